@@ -1,0 +1,68 @@
+#include "manager/base/base_async_mgr.h"
+
+#include "utils/log/fe_log.h"
+#include "utils/log/stack_trace.h"
+
+#include <QCoroSignal>
+
+namespace stelo {
+
+BaseAsyncMgr::BaseAsyncMgr(QObject *parent) : QObject(parent) {}
+
+QString BaseAsyncMgr::tag() const
+{
+    const QString name = QString::fromLatin1(metaObject()->className());
+    const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
+    return colon < 0 ? name : name.mid(colon + 1);
+}
+
+QCoro::Task<bool> BaseAsyncMgr::init()
+{
+    log.d(tag(), "init");
+    if (m_dataReady) {
+        co_return false;
+    }
+    std::exception_ptr failure;
+    QString stackTrace;
+    try {
+        co_await initInternal();
+    } catch (...) {
+        failure = std::current_exception();
+        stackTrace = currentStackTrace();
+    }
+    if (failure) {
+        try {
+            co_await initError(failure, stackTrace);
+        } catch (...) {
+            markDataReady();
+            throw;
+        }
+    }
+    markDataReady();
+    co_return true;
+}
+
+QCoro::Task<> BaseAsyncMgr::waitForDataReady()
+{
+    while (!m_dataReady) {
+        co_await qCoro(this, &BaseAsyncMgr::dataReadyChanged);
+    }
+}
+
+QCoro::Task<> BaseAsyncMgr::initError(std::exception_ptr error, QString stackTrace)
+{
+    log.w(tag(), "initError", LogError(error));
+    log.w(tag(), QStringLiteral("initError, stackTrace ") + stackTrace);
+    co_return;
+}
+
+void BaseAsyncMgr::markDataReady()
+{
+    if (m_dataReady) {
+        return;
+    }
+    m_dataReady = true;
+    emit dataReadyChanged(true);
+}
+
+} // namespace stelo

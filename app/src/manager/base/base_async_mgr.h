@@ -1,0 +1,44 @@
+#pragma once
+
+// Base of every manager: start once, report a failed start through a hook, and tell waiters
+// when the data is ready. A manager is ready once its start-up has ended, failed or not.
+
+#include <QObject>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <exception>
+
+namespace stelo {
+
+class BaseAsyncMgr : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool dataReady READ dataReady NOTIFY dataReadyChanged)
+
+public:
+    // Runs initInternal once; false when the manager was already ready, else true.
+    QCoro::Task<bool> init();
+    // Completes when dataReady is true (at once when it already is).
+    QCoro::Task<> waitForDataReady();
+
+    bool dataReady() const { return m_dataReady; }
+    // The class name without namespace: the tag of the manager's log lines.
+    QString tag() const;
+
+signals:
+    void dataReadyChanged(bool ready);
+
+protected:
+    explicit BaseAsyncMgr(QObject *parent = nullptr);
+
+    virtual QCoro::Task<> initInternal() = 0;
+    virtual QCoro::Task<> initError(std::exception_ptr error, QString stackTrace);
+
+private:
+    void markDataReady();
+
+    bool m_dataReady = false;
+};
+
+} // namespace stelo

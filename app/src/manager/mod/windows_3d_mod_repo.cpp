@@ -1,0 +1,13 @@
+#include "manager/mod/windows_3d_mod_repo.h"
+
+namespace stelo {
+
+Windows3DModRepo &Windows3DModRepo::getInstance()
+{
+    static auto *instance = new Windows3DModRepo();
+    return *instance;
+}
+
+QCoro::Task<> Windows3DModRepo::initInternal() { co_return; }
+
+} // namespace stelo

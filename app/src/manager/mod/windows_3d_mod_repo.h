@@ -1,0 +1,21 @@
+#pragma once
+
+#include "manager/base/base_async_mgr.h"
+
+namespace stelo {
+
+// A manager of the start-up sequence; its start-up work arrives with its feature.
+class Windows3DModRepo : public BaseAsyncMgr {
+    Q_OBJECT
+
+public:
+    static Windows3DModRepo &getInstance();
+
+protected:
+    QCoro::Task<> initInternal() override;
+
+private:
+    Windows3DModRepo() = default;
+};
+
+} // namespace stelo

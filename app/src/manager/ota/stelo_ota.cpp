@@ -1,0 +1,13 @@
+#include "manager/ota/stelo_ota.h"
+
+namespace stelo {
+
+SteloOta &SteloOta::getInstance()
+{
+    static auto *instance = new SteloOta();
+    return *instance;
+}
+
+QCoro::Task<> SteloOta::initInternal() { co_return; }
+
+} // namespace stelo

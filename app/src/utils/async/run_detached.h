@@ -1,0 +1,20 @@
+#pragma once
+
+// Starting a task without awaiting it. An exception in a task that nobody awaits would
+// otherwise be lost, so it is logged at error level under the given tag.
+
+#include <QCoroTask>
+#include <QString>
+
+namespace stelo {
+
+void runDetached(QCoro::Task<> task, QString tag);
+
+template<typename T>
+void runDetached(QCoro::Task<T> task, QString tag)
+{
+    runDetached([](QCoro::Task<T> inner) -> QCoro::Task<> { co_await std::move(inner); }(std::move(task)),
+                std::move(tag));
+}
+
+} // namespace stelo

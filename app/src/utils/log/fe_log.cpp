@@ -1,0 +1,94 @@
+#include "utils/log/fe_log.h"
+
+#include "utils/log/log_pipeline.h"
+
+#include <QThread>
+
+namespace stelo {
+
+const FeLog log;
+
+QString LogMessage::render() const
+{
+    if (!m_isMap) {
+        return m_text;
+    }
+    QString out;
+    for (const auto &[key, value] : m_map) {
+        const bool isNumber = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong ||
+                              value.typeId() == QMetaType::Double || value.typeId() == QMetaType::UInt ||
+                              value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::Float;
+        if (isNumber) {
+            out += QStringLiteral(" %1=%2").arg(key, value.toString());
+        } else {
+            out += QStringLiteral(" %1=\"%2\"").arg(key, value.toString());
+        }
+    }
+    return out;
+}
+
+LogError::LogError(const std::exception_ptr &error) : m_present(true)
+{
+    try {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    } catch (const std::exception &e) {
+        m_text = QString::fromUtf8(e.what());
+    } catch (...) {
+        m_text = QStringLiteral("unknown error");
+    }
+}
+
+QString levelName(LogLevel level)
+{
+    switch (level) {
+    case LogLevel::All: return QStringLiteral("ALL");
+    case LogLevel::Verbose: return QStringLiteral("VERBOSE");
+    case LogLevel::Trace: return QStringLiteral("TRACE");
+    case LogLevel::Debug: return QStringLiteral("DEBUG");
+    case LogLevel::Info: return QStringLiteral("INFO");
+    case LogLevel::Warning: return QStringLiteral("WARNING");
+    case LogLevel::Error: return QStringLiteral("ERROR");
+    case LogLevel::Wtf: return QStringLiteral("WTF");
+    case LogLevel::Fatal: return QStringLiteral("FATAL");
+    case LogLevel::Nothing: return QStringLiteral("N/A");
+    case LogLevel::Off: return QStringLiteral("OFF");
+    }
+    return {};
+}
+
+void FeLog::d(const QString &tag, const LogMessage &message, const LogError &error) const
+{
+    write(LogLevel::Debug, tag, message, error);
+}
+
+void FeLog::w(const QString &tag, const LogMessage &message, const LogError &error) const
+{
+    write(LogLevel::Warning, tag, message, error);
+}
+
+void FeLog::e(const QString &tag, const LogMessage &message, const LogError &error) const
+{
+    write(LogLevel::Error, tag, message, error);
+}
+
+void FeLog::v(const QString &tag, const LogMessage &message) const
+{
+    write(LogLevel::Trace, tag, message, {});
+}
+
+void FeLog::flush() const { LogPipeline::forCurrentThread().flush(); }
+
+void FeLog::write(LogLevel level, const QString &tag, const LogMessage &message, const LogError &error) const
+{
+    try {
+        const QString line = QStringLiteral("[%1/%2][%3]: ").arg(levelName(level), tag, LogPipeline::threadName()) +
+                             message.render();
+        LogPipeline::forCurrentThread().log(level, line, error);
+    } catch (...) {
+        // Logging must never fail its caller; the pipeline already reports its own errors.
+    }
+}
+
+} // namespace stelo

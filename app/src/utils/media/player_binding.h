@@ -1,0 +1,8 @@
+#pragma once
+
+namespace stelo {
+
+// Makes sure the video player library can be used; throws std::runtime_error when it cannot.
+void initPlayerBinding();
+
+} // namespace stelo

@@ -1,0 +1,38 @@
+#include "utils/windows/windows_utils.h"
+
+#include "flavors/f.h"
+#include "utils/log/fe_log.h"
+#include "utils/windows/windows_api.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace stelo {
+
+QString WindowsUtils::getOwnDataDir(const QString &subFolder)
+{
+    return WindowsAPI::getDocumentsPath() + QLatin1Char('/') + F::windowsDocSubPath() + QLatin1Char('/') + subFolder;
+}
+
+void WindowsUtils::createDirectoryIfNotExists(const QString &subFolder)
+{
+    const QString dir = getOwnDataDir(subFolder);
+    log.v("WindowsUtils", QStringLiteral("Directory = ") + dir);
+    if (QDir(dir).exists()) {
+        log.v("WindowsUtils", "Directory already exists.");
+        return;
+    }
+    if (QDir().mkpath(dir)) {
+        log.d("WindowsUtils", QStringLiteral("Directory %1 created successfully.").arg(subFolder));
+    } else {
+        log.w("WindowsUtils", QStringLiteral("Failed %1 to create directory: %2").arg(subFolder, dir));
+    }
+}
+
+bool WindowsUtils::isValidWindowsDriver(const QString &path)
+{
+    static const QRegularExpression drive(QStringLiteral("^[a-zA-Z]:[\\\\/]"));
+    return !path.isEmpty() && drive.match(path).hasMatch();
+}
+
+} // namespace stelo

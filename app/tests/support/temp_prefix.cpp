@@ -1,0 +1,79 @@
+#include "support/temp_prefix.h"
+
+#include "win32/prefix.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+
+namespace stelo::test {
+
+ScopedEnv::~ScopedEnv()
+{
+    for (const auto &[name, value] : m_saved) {
+        if (value) {
+            qputenv(name.constData(), *value);
+        } else {
+            qunsetenv(name.constData());
+        }
+    }
+}
+
+void ScopedEnv::remember(const char *name)
+{
+    const QByteArray key(name);
+    if (m_saved.count(key) == 0) {
+        m_saved[key] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+    }
+}
+
+void ScopedEnv::set(const char *name, const QByteArray &value)
+{
+    remember(name);
+    qputenv(name, value);
+}
+
+void ScopedEnv::unset(const char *name)
+{
+    remember(name);
+    qunsetenv(name);
+}
+
+TempPrefix::TempPrefix()
+{
+    m_env.set("WINEPREFIX", m_dir.path().toUtf8());
+    m_env.set("STELO_SYSROOT", sysroot().toUtf8());
+    m_env.unset("USERPROFILE");
+    m_env.unset("SystemDrive");
+    QDir().mkpath(documents());
+    QDir().mkpath(sysroot());
+}
+
+QString TempPrefix::userProfile() const
+{
+    return QString::fromStdString(win32::userProfileDir().string());
+}
+
+QString TempPrefix::writeFile(const QString &relativePath, const QByteArray &content) const
+{
+    const QString path = root() + QLatin1Char('/') + relativePath;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return {};
+    }
+    file.write(content);
+    return path;
+}
+
+void TempPrefix::installProcessDefault()
+{
+    static QTemporaryDir processPrefix;
+    qputenv("WINEPREFIX", processPrefix.path().toUtf8());
+    qputenv("STELO_SYSROOT", (processPrefix.path() + QStringLiteral("/sysroot")).toUtf8());
+    qunsetenv("USERPROFILE");
+}
+
+} // namespace stelo::test

@@ -1,0 +1,25 @@
+// Test entry point: a Qt application on the offscreen platform, so that coroutines, timers,
+// networking and QML all have the event loop they need, with the UI thread named as in the app.
+
+#include "support/temp_prefix.h"
+
+#include <QApplication>
+#include <QQuickWindow>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nothing a test does may touch the real user's files: every test starts in a fresh prefix.
+    stelo::test::TempPrefix::installProcessDefault();
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QApplication app(argc, argv);
+    QThread::currentThread()->setObjectName(QStringLiteral("main"));
+    std::setlocale(LC_NUMERIC, "C");
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,78 @@
+#include "win32/prefix.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace stelo::win32 {
+
+std::optional<std::string> envValue(const char *name)
+{
+    const char *value = std::getenv(name);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+fs::path prefixRoot()
+{
+    if (auto prefix = envValue("WINEPREFIX"); prefix && !prefix->empty()) {
+        return fs::path(*prefix);
+    }
+    std::string home = envValue("HOME").value_or("");
+    if (home.empty()) {
+        if (const passwd *pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+            home = pw->pw_dir;
+        }
+    }
+    return fs::path(home) / ".wine";
+}
+
+std::optional<fs::path> driveRoot(char letter)
+{
+    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    if (lower < 'a' || lower > 'z') {
+        return std::nullopt;
+    }
+    const fs::path root = prefixRoot();
+    if (lower == 'c') {
+        return root / "drive_c";
+    }
+    std::error_code ec;
+    const fs::path link = root / "dosdevices" / (std::string(1, lower) + ":");
+    if (!fs::exists(link, ec)) {
+        return std::nullopt;
+    }
+    const fs::path target = fs::canonical(link, ec);
+    if (ec) {
+        return std::nullopt;
+    }
+    return target;
+}
+
+std::string prefixUserName()
+{
+    if (auto user = envValue("USER"); user && !user->empty()) {
+        return *user;
+    }
+    if (const passwd *pw = getpwuid(getuid()); pw != nullptr && pw->pw_name != nullptr) {
+        return pw->pw_name;
+    }
+    return "user";
+}
+
+fs::path userProfileDir() { return prefixRoot() / "drive_c" / "users" / prefixUserName(); }
+
+fs::path documentsDir() { return userProfileDir() / "Documents"; }
+
+fs::path roamingAppDataDir() { return userProfileDir() / "AppData" / "Roaming"; }
+
+fs::path localAppDataDir() { return userProfileDir() / "AppData" / "Local"; }
+
+fs::path programDataDir() { return prefixRoot() / "drive_c" / "ProgramData"; }
+
+} // namespace stelo::win32

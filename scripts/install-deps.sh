@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs. Safe to run again: apt is only
+# touched when something is missing, and the package lists are refreshed once then.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config git clang-format
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+  qt6-svg-dev qt6-5compat-dev qt6-httpserver-dev qt6-websockets-dev
+  libqt6opengl6-dev libqt6sql6-sqlite libgl-dev libglx-dev
+  qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick
+  qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-window
+  qml6-module-qtquick-layouts qml6-module-qtquick-dialogs qml6-module-qt5compat-graphicaleffects
+  qml6-module-qttest qml6-module-qt-labs-platform qml6-module-qtquick-shapes
+  qcoro-qt6-dev
+  libspdlog-dev libfmt-dev
+  libquazip1-qt6-dev zlib1g-dev
+  libicu-dev
+  libeasyloggingpp-dev
+  libmpv-dev libmediainfo-dev libffmpegthumbnailer-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth
+  binutils-mingw-w64-x86-64
+  pci.ids
+  fonts-noto-cjk
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "install-deps: installing ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
