@@ -14,6 +14,12 @@ QString WindowsUtils::getOwnDataDir(const QString &subFolder)
     return WindowsAPI::getDocumentsPath() + QLatin1Char('/') + F::windowsDocSubPath() + QLatin1Char('/') + subFolder;
 }
 
+QString WindowsUtils::getApplicationSupportDir()
+{
+    return WindowsAPI::getAppDataRoamingPath() + QLatin1Char('/') + F::windowsRoamingBrandSubPath() +
+           QLatin1Char('/') + F::windowsRoamingProductSubPath();
+}
+
 void WindowsUtils::createDirectoryIfNotExists(const QString &subFolder)
 {
     const QString dir = getOwnDataDir(subFolder);
