@@ -30,7 +30,7 @@ LocalDatabase &DatabaseManager::database() const {
 }
 
 QCoro::Task<> DatabaseManager::initInternal() {
-    const QString folder = m_folder.value_or(WindowsUtils::getApplicationSupportDir());
+    const QString folder = m_folder ? *m_folder : WindowsUtils::getApplicationSupportDir();
     if (!QDir().mkpath(folder)) {
         throw DatabaseError(QStringLiteral("cannot create the database folder ") + folder);
     }

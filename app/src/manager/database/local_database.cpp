@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 
 #include <atomic>
 
@@ -32,6 +33,21 @@ QVariant pragma(QSqlDatabase &connection, const QString &sql) {
     return query.next() ? query.value(0) : QVariant();
 }
 
+// A file whose pages are broken would otherwise fail later, in the middle of a write.
+void checkPages(QSqlDatabase &connection) {
+    QSqlQuery query(connection);
+    if (!query.exec(QStringLiteral("PRAGMA quick_check(10)"))) {
+        throw DatabaseError(QStringLiteral("PRAGMA quick_check"), query.lastError());
+    }
+    QStringList findings;
+    while (query.next()) {
+        findings.append(query.value(0).toString());
+    }
+    if (findings != QStringList{QStringLiteral("ok")}) {
+        throw DatabaseError(QStringLiteral("quick_check: ") + findings.join(QStringLiteral("; ")), true);
+    }
+}
+
 void configure(QSqlDatabase &connection) {
     // WAL with synchronous=NORMAL: a commit returns without waiting for the disk, and a crash
     // can lose at most the last commits, never the file's consistency.
@@ -47,11 +63,7 @@ void configure(QSqlDatabase &connection) {
     }
     pragma(connection,
            QStringLiteral("PRAGMA max_page_count = %1").arg(LocalDatabase::kMaxSizeBytes / pageSize));
-    // A file whose pages are broken would otherwise fail later, in the middle of a write.
-    const QString check = pragma(connection, QStringLiteral("PRAGMA quick_check")).toString();
-    if (check != QStringLiteral("ok")) {
-        throw DatabaseError(QStringLiteral("quick_check: ") + check, true);
-    }
+    checkPages(connection);
 }
 
 // Renames the file, with its WAL and shared-memory files, to "<name>.damaged-<time>.<suffix>",
