@@ -59,7 +59,7 @@ void configure(QSqlDatabase &connection) {
     // The cap is counted in pages and holds for this connection only, so it is set at every open.
     const qint64 pageSize = pragma(connection, QStringLiteral("PRAGMA page_size")).toLongLong();
     if (pageSize <= 0) {
-        throw DatabaseError(QStringLiteral("no page size"), true);
+        throw DatabaseError(QStringLiteral("no page size"));
     }
     pragma(connection,
            QStringLiteral("PRAGMA max_page_count = %1").arg(LocalDatabase::kMaxSizeBytes / pageSize));

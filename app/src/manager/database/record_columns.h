@@ -1,6 +1,6 @@
 #pragma once
 
-// How each kind of record field maps onto a column, by the object database's rules:
+// How each kind of record field maps onto a column, by the rules all collections share:
 // - an absent long is written as the smallest 64-bit value, an absent enumeration as the
 //   smallest 32-bit value, an absent bool or string as null;
 // - reading, a null required string gives "", a null required long the smallest 64-bit value,
