@@ -1,0 +1,270 @@
+#include "manager/local_apps/scanner/windows_steam_games.h"
+
+#include "steam_image_store.h"
+#include "utils/log/fe_log.h"
+#include "utils/windows/windows_api.h"
+#include "utils/windows/windows_utils.h"
+#include "win32/paths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace stelo {
+
+namespace {
+
+const QString kTag = QStringLiteral("steam");
+
+// A Windows path from Steam's data as a host path inside the prefix; "" for a path that does
+// not start with a drive, which would otherwise name a place outside the prefix.
+QString hostPath(const QString &windowsPath) {
+    if (!WindowsUtils::isValidWindowsDriver(windowsPath)) {
+        return {};
+    }
+    return QString::fromStdString(win32::toHostPath(windowsPath.toStdString()));
+}
+
+QString readText(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error(
+            QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+// The plain value under key as the file wrote it. A name or folder made of digits decodes as a
+// number, which would lose leading zeros and other spellings.
+QString writtenText(const VdfMap &section, const QString &key) {
+    const VdfValue *value = section.find(key);
+    if (value == nullptr || value->isMap()) {
+        throw std::runtime_error(QStringLiteral("manifest has no value \"%1\"").arg(key).toStdString());
+    }
+    return value->written();
+}
+
+// A single folder name: anything else would place the game outside the library's folder.
+bool isFolderName(const QString &name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char('/'));
+}
+
+// Every entry of the library's steamapps folder that is a file named "*.acf", by name.
+QStringList manifestFiles(const QString &folder) {
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
+    names.removeIf([](const QString &name) { return !name.endsWith(QLatin1String(".acf")); });
+    std::sort(names.begin(), names.end());
+    QStringList paths;
+    paths.reserve(names.size());
+    for (const QString &name : names) {
+        paths.append(folder + QLatin1Char('/') + name);
+    }
+    return paths;
+}
+
+} // namespace
+
+// Steam's cached artwork in "appcache\librarycache", listed once per scan. Names are matched
+// without regard to case, as Windows does.
+class SteamArtwork {
+public:
+    explicit SteamArtwork(const QString &folder)
+        : m_folder(folder) {
+        if (folder.isEmpty()) {
+            return;
+        }
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QString &name : names) {
+            m_names.insert(name.toLower(), name);
+        }
+    }
+
+    // The path of the first of the names that is cached.
+    std::optional<QString> firstCached(const QStringList &names) const {
+        for (const QString &name : names) {
+            const auto found = m_names.constFind(name.toLower());
+            if (found != m_names.cend()) {
+                return m_folder + QLatin1Char('/') + *found;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    QString m_folder;
+    QHash<QString, QString> m_names;
+};
+
+namespace {
+
+// A cached picture, else the image store's address of fileName ("/header.jpg").
+QString picture(const SteamArtwork &artwork, const QString &appId, const QStringList &cachedNames,
+                const QString &fileName, const char *logName) {
+    if (const auto cached = artwork.firstCached(cachedNames)) {
+        log.v(kTag, QStringLiteral("%1 path=%2").arg(QLatin1String(logName), *cached));
+        return *cached;
+    }
+    const QString address = WindowsSteamGames::imageStoreBase() + QLatin1Char('/') + appId + fileName;
+    log.v(kTag, QStringLiteral("%1 netUri=%2").arg(QLatin1String(logName), address));
+    return address;
+}
+
+} // namespace
+
+WindowsSteamGames &WindowsSteamGames::getInstance() {
+    static auto *instance = new WindowsSteamGames();
+    return *instance;
+}
+
+const QStringList &WindowsSteamGames::skippedAppIds() {
+    static const QStringList ids{QStringLiteral("228980"), QStringLiteral("1007")};
+    return ids;
+}
+
+QString WindowsSteamGames::imageStoreBase() {
+    return QString::fromUtf8(build::steamImageStoreHost) + QStringLiteral("/steam/apps");
+}
+
+QCoro::Task<QList<LocalApp>> WindowsSteamGames::scanLocalApps() {
+    if (!WindowsAPI::isSteamInstalled()) {
+        co_return QList<LocalApp>();
+    }
+    m_steamPath = WindowsAPI::getRegistryKeyValue(
+        WindowsAPI::HKEY_CURRENT_USER, QStringLiteral("Software\\Valve\\Steam"), QStringLiteral("SteamPath"));
+    co_return _parseSteamLibraryFolders();
+}
+
+QList<LocalApp> WindowsSteamGames::_parseSteamLibraryFolders() const {
+    QList<LocalApp> apps;
+    const QString folderFile = hostPath(m_steamPath + QStringLiteral("\\steamapps\\libraryfolders.vdf"));
+    if (folderFile.isEmpty() || !QFileInfo(folderFile).isFile()) {
+        log.w(kTag, "folderFile not exit");
+        return apps;
+    }
+    VdfMap root;
+    try {
+        root = m_codec.decode(readText(folderFile));
+    } catch (const std::exception &error) {
+        log.e(kTag,
+              QStringLiteral("_parseSteamLibraryFolders Error: %1").arg(QString::fromUtf8(error.what())));
+        return apps;
+    }
+    const SteamArtwork artwork(hostPath(m_steamPath + QStringLiteral("\\appcache\\librarycache")));
+    for (const auto &[sectionName, section] : root.entries()) {
+        if (!section.isMap()) {
+            log.e(kTag,
+                  QStringLiteral("_parseSteamLibraryFolders Error: %1 is not a section").arg(sectionName));
+            continue;
+        }
+        // One bad library costs only its own games.
+        for (const auto &[libraryName, library] : section.map()->entries()) {
+            try {
+                apps.append(_parseLibrary(library, artwork));
+            } catch (const std::exception &error) {
+                log.e(kTag, QStringLiteral("_parseSteamLibraryFolders Error: library %1: %2")
+                                .arg(libraryName, QString::fromUtf8(error.what())));
+            }
+        }
+    }
+    return apps;
+}
+
+QList<LocalApp> WindowsSteamGames::_parseLibrary(const VdfValue &library, const SteamArtwork &artwork) const {
+    const VdfValue *pathValue = library.isMap() ? library.map()->find(QStringLiteral("path")) : nullptr;
+    if (pathValue == nullptr || !pathValue->isText()) {
+        throw std::runtime_error("a library without a text \"path\"");
+    }
+    const QString path = *pathValue->text();
+    const QString hostLibrary = hostPath(path);
+    if (hostLibrary.isEmpty() || !QFileInfo(hostLibrary).isDir()) {
+        log.w(kTag, QStringLiteral("path empty or not exist %1").arg(path));
+        return {};
+    }
+    const QString steamApps = hostPath(path + QStringLiteral("\\steamapps"));
+    if (!QFileInfo(steamApps).isDir()) {
+        throw std::runtime_error(QStringLiteral("no steamapps folder in %1").arg(path).toStdString());
+    }
+    QList<LocalApp> apps;
+    for (const QString &manifest : manifestFiles(steamApps)) {
+        // One bad manifest costs only its own game.
+        try {
+            if (auto app = _parseAppManifestFile(manifest, path, artwork)) {
+                apps.append(std::move(*app));
+            }
+        } catch (const std::exception &error) {
+            log.e(kTag, QStringLiteral("_parseAppManifestFile Error: %1: %2")
+                            .arg(manifest, QString::fromUtf8(error.what())));
+        }
+    }
+    return apps;
+}
+
+std::optional<LocalApp> WindowsSteamGames::_parseAppManifestFile(const QString &manifestPath,
+                                                                 const QString &libraryPath,
+                                                                 const SteamArtwork &artwork) const {
+    if (!QFileInfo(manifestPath).isFile()) {
+        log.w(kTag, QStringLiteral("_parseAppManifestFile file not exist %1").arg(manifestPath));
+        return std::nullopt;
+    }
+    const VdfMap root = m_codec.decode(readText(manifestPath));
+    const VdfMap *state = root.isEmpty() ? nullptr : root.entries().front().second.map();
+    if (state == nullptr) {
+        throw std::runtime_error("manifest without a section");
+    }
+    const VdfValue *appIdValue = state->find(QStringLiteral("appid"));
+    const QString appId = appIdValue == nullptr || appIdValue->isMap() ? QString() : appIdValue->toText();
+    if (appId.isEmpty()) {
+        throw std::runtime_error("manifest without an \"appid\"");
+    }
+    if (skippedAppIds().contains(appId)) {
+        log.w(kTag, QStringLiteral("_parseAppManifestFile appId=%1 ignore").arg(appId));
+        return std::nullopt;
+    }
+    const QString name = writtenText(*state, QStringLiteral("name"));
+    const QString installDir = writtenText(*state, QStringLiteral("installdir"));
+    if (!isFolderName(installDir)) {
+        throw std::runtime_error(
+            QStringLiteral("\"installdir\" is not a folder name: \"%1\"").arg(installDir).toStdString());
+    }
+    const QString installPath = hostPath(libraryPath + QStringLiteral("\\steamapps\\common\\") + installDir);
+    if (installPath.isEmpty() || !QFileInfo(installPath).isDir()) {
+        return std::nullopt;
+    }
+    return _generatorSteamLocalApp(appId, name, installPath, artwork);
+}
+
+LocalApp WindowsSteamGames::_generatorSteamLocalApp(const QString &appId, const QString &name,
+                                                    const QString &installPath,
+                                                    const SteamArtwork &artwork) const {
+    LocalApp app(appId, name, QStringLiteral("version"));
+    app.platformType = 3;
+    app.installPath = installPath;
+    app.select = true;
+    app.addTimeMillis = QDateTime::currentMSecsSinceEpoch();
+    app.imageUri = picture(artwork, appId,
+                           {appId + QStringLiteral("_library_600x900.jpg"),
+                            appId + QStringLiteral("_library_600x900_schinese.jpg")},
+                           QStringLiteral("/library_600x900.jpg"), "_getImagePath");
+    if (const auto icon = artwork.firstCached({appId + QStringLiteral("_icon.jpg")})) {
+        app.iconPath = *icon;
+    }
+    app.bgImageUri = picture(
+        artwork, appId,
+        {appId + QStringLiteral("_library_hero.jpg"), appId + QStringLiteral("_library_hero_schinese.jpg")},
+        QStringLiteral("/library_hero.jpg"), "_getBgImagePath");
+    app.headerImageUri =
+        picture(artwork, appId,
+                {appId + QStringLiteral("_header.jpg"), appId + QStringLiteral("_library_header.jpg"),
+                 appId + QStringLiteral("_header_schinese.jpg")},
+                QStringLiteral("/header.jpg"), "_getHeaderImagePath");
+    app.launchCmd = QStringLiteral("steam://rungameid/") + appId;
+    return app;
+}
+
+} // namespace stelo

@@ -1,0 +1,47 @@
+#pragma once
+
+// The scanner of games installed through Steam: Steam's folder from the registry, its library
+// folders from libraryfolders.vdf, one record per app manifest (*.acf) whose install folder
+// exists, with Steam's cached artwork or the image store's addresses and a launch URI.
+
+#include "manager/local_apps/scanner/windows_apps_interface.h"
+#include "utils/vdf/vdf_decoder.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace stelo {
+
+class SteamArtwork;
+
+class WindowsSteamGames : public WindowsAppsInterface {
+public:
+    static WindowsSteamGames &getInstance();
+
+    QCoro::Task<QList<LocalApp>> scanLocalApps() override;
+
+    // App ids whose manifests never become records.
+    static const QStringList &skippedAppIds();
+    // Where the image store keeps an app's pictures; ends in "/steam/apps".
+    static QString imageStoreBase();
+
+    // The Steam folder as the registry gave it at the last scan.
+    const QString &steamPath() const { return m_steamPath; }
+
+private:
+    WindowsSteamGames() = default;
+
+    QList<LocalApp> _parseSteamLibraryFolders() const;
+    QList<LocalApp> _parseLibrary(const VdfValue &library, const SteamArtwork &artwork) const;
+    std::optional<LocalApp> _parseAppManifestFile(const QString &manifestPath, const QString &libraryPath,
+                                                  const SteamArtwork &artwork) const;
+    LocalApp _generatorSteamLocalApp(const QString &appId, const QString &name, const QString &installPath,
+                                     const SteamArtwork &artwork) const;
+
+    QString m_steamPath;
+    VdfCodec m_codec;
+};
+
+} // namespace stelo
