@@ -19,20 +19,19 @@ Q_IMPORT_QML_PLUGIN(SteloPlugin)
 
 namespace {
 
-QCoro::Task<> startUp(QQmlApplicationEngine *engine)
-{
+QCoro::Task<> startUp(QQmlApplicationEngine *engine) {
     using namespace stelo;
     runDetached(InitMgr::getInstance().init(), QStringLiteral("init"));
     co_await Environment::getInstance().waitForDataReady();
     co_await LanguageRegionRepo::getInstance().waitForDataReady();
+    LanguageRegionRepo::getInstance().applyPlatformLocale();
     engine->rootContext()->setContextProperty(QStringLiteral("windowTitle"), F::selfWindowTitle());
     engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Stelo/src/ui/shell/AppWindow.qml")));
 }
 
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QApplication app(argc, argv);
     QThread::currentThread()->setObjectName(QStringLiteral("main"));
