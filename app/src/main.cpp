@@ -19,7 +19,8 @@ Q_IMPORT_QML_PLUGIN(SteloPlugin)
 
 namespace {
 
-QCoro::Task<> startUp(QQmlApplicationEngine *engine) {
+QCoro::Task<> startUp(QQmlApplicationEngine *engine)
+{
     using namespace stelo;
     runDetached(InitMgr::getInstance().init(), QStringLiteral("init"));
     co_await Environment::getInstance().waitForDataReady();
@@ -31,7 +32,8 @@ QCoro::Task<> startUp(QQmlApplicationEngine *engine) {
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QApplication app(argc, argv);
     QThread::currentThread()->setObjectName(QStringLiteral("main"));
