@@ -42,7 +42,7 @@ Locale parse(const char *name) {
     return LanguageRegionRepo::localeFromString(QString::fromUtf8(name));
 }
 
-TEST(LanguageRegionRepoTest, LocaleNamesSplitAsSpecified) {
+TEST(LanguageRegionRepoTest, LocaleNamesSplitIntoTheirParts) {
     struct Case {
         const char *name;
         const char *language;

@@ -57,7 +57,7 @@ TEST_F(SpUtilTest, FileLivesInTheApplicationSupportFolder) {
                                                             "shared_preferences.json"));
 }
 
-TEST_F(SpUtilTest, OpensEachKindOfFileAsSpecified) {
+TEST_F(SpUtilTest, OpensEachKindOfFile) {
     struct Case {
         const char *name;
         std::optional<QByteArray> content;
