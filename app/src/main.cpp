@@ -25,6 +25,7 @@ QCoro::Task<> startUp(QQmlApplicationEngine *engine)
     runDetached(InitMgr::getInstance().init(), QStringLiteral("init"));
     co_await Environment::getInstance().waitForDataReady();
     co_await LanguageRegionRepo::getInstance().waitForDataReady();
+    LanguageRegionRepo::getInstance().applyPlatformLocale();
     engine->rootContext()->setContextProperty(QStringLiteral("windowTitle"), F::selfWindowTitle());
     engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Stelo/src/ui/shell/AppWindow.qml")));
 }
