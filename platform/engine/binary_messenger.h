@@ -32,7 +32,8 @@ public:
     using Target = std::function<void(std::optional<std::vector<uint8_t>> reply)>;
 
     Responder() = default;
-    explicit Responder(Target target) : m_target(std::move(target)) {}
+    explicit Responder(Target target)
+        : m_target(std::move(target)) {}
     Responder(Responder &&other) noexcept;
     Responder &operator=(Responder &&other) noexcept;
     Responder(const Responder &) = delete;

@@ -22,7 +22,8 @@ inline constexpr const char *kBadCallError = "bad-call";
 
 class MethodResult {
 public:
-    explicit MethodResult(Responder responder) : m_responder(std::move(responder)) {}
+    explicit MethodResult(Responder responder)
+        : m_responder(std::move(responder)) {}
 
     // Only the first answer counts; a result destroyed unanswered tells the caller "no-reply".
     void success(const EncodableValue &value = {});
@@ -53,6 +54,7 @@ private:
 };
 
 // The response a method call gets for a raw reply of the messenger.
-MethodResponse responseFromReply(const std::string &channel, ReplyStatus status, const std::vector<uint8_t> &reply);
+MethodResponse responseFromReply(const std::string &channel, ReplyStatus status,
+                                 const std::vector<uint8_t> &reply);
 
 } // namespace stelo::engine
