@@ -41,8 +41,6 @@ public:
 
     MethodChannel(std::shared_ptr<BinaryMessenger> messenger, std::string name);
 
-    const std::string &name() const { return m_name; }
-
     // The handler stays registered with the messenger when this object goes; an empty one removes it.
     void setMethodCallHandler(CallHandler handler) const;
     void invokeMethod(const std::string &method, const EncodableValue &arguments = {},

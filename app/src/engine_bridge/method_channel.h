@@ -21,8 +21,6 @@ public:
     explicit MethodChannel(const QString &name,
                            std::shared_ptr<engine::BinaryMessenger> messenger = appMessenger());
 
-    QString name() const { return QString::fromStdString(m_channel.name()); }
-
     QCoro::Task<ChannelReply> invokeMethod(QString method, QVariant arguments = {}) const;
     // The same call with engine values, where a map's order or the integer widths matter.
     QCoro::Task<engine::MethodResponse> invokeMethodWithValues(QString method,

@@ -89,6 +89,18 @@ TEST(StandardCodec, EncodesEachKindToItsExactBytesAndBack) {
     }
 }
 
+TEST(StandardCodec, MapEntriesAreFoundByKey) {
+    const auto decoded =
+        decodeMessage(encodeMessage(EncodableMap{{"gameId", "steam_570"}, {int32_t(1), true}}));
+    ASSERT_TRUE(decoded.has_value());
+    ASSERT_NE(decoded->find("gameId"), nullptr);
+    EXPECT_EQ(*decoded->find("gameId")->getIf<std::string>(), "steam_570");
+    EXPECT_EQ(*decoded->find(int32_t(1)), EncodableValue(true));
+    EXPECT_EQ(decoded->find("exeName"), nullptr);
+    EXPECT_EQ(decoded->find(int64_t(1)), nullptr) << "keys match by kind as well as value";
+    EXPECT_EQ(EncodableValue("not a map").find("gameId"), nullptr);
+}
+
 TEST(StandardCodec, Int32AndInt64OfTheSameNumberStayApart) {
     EXPECT_NE(EncodableValue(int32_t(5)), EncodableValue(int64_t(5)));
     EXPECT_TRUE(decodeMessage(encodeMessage(int32_t(5)))->getIf<int32_t>() != nullptr);
