@@ -42,7 +42,6 @@ public:
 
     // Only the first call counts.
     void reply(std::vector<uint8_t> message);
-    bool answered() const { return !m_target; }
 
 private:
     void finish(std::optional<std::vector<uint8_t>> reply);
