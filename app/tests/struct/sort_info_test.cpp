@@ -30,6 +30,8 @@ TEST(SortInfoTest, KindAndLetterOfTheFirstCharacter) {
         {"_x", 2, "_"},
         {"", 2, ""},
     };
+    // The last ideograph of the range still counts as Chinese.
+    EXPECT_EQ(getSortInfo(QString(QChar(0x9FA5))).kind, 1);
     for (const Case &c : cases) {
         const SortInfo info = getSortInfo(c.name);
         EXPECT_EQ(info.kind, c.kind) << c.name.toStdString();

@@ -2,6 +2,7 @@
 
 #include "utils/log/fe_log.h"
 
+#include <QQmlEngine>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -94,8 +95,12 @@ int SteloRouter::branchOf(const QString &path) const {
 }
 
 SteloRouter *SteloRouterConfig::getConfig() {
-    // Lives as long as the process, like the pages that hold it.
-    static auto *router = new SteloRouter();
+    // Lives as long as the process, like the pages that hold it; no QML engine may take it over.
+    static auto *router = [] {
+        auto *created = new SteloRouter();
+        QQmlEngine::setObjectOwnership(created, QQmlEngine::CppOwnership);
+        return created;
+    }();
     return router;
 }
 
