@@ -1,0 +1,118 @@
+#include "manager/local_apps/windows_game_config_image_helper.h"
+
+#include "manager/business/business_api.h"
+#include "manager/local_apps/local_apps_repo.h"
+#include "utils/log/fe_log.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+namespace stelo {
+namespace {
+
+const QString kTag = QStringLiteral("WindowsGameConfigImageHelper");
+
+QString orNull(const std::optional<QString> &text) {
+    return text ? *text : QStringLiteral("null");
+}
+
+QString gameKey(const LocalApp &app) {
+    return WindowsGameConfigImageHelper::platformWord(app.platformType) + QLatin1Char('|') + app.appId;
+}
+
+} // namespace
+
+WindowsGameConfigImageHelper::WindowsGameConfigImageHelper(LocalAppsRepo &library,
+                                                           ConfigImageServices services)
+    : m_library(library)
+    , m_services(std::move(services)) {}
+
+QString WindowsGameConfigImageHelper::platformWord(qint64 platformType) {
+    switch (platformType) {
+    case 3:
+        return QStringLiteral("steam");
+    case 4:
+        return QStringLiteral("epic");
+    case 5:
+        return QStringLiteral("vortia");
+    default:
+        return {};
+    }
+}
+
+qint64 WindowsGameConfigImageHelper::forceLoadInterval() {
+    if (!m_forceLoadInterval) {
+        m_forceLoadInterval = m_services.isProductEnv() ? 4LL * 60 * 60 * 1000 : 30LL * 60 * 1000;
+    }
+    return *m_forceLoadInterval;
+}
+
+QCoro::Task<> WindowsGameConfigImageHelper::onLocalGameLoad(LocalAppList list) {
+    log.d(kTag, "onLocalGameLoad");
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (_lastLoadConfigGameImageSuccess) {
+        forceLoadInterval();
+    }
+    log.d(kTag,
+          QStringLiteral("_lastLoadConfigGameImageSuccess = %1, _lastLoadConfigGameImageTimestamp = %2, "
+                         "currentTime = %3, to load")
+              .arg(_lastLoadConfigGameImageSuccess ? QStringLiteral("true") : QStringLiteral("false"))
+              .arg(_lastLoadConfigGameImageTimestamp)
+              .arg(now));
+    // Nobody awaits this refresh, so its errors (database errors included) end here.
+    bool success = false;
+    try {
+        success = co_await _loadConfigGameImage(std::move(list));
+    } catch (...) {
+        log.e(kTag, "onLocalGameLoad failed", LogError(std::current_exception()));
+    }
+    _lastLoadConfigGameImageSuccess = success;
+    _lastLoadConfigGameImageTimestamp = now;
+    emit loadFinished(success);
+}
+
+QCoro::Task<bool> WindowsGameConfigImageHelper::_loadConfigGameImage(LocalAppList list) {
+    QStringList ids;
+    for (const LocalAppPtr &app : list) {
+        if (!platformWord(app->platformType).isEmpty()) {
+            ids.append(gameKey(*app));
+        }
+    }
+    if (ids.isEmpty()) {
+        co_return true;
+    }
+    GetCustomAppInfoByIdReq request;
+    request.ids = ids;
+    request.platform = QStringLiteral("3d");
+    log.d(kTag, QStringLiteral("GetCustomAppInfoById [%1]").arg(ids.join(QStringLiteral(", "))));
+    const auto result = co_await m_services.businessApi().getCustomAppInfoById(request);
+    if (!result.isSuccess()) {
+        log.w(kTag, QStringLiteral("GetCustomAppInfoById error, ") + result.toString());
+        co_return false;
+    }
+    const std::optional<QMap<QString, CustomAppInfo>> &pictures = result.data();
+    if (!pictures || pictures->isEmpty()) {
+        log.d(kTag, "GetCustomAppInfoById result empty");
+        for (const LocalAppPtr &app : list) {
+            app->configurationImageUri.reset();
+            app->configurationBackgroundUri.reset();
+        }
+    } else {
+        QStringList entries;
+        for (auto it = pictures->cbegin(); it != pictures->cend(); ++it) {
+            entries.append(
+                QStringLiteral("%1[%2, %3]").arg(it.key(), orNull(it->tileUrl), orNull(it->backgroundUrl)));
+        }
+        log.d(kTag, QStringLiteral("GetCustomAppInfoById result ") + entries.join(QStringLiteral(", ")));
+        for (const LocalAppPtr &app : list) {
+            const auto found = pictures->constFind(gameKey(*app));
+            app->configurationImageUri = found == pictures->cend() ? std::nullopt : found->tileUrl;
+            app->configurationBackgroundUri = found == pictures->cend() ? std::nullopt : found->backgroundUrl;
+        }
+    }
+    co_await m_library.compareWithDB(list, true);
+    co_await m_library.loadFromDB();
+    co_return true;
+}
+
+} // namespace stelo
