@@ -31,7 +31,7 @@ public:
         if (pause.count() > 0) {
             co_await QCoro::sleepFor(pause);
         }
-        co_return apps;
+        co_return QList<LocalApp>(apps);
     }
 
     QList<LocalApp> apps;
