@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 
 namespace stelo {
 namespace {
@@ -154,6 +155,7 @@ protected:
     test::FakeBackend backend;
     test::ClientStack client{backend.origin() + QStringLiteral("/api")};
     ListScanner others;
+    bool backendReady = true;
     LocalAppsRepo repo{services()};
     QSignalSpy refreshes{&repo.configImageHelper(), &WindowsGameConfigImageHelper::loadFinished};
     int expectedRefreshes = 0;
@@ -336,6 +338,38 @@ TEST_F(LocalAppsRepoTest, PictureRefreshStoresTheBackendsAddresses) {
     EXPECT_TRUE(runAndRefresh());
     EXPECT_FALSE(repo.configImageHelper().lastLoadSuccess());
     EXPECT_EQ(storedRow(QStringLiteral("570"))->configurationImageUri, QStringLiteral("kept tile"));
+}
+
+TEST_F(LocalAppsRepoTest, PictureRefreshThatThrowsEndsAsAFailureAndTheScanIsStored) {
+    backendReady = false;
+    EXPECT_TRUE(runAndRefresh());
+    EXPECT_FALSE(repo.configImageHelper().lastLoadSuccess());
+    EXPECT_GT(repo.configImageHelper().lastLoadTimestamp(), 0);
+    EXPECT_EQ(refreshes.last().first().toBool(), false);
+    EXPECT_EQ(storedRows().size(), 2);
+}
+
+TEST_F(LocalAppsRepoTest, DatabaseErrorsReachEveryCallerOfTheRun) {
+    LocalAppsServices broken = services();
+    broken.database = []() -> LocalDatabase & {
+        throw std::logic_error("DatabaseManager.database is not initialised");
+    };
+    LocalAppsRepo library(broken);
+    QSignalSpy brokenRefreshes(&library.configImageHelper(), &WindowsGameConfigImageHelper::loadFinished);
+    others.pause = std::chrono::milliseconds(20);
+    others.apps = {launcherApp(4, QStringLiteral("E1"))};
+
+    auto first = library.loadingAll();
+    auto second = library.loadingAll();
+    EXPECT_THROW(test::await(std::move(first)), std::logic_error);
+    EXPECT_THROW(test::await(std::move(second)), std::logic_error);
+    // The start-up logs the failure and still ends ready.
+    others.apps.append(launcherApp(5, QStringLiteral("V1")));
+    EXPECT_TRUE(test::await(library.init()));
+    EXPECT_TRUE(library.dataReady());
+    while (brokenRefreshes.size() < 2) {
+        ASSERT_TRUE(brokenRefreshes.wait(5000));
+    }
 }
 
 TEST_F(LocalAppsRepoTest, OneRunAtATime) {

@@ -27,9 +27,6 @@ public:
     // Where the image store keeps an app's pictures; ends in "/steam/apps".
     static QString imageStoreBase();
 
-    // The Steam folder as the registry gave it at the last scan.
-    const QString &steamPath() const { return m_steamPath; }
-
 private:
     WindowsSteamGames() = default;
 
