@@ -212,7 +212,7 @@ bool VdfValue::operator==(const VdfValue &other) const {
 
 qsizetype VdfMap::indexOf(const QString &key) const {
     if (!m_index.isEmpty()) {
-        return m_index.value(key, -1);
+        return m_index.value(key, 0) - 1;
     }
     for (qsizetype i = 0; i < size(); ++i) {
         if (m_entries[static_cast<std::size_t>(i)].first == key) {
@@ -233,19 +233,31 @@ VdfValue *VdfMap::find(const QString &key) {
 }
 
 VdfValue &VdfMap::insert(const QString &key, VdfValue value) {
-    const qsizetype index = indexOf(key);
+    qsizetype index = -1;
+    if (!m_index.isEmpty()) {
+        // One lookup: a new key gets its slot here, holding its position + 1.
+        qsizetype &slot = m_index[key];
+        if (slot == 0) {
+            slot = size() + 1;
+        } else {
+            index = slot - 1;
+        }
+    } else {
+        index = indexOf(key);
+    }
     if (index >= 0) {
-        VdfValue &slot = m_entries[static_cast<std::size_t>(index)].second;
-        slot = std::move(value);
-        return slot;
+        VdfValue &existing = m_entries[static_cast<std::size_t>(index)].second;
+        existing = std::move(value);
+        return existing;
+    }
+    if (m_entries.empty()) {
+        m_entries.reserve(kIndexThreshold);
     }
     m_entries.emplace_back(key, std::move(value));
-    if (!m_index.isEmpty()) {
-        m_index.insert(key, size() - 1);
-    } else if (size() > kIndexThreshold) {
+    if (m_index.isEmpty() && size() > kIndexThreshold) {
         m_index.reserve(size() * 2);
         for (qsizetype i = 0; i < size(); ++i) {
-            m_index.insert(m_entries[static_cast<std::size_t>(i)].first, i);
+            m_index.insert(m_entries[static_cast<std::size_t>(i)].first, i + 1);
         }
     }
     return m_entries.back().second;

@@ -75,7 +75,8 @@ private:
     qsizetype indexOf(const QString &key) const;
 
     std::vector<Entry> m_entries;
-    // Built once a map grows beyond a few entries; small maps are searched in order.
+    // Position + 1 of each key, built once a map grows beyond a few entries; small maps are
+    // searched in order.
     QHash<QString, qsizetype> m_index;
 };
 
