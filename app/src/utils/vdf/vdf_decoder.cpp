@@ -196,11 +196,11 @@ private:
     }
 
     void openSection(VdfMap &top, const QString &key) {
-        VdfValue *existing = top.find(key);
-        if (existing == nullptr || existing->isNull()) {
-            existing = &top.insert(key, VdfValue(std::make_shared<VdfMap>()));
+        VdfValue *entry = top.findOrAppend(key).first;
+        if (entry->isNull()) {
+            *entry = VdfValue(std::make_shared<VdfMap>());
         }
-        m_stack.push_back(existing->map());
+        m_stack.push_back(entry->map());
         m_awaitingBrace = true;
     }
 

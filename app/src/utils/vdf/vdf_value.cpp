@@ -121,6 +121,11 @@ std::optional<double> parseReal(QStringView s) {
     return strtod_l(ascii.constData(), nullptr, cLocale);
 }
 
+// The length of "true", "false", "null" or "undefined".
+bool isWordLength(qsizetype length) {
+    return length == 4 || length == 5 || length == 9;
+}
+
 bool couldBeNumber(QChar first) {
     return isDigit(first) || first == QLatin1Char('+') || first == QLatin1Char('-') ||
            first == QLatin1Char('.') || first == QLatin1Char('N') || first == QLatin1Char('I');
@@ -142,7 +147,9 @@ VdfValue VdfValue::fromWritten(QString written) {
         }
     }
     if (std::holds_alternative<std::nullptr_t>(value.m_data)) {
-        if (written == QLatin1String("true")) {
+        if (!isWordLength(written.size())) {
+            value.m_data = written;
+        } else if (written == QLatin1String("true")) {
             value.m_data = true;
         } else if (written == QLatin1String("false")) {
             value.m_data = false;
@@ -210,9 +217,17 @@ bool VdfValue::operator==(const VdfValue &other) const {
     return m_data == other.m_data;
 }
 
+std::size_t qHash(const VdfKey &key, std::size_t seed) noexcept {
+    std::size_t hash = 14695981039346656037ULL ^ seed;
+    for (const QChar c : key.text) {
+        hash = (hash ^ c.unicode()) * 1099511628211ULL;
+    }
+    return hash;
+}
+
 qsizetype VdfMap::indexOf(const QString &key) const {
     if (!m_index.isEmpty()) {
-        return m_index.value(key, 0) - 1;
+        return m_index.value(VdfKey{key}, 0) - 1;
     }
     for (qsizetype i = 0; i < size(); ++i) {
         if (m_entries[static_cast<std::size_t>(i)].first == key) {
@@ -232,11 +247,11 @@ VdfValue *VdfMap::find(const QString &key) {
     return index < 0 ? nullptr : &m_entries[static_cast<std::size_t>(index)].second;
 }
 
-VdfValue &VdfMap::insert(const QString &key, VdfValue value) {
+std::pair<VdfValue *, bool> VdfMap::findOrAppend(const QString &key) {
     qsizetype index = -1;
     if (!m_index.isEmpty()) {
-        // One lookup: a new key gets its slot here, holding its position + 1.
-        qsizetype &slot = m_index[key];
+        // One lookup: a new key gets its slot here.
+        qsizetype &slot = m_index[VdfKey{key}];
         if (slot == 0) {
             slot = size() + 1;
         } else {
@@ -246,21 +261,25 @@ VdfValue &VdfMap::insert(const QString &key, VdfValue value) {
         index = indexOf(key);
     }
     if (index >= 0) {
-        VdfValue &existing = m_entries[static_cast<std::size_t>(index)].second;
-        existing = std::move(value);
-        return existing;
+        return {&m_entries[static_cast<std::size_t>(index)].second, false};
     }
     if (m_entries.empty()) {
         m_entries.reserve(kIndexThreshold);
     }
-    m_entries.emplace_back(key, std::move(value));
+    m_entries.emplace_back(key, VdfValue());
     if (m_index.isEmpty() && size() > kIndexThreshold) {
         m_index.reserve(size() * 2);
         for (qsizetype i = 0; i < size(); ++i) {
-            m_index.insert(m_entries[static_cast<std::size_t>(i)].first, i + 1);
+            m_index.insert(VdfKey{m_entries[static_cast<std::size_t>(i)].first}, i + 1);
         }
     }
-    return m_entries.back().second;
+    return {&m_entries.back().second, true};
+}
+
+VdfValue &VdfMap::insert(const QString &key, VdfValue value) {
+    VdfValue &slot = *findOrAppend(key).first;
+    slot = std::move(value);
+    return slot;
 }
 
 } // namespace stelo

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QString>
 
+#include <cstddef>
+
 #include <memory>
 #include <optional>
 #include <utility>
@@ -54,6 +56,16 @@ private:
     QString m_written;
 };
 
+// A key of a map's index. Its hash is a plain FNV-1a over the UTF-16 units: Steam's files hold
+// maps of thousands of short keys, where Qt's general string hash dominates the decoding.
+struct VdfKey {
+    QString text;
+
+    bool operator==(const VdfKey &other) const { return text == other.text; }
+};
+
+std::size_t qHash(const VdfKey &key, std::size_t seed) noexcept;
+
 class VdfMap {
 public:
     using Entry = std::pair<QString, VdfValue>;
@@ -66,6 +78,9 @@ public:
     const VdfValue *find(const QString &key) const;
     VdfValue *find(const QString &key);
 
+    // The value under key; a key not yet present is appended with a null value (the flag says
+    // so). The pointer holds until the next change of the map.
+    std::pair<VdfValue *, bool> findOrAppend(const QString &key);
     // Stores value under key. A key already present keeps its place and gets the new value.
     VdfValue &insert(const QString &key, VdfValue value);
 
@@ -77,7 +92,7 @@ private:
     std::vector<Entry> m_entries;
     // Position + 1 of each key, built once a map grows beyond a few entries; small maps are
     // searched in order.
-    QHash<QString, qsizetype> m_index;
+    QHash<VdfKey, qsizetype> m_index;
 };
 
 } // namespace stelo
