@@ -94,6 +94,9 @@ protected:
         services.scanners = {{&WindowsSteamGames::getInstance(), QStringLiteral("local steam "), true},
                              {&others, QStringLiteral("local other "), false}};
         services.configImages.businessApi = [this]() -> BusinessApi & {
+            if (!backendReady) {
+                throw std::logic_error("Business.api read before the start-up set it");
+            }
             return client.api;
         };
         services.configImages.isProductEnv = [] {
