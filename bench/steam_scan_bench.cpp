@@ -4,6 +4,7 @@
 // --benchmark_out=<file> --benchmark_out_format=console and stdout sent elsewhere.
 
 #include "../app/tests/support/await.h"
+#include "dimension/dimension.h"
 #include "manager/local_apps/scanner/windows_steam_games.h"
 #include "utils/vdf/vdf_decoder.h"
 
@@ -187,6 +188,8 @@ BENCHMARK(BM_VdfDecodeLarge)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    // The log lines' folder depends on the edition.
+    stelo::Dimension::getInstance().initDimension();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -118,6 +118,7 @@ TEST(VdfDecoder, SpecialNumbersAndWrittenForms) {
     EXPECT_EQ(*map.find(QStringLiteral("inf"))->real(), -INFINITY);
     // A number keeps the text it was written as; its text form is its decimal digits.
     EXPECT_EQ(map.find(QStringLiteral("name"))->written(), QStringLiteral("0x10"));
+    EXPECT_EQ(map.find(QStringLiteral("zero"))->written(), QStringLiteral("007"));
     EXPECT_EQ(map.find(QStringLiteral("name"))->toText(), QStringLiteral("16"));
     EXPECT_EQ(map.find(QStringLiteral("zero"))->toText(), QStringLiteral("7"));
     EXPECT_EQ(map.find(QStringLiteral("big"))->toText(), QStringLiteral("12345678901234567890"));

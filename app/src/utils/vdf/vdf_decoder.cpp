@@ -1,5 +1,6 @@
 #include "utils/vdf/vdf_decoder.h"
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -121,6 +122,24 @@ private:
     qsizetype m_number = 0;
 };
 
+// Keys repeat throughout a document ("name", "path", "size"): a repeated key shares one string
+// rather than allocating its own. A small table where a newer key takes the place of an older.
+class KeyCache {
+public:
+    QString get(QStringView key) {
+        QString &slot = m_slots[vdfKeyHash(key) % kSlots];
+        if (slot != key) {
+            slot = key.toString();
+        }
+        return slot;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 256;
+
+    std::array<QString, kSlots> m_slots;
+};
+
 class Decoding {
 public:
     explicit Decoding(QStringView input)
@@ -177,20 +196,22 @@ private:
             throw VdfFormatError(invalidSyntax(firstLine));
         }
         VdfMap &top = *m_stack.back();
-        const QString key = match->key.toString();
+        const QString key = m_keys.get(match->key);
         switch (match->value) {
         case KeyLine::Value::none:
             openSection(top, key);
             return;
         case KeyLine::Value::bare:
-            top.insert(key, VdfValue::fromWritten(
-                                t.mid(match->valueStart, match->valueEnd - match->valueStart).toString()));
+            top.insert(key,
+                       VdfValue::fromWritten(t.mid(match->valueStart, match->valueEnd - match->valueStart)));
             return;
         case KeyLine::Value::quoted:
-            top.insert(key, VdfValue::fromWritten(
-                                match->closed
-                                    ? t.mid(match->valueStart, match->valueEnd - match->valueStart).toString()
-                                    : continuedValue(t, *match, firstLine)));
+            if (match->closed) {
+                top.insert(key, VdfValue::fromWritten(
+                                    t.mid(match->valueStart, match->valueEnd - match->valueStart)));
+            } else {
+                top.insert(key, VdfValue::fromWritten(continuedValue(t, *match, firstLine)));
+            }
             return;
         }
     }
@@ -222,6 +243,7 @@ private:
     }
 
     Lines m_lines;
+    KeyCache m_keys;
     VdfMap m_root;
     // The open sections, innermost last; null for a section named like a plain value.
     std::vector<VdfMap *> m_stack;

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include <locale.h>
@@ -10,6 +11,15 @@ namespace stelo {
 namespace {
 
 constexpr qsizetype kIndexThreshold = 8;
+constexpr std::size_t kFirstCapacity = 4;
+
+// Repeated keys share their text (the decoder hands out one string per key), so most equal keys
+// are found by their address; unequal keys mostly differ in length.
+bool sameKey(const QString &a, const QString &b) {
+    return a.size() == b.size() && (a.constData() == b.constData() ||
+                                    std::memcmp(a.constData(), b.constData(),
+                                                static_cast<std::size_t>(a.size()) * sizeof(QChar)) == 0);
+}
 
 bool isDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -121,9 +131,23 @@ std::optional<double> parseReal(QStringView s) {
     return strtod_l(ascii.constData(), nullptr, cLocale);
 }
 
-// The length of "true", "false", "null" or "undefined".
-bool isWordLength(qsizetype length) {
-    return length == 4 || length == 5 || length == 9;
+// Digits as the number's own text form writes them: no sign but "-", no leading zero, no blanks.
+bool isPlainDecimal(QStringView s) {
+    if (!s.isEmpty() && s[0] == QLatin1Char('-')) {
+        s = s.mid(1);
+        if (s == QLatin1String("0")) {
+            return false;
+        }
+    }
+    if (s.isEmpty() || (s[0] == QLatin1Char('0') && s.size() > 1)) {
+        return false;
+    }
+    for (const QChar c : s) {
+        if (!isDigit(c)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool couldBeNumber(QChar first) {
@@ -136,29 +160,54 @@ bool couldBeNumber(QChar first) {
 VdfValue::VdfValue(std::shared_ptr<VdfMap> map)
     : m_data(std::move(map)) {}
 
-VdfValue VdfValue::fromWritten(QString written) {
+VdfValue VdfValue::fromWritten(QStringView written) {
     VdfValue value;
-    const QStringView trimmed = QStringView(written).trimmed();
+    const QStringView trimmed = written.trimmed();
     if (!trimmed.isEmpty() && couldBeNumber(trimmed[0])) {
         if (const auto integer = parseInteger(trimmed)) {
             value.m_data = *integer;
-        } else if (const auto real = parseReal(trimmed)) {
+            if (!isPlainDecimal(written)) {
+                value.m_written = written.toString();
+            }
+            return value;
+        }
+        if (const auto real = parseReal(trimmed)) {
             value.m_data = *real;
+            value.m_written = written.toString();
+            return value;
         }
     }
-    if (std::holds_alternative<std::nullptr_t>(value.m_data)) {
-        if (!isWordLength(written.size())) {
-            value.m_data = written;
-        } else if (written == QLatin1String("true")) {
-            value.m_data = true;
-        } else if (written == QLatin1String("false")) {
-            value.m_data = false;
-        } else if (written != QLatin1String("null") && written != QLatin1String("undefined")) {
-            value.m_data = written;
-        }
+    const bool wordLength = written.size() >= 4 && written.size() <= 9;
+    if (wordLength && written == QLatin1String("true")) {
+        value.m_data = true;
+    } else if (wordLength && written == QLatin1String("false")) {
+        value.m_data = false;
+    } else if (wordLength && written == QLatin1String("undefined")) {
+        value.m_written = written.toString();
+    } else if (!wordLength || written != QLatin1String("null")) {
+        value.m_data = written.toString();
     }
-    value.m_written = std::move(written);
     return value;
+}
+
+QString VdfValue::written() const {
+    if (m_written) {
+        return *m_written;
+    }
+    switch (kind()) {
+    case Kind::null:
+        return QStringLiteral("null");
+    case Kind::boolean:
+        return *boolean() ? QStringLiteral("true") : QStringLiteral("false");
+    case Kind::integer:
+        return QString::number(*integer());
+    case Kind::text:
+        return *text();
+    case Kind::real:
+    case Kind::map:
+        break;
+    }
+    return {};
 }
 
 VdfValue::Kind VdfValue::kind() const {
@@ -207,7 +256,7 @@ QString VdfValue::toText() const {
     if (const auto *integer = std::get_if<qint64>(&m_data)) {
         return QString::number(*integer);
     }
-    return m_written;
+    return written();
 }
 
 bool VdfValue::operator==(const VdfValue &other) const {
@@ -217,9 +266,9 @@ bool VdfValue::operator==(const VdfValue &other) const {
     return m_data == other.m_data;
 }
 
-std::size_t qHash(const VdfKey &key, std::size_t seed) noexcept {
+std::size_t vdfKeyHash(QStringView key, std::size_t seed) noexcept {
     std::size_t hash = 14695981039346656037ULL ^ seed;
-    for (const QChar c : key.text) {
+    for (const QChar c : key) {
         hash = (hash ^ c.unicode()) * 1099511628211ULL;
     }
     return hash;
@@ -230,7 +279,7 @@ qsizetype VdfMap::indexOf(const QString &key) const {
         return m_index.value(VdfKey{key}, 0) - 1;
     }
     for (qsizetype i = 0; i < size(); ++i) {
-        if (m_entries[static_cast<std::size_t>(i)].first == key) {
+        if (sameKey(m_entries[static_cast<std::size_t>(i)].first, key)) {
             return i;
         }
     }
@@ -264,7 +313,7 @@ std::pair<VdfValue *, bool> VdfMap::findOrAppend(const QString &key) {
         return {&m_entries[static_cast<std::size_t>(index)].second, false};
     }
     if (m_entries.empty()) {
-        m_entries.reserve(kIndexThreshold);
+        m_entries.reserve(kFirstCapacity);
     }
     m_entries.emplace_back(key, VdfValue());
     if (m_index.isEmpty() && size() > kIndexThreshold) {

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include <cstddef>
 
@@ -28,7 +29,7 @@ public:
     explicit VdfValue(std::shared_ptr<VdfMap> map);
     // The value a document's text stands for: an integer or floating-point number, true, false,
     // null, or else the text itself.
-    static VdfValue fromWritten(QString written);
+    static VdfValue fromWritten(QStringView written);
 
     Kind kind() const;
     bool isNull() const { return kind() == Kind::null; }
@@ -36,7 +37,7 @@ public:
     bool isText() const { return kind() == Kind::text; }
 
     // The value as the document wrote it; "" for a map.
-    const QString &written() const { return m_written; }
+    QString written() const;
     // Null unless the value is of that kind.
     const QString *text() const { return std::get_if<QString>(&m_data); }
     std::optional<qint64> integer() const;
@@ -53,18 +54,24 @@ public:
 
 private:
     std::variant<std::nullptr_t, bool, qint64, double, QString, std::shared_ptr<VdfMap>> m_data = nullptr;
-    QString m_written;
+    // Kept only where the value's own text form differs from what was written ("007", "1.50").
+    std::optional<QString> m_written;
 };
 
-// A key of a map's index. Its hash is a plain FNV-1a over the UTF-16 units: Steam's files hold
-// maps of thousands of short keys, where Qt's general string hash dominates the decoding.
+// A plain FNV-1a over the UTF-16 units: Steam's files hold maps of thousands of short keys,
+// where Qt's general string hash dominates the decoding.
+std::size_t vdfKeyHash(QStringView key, std::size_t seed = 0) noexcept;
+
+// A key of a map's index, hashed with vdfKeyHash.
 struct VdfKey {
     QString text;
 
     bool operator==(const VdfKey &other) const { return text == other.text; }
 };
 
-std::size_t qHash(const VdfKey &key, std::size_t seed) noexcept;
+inline std::size_t qHash(const VdfKey &key, std::size_t seed) noexcept {
+    return vdfKeyHash(key.text, seed);
+}
 
 class VdfMap {
 public:
