@@ -12,6 +12,8 @@ public:
     static QString windowsDocSubPath();
     static QString windowsRoamingProductSubPath();
     static QString windowsRoamingBrandSubPath();
+    // The "model" of every backend request head: edition and theme.
+    static QString requestModel();
 };
 
 } // namespace stelo
