@@ -68,6 +68,8 @@ TEST_F(CacheManagerTest, FailuresComeBackUnchanged) {
     EXPECT_EQ(server.errorCode(), 9);
     EXPECT_EQ(server.errorMessage(), QStringLiteral("down"));
 
+    // A repository keeps the operation it was created with; a new one is needed for another client.
+    CacheManager::getInstance().clear();
     test::ClientStack refused(test::refusingOrigin());
     BusinessApi *api = &refused.api;
     const OtaResult http =
