@@ -19,9 +19,17 @@
 namespace stelo::test {
 
 struct CannedReply {
+    CannedReply(QByteArray body = {}, QByteArray contentType = "application/json",
+                QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::Ok,
+                QByteArray location = {})
+        : body(std::move(body))
+        , contentType(std::move(contentType))
+        , status(status)
+        , location(std::move(location)) {}
+
     QByteArray body;
-    QByteArray contentType = "application/json";
-    QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::Ok;
+    QByteArray contentType;
+    QHttpServerResponse::StatusCode status;
     QByteArray location;
 };
 
