@@ -4,6 +4,8 @@
 
 #include "support/await.h"
 
+#include <QJsonDocument>
+
 #include <gtest/gtest.h>
 
 namespace stelo {
@@ -176,6 +178,53 @@ TEST(BeanWriterTest, ReplyBeansWriteTheirKeysInOrder) {
     head.traceId = QStringLiteral("t1");
     EXPECT_EQ(head.toJson().toJson(),
               R"({"ret":2,"errorMsg":"","version":"","cmd":"","timeStamp":0,"seq":0,"traceId":"t1"})");
+}
+
+// Every prefix and many single-byte changes of a full reply decode to a result or a decoding
+// error, never to a crash (the sanitizer build runs this too).
+template <typename Body> void decodeDamagedCopies(const QByteArray &reply) {
+    auto decode = [](const QByteArray &bytes) {
+        const QJsonDocument document = QJsonDocument::fromJson(bytes);
+        try {
+            const auto result = BusinessApi::toResult(CommonResponse<Body>::fromJson(document.object()));
+            EXPECT_NE(result.isSuccess(), result.isFailure());
+        } catch (const JsonDecodeError &) {
+        }
+    };
+    for (qsizetype length = 0; length <= reply.size(); ++length) {
+        decode(reply.left(length));
+    }
+    const QByteArray replacements = "0-9.e\"{}[],:\x01ntf";
+    for (qsizetype i = 0; i < reply.size(); ++i) {
+        for (const char replacement : replacements) {
+            QByteArray damaged = reply;
+            damaged[i] = replacement;
+            decode(damaged);
+        }
+    }
+}
+
+TEST(BeanDamageTest, DamagedRepliesNeverCrashTheDecoder) {
+    decodeDamagedCopies<QueryOTAResponse>(
+        envelope(R"({"ret":0,"err_msg":"","ota_infos":[)" + offer("13") + "]}"));
+    decodeDamagedCopies<QuerySupportOtaModuleResp>(envelope(R"({"ret":0,"module_list":[11,12,101]})"));
+    decodeDamagedCopies<GetGameFileUrlResp>(envelope(
+        R"({"ret":0,"game_file_url_info":{"url":"u","monitor_bind_info":{"monitor_name":"a","monitor_manufacturer":"b"}}})"));
+    decodeDamagedCopies<GetCustomAppInfoByIdResp>(
+        envelope(R"({"ret":0,"msg":"","data":{"steam|1":{"coverUrl":"c"}}})"));
+}
+
+TEST(HeaderInterceptorTest, RequestDataMustBeAnObject) {
+    Dimension::getInstance().initDimensionFrom({"fn", "quorra", "stelo", "production", "official"});
+    test::ClientStack stack(test::refusingOrigin());
+    try {
+        test::await(stack.client.post(QStringLiteral("/x"), OrderedJson::Array{1, 2}));
+        ADD_FAILURE() << "no exception";
+    } catch (const HttpException &error) {
+        EXPECT_EQ(error.type(), HttpExceptionType::unknown);
+        EXPECT_EQ(error.error(), QStringLiteral("the request data must be a JSON object"));
+    }
+    EXPECT_EQ(stack.sequence.current(), 0);
 }
 
 } // namespace
