@@ -16,23 +16,9 @@ const QList<MonitorInfo> twoDisplays{
     {QStringLiteral("BOE"), QStringLiteral("SB15-3D"), QStringLiteral("SN 0042")},
 };
 
-// A machine: a "Stereo Book 15" with a display controller id, a board serial and two displays.
+// The parts of the machine not read from the fixture tree: the board serial and two displays.
 EnvironmentSources fixtureMachine() {
     EnvironmentSources sources = EnvironmentSources::machine();
-    sources.executableVersion = [] {
-        return EnvironmentSources::Version{1'023'004, QStringLiteral("1.2.3.4")};
-    };
-    sources.manufacture = [] {
-        return QStringLiteral("Orvex");
-    };
-    sources.productName = [] {
-        return QStringLiteral("Stereo Book 15");
-    };
-    sources.localMachineValue = [](const QString &key, const QString &value) {
-        return key == QLatin1String("SOFTWARE\\BOE") && value == QLatin1String("MACHINE_MCU_UUID")
-                   ? QStringLiteral("MCU-7781")
-                   : QString();
-    };
     sources.motherBoardSn = [] {
         return QStringLiteral("BRD123");
     };
@@ -49,6 +35,13 @@ protected:
         prefix.writeFile(
             QStringLiteral("sysroot/etc/os-release"),
             "# fixture\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nVERSION=\"12 (bookworm)\"\n");
+        // A "Stereo Book 15" whose 3D display controller wrote its id to the registry.
+        prefix.writeFile(QStringLiteral("sysroot/sys/class/dmi/id/sys_vendor"), "Orvex\n");
+        prefix.writeFile(QStringLiteral("sysroot/sys/class/dmi/id/product_name"), "Stereo Book 15\n");
+        prefix.writeFile(QStringLiteral("system.reg"), "WINE REGISTRY Version 2\n"
+                                                       ";; All keys relative to \\\\Machine\n\n"
+                                                       "[Software\\\\BOE] 1700000000\n"
+                                                       "\"MACHINE_MCU_UUID\"=\"MCU-7781\"\n");
     }
 
     std::unique_ptr<Environment> started(EnvironmentSources sources) {
@@ -74,9 +67,9 @@ TEST_F(EnvironmentTest, EveryFieldHasASafeValueBeforeStartUp) {
 
 TEST_F(EnvironmentTest, StartUpReadsVersionOsMachineAndIdentities) {
     const auto environment = started(fixtureMachine());
-    EXPECT_EQ(environment->buildNumber(), 1'023'004);
-    EXPECT_EQ(environment->versionName(), QStringLiteral("1.2.3.4"));
-    EXPECT_EQ(environment->versionCode(), 1'002'003'004);
+    EXPECT_EQ(environment->buildNumber(), 1'000'000);
+    EXPECT_EQ(environment->versionName(), QStringLiteral("1.0.0.0"));
+    EXPECT_EQ(environment->versionCode(), 1'000'000'000);
     EXPECT_EQ(environment->os(), QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
     EXPECT_EQ(environment->deviceManufacture(), QStringLiteral("Orvex"));
     EXPECT_EQ(environment->deviceProductName(), QStringLiteral("Stereo Book 15"));
@@ -87,10 +80,8 @@ TEST_F(EnvironmentTest, StartUpReadsVersionOsMachineAndIdentities) {
 }
 
 TEST_F(EnvironmentTest, MissingMachineFactsGiveEmptySerialsAndAbsentIds) {
+    QFile::remove(prefix.root() + QStringLiteral("/system.reg"));
     EnvironmentSources sources = fixtureMachine();
-    sources.localMachineValue = [](const QString &, const QString &) {
-        return QString();
-    };
     sources.motherBoardSn = [] {
         return QString();
     };
@@ -131,11 +122,19 @@ TEST_F(EnvironmentTest, OsReleaseFallsBackAndParsesQuoting) {
     EXPECT_EQ(escaped.displayVersion, QStringLiteral("1 \"x\""));
 }
 
-TEST_F(EnvironmentTest, CompiledInVersionIsTheExecutablesVersion) {
-    const auto environment = started(EnvironmentSources::machine());
-    EXPECT_EQ(environment->versionName(), QStringLiteral("1.0.0.0"));
-    EXPECT_EQ(environment->buildNumber(), 1'000'000);
-    EXPECT_EQ(environment->versionCode(), 1'000'000'000);
+TEST_F(EnvironmentTest, VersionCodeFollowsTheExecutablesVersionName) {
+    EnvironmentSources sources = fixtureMachine();
+    sources.executableVersion = [] {
+        return ExecutableVersion{1'023'004, QStringLiteral("1.2.3.4")};
+    };
+    const auto environment = started(sources);
+    EXPECT_EQ(environment->buildNumber(), 1'023'004);
+    EXPECT_EQ(environment->versionCode(), 1'002'003'004);
+
+    sources.executableVersion = [] {
+        return ExecutableVersion{};
+    };
+    EXPECT_EQ(started(sources)->versionCode(), 0) << "an unreadable version gives 1.0 and code 0";
 }
 
 TEST_F(EnvironmentTest, SupportMonitorChoosesTheRecognisedDisplay) {

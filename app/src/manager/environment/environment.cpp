@@ -71,7 +71,7 @@ QString Environment::getBaseUrl() const {
 
 QCoro::Task<> Environment::initInternal() {
     guarded("version", [this] {
-        const EnvironmentSources::Version version = m_sources.executableVersion();
+        const ExecutableVersion version = m_sources.executableVersion();
         m_buildNumber = version.buildNumber;
         m_versionName = version.versionName;
         m_versionCode = getVersionCodeFromFourStageName(m_versionName);

@@ -5,6 +5,7 @@
 
 #include "utils/device/device_info.h"
 #include "utils/windows/monitor_info.h"
+#include "utils/windows/windows_api.h"
 
 #include <QList>
 #include <QString>
@@ -14,13 +15,8 @@
 namespace stelo {
 
 struct EnvironmentSources {
-    struct Version {
-        qint64 buildNumber = 1;
-        QString versionName = QStringLiteral("1.0");
-    };
-
     // The running executable's version (buildNumber a×10⁶ + b×10⁴ + c×10³ + d, "a.b.c.d").
-    std::function<Version()> executableVersion;
+    std::function<ExecutableVersion()> executableVersion;
     std::function<WindowsInfo()> windowsInfo;
     // BIOS maker and product name.
     std::function<QString()> manufacture;

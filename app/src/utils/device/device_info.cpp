@@ -1,17 +1,13 @@
 #include "utils/device/device_info.h"
 
-#include <QFile>
+#include "win32/sysroot.h"
+
 #include <QHash>
 
 namespace stelo {
 namespace {
 
-constexpr qint64 maxOsReleaseSize = 64 * 1024;
-
-QString sysroot() {
-    const QString root = qEnvironmentVariable("STELO_SYSROOT");
-    return root.isEmpty() ? QStringLiteral("/") : root;
-}
+constexpr std::size_t maxOsReleaseSize = 64 * 1024;
 
 // A value as the shell would read it: quotes removed, backslash escapes undone.
 QString unquote(const QString &raw) {
@@ -51,10 +47,9 @@ WindowsInfo DeviceInfo::parseOsRelease(const QByteArray &content) {
 }
 
 WindowsInfo DeviceInfo::windowsInfo() {
-    for (const char *relative : {"/etc/os-release", "/usr/lib/os-release"}) {
-        QFile file(sysroot() + QLatin1String(relative));
-        if (file.open(QIODevice::ReadOnly)) {
-            return parseOsRelease(file.read(maxOsReleaseSize));
+    for (const char *path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        if (const auto content = win32::readSysrootFile(path, maxOsReleaseSize)) {
+            return parseOsRelease(QByteArray::fromStdString(*content));
         }
     }
     return {};

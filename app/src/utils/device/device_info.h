@@ -3,6 +3,7 @@
 // The operating system as a device-information service reports it. Here it is read from
 // os-release under STELO_SYSROOT (default "/"), so tests can supply their own tree.
 
+#include <QByteArray>
 #include <QString>
 
 namespace stelo {
