@@ -85,15 +85,16 @@ TEST_F(BusinessApiTest, HeadReportsTheLocaleInCurrentCodes) {
     server.replyJson(queryOtaPath, R"({"head":{}})");
     ClientStack stack(server.origin() + QStringLiteral("/api"));
     struct Case {
-        RequestLocale locale;
+        Locale locale;
         QByteArray region;
         QByteArray language;
     };
     const QList<Case> cases{
-        {{"de", {}, "DD"}, R"("region":"DE")", R"("language":"de_DE")"},
-        {{"ja", {}, {}}, R"("region":null)", R"("language":"ja")"},
-        {{"zh", "Hans", "CN"}, R"("region":"CN")", R"("language":"zh_Hans_CN")"},
-        {{"iw", {}, "ZR"}, R"("region":"CD")", R"("language":"he_CD")"},
+        {Locale(QStringLiteral("de"), QStringLiteral("DD")), R"("region":"DE")", R"("language":"de_DE")"},
+        {Locale(QStringLiteral("ja")), R"("region":null)", R"("language":"ja")"},
+        {Locale::fromSubtags(QStringLiteral("zh"), QStringLiteral("Hans"), QStringLiteral("CN")),
+         R"("region":"CN")", R"("language":"zh_Hans_CN")"},
+        {Locale(QStringLiteral("iw"), QStringLiteral("ZR")), R"("region":"CD")", R"("language":"he_CD")"},
     };
     for (const Case &c : cases) {
         stack.locale = c.locale;

@@ -2,6 +2,7 @@
 #include "business/fake_backend.h"
 #include "dimension/dimension.h"
 #include "manager/business/cache/cache_manager.h"
+#include "manager/locale/language_region_repo.h"
 
 #include "support/await.h"
 
@@ -78,6 +79,15 @@ TEST_F(CacheManagerTest, FailuresComeBackUnchanged) {
             request(QStringLiteral("1.0.0.0"))));
     EXPECT_TRUE(http.isHttpFailure());
     EXPECT_EQ(http.exceptionType(), HttpExceptionType::connectionError);
+}
+
+TEST_F(CacheManagerTest, ALanguageChangeClearsTheCaches) {
+    route(request(QStringLiteral("1.0.0.0")));
+    ASSERT_NE(repo(), nullptr);
+    LanguageRegionRepo &locale = LanguageRegionRepo::getInstance();
+    const bool japanese = locale.appLocale().languageCode() == QLatin1String("ja");
+    locale.refreshAndResoluteLocale(Locale(japanese ? QStringLiteral("de") : QStringLiteral("ja")));
+    EXPECT_EQ(repo(), nullptr);
 }
 
 TEST(LRUMemoryCacheTest, TheHundredAndFirstKeyEvictsTheOldest) {

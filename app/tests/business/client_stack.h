@@ -27,7 +27,7 @@ struct ClientStack {
         Business::configureClient(client, settings);
     }
 
-    RequestLocale locale{QStringLiteral("zh"), {}, QStringLiteral("CN")};
+    Locale locale{QStringLiteral("zh"), QStringLiteral("CN")};
     RequestSequence sequence;
     HttpClient client;
     RestClient rest{&client, BusinessErrorLogger{}};

@@ -1,4 +1,5 @@
 #include "dimension/dimension.h"
+#include "flavors/f.h"
 #include "manager/environment/environment.h"
 
 #include "support/await.h"
@@ -175,6 +176,13 @@ TEST_F(EnvironmentTest, ModJsonUrlComesFromTheBackendTheCacheOrTheBuild) {
     EXPECT_EQ(environment->modJsonUrl(), QStringLiteral("http://backend/mods.json"));
     environment->setSupportDeviceModJsonUrl(QString(""));
     EXPECT_EQ(environment->modJsonUrl(), QString(""));
+}
+
+TEST_F(EnvironmentTest, WithoutAnAddressOrAPreferenceTheBuildsDefaultIsUsed) {
+    const auto environment = Environment::create(EnvironmentSources::machine());
+    environment->setSupportDeviceModJsonUrl(std::nullopt);
+    EXPECT_EQ(environment->modJsonUrl(), F::defaultModJsonUrl());
+    EXPECT_FALSE(environment->modJsonUrl().isEmpty());
 }
 
 TEST(EnvironmentBaseUrlTest, HostFollowsServerEnvironmentAndRegion) {

@@ -3,12 +3,12 @@
 #include "dimension/dimension.h"
 #include "flavors/f.h"
 #include "manager/environment/environment.h"
+#include "manager/locale/language_region_repo.h"
 #include "utils/log/fe_log.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 
 #include <stdexcept>
 
@@ -20,22 +20,17 @@ template <typename Enum> QString enumName(Enum value) {
     return toText(value).section(QLatin1Char('.'), 1);
 }
 
-RequestLocale systemRequestLocale() {
-    const QStringList parts = QLocale::system().name().split(QLatin1Char('_'));
-    return {parts.value(0), {}, parts.size() > 1 ? parts.last() : QString()};
-}
-
 } // namespace
 
 RequestHeadSource defaultRequestHeadSource() {
-    return {&systemRequestLocale, [] { return QDateTime::currentMSecsSinceEpoch(); },
-            &RequestSequence::processWide()};
+    return {[] { return LanguageRegionRepo::getInstance().appLocale(); },
+            [] { return QDateTime::currentMSecsSinceEpoch(); }, &RequestSequence::processWide()};
 }
 
 CommonRequestHead HeaderInterceptor::nextHead() {
     const Dimension &dimension = Dimension::getInstance();
     const Environment &environment = Environment::getInstance();
-    const RequestLocale locale = m_source.locale();
+    const Locale locale = m_source.locale();
 
     CommonRequestHead head;
     head.manufacture = enumName(dimension.brand());
@@ -45,10 +40,10 @@ CommonRequestHead HeaderInterceptor::nextHead() {
     head.appVersionName = environment.versionName();
     head.seq = m_source.sequence->next();
     head.timestamp = m_source.nowMs();
-    if (!locale.countryCode.isEmpty()) {
-        head.region = currentCountryCode(locale.countryCode);
+    if (const std::optional<QString> country = locale.countryCode(); country && !country->isEmpty()) {
+        head.region = *country;
     }
-    head.language = localeText(locale);
+    head.language = locale.toString();
     return head;
 }
 

@@ -4,6 +4,7 @@
 // request body in the envelope, the other turns a reply that came as text into a JSON object.
 
 #include "manager/business/common_request.h"
+#include "manager/locale/locale.h"
 #include "utils/http/http_types.h"
 
 #include <functional>
@@ -12,7 +13,7 @@ namespace stelo {
 
 // Where the parts of the head that change per request come from.
 struct RequestHeadSource {
-    std::function<RequestLocale()> locale;
+    std::function<Locale()> locale;
     // Milliseconds since the Unix epoch.
     std::function<qint64()> nowMs;
     RequestSequence *sequence = nullptr;

@@ -1,38 +1,6 @@
 #include "manager/business/common_request.h"
 
-#include <QHash>
-#include <QStringList>
-
 namespace stelo {
-
-QString currentCountryCode(const QString &code) {
-    static const QHash<QString, QString> replaced{
-        {QStringLiteral("BU"), QStringLiteral("MM")}, {QStringLiteral("DD"), QStringLiteral("DE")},
-        {QStringLiteral("FX"), QStringLiteral("FR")}, {QStringLiteral("TP"), QStringLiteral("TL")},
-        {QStringLiteral("YD"), QStringLiteral("YE")}, {QStringLiteral("ZR"), QStringLiteral("CD")},
-    };
-    return replaced.value(code, code);
-}
-
-QString currentLanguageCode(const QString &code) {
-    static const QHash<QString, QString> replaced{
-        {QStringLiteral("in"), QStringLiteral("id")}, {QStringLiteral("iw"), QStringLiteral("he")},
-        {QStringLiteral("ji"), QStringLiteral("yi")}, {QStringLiteral("jw"), QStringLiteral("jv")},
-        {QStringLiteral("mo"), QStringLiteral("ro")},
-    };
-    return replaced.value(code, code);
-}
-
-QString localeText(const RequestLocale &locale) {
-    QStringList parts{currentLanguageCode(locale.languageCode)};
-    if (!locale.scriptCode.isEmpty()) {
-        parts << locale.scriptCode;
-    }
-    if (!locale.countryCode.isEmpty()) {
-        parts << currentCountryCode(locale.countryCode);
-    }
-    return parts.join(QLatin1Char('_'));
-}
 
 OrderedJson CommonRequestHead::toJson() const {
     return OrderedJson::object({

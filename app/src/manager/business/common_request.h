@@ -13,20 +13,6 @@
 
 namespace stelo {
 
-// The parts of the application locale the head reports.
-struct RequestLocale {
-    QString languageCode;
-    QString scriptCode;
-    QString countryCode;
-};
-
-// A country code in its current form (deprecated codes such as "DD" become "DE").
-QString currentCountryCode(const QString &code);
-// A language code in its current form (deprecated codes such as "iw" become "he").
-QString currentLanguageCode(const QString &code);
-// Language, script and country where present, joined by "_", each code in its current form.
-QString localeText(const RequestLocale &locale);
-
 struct CommonRequestHead {
     std::optional<QString> androidId;
     QString manufacture;

@@ -1,5 +1,9 @@
 #include "manager/environment/environment_sources.h"
 
+#include "flavors/f.h"
+#include "utils/sp/sp_keys.h"
+#include "utils/sp/sp_util.h"
+
 namespace stelo {
 
 EnvironmentSources EnvironmentSources::machine() {
@@ -18,11 +22,9 @@ EnvironmentSources EnvironmentSources::machine() {
         return QList<MonitorInfo>();
     };
     sources.lastModUrl = [] {
-        return QString();
+        return SpUtil::getInstance().getString(SpKeys::lastModUrl(), QString());
     };
-    sources.defaultModJsonUrl = [] {
-        return QString();
-    };
+    sources.defaultModJsonUrl = &F::defaultModJsonUrl;
     return sources;
 }
 

@@ -1,6 +1,13 @@
 #include "manager/business/cache/cache_manager.h"
 
+#include "manager/locale/language_region_repo.h"
+
 namespace stelo {
+
+CacheManager::CacheManager() {
+    QObject::connect(&LanguageRegionRepo::getInstance(), &LanguageRegionRepo::languageChanged,
+                     [this] { clear(); });
+}
 
 CacheManager &CacheManager::getInstance() {
     static CacheManager instance;

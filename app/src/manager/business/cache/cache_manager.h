@@ -93,14 +93,15 @@ public:
         co_return result.template caseTo<T>();
     }
 
-    // Drops every repository with its store.
+    // Drops every repository with its store. Also done whenever the application language
+    // changes, so that data fetched in the old language is fetched again.
     void clear() { m_repositories.clear(); }
 
     // The repository of an operation, or null before its first call.
     const CacheRepoBase *find(const QString &apiName) const;
 
 private:
-    CacheManager() = default;
+    CacheManager();
 
     template <typename R, typename T>
     std::shared_ptr<CacheRepo<R, T>> repository(const QString &apiName, typename CacheRepo<R, T>::Api api) {
