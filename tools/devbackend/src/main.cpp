@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include <cstdio>
 #include <exception>
 
 int main(int argc, char *argv[]) {
