@@ -3,6 +3,10 @@
 // The application's view of the Windows machine. On this platform every path it returns is a
 // host path inside the prefix, joined with "/".
 
+#include "utils/windows/monitor_info.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace stelo {
@@ -17,6 +21,20 @@ public:
     static QString getAppDataLocalPath();
     static QString getAppDataLocalLowPath();
     static QString getProgramDataPath();
+
+    // Displays plugged in now, one record per display whose EDID could be read, in
+    // connector-name order.
+    static QList<MonitorInfo> getAllMonitorsInfo();
+    static QString _extractManufacturer(const QByteArray &edid);
+    // tagWord: 0xFC00 for the monitor name, 0xFF00 for the serial number.
+    static QString _extractEDID(const QByteArray &edid, quint16 tagWord);
+    static QString _extractDigitalSN(const QByteArray &edid);
+
+    // Hardware identities as the machine reports them (not trimmed); "" on any failure.
+    static QString getMotherBoardSn();
+    static QString getProcessorId();
+    static QString getGpuModel();
+    static QString getMacAddress();
 };
 
 } // namespace stelo
