@@ -1,12 +1,11 @@
 #include "win32/drm_displays.h"
 
 #include "win32/edid.h"
+#include "win32/sysfs.h"
 #include "win32/sysroot.h"
 
 #include <algorithm>
 #include <cctype>
-
-namespace fs = std::filesystem;
 
 namespace stelo::win32 {
 namespace {
@@ -51,13 +50,11 @@ bool naturalLess(const std::string &a, const std::string &b) {
     return a.size() - i < b.size() - j;
 }
 
-std::vector<ConnectedDisplay> connectedDisplays(const fs::path &sysroot) {
-    const fs::path drm = underSysroot(sysroot, "/sys/class/drm");
+std::vector<ConnectedDisplay> connectedDisplays() {
+    const std::string drm = "/sys/class/drm/";
     std::vector<std::string> connectors;
-    std::error_code ec;
-    for (fs::directory_iterator it(drm, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (readSysfsAttribute(it->path() / "status") == "connected") {
+    for (const std::string &name : listSysfsFolder(drm)) {
+        if (readSysfsAttribute(drm + name + "/status") == "connected") {
             connectors.push_back(name);
         }
     }
@@ -65,7 +62,7 @@ std::vector<ConnectedDisplay> connectedDisplays(const fs::path &sysroot) {
 
     std::vector<ConnectedDisplay> displays;
     for (const std::string &name : connectors) {
-        const auto edid = readFileHead(drm / name / "edid", kMaxEdidBytes);
+        const auto edid = readSysrootFile(drm + name + "/edid", kMaxEdidBytes);
         ConnectedDisplay display{name, {}};
         if (edid) {
             display.edid.assign(edid->begin(), edid->end());

@@ -4,7 +4,6 @@
 // <sysroot>/sys/class/drm: the stand-in for the monitor devices Windows lists as present.
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,7 @@ struct ConnectedDisplay {
 
 // Every connector whose status is "connected", in connector-name order (numbers inside the
 // names compare by value, so DP-2 comes before DP-10). EDIDs are cut at kMaxEdidBytes.
-std::vector<ConnectedDisplay> connectedDisplays(const std::filesystem::path &sysroot);
+std::vector<ConnectedDisplay> connectedDisplays();
 
 // Name order with runs of digits compared as numbers.
 bool naturalLess(const std::string &a, const std::string &b);

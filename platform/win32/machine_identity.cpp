@@ -1,5 +1,6 @@
 #include "win32/machine_identity.h"
 
+#include "win32/sysfs.h"
 #include "win32/sysroot.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
-
-namespace fs = std::filesystem;
 
 namespace stelo::win32 {
 namespace {
@@ -62,7 +61,8 @@ struct PciNames {
     std::optional<std::string> device;
 };
 
-PciNames lookUpPciIds(const fs::path &database, const std::string &vendorId, const std::string &deviceId) {
+PciNames lookUpPciIds(const std::filesystem::path &database, const std::string &vendorId,
+                      const std::string &deviceId) {
     PciNames names;
     std::ifstream in(database);
     std::string line;
@@ -94,22 +94,21 @@ struct PciDevice {
     unsigned long device = 0;
 };
 
-std::optional<PciDevice> firstDisplayController(const fs::path &sysroot) {
-    const fs::path devices = underSysroot(sysroot, "/sys/bus/pci/devices");
+std::optional<PciDevice> firstDisplayController() {
+    const std::string devices = "/sys/bus/pci/devices/";
     std::vector<PciDevice> found;
-    std::error_code ec;
-    for (fs::directory_iterator it(devices, ec), end; !ec && it != end; it.increment(ec)) {
-        const auto pciClass = readSysfsAttribute(it->path() / "class");
+    for (const std::string &address : listSysfsFolder(devices)) {
+        const auto pciClass = readSysfsAttribute(devices + address + "/class");
         const auto pciClassValue = pciClass ? parseHex(*pciClass) : std::nullopt;
         if (!pciClassValue || (*pciClassValue >> 16) != kPciClassDisplay) {
             continue;
         }
-        const auto vendor = readSysfsAttribute(it->path() / "vendor");
-        const auto device = readSysfsAttribute(it->path() / "device");
+        const auto vendor = readSysfsAttribute(devices + address + "/vendor");
+        const auto device = readSysfsAttribute(devices + address + "/device");
         const auto vendorValue = vendor ? parseHex(*vendor) : std::nullopt;
         const auto deviceValue = device ? parseHex(*device) : std::nullopt;
         if (vendorValue && deviceValue) {
-            found.push_back({it->path().filename().string(), *vendorValue, *deviceValue});
+            found.push_back({address, *vendorValue, *deviceValue});
         }
     }
     if (found.empty()) {
@@ -131,8 +130,8 @@ bool isAllZeroAddress(const std::string &address) {
 
 } // namespace
 
-std::string boardSerial(const fs::path &sysroot) {
-    return readSysfsAttribute(underSysroot(sysroot, "/sys/class/dmi/id/board_serial")).value_or("");
+std::string boardSerial() {
+    return readSysfsAttribute("/sys/class/dmi/id/board_serial").value_or("");
 }
 
 std::string processorId() {
@@ -152,40 +151,39 @@ std::string processorId() {
 #endif
 }
 
-std::string graphicsAdapterName(const fs::path &sysroot) {
-    const auto controller = firstDisplayController(sysroot);
+std::string graphicsAdapterName() {
+    const auto controller = firstDisplayController();
     if (!controller) {
         return {};
     }
     const std::string vendorId = hex4(controller->vendor);
     const std::string deviceId = hex4(controller->device);
-    const PciNames names = lookUpPciIds(underSysroot(sysroot, "/usr/share/misc/pci.ids"), vendorId, deviceId);
+    const PciNames names = lookUpPciIds(sysrootPath("/usr/share/misc/pci.ids"), vendorId, deviceId);
     return names.vendor.value_or("Vendor " + vendorId) + " " + names.device.value_or("Device " + deviceId);
 }
 
-std::vector<NetworkAdapter> enabledNetworkAdapters(const fs::path &sysroot) {
+std::vector<NetworkAdapter> enabledNetworkAdapters() {
     struct Candidate {
         long index;
         NetworkAdapter adapter;
     };
     std::vector<Candidate> candidates;
-    std::error_code ec;
-    for (fs::directory_iterator it(underSysroot(sysroot, "/sys/class/net"), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const auto flags = readSysfsAttribute(it->path() / "flags");
+    const std::string net = "/sys/class/net/";
+    for (const std::string &name : listSysfsFolder(net)) {
+        const auto flags = readSysfsAttribute(net + name + "/flags");
         const auto flagsValue = flags ? parseHex(*flags) : std::nullopt;
         if (!flagsValue || (*flagsValue & kIffUp) == 0 || (*flagsValue & kIffLoopback) != 0) {
             continue;
         }
         long index = LONG_MAX;
-        if (const auto ifindex = readSysfsAttribute(it->path() / "ifindex")) {
+        if (const auto ifindex = readSysfsAttribute(net + name + "/ifindex")) {
             std::from_chars(ifindex->data(), ifindex->data() + ifindex->size(), index);
         }
-        std::string address = readSysfsAttribute(it->path() / "address").value_or("");
+        std::string address = readSysfsAttribute(net + name + "/address").value_or("");
         if (isAllZeroAddress(address)) {
             address.clear();
         }
-        candidates.push_back({index, {it->path().filename().string(), upperCase(address)}});
+        candidates.push_back({index, {name, upperCase(address)}});
     }
     std::sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
         return a.index != b.index ? a.index < b.index : a.adapter.name < b.adapter.name;

@@ -4,33 +4,26 @@
 
 #include <fstream>
 
-namespace fs = std::filesystem;
-
 namespace stelo::win32 {
-namespace {
 
-// sysfs attributes are at most one page.
-constexpr std::size_t kMaxAttributeBytes = 4096;
-
-} // namespace
-
-fs::path sysrootPath() {
-    if (auto root = envValue("STELO_SYSROOT"); root && !root->empty()) {
-        return fs::path(*root);
-    }
-    return fs::path("/");
+std::filesystem::path sysrootRoot()
+{
+    const auto root = envValue("STELO_SYSROOT");
+    return (root && !root->empty()) ? std::filesystem::path(*root) : std::filesystem::path("/");
 }
 
-fs::path underSysroot(const fs::path &sysroot, std::string_view absolutePath) {
-    return sysroot / fs::path(absolutePath).relative_path();
+std::filesystem::path sysrootPath(std::string_view absolutePath)
+{
+    std::string_view relative = absolutePath;
+    while (!relative.empty() && relative.front() == '/') {
+        relative.remove_prefix(1);
+    }
+    return sysrootRoot() / relative;
 }
 
-std::optional<std::string> readFileHead(const fs::path &file, std::size_t maxBytes) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
+std::optional<std::string> readSysrootFile(std::string_view absolutePath, std::size_t maxBytes)
+{
+    std::ifstream in(sysrootPath(absolutePath), std::ios::binary);
     if (!in) {
         return std::nullopt;
     }
@@ -41,14 +34,6 @@ std::optional<std::string> readFileHead(const fs::path &file, std::size_t maxByt
     }
     content.resize(static_cast<std::size_t>(in.gcount()));
     return content;
-}
-
-std::optional<std::string> readSysfsAttribute(const fs::path &file) {
-    auto text = readFileHead(file, kMaxAttributeBytes);
-    if (text && !text->empty() && text->back() == '\n') {
-        text->pop_back();
-    }
-    return text;
 }
 
 } // namespace stelo::win32

@@ -1,26 +1,24 @@
 #pragma once
 
-// Facts of the real machine (sysfs, procfs, data files) are read below a sysroot folder, so that
-// tests can hand in a fixture tree instead of the machine's own.
+// Linux facts about the machine (DMI, /proc, /sys, /etc) are read below STELO_SYSROOT, so that
+// tests and the demo can supply a fixture tree instead of the real machine's.
 
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace stelo::win32 {
 
-// STELO_SYSROOT when set and non-empty, else "/".
-std::filesystem::path sysrootPath();
+// STELO_SYSROOT when set and not empty, else "/".
+std::filesystem::path sysrootRoot();
 
-// A path such as "/sys/class/drm" placed under the sysroot.
-std::filesystem::path underSysroot(const std::filesystem::path &sysroot, std::string_view absolutePath);
+// An absolute machine path such as "/proc/cpuinfo" inside the sysroot.
+std::filesystem::path sysrootPath(std::string_view absolutePath);
 
-// The first maxBytes bytes of a regular file (sysfs attributes included), or nothing when it
-// cannot be opened or read.
-std::optional<std::string> readFileHead(const std::filesystem::path &file, std::size_t maxBytes);
-
-// A sysfs attribute: its text without the one trailing newline the kernel adds, or nothing.
-std::optional<std::string> readSysfsAttribute(const std::filesystem::path &file);
+// The content of a sysroot file, at most maxBytes of it (files under /proc and /sys report no
+// size, so the cap is what bounds the read); nothing when it cannot be read.
+std::optional<std::string> readSysrootFile(std::string_view absolutePath, std::size_t maxBytes = 1 << 20);
 
 } // namespace stelo::win32

@@ -10,16 +10,15 @@ namespace {
 
 const QString kTag = QStringLiteral("Win32WMIHelper");
 
-std::optional<std::string> readProperty(const WmiServices &services, const QString &className,
-                                        const QString &propertyName) {
+std::optional<std::string> readProperty(const QString &className, const QString &propertyName) {
     if (className == QLatin1String("Win32_BaseBoard") && propertyName == QLatin1String("SerialNumber")) {
-        return win32::boardSerial(services.sysroot);
+        return win32::boardSerial();
     }
     if (className == QLatin1String("Win32_Processor") && propertyName == QLatin1String("ProcessorId")) {
         return win32::processorId();
     }
     if (className == QLatin1String("Win32_VideoController") && propertyName == QLatin1String("Name")) {
-        return win32::graphicsAdapterName(services.sysroot);
+        return win32::graphicsAdapterName();
     }
     return std::nullopt;
 }
@@ -31,21 +30,20 @@ Win32WMIHelper &Win32WMIHelper::getInstance() {
     return instance;
 }
 
-std::optional<WmiServices> Win32WMIHelper::createAndConnectWMIService() const {
+bool Win32WMIHelper::createAndConnectWMIService() const {
     log.d(kTag, "enter connect wmi ");
-    const std::filesystem::path sysroot = win32::sysrootPath();
+    const std::filesystem::path sysroot = win32::sysrootRoot();
     std::error_code ec;
     if (!std::filesystem::is_directory(sysroot, ec)) {
         log.e(kTag, QStringLiteral("Could not connect to WMI. sysroot is not a folder: ") +
                         QString::fromStdString(sysroot.string()));
-        return std::nullopt;
+        return false;
     }
-    return WmiServices{sysroot};
+    return true;
 }
 
-QString Win32WMIHelper::queryPropertyString(const WmiServices &services, const QString &className,
-                                            const QString &propertyName) const {
-    const auto value = readProperty(services, className, propertyName);
+QString Win32WMIHelper::queryPropertyString(const QString &className, const QString &propertyName) const {
+    const auto value = readProperty(className, propertyName);
     if (!value) {
         log.d(kTag, QStringLiteral("execQuery + no source for %1.%2").arg(className, propertyName));
         return {};
@@ -55,8 +53,8 @@ QString Win32WMIHelper::queryPropertyString(const WmiServices &services, const Q
     return result;
 }
 
-QString Win32WMIHelper::queryMacAddress(const WmiServices &services) const {
-    for (const auto &adapter : win32::enabledNetworkAdapters(services.sysroot)) {
+QString Win32WMIHelper::queryMacAddress() const {
+    for (const auto &adapter : win32::enabledNetworkAdapters()) {
         if (adapter.macAddress.empty()) {
             log.d(kTag, QStringLiteral("MACAddress is null for this adapter ") +
                             QString::fromStdString(adapter.name));

@@ -12,11 +12,10 @@ const QString kTag = QStringLiteral("windowsapi");
 
 // The frame every identity query runs in: connect, query, and "" on any failure. Callers read
 // these identities during start-up and for every report, so nothing may escape.
-QString queryIdentity(const char *operation, const std::function<QString(const WmiServices &)> &query) {
+QString queryIdentity(const char *operation, const std::function<QString(const Win32WMIHelper &)> &query) {
     try {
         const Win32WMIHelper &helper = Win32WMIHelper::getInstance();
-        const auto services = helper.createAndConnectWMIService();
-        return services ? query(*services) : QString();
+        return helper.createAndConnectWMIService() ? query(helper) : QString();
     } catch (const std::exception &error) {
         log.e(kTag,
               QStringLiteral("%1 error: %2").arg(QLatin1String(operation), QString::fromUtf8(error.what())));
@@ -25,8 +24,8 @@ QString queryIdentity(const char *operation, const std::function<QString(const W
 }
 
 QString queryProperty(const char *operation, const QString &className, const QString &propertyName) {
-    return queryIdentity(operation, [&](const WmiServices &services) {
-        return Win32WMIHelper::getInstance().queryPropertyString(services, className, propertyName);
+    return queryIdentity(operation, [&](const Win32WMIHelper &helper) {
+        return helper.queryPropertyString(className, propertyName);
     });
 }
 
@@ -46,9 +45,8 @@ QString WindowsAPI::getGpuModel() {
 }
 
 QString WindowsAPI::getMacAddress() {
-    return queryIdentity("getMacAddress", [](const WmiServices &services) {
-        return Win32WMIHelper::getInstance().queryMacAddress(services);
-    });
+    return queryIdentity("getMacAddress",
+                         [](const Win32WMIHelper &helper) { return helper.queryMacAddress(); });
 }
 
 } // namespace stelo

@@ -3,7 +3,6 @@
 
 #include "win32/drm_displays.h"
 #include "win32/edid.h"
-#include "win32/sysroot.h"
 
 #include <QRegularExpression>
 
@@ -42,7 +41,7 @@ QString withoutWhiteSpace(QString text) {
 
 QList<MonitorInfo> WindowsAPI::getAllMonitorsInfo() {
     QList<MonitorInfo> monitors;
-    const auto displays = win32::connectedDisplays(win32::sysrootPath());
+    const auto displays = win32::connectedDisplays();
     for (std::size_t index = 0; index < displays.size(); ++index) {
         const auto &display = displays[index];
         log.d(kTag, QStringLiteral("getAllMonitorsInfo  %1 connector: %2 ")
