@@ -3,7 +3,9 @@
 // The application's view of the Windows machine. On this platform every path it returns is a
 // host path inside the prefix, joined with "/".
 
+#include "utils/struct/pair.h"
 #include "utils/windows/monitor_info.h"
+#include "win32/ico_file.h"
 
 #include <QByteArray>
 #include <QList>
@@ -35,6 +37,13 @@ public:
     static QString getProcessorId();
     static QString getGpuModel();
     static QString getMacAddress();
+
+    // The executable's icon at 256 × 256 as the bytes of a single-image ICO file (top-down rows),
+    // and whether it is the small fallback icon; (empty, true) when the file has no icon.
+    static Pair<QByteArray, bool> analyseExeIconWithIconType(const QString &exePath);
+    // Empty when the icon's bitmaps cannot be read.
+    static QByteArray getIconBytes(const win32::IconBitmaps &icon);
+    static quint32 _numBitmapBytes(const win32::Bitmap &bitmap);
 };
 
 } // namespace stelo
