@@ -112,7 +112,7 @@ std::optional<ArgbImage> decodeIconBitmap(std::span<const std::uint8_t> data) {
     if (maskAt > data.size()) {
         return std::nullopt;
     }
-    // Some writers leave the mask out of 32-bit images; their alpha is all there is.
+    // Some writers leave the mask out; the image is then opaque where its alpha does not say otherwise.
     const bool hasMask = maskAt + maskStride * h <= data.size();
 
     ArgbImage image{int(w), int(h), std::vector<std::uint32_t>(w * h)};
@@ -140,7 +140,7 @@ std::optional<ArgbImage> decodeIconBitmap(std::span<const std::uint8_t> data) {
             image.pixels[y * w + x] = argb;
         }
     }
-    if (bits == 32 && (anyAlpha || !hasMask)) {
+    if (bits == 32 && anyAlpha) {
         return image;
     }
     for (std::size_t y = 0; y < h; ++y) {

@@ -39,7 +39,8 @@ struct ArgbImage {
 // An icon image stored as a bitmap: BITMAPINFOHEADER (height doubled for the mask), palette for
 // 1, 4 and 8 bits per pixel, colour rows, then the 1-bit mask, all rows padded to 4 bytes.
 // Rows run bottom-up, or top-down when the height is negative. The mask gives the alpha unless
-// the image has 32 bits per pixel with some alpha set. Nothing for a malformed or PNG image.
+// the image has 32 bits per pixel with some alpha set; without a mask the image is opaque.
+// Nothing for a malformed or PNG image.
 std::optional<ArgbImage> decodeIconBitmap(std::span<const std::uint8_t> data);
 
 // True when the bytes start with the PNG signature (how icon images of 256 pixels are stored).

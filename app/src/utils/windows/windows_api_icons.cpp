@@ -7,6 +7,7 @@
 #include "win32/output_buffer.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 
 namespace stelo {
@@ -39,7 +40,7 @@ QImage decodeIconImage(const std::vector<std::uint8_t> &image) {
 // icon group, scaled to size × size. Nothing when the file has no icon group; empty bitmaps when
 // the group's image cannot be read.
 std::optional<win32::IconBitmaps> extractIcon(const QString &exePath, int size) {
-    const win32::ExeIcon exeIcon = win32::readExeIcon(exePath.toStdString(), size);
+    const win32::ExeIcon exeIcon = win32::readExeIcon(QFile::encodeName(exePath).toStdString(), size);
     if (!exeIcon.hasIconGroup) {
         return std::nullopt;
     }
