@@ -1,6 +1,7 @@
 #include "win32/paths.h"
 
 #include "win32/prefix.h"
+#include "win32/unicode.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,58 +13,56 @@ namespace fs = std::filesystem;
 namespace stelo::win32 {
 namespace {
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::vector<std::string> splitComponents(std::string_view path)
-{
+// The components of a path after its drive, with "." dropped and ".." taking back the previous
+// component. As on Windows, ".." at the root stays at the root, so a path from outside data
+// never leads out of its drive.
+std::vector<std::string> normalisedComponents(std::string_view path) {
     std::vector<std::string> parts;
     std::string current;
+    const auto flush = [&] {
+        if (current == "..") {
+            if (!parts.empty()) {
+                parts.pop_back();
+            }
+        } else if (!current.empty() && current != ".") {
+            parts.push_back(current);
+        }
+        current.clear();
+    };
     for (char c : path) {
         if (c == '\\' || c == '/') {
-            if (!current.empty()) {
-                parts.push_back(std::move(current));
-                current.clear();
-            }
+            flush();
         } else {
             current.push_back(c);
         }
     }
-    if (!current.empty()) {
-        parts.push_back(std::move(current));
-    }
+    flush();
     return parts;
 }
 
-// The existing entry of dir whose name equals component ignoring case, else component itself.
-std::string matchComponent(const fs::path &dir, const std::string &component)
-{
+// The entry of dir named component; when none is named exactly so, the one whose name equals it
+// ignoring case (the first in byte order if several do), else component itself.
+std::string matchComponent(const fs::path &dir, const std::string &component) {
     std::error_code ec;
-    if (component == "." || component == ".." || fs::exists(dir / component, ec)) {
+    if (fs::exists(fs::symlink_status(dir / component, ec))) {
         return component;
     }
     std::vector<std::string> candidates;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (equalsIgnoreCase(name, component)) {
+        if (equalsIgnoreCase(std::string_view(name), std::string_view(component))) {
             candidates.push_back(std::move(name));
         }
     }
     if (candidates.empty()) {
         return component;
     }
-    std::sort(candidates.begin(), candidates.end());
-    return candidates.front();
+    return *std::min_element(candidates.begin(), candidates.end());
 }
 
 } // namespace
 
-std::string toHostPath(std::string_view windowsPath)
-{
+std::string toHostPath(std::string_view windowsPath) {
     const bool hasDrive = windowsPath.size() >= 2 && windowsPath[1] == ':' &&
                           std::isalpha(static_cast<unsigned char>(windowsPath[0]));
     if (!hasDrive) {
@@ -76,7 +75,7 @@ std::string toHostPath(std::string_view windowsPath)
         return {};
     }
     fs::path result = *root;
-    for (const std::string &component : splitComponents(windowsPath.substr(2))) {
+    for (const std::string &component : normalisedComponents(windowsPath.substr(2))) {
         result /= matchComponent(result, component);
     }
     return result.string();

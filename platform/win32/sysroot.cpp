@@ -6,14 +6,12 @@
 
 namespace stelo::win32 {
 
-std::filesystem::path sysrootRoot()
-{
+std::filesystem::path sysrootRoot() {
     const auto root = envValue("STELO_SYSROOT");
     return (root && !root->empty()) ? std::filesystem::path(*root) : std::filesystem::path("/");
 }
 
-std::filesystem::path sysrootPath(std::string_view absolutePath)
-{
+std::filesystem::path sysrootPath(std::string_view absolutePath) {
     std::string_view relative = absolutePath;
     while (!relative.empty() && relative.front() == '/') {
         relative.remove_prefix(1);
@@ -21,8 +19,7 @@ std::filesystem::path sysrootPath(std::string_view absolutePath)
     return sysrootRoot() / relative;
 }
 
-std::optional<std::string> readSysrootFile(std::string_view absolutePath, std::size_t maxBytes)
-{
+std::optional<std::string> readSysrootFile(std::string_view absolutePath, std::size_t maxBytes) {
     std::ifstream in(sysrootPath(absolutePath), std::ios::binary);
     if (!in) {
         return std::nullopt;

@@ -1,0 +1,127 @@
+#include "scratch_dir.h"
+
+#include "win32/launch.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace stelo::win32 {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A stand-in program that writes its working folder and arguments, one per line, to
+// $RECORD_FILE (renamed into place when complete) and exits with $FAKE_STATUS.
+const char *const kRecorder = "#!/bin/sh\n"
+                              "pwd > \"$RECORD_FILE.part\"\n"
+                              "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$RECORD_FILE.part\"; done\n"
+                              "mv \"$RECORD_FILE.part\" \"$RECORD_FILE\"\n"
+                              "exit ${FAKE_STATUS:-0}\n";
+
+class LaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_recorder = m_dir.write("bin/recorder", kRecorder);
+        ::chmod(m_recorder.c_str(), 0755);
+        m_record = m_dir.root() / "record.txt";
+        m_dir.setEnv("RECORD_FILE", m_record.string());
+        m_dir.setEnv("STELO_OPENER", m_recorder.string());
+        m_dir.unsetEnv("FAKE_STATUS");
+    }
+
+    // The recorded lines: the working folder, then the arguments.
+    std::vector<std::string> recorded(std::chrono::milliseconds wait = 0ms) const {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        while (!std::filesystem::exists(m_record) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        std::vector<std::string> lines;
+        std::ifstream in(m_record);
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    test::ScratchDir m_dir;
+    std::filesystem::path m_recorder;
+    std::filesystem::path m_record;
+};
+
+TEST_F(LaunchTest, TheOpenerGetsTheTargetAsOneArgumentWithoutAShell) {
+    const auto trap = m_dir.root() / "x";
+    const std::string uri =
+        "steam://rungameid/440;$(touch " + trap.string() + ")`touch " + trap.string() + "` & |";
+    EXPECT_TRUE(openWithOpener(uri, 10s));
+    const auto lines = recorded();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], uri);
+    EXPECT_FALSE(std::filesystem::exists(trap));
+}
+
+TEST_F(LaunchTest, TheOpenerMustStartAndSucceedInTime) {
+    m_dir.setEnv("FAKE_STATUS", "3");
+    EXPECT_FALSE(openWithOpener("https://example.invalid/", 10s));
+
+    m_dir.setEnv("STELO_OPENER", (m_dir.root() / "bin" / "missing").string());
+    EXPECT_FALSE(openWithOpener("https://example.invalid/", 10s));
+
+    const auto slow = m_dir.write("bin/slow", "#!/bin/sh\nexec sleep 5 >/dev/null 2>&1\n");
+    ::chmod(slow.c_str(), 0755);
+    m_dir.setEnv("STELO_OPENER", slow.string());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(openWithOpener("https://example.invalid/", 200ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+TEST_F(LaunchTest, TheOpenerDefaultsToXdgOpen) {
+    m_dir.unsetEnv("STELO_OPENER");
+    EXPECT_EQ(openerProgram(), "xdg-open");
+    m_dir.setEnv("STELO_OPENER", "");
+    EXPECT_EQ(openerProgram(), "xdg-open");
+}
+
+TEST_F(LaunchTest, ProgramsStartWithAnArgumentVectorInTheirFolder) {
+    const auto work = m_dir.root() / "work dir";
+    std::filesystem::create_directories(work);
+    ASSERT_TRUE(startDetached({m_recorder.string(), "/S", "a b", "$(touch x)"}, work.string()));
+    EXPECT_EQ(recorded(10s), (std::vector<std::string>{work.string(), "/S", "a b", "$(touch x)"}));
+    EXPECT_FALSE(std::filesystem::exists(work / "x"));
+
+    EXPECT_FALSE(startDetached({m_recorder.string()}, (m_dir.root() / "no such folder").string()));
+    const auto plain = m_dir.write("bin/not-executable", "#!/bin/sh\n");
+    EXPECT_FALSE(startDetached({plain.string()}, {}));
+    EXPECT_FALSE(startDetached({}, {}));
+}
+
+TEST(SplitCommandLine, FollowsTheWindowsRuntimeRules) {
+    struct Case {
+        const char *params;
+        std::vector<std::string> args;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"   ", {}},
+        {"/S", {"/S"}},
+        {"  -a   b\tc ", {"-a", "b", "c"}},
+        {R"("C:\Program Files\x" next)", {R"(C:\Program Files\x)", "next"}},
+        {R"(a\\b)", {R"(a\\b)"}},
+        {R"(a\"b)", {R"(a"b)"}},
+        {R"(a\\\"b)", {R"(a\"b)"}},
+        {R"(a\\"b c")", {R"(a\b c)"}},
+        {R"("a""b")", {R"(a"b)"}},
+        {R"("")", {""}},
+        {R"(x "unterminated rest)", {"x", "unterminated rest"}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(splitCommandLine(c.params), c.args) << c.params;
+    }
+}
+
+} // namespace
+} // namespace stelo::win32

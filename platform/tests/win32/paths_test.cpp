@@ -1,0 +1,46 @@
+#include "scratch_dir.h"
+
+#include "win32/paths.h"
+
+#include <gtest/gtest.h>
+
+namespace stelo::win32 {
+namespace {
+
+TEST(ToHostPath, MapsWindowsPathsIntoThePrefix) {
+    test::ScratchDir dir;
+    const auto c = dir.root() / "drive_c";
+    dir.write("drive_c/Program Files (x86)/Steam/steam.exe", "");
+    dir.write("drive_c/Игры/Game.exe", "");
+    dir.write("elsewhere/data/file.txt", "");
+    std::filesystem::create_directories(dir.root() / "dosdevices");
+    std::filesystem::create_directory_symlink(dir.root() / "elsewhere", dir.root() / "dosdevices" / "d:");
+    const std::string steam = (c / "Program Files (x86)" / "Steam").string();
+
+    struct Case {
+        std::string windows;
+        std::string host;
+    };
+    const std::vector<Case> cases = {
+        {"C:\\Program Files (x86)\\Steam", steam},
+        {"c:/program files (X86)/STEAM", steam},
+        {"C:\\\\Program Files (x86)\\\\Steam\\\\", steam},
+        {"c:\\PROGRAM FILES (X86)\\steam\\STEAM.EXE", steam + "/steam.exe"},
+        {"C:\\Program Files (x86)\\.\\Other\\..\\Steam", steam},
+        {"C:\\..\\..\\..\\etc\\passwd", (c / "etc" / "passwd").string()},
+        {"C:\\игры\\game.exe", (c / "Игры" / "Game.exe").string()},
+        {"C:\\New Folder\\Not Here.txt", (c / "New Folder" / "Not Here.txt").string()},
+        {"C:", c.string()},
+        {"D:\\DATA\\File.TXT",
+         (std::filesystem::canonical(dir.root() / "elsewhere") / "data" / "file.txt").string()},
+        {"Q:\\anything", ""},
+        {"relative\\folder\\file", "relative/folder/file"},
+        {"/already/a/host/path", "/already/a/host/path"},
+    };
+    for (const auto &entry : cases) {
+        EXPECT_EQ(toHostPath(entry.windows), entry.host) << entry.windows;
+    }
+}
+
+} // namespace
+} // namespace stelo::win32

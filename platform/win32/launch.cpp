@@ -1,0 +1,187 @@
+#include "win32/launch.h"
+
+#include "win32/prefix.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <optional>
+#include <thread>
+
+extern char **environ;
+
+namespace stelo::win32 {
+namespace {
+
+// The started program gets default signal handling and no blocked signals, whatever the
+// application set up for itself.
+class SpawnAttributes {
+public:
+    SpawnAttributes() {
+        posix_spawnattr_init(&m_attributes);
+        sigset_t none;
+        sigemptyset(&none);
+        sigset_t all;
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&m_attributes, &none);
+        posix_spawnattr_setsigdefault(&m_attributes, &all);
+        posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&m_attributes); }
+    SpawnAttributes(const SpawnAttributes &) = delete;
+    SpawnAttributes &operator=(const SpawnAttributes &) = delete;
+    posix_spawnattr_t *get() { return &m_attributes; }
+
+private:
+    posix_spawnattr_t m_attributes;
+};
+
+class SpawnActions {
+public:
+    SpawnActions() { posix_spawn_file_actions_init(&m_actions); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&m_actions); }
+    SpawnActions(const SpawnActions &) = delete;
+    SpawnActions &operator=(const SpawnActions &) = delete;
+    posix_spawn_file_actions_t *get() { return &m_actions; }
+
+private:
+    posix_spawn_file_actions_t m_actions;
+};
+
+// Starts the program; glibc reports a failed exec (missing file, no permission, bad working
+// folder) as the result of posix_spawn, so a pid means the program is running.
+std::optional<pid_t> spawn(const std::vector<std::string> &argv, const std::string &workingDir) {
+    if (argv.empty() || argv.front().empty()) {
+        return std::nullopt;
+    }
+    SpawnAttributes attributes;
+    SpawnActions actions;
+    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (!workingDir.empty()) {
+        posix_spawn_file_actions_addchdir_np(actions.get(), workingDir.c_str());
+    }
+    std::vector<char *> args;
+    args.reserve(argv.size() + 1);
+    for (const auto &arg : argv) {
+        args.push_back(const_cast<char *>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], actions.get(), attributes.get(), args.data(), environ) != 0) {
+        return std::nullopt;
+    }
+    return pid;
+}
+
+// Collects the exit status of a child that nobody waits for, so it leaves no zombie.
+void reapInBackground(pid_t pid) {
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+} // namespace
+
+std::string openerProgram() {
+    const auto opener = envValue("STELO_OPENER");
+    return (opener && !opener->empty()) ? *opener : std::string("xdg-open");
+}
+
+bool openWithOpener(const std::string &target, std::chrono::milliseconds limit) {
+    const auto pid = spawn({openerProgram(), target}, {});
+    if (!pid) {
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto pause = std::chrono::milliseconds(1);
+    while (true) {
+        int status = 0;
+        const pid_t done = waitpid(*pid, &status, WNOHANG);
+        if (done == *pid) {
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        if (done < 0 && errno != EINTR) {
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            reapInBackground(*pid);
+            return false;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
+bool startDetached(const std::vector<std::string> &argv, const std::string &workingDir) {
+    const auto pid = spawn(argv, workingDir);
+    if (!pid) {
+        return false;
+    }
+    reapInBackground(*pid);
+    return true;
+}
+
+std::vector<std::string> splitCommandLine(std::string_view params) {
+    std::vector<std::string> args;
+    std::string current;
+    bool inArgument = false;
+    bool inQuotes = false;
+    std::size_t i = 0;
+    while (i < params.size()) {
+        const char c = params[i];
+        if ((c == ' ' || c == '\t') && !inQuotes) {
+            if (inArgument) {
+                args.push_back(std::move(current));
+                current.clear();
+                inArgument = false;
+            }
+            ++i;
+            continue;
+        }
+        inArgument = true;
+        if (c == '\\') {
+            std::size_t backslashes = 0;
+            while (i < params.size() && params[i] == '\\') {
+                ++backslashes;
+                ++i;
+            }
+            if (i < params.size() && params[i] == '"') {
+                // 2n backslashes and a quote: n backslashes, and the quote opens or closes;
+                // 2n+1: n backslashes and a literal quote.
+                current.append(backslashes / 2, '\\');
+                if (backslashes % 2 == 1) {
+                    current.push_back('"');
+                    ++i;
+                }
+            } else {
+                current.append(backslashes, '\\');
+            }
+            continue;
+        }
+        if (c == '"') {
+            if (inQuotes && i + 1 < params.size() && params[i + 1] == '"') {
+                current.push_back('"');
+                i += 2;
+                continue;
+            }
+            inQuotes = !inQuotes;
+            ++i;
+            continue;
+        }
+        current.push_back(c);
+        ++i;
+    }
+    if (inArgument) {
+        args.push_back(std::move(current));
+    }
+    return args;
+}
+
+} // namespace stelo::win32

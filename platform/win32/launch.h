@@ -1,0 +1,30 @@
+#pragma once
+
+// Handing URIs and documents to the desktop opener, and starting programs. Everything goes as
+// an argument vector straight to the program: nothing is ever read by a shell, so a target or a
+// parameter from outside data (launcher ids, downloaded addresses) cannot become a command.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stelo::win32 {
+
+// The program named by STELO_OPENER when set and not empty, else "xdg-open".
+std::string openerProgram();
+
+// Runs the opener with target as its one argument and waits for it: true when it started and
+// exited with status 0 within limit. An opener still running at the limit is left to finish
+// (it may be the program it opened) and reaped in the background.
+bool openWithOpener(const std::string &target, std::chrono::milliseconds limit);
+
+// Starts argv[0] (a path, or a name looked up in PATH) with the arguments, in workingDir when
+// it is not empty, without waiting for it; true when the program started.
+bool startDetached(const std::vector<std::string> &argv, const std::string &workingDir);
+
+// Splits a Windows command-line parameter text into arguments by the rules of the Windows
+// C runtime: blanks separate, double quotes group, backslashes escape a quote.
+std::vector<std::string> splitCommandLine(std::string_view params);
+
+} // namespace stelo::win32

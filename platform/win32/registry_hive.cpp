@@ -1,0 +1,91 @@
+#include "win32/registry_hive.h"
+
+#include "win32/prefix.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <atomic>
+#include <fstream>
+#include <mutex>
+
+namespace stelo::win32 {
+namespace {
+
+// Hive files far above any real one (tens of MiB) are not read at all.
+constexpr std::uintmax_t kMaxHiveBytes = 256u << 20;
+
+std::atomic<std::uint64_t> parseCount{0};
+
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileStamp &other) const {
+        return exists == other.exists && device == other.device && inode == other.inode &&
+               size == other.size && modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec && changed.tv_sec == other.changed.tv_sec &&
+               changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+FileStamp stampOf(const std::filesystem::path &file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return {};
+    }
+    return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+std::shared_ptr<const RegistryTree> readTree(const std::filesystem::path &file, const FileStamp &stamp) {
+    if (!stamp.exists || static_cast<std::uintmax_t>(stamp.size) > kMaxHiveBytes) {
+        return std::make_shared<const RegistryTree>();
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string text(static_cast<std::size_t>(stamp.size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(in ? text.size() : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    ++parseCount;
+    return std::make_shared<const RegistryTree>(parseRegistryText(text));
+}
+
+struct CachedHive {
+    std::mutex mutex;
+    std::filesystem::path file;
+    FileStamp stamp;
+    std::shared_ptr<const RegistryTree> tree;
+};
+
+CachedHive &cacheOf(Hive hive) {
+    static std::array<CachedHive, 2> caches;
+    return caches[hive == Hive::LocalMachine ? 0 : 1];
+}
+
+} // namespace
+
+std::filesystem::path hiveFile(Hive hive) {
+    return prefixRoot() / (hive == Hive::LocalMachine ? "system.reg" : "user.reg");
+}
+
+std::shared_ptr<const RegistryTree> hiveTree(Hive hive) {
+    const std::filesystem::path file = hiveFile(hive);
+    const FileStamp stamp = stampOf(file);
+    CachedHive &cache = cacheOf(hive);
+    std::lock_guard lock(cache.mutex);
+    if (!cache.tree || cache.file != file || !(cache.stamp == stamp)) {
+        cache.tree = readTree(file, stamp);
+        cache.file = file;
+        cache.stamp = stamp;
+    }
+    return cache.tree;
+}
+
+std::uint64_t hiveParseCount() {
+    return parseCount.load();
+}
+
+} // namespace stelo::win32
