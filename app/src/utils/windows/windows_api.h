@@ -1,20 +1,37 @@
 #pragma once
 
 // The application's view of the Windows machine. On this platform every path it returns is a
-// host path inside the prefix, joined with "/".
+// host path inside the prefix, joined with "/"; the registry is the prefix's hive files, and
+// processes are started through platform/win32 (never through a shell).
 
 #include "utils/struct/pair.h"
 #include "utils/windows/monitor_info.h"
 #include "win32/ico_file.h"
+#include "win32/registry.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace stelo {
+
+// The version of an executable: "a.b.c.d" and a × 1,000,000 + b × 10,000 + c × 1,000 + d.
+// The default is the value callers get when the version cannot be read.
+struct ExecutableVersion {
+    qint64 buildNumber = 1;
+    QString versionName = QStringLiteral("1.0");
+
+    bool operator==(const ExecutableVersion &) const = default;
+};
 
 class WindowsAPI {
 public:
+    static constexpr qint64 HKEY_CURRENT_USER = win32::HKEY_CURRENT_USER;
+    static constexpr qint64 HKEY_LOCAL_MACHINE = win32::HKEY_LOCAL_MACHINE;
+
     // Known folders.
     static QString getDocumentsPath();
     static QString getCurrentUserPath();
@@ -23,6 +40,48 @@ public:
     static QString getAppDataLocalPath();
     static QString getAppDataLocalLowPath();
     static QString getProgramDataPath();
+
+    // Registry. A handle above 0 is open and belongs to the caller, who closes it with
+    // regCloseKey; the hives themselves need no closing.
+    static QString getRegistryKeyValue(qint64 hive, const QString &subKey, const QString &valueName);
+    static qint64 getRegistryKeyHandle(qint64 hive, const QString &subKey);
+    static QString regQueryValue(qint64 key, const QString &valueName);
+    // The opened sub-key at index, or -2 (no more), -3 (name too long), -4 (cannot be opened),
+    // -1 (any other failure).
+    static qint64 enumSubKey(qint64 key, int index);
+    static void regCloseKey(qint64 key);
+    static bool _isRegKeyExist(qint64 hive, const QString &subKey);
+    static bool _isExeFileExist(qint64 hive, const QString &subKey, const QString &valueName);
+
+    // Launcher presence.
+    static bool isSteamInstalled();
+    static bool isEpicInstalled();
+    static bool isVortiaInstalled();
+
+    // Machine facts; "" when unknown.
+    static QString getManufacture();
+    static QString getProductName();
+    static QString getCpuModel();
+
+    // Opens a URI or document with the desktop opener, or starts an executable with its
+    // parameters in curDir; true when the request was accepted.
+    static QCoro::Task<bool> launchApp(QString file, std::optional<QString> params = std::nullopt,
+                                       std::optional<QString> curDir = std::nullopt);
+
+    // The application's own top-level windows, found by their exact title.
+    static qint64 getWndByTitle(const QString &title);
+    static bool hideWindowByTitle(const QString &title);
+    static bool restoreWindowByTitle(const QString &title);
+    // Flushes the logs and ends the event loop with exit code 0.
+    static QCoro::Task<> exitApplication();
+
+    // File versions of Windows executables (a Windows path or a host path).
+    static QString _getFileVersion(const QString &path);
+    static quint32 getVersionBlockSize(const QString &path);
+    static ExecutableVersion _getExecutableVersion(const QString &path);
+    // The application's own version: its executable is an ELF file without a version resource,
+    // so the project version is compiled in.
+    static ExecutableVersion getCurrentExecutableVersion();
 
     // Displays plugged in now, one record per display whose EDID could be read, in
     // connector-name order.

@@ -6,18 +6,18 @@
 namespace stelo {
 namespace {
 
-QString fromPath(const std::filesystem::path &path) { return QString::fromStdString(path.string()); }
+QString fromPath(const std::filesystem::path &path) {
+    return QString::fromStdString(path.string());
+}
 
 } // namespace
 
-QString WindowsAPI::getCurrentUserPath()
-{
+QString WindowsAPI::getCurrentUserPath() {
     const auto profile = win32::envValue("USERPROFILE");
     return profile ? QString::fromStdString(win32::toHostPath(*profile)) : QString();
 }
 
-QString WindowsAPI::getDocumentsPath()
-{
+QString WindowsAPI::getDocumentsPath() {
     const QString profile = getCurrentUserPath();
     if (profile.isEmpty()) {
         // Without a profile the documents folder is the prefix user's, never a relative path.
@@ -26,18 +26,25 @@ QString WindowsAPI::getDocumentsPath()
     return profile + QStringLiteral("/Documents");
 }
 
-QString WindowsAPI::getSystemDiskPath()
-{
+QString WindowsAPI::getSystemDiskPath() {
     const auto drive = win32::envValue("SystemDrive");
     return QString::fromStdString(win32::toHostPath(drive ? *drive : std::string("C:\\")));
 }
 
-QString WindowsAPI::getAppDataRoamingPath() { return fromPath(win32::roamingAppDataDir()); }
+QString WindowsAPI::getAppDataRoamingPath() {
+    return fromPath(win32::roamingAppDataDir());
+}
 
-QString WindowsAPI::getAppDataLocalPath() { return fromPath(win32::localAppDataDir()); }
+QString WindowsAPI::getAppDataLocalPath() {
+    return fromPath(win32::localAppDataDir());
+}
 
-QString WindowsAPI::getAppDataLocalLowPath() { return getAppDataLocalPath() + QStringLiteral("Low"); }
+QString WindowsAPI::getAppDataLocalLowPath() {
+    return getAppDataLocalPath() + QStringLiteral("Low");
+}
 
-QString WindowsAPI::getProgramDataPath() { return fromPath(win32::programDataDir()); }
+QString WindowsAPI::getProgramDataPath() {
+    return fromPath(win32::programDataDir());
+}
 
 } // namespace stelo
