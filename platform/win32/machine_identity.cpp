@@ -21,7 +21,7 @@ namespace {
 constexpr unsigned kIffUp = 0x1;
 constexpr unsigned kIffLoopback = 0x8;
 constexpr unsigned kPciClassDisplay = 0x03;
-// pci.ids is about 1.5 MB; a longer file is not the database we know.
+// pci.ids has some 36,000 lines; the scan stops well past that on a file that is not it.
 constexpr std::size_t kMaxPciIdsLines = 200000;
 
 std::optional<unsigned long> parseHex(std::string_view text) {
