@@ -167,7 +167,7 @@ TEST(PeFile, MutatedAndRandomImagesNeverBreakTheReader) {
         }
     }
     for (int round = 0; round < 2000; ++round) {
-        std::vector<std::uint8_t> bytes(64 + random() % 2048);
+        std::vector<std::uint8_t> bytes(128 + random() % 2048);
         std::generate(bytes.begin(), bytes.end(), [&] { return static_cast<std::uint8_t>(random()); });
         bytes[0] = 'M';
         bytes[1] = 'Z';

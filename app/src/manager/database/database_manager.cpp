@@ -1,13 +1,42 @@
 #include "manager/database/database_manager.h"
 
+#include "manager/database/database_error.h"
+#include "utils/log/fe_log.h"
+#include "utils/windows/windows_utils.h"
+
+#include <QDir>
+
+#include <stdexcept>
+
 namespace stelo {
 
-DatabaseManager &DatabaseManager::getInstance()
-{
+DatabaseManager &DatabaseManager::getInstance() {
     static auto *instance = new DatabaseManager();
     return *instance;
 }
 
-QCoro::Task<> DatabaseManager::initInternal() { co_return; }
+DatabaseManager::DatabaseManager() = default;
+
+DatabaseManager::DatabaseManager(QString folder)
+    : m_folder(std::move(folder)) {}
+
+DatabaseManager::~DatabaseManager() = default;
+
+LocalDatabase &DatabaseManager::database() const {
+    if (!m_database) {
+        throw std::logic_error("DatabaseManager.database is not initialised");
+    }
+    return *m_database;
+}
+
+QCoro::Task<> DatabaseManager::initInternal() {
+    const QString folder = m_folder ? *m_folder : WindowsUtils::getApplicationSupportDir();
+    if (!QDir().mkpath(folder)) {
+        throw DatabaseError(QStringLiteral("cannot create the database folder ") + folder);
+    }
+    m_database = LocalDatabase::open(folder + QLatin1Char('/') + fileName());
+    log.d(tag(), "init end");
+    co_return;
+}
 
 } // namespace stelo

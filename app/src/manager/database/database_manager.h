@@ -1,21 +1,43 @@
 #pragma once
 
+// Opens the local database once during start-up and hands it to the managers that read and
+// write it (the game library, the mod repository, the video library).
+
 #include "manager/base/base_async_mgr.h"
+#include "manager/database/local_database.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
 
 namespace stelo {
 
-// A manager of the start-up sequence; its start-up work arrives with its feature.
 class DatabaseManager : public BaseAsyncMgr {
     Q_OBJECT
 
 public:
     static DatabaseManager &getInstance();
 
+    // A manager whose database lives in the given folder rather than in the application-support
+    // folder; for tests. The application uses getInstance().
+    explicit DatabaseManager(QString folder);
+    ~DatabaseManager() override;
+
+    // The database file: the instance name "default" with the extension that tells what it is.
+    static QString fileName() { return QStringLiteral("default.sqlite"); }
+
+    // The open database. Throws std::logic_error before start-up opened it, or when it failed to.
+    LocalDatabase &database() const;
+
 protected:
     QCoro::Task<> initInternal() override;
 
 private:
-    DatabaseManager() = default;
+    DatabaseManager();
+
+    std::optional<QString> m_folder;
+    std::unique_ptr<LocalDatabase> m_database;
 };
 
 } // namespace stelo

@@ -2,10 +2,10 @@
 
 namespace stelo {
 
-// Two values returned or collected together, set when the pair is made.
-template <typename A, typename B> struct Pair {
-    A first;
-    B second;
+// Two values that travel together, set when the pair is made.
+template <typename First, typename Second> struct Pair {
+    First first;
+    Second second;
 };
 
 } // namespace stelo

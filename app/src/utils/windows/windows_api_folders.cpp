@@ -2,49 +2,35 @@
 
 #include "win32/paths.h"
 #include "win32/prefix.h"
+#include "win32/user_folders.h"
 
 namespace stelo {
 namespace {
 
-QString fromPath(const std::filesystem::path &path) {
-    return QString::fromStdString(path.string());
-}
+QString fromPath(const std::filesystem::path &path) { return QString::fromStdString(path.string()); }
 
 } // namespace
 
-QString WindowsAPI::getCurrentUserPath() {
-    const auto profile = win32::envValue("USERPROFILE");
-    return profile ? QString::fromStdString(win32::toHostPath(*profile)) : QString();
+QString WindowsAPI::getCurrentUserPath()
+{
+    return QString::fromStdString(win32::profileFolderFromEnvironment());
 }
 
-QString WindowsAPI::getDocumentsPath() {
-    const QString profile = getCurrentUserPath();
-    if (profile.isEmpty()) {
-        // Without a profile the documents folder is the prefix user's, never a relative path.
-        return fromPath(win32::documentsDir());
-    }
-    return profile + QStringLiteral("/Documents");
-}
+// The native logging plugin finds the same folder through the same function.
+QString WindowsAPI::getDocumentsPath() { return QString::fromStdString(win32::documentsFolder()); }
 
-QString WindowsAPI::getSystemDiskPath() {
+QString WindowsAPI::getSystemDiskPath()
+{
     const auto drive = win32::envValue("SystemDrive");
     return QString::fromStdString(win32::toHostPath(drive ? *drive : std::string("C:\\")));
 }
 
-QString WindowsAPI::getAppDataRoamingPath() {
-    return fromPath(win32::roamingAppDataDir());
-}
+QString WindowsAPI::getAppDataRoamingPath() { return fromPath(win32::roamingAppDataDir()); }
 
-QString WindowsAPI::getAppDataLocalPath() {
-    return fromPath(win32::localAppDataDir());
-}
+QString WindowsAPI::getAppDataLocalPath() { return fromPath(win32::localAppDataDir()); }
 
-QString WindowsAPI::getAppDataLocalLowPath() {
-    return getAppDataLocalPath() + QStringLiteral("Low");
-}
+QString WindowsAPI::getAppDataLocalLowPath() { return getAppDataLocalPath() + QStringLiteral("Low"); }
 
-QString WindowsAPI::getProgramDataPath() {
-    return fromPath(win32::programDataDir());
-}
+QString WindowsAPI::getProgramDataPath() { return fromPath(win32::programDataDir()); }
 
 } // namespace stelo

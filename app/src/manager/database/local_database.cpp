@@ -1,0 +1,132 @@
+#include "manager/database/local_database.h"
+
+#include "manager/database/database_error.h"
+#include "manager/database/record_schemas.h"
+#include "manager/database/schema_migrations.h"
+#include "utils/log/fe_log.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <atomic>
+
+namespace stelo {
+namespace {
+
+const QString kTag = QStringLiteral("LocalDatabase");
+
+QString nextConnectionName() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("stelo-local-database-%1").arg(++counter);
+}
+
+// Runs a pragma and gives its first value (null for a pragma that gives none).
+QVariant pragma(QSqlDatabase &connection, const QString &sql) {
+    QSqlQuery query(connection);
+    if (!query.exec(sql)) {
+        throw DatabaseError(sql, query.lastError());
+    }
+    return query.next() ? query.value(0) : QVariant();
+}
+
+// A file whose pages are broken would otherwise fail later, in the middle of a write.
+void checkPages(QSqlDatabase &connection) {
+    QSqlQuery query(connection);
+    if (!query.exec(QStringLiteral("PRAGMA quick_check(10)"))) {
+        throw DatabaseError(QStringLiteral("PRAGMA quick_check"), query.lastError());
+    }
+    QStringList findings;
+    while (query.next()) {
+        findings.append(query.value(0).toString());
+    }
+    if (findings != QStringList{QStringLiteral("ok")}) {
+        throw DatabaseError(QStringLiteral("quick_check: ") + findings.join(QStringLiteral("; ")), true);
+    }
+}
+
+void configure(QSqlDatabase &connection) {
+    // WAL with synchronous=NORMAL: a commit returns without waiting for the disk, and a crash
+    // can lose at most the last commits, never the file's consistency.
+    const QString journalMode = pragma(connection, QStringLiteral("PRAGMA journal_mode = WAL")).toString();
+    if (journalMode.compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0) {
+        throw DatabaseError(QStringLiteral("journal mode stays ") + journalMode);
+    }
+    pragma(connection, QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // The cap is counted in pages and holds for this connection only, so it is set at every open.
+    const qint64 pageSize = pragma(connection, QStringLiteral("PRAGMA page_size")).toLongLong();
+    if (pageSize <= 0) {
+        throw DatabaseError(QStringLiteral("no page size"));
+    }
+    pragma(connection,
+           QStringLiteral("PRAGMA max_page_count = %1").arg(LocalDatabase::kMaxSizeBytes / pageSize));
+    checkPages(connection);
+}
+
+// Renames the file, with its WAL and shared-memory files, to "<name>.damaged-<time>.<suffix>",
+// so that the three still open together as one database. Gives the new path.
+QString moveAside(const QString &filePath) {
+    const QFileInfo info(filePath);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QString aside = info.path() + QLatin1Char('/') + info.completeBaseName() +
+                          QStringLiteral(".damaged-") + stamp +
+                          (info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix());
+    for (const QString &companion : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        const QString from = filePath + companion;
+        if (QFile::exists(from) && !QFile::rename(from, aside + companion)) {
+            throw DatabaseError(QStringLiteral("cannot move the damaged database %1 aside").arg(from));
+        }
+    }
+    return aside;
+}
+
+} // namespace
+
+LocalDatabase::Connection::Connection(const QString &filePath)
+    : name(nextConnectionName())
+    , database(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name)) {
+    database.setDatabaseName(filePath);
+}
+
+LocalDatabase::Connection::~Connection() {
+    database.close();
+    database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
+LocalDatabase::LocalDatabase(const QString &filePath)
+    : m_connection(filePath) {
+    if (!m_connection.database.open()) {
+        throw DatabaseError(QStringLiteral("open ") + filePath, m_connection.database.lastError());
+    }
+    configure(m_connection.database);
+    migrateSchema(m_connection.database);
+    m_localApps = std::make_unique<LocalAppCollection>(&m_connection.database);
+    m_steloGameDaos = std::make_unique<Collection<SteloGameDao>>(
+        &m_connection.database, QStringLiteral("SteloGameDao"), steloGameDaoColumns());
+    m_windows3DMedias = std::make_unique<Collection<Windows3DMedia>>(
+        &m_connection.database, QStringLiteral("Windows3DMedia"), windows3DMediaColumns());
+}
+
+LocalDatabase::~LocalDatabase() = default;
+
+std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &filePath) {
+    try {
+        return std::unique_ptr<LocalDatabase>(new LocalDatabase(filePath));
+    } catch (const DatabaseError &error) {
+        if (!error.damaged()) {
+            throw;
+        }
+        const QString aside = moveAside(filePath);
+        log.e(kTag,
+              QStringLiteral("damaged database %1 moved aside to %2, starting a fresh one")
+                  .arg(filePath, aside),
+              error);
+        return std::unique_ptr<LocalDatabase>(new LocalDatabase(filePath));
+    }
+}
+
+} // namespace stelo
