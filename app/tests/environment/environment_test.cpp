@@ -3,6 +3,7 @@
 #include "manager/environment/environment.h"
 
 #include "support/await.h"
+#include "support/display_fixture.h"
 #include "support/temp_prefix.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,15 @@ TEST_F(EnvironmentTest, StartUpReadsVersionOsMachineAndIdentities) {
     EXPECT_EQ(environment->monitors(), twoDisplays);
     EXPECT_EQ(environment->deviceIds().toString(),
               QStringLiteral("Monitor:null, MCU:StereoBook15:MCU-7781, MainBoard:StereoBook15:BRD123"));
+}
+
+TEST_F(EnvironmentTest, DisplaysAndBoardSerialComeFromTheSysroot) {
+    test::addConnector(prefix, QStringLiteral("card0-DP-1"), "connected", test::kDisplayEdid);
+    prefix.writeFile(QStringLiteral("sysroot/sys/class/dmi/id/board_serial"), "BRD 77\n");
+    const auto environment = started(EnvironmentSources::machine());
+    ASSERT_EQ(environment->monitors().size(), 1);
+    EXPECT_EQ(environment->monitors().first().manufacturer, QStringLiteral("DEL"));
+    EXPECT_EQ(environment->deviceIds().mainBoard, QStringLiteral("StereoBook15:BRD 77"));
 }
 
 TEST_F(EnvironmentTest, MissingMachineFactsGiveEmptySerialsAndAbsentIds) {

@@ -15,12 +15,8 @@ EnvironmentSources EnvironmentSources::machine() {
     sources.localMachineValue = [](const QString &subKey, const QString &valueName) {
         return WindowsAPI::getRegistryKeyValue(WindowsAPI::HKEY_LOCAL_MACHINE, subKey, valueName);
     };
-    sources.motherBoardSn = [] {
-        return QString();
-    };
-    sources.allMonitorsInfo = [] {
-        return QList<MonitorInfo>();
-    };
+    sources.motherBoardSn = &WindowsAPI::getMotherBoardSn;
+    sources.allMonitorsInfo = &WindowsAPI::getAllMonitorsInfo;
     sources.lastModUrl = [] {
         return SpUtil::getInstance().getString(SpKeys::lastModUrl(), QString());
     };
