@@ -1,6 +1,7 @@
 // The local backend the developer build and the demo talk to. Started by scripts/run.sh before
 // the application.
 
+#include "demo_prefix.h"
 #include "dev_backend.h"
 
 #include <QCommandLineParser>
@@ -21,7 +22,8 @@ int main(int argc, char *argv[]) {
         QStringLiteral("port"), QString::number(STELO_DEVBACKEND_PORT));
     const QCommandLineOption prefixOption(
         QStringLiteral("demo-prefix"),
-        QStringLiteral("Folder of the demo Windows prefix; created when missing."), QStringLiteral("dir"));
+        QStringLiteral("Folder of the demo Windows prefix; its demo files are written at start."),
+        QStringLiteral("dir"));
     parser.addOption(portOption);
     parser.addOption(prefixOption);
     parser.process(app);
@@ -36,8 +38,10 @@ int main(int argc, char *argv[]) {
     }
     if (parser.isSet(prefixOption)) {
         const QString prefix = QDir(parser.value(prefixOption)).absolutePath();
-        if (!QDir().mkpath(prefix)) {
-            err << "devbackend: cannot create the demo prefix " << prefix << Qt::endl;
+        try {
+            stelo::devbackend::DemoPrefix::write(prefix);
+        } catch (const std::exception &error) {
+            err << "devbackend: cannot write the demo prefix " << prefix << ": " << error.what() << Qt::endl;
             return 1;
         }
         out << "devbackend: demo prefix " << prefix << Qt::endl;
