@@ -375,6 +375,22 @@ TEST_F(LocalAppsRepoTest, DatabaseErrorsReachEveryCallerOfTheRun) {
     }
 }
 
+TEST_F(LocalAppsRepoTest, ARefreshOfAnOlderScanStoresNothing) {
+    EXPECT_TRUE(runAndRefresh());
+    const LocalAppList older = repo.scannedApps();
+    addSteamGame(QStringLiteral("730"), QStringLiteral("Added Later"));
+    EXPECT_TRUE(runAndRefresh());
+    replyPictures(R"({"steam|570":{"tileUrl":"http://x/570-tile"}})");
+
+    test::await(repo.configImageHelper().onLocalGameLoad(older));
+    ++expectedRefreshes;
+    EXPECT_TRUE(repo.configImageHelper().lastLoadSuccess());
+    EXPECT_NE(storedRow(QStringLiteral("730")), nullptr);
+    EXPECT_FALSE(storedRow(QStringLiteral("570"))->configurationImageUri);
+    EXPECT_FALSE(runAndRefresh());
+    EXPECT_EQ(repo.allApps().size(), 3);
+}
+
 TEST_F(LocalAppsRepoTest, OneRunAtATime) {
     others.pause = std::chrono::milliseconds(50);
     others.apps = {launcherApp(4, QStringLiteral("E1"))};

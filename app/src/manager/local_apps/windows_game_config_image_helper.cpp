@@ -110,6 +110,13 @@ QCoro::Task<bool> WindowsGameConfigImageHelper::_loadConfigGameImage(LocalAppLis
             app->configurationBackgroundUri = found == pictures->cend() ? std::nullopt : found->backgroundUrl;
         }
     }
+    // A scan that changed while the backend answered has its own refresh coming. Merging this
+    // older list would delete the rows of the games that scan added, and as later scans find
+    // the same games again, nothing would bring them back.
+    if (list != m_library.scannedApps()) {
+        log.d(kTag, "onLocalGameLoad list replaced by a newer scan, not stored");
+        co_return true;
+    }
     co_await m_library.compareWithDB(list, true);
     co_await m_library.loadFromDB();
     co_return true;
