@@ -1,6 +1,6 @@
 // The Steam scanner on a generated install of 2,000 app manifests in 4 libraries (half the
 // games with cached artwork), with the page cache warm and dropped, and the VDF decoder on a
-// large document. The scanner's log lines go to stdout: run with
+// 13.6 MB document. The scanner's log lines go to stdout: run with
 // --benchmark_out=<file> --benchmark_out_format=console and stdout sent elsewhere.
 
 #include "../app/tests/support/await.h"
@@ -169,20 +169,34 @@ QString largeDocument(int sections) {
     return text + QStringLiteral("}\n");
 }
 
+// Decoding alone: the decoded document is freed outside the timing.
 void BM_VdfDecodeLarge(benchmark::State &state) {
     const QString document = largeDocument(static_cast<int>(state.range(0)));
-    const qint64 bytes = document.toUtf8().size();
+    const VdfCodec codec;
+    for (auto _ : state) {
+        VdfMap decoded = codec.decode(document);
+        benchmark::DoNotOptimize(decoded);
+        state.PauseTiming();
+        decoded = VdfMap();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * document.toUtf8().size());
+}
+
+// Decoding and freeing the decoded document, as a caller that reads one file pays.
+void BM_VdfDecodeAndFreeLarge(benchmark::State &state) {
+    const QString document = largeDocument(static_cast<int>(state.range(0)));
     const VdfCodec codec;
     for (auto _ : state) {
         benchmark::DoNotOptimize(codec.decode(document));
     }
-    state.SetBytesProcessed(state.iterations() * bytes);
-    state.SetLabel(QStringLiteral("%1 MB").arg(double(bytes) / 1e6, 0, 'f', 1).toStdString());
+    state.SetBytesProcessed(state.iterations() * document.toUtf8().size());
 }
 
 BENCHMARK(BM_SteamScanWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SteamScanCold)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_VdfDecodeLarge)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VdfDecodeAndFreeLarge)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

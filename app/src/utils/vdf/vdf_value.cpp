@@ -191,8 +191,8 @@ VdfValue VdfValue::fromWritten(QStringView written) {
 }
 
 QString VdfValue::written() const {
-    if (m_written) {
-        return *m_written;
+    if (!m_written.isNull()) {
+        return m_written;
     }
     switch (kind()) {
     case Kind::null:

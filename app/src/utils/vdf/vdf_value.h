@@ -54,8 +54,9 @@ public:
 
 private:
     std::variant<std::nullptr_t, bool, qint64, double, QString, std::shared_ptr<VdfMap>> m_data = nullptr;
-    // Kept only where the value's own text form differs from what was written ("007", "1.50").
-    std::optional<QString> m_written;
+    // Kept (not null) only where the value's own text form differs from what was written
+    // ("007", "1.50"); such a text is never empty.
+    QString m_written;
 };
 
 // A plain FNV-1a over the UTF-16 units: Steam's files hold maps of thousands of short keys,
