@@ -1,4 +1,5 @@
 #include "dimension/dimension.h"
+#include "engine_bridge/host_runner.h"
 #include "flavors/f.h"
 #include "manager/environment/environment.h"
 #include "manager/init/init_mgr.h"
@@ -40,6 +41,8 @@ int main(int argc, char *argv[])
     std::setlocale(LC_NUMERIC, "C");
 
     stelo::Dimension::getInstance().initDimension();
+    // The executable is the host runner: the native plugins beside it register before start-up.
+    const stelo::HostRunner hostRunner(QCoreApplication::applicationDirPath());
 
     QQmlApplicationEngine engine;
     stelo::runDetached(startUp(&engine), QStringLiteral("main"));

@@ -2,6 +2,7 @@
 
 #include "win32/paths.h"
 #include "win32/prefix.h"
+#include "win32/user_folders.h"
 
 namespace stelo {
 namespace {
@@ -10,21 +11,10 @@ QString fromPath(const std::filesystem::path &path) { return QString::fromStdStr
 
 } // namespace
 
-QString WindowsAPI::getCurrentUserPath()
-{
-    const auto profile = win32::envValue("USERPROFILE");
-    return profile ? QString::fromStdString(win32::toHostPath(*profile)) : QString();
-}
+QString WindowsAPI::getCurrentUserPath() { return QString::fromStdString(win32::profileFolderFromEnvironment()); }
 
-QString WindowsAPI::getDocumentsPath()
-{
-    const QString profile = getCurrentUserPath();
-    if (profile.isEmpty()) {
-        // Without a profile the documents folder is the prefix user's, never a relative path.
-        return fromPath(win32::documentsDir());
-    }
-    return profile + QStringLiteral("/Documents");
-}
+// The native logging plugin finds the same folder through the same function.
+QString WindowsAPI::getDocumentsPath() { return QString::fromStdString(win32::documentsFolder()); }
 
 QString WindowsAPI::getSystemDiskPath()
 {

@@ -1,0 +1,29 @@
+#include "engine/binary_messenger.h"
+
+#include <utility>
+
+namespace stelo::engine {
+
+Responder::Responder(Responder &&other) noexcept : m_target(std::exchange(other.m_target, nullptr)) {}
+
+Responder &Responder::operator=(Responder &&other) noexcept
+{
+    if (this != &other) {
+        finish(std::nullopt);
+        m_target = std::exchange(other.m_target, nullptr);
+    }
+    return *this;
+}
+
+Responder::~Responder() { finish(std::nullopt); }
+
+void Responder::reply(std::vector<uint8_t> message) { finish(std::move(message)); }
+
+void Responder::finish(std::optional<std::vector<uint8_t>> reply)
+{
+    if (Target target = std::exchange(m_target, nullptr)) {
+        target(std::move(reply));
+    }
+}
+
+} // namespace stelo::engine
