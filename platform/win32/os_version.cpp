@@ -64,7 +64,8 @@ OsVersion osVersion() {
     // "Service Pack 1"; absent or empty without one.
     if (const auto servicePack = textValue(key.get(), "CSDVersion")) {
         const auto digits = servicePack->find_last_not_of("0123456789");
-        std::string_view number = std::string_view(*servicePack).substr(digits == std::string::npos ? 0 : digits + 1);
+        std::string_view number =
+            std::string_view(*servicePack).substr(digits == std::string::npos ? 0 : digits + 1);
         if (const auto value = leadingNumber(number)) {
             version.servicePackMajor = *value;
         }

@@ -21,7 +21,9 @@ GameMonitor::GameMonitor(std::shared_ptr<EventSinkSlot> sinks, std::shared_ptr<S
     , m_settings(settings)
     , m_stateMachine(*m_probes, *m_clock,
                      {[this](GameInstance &game) { NotifyStateChange(game); },
-                      [this](const std::shared_ptr<GameInstance> &game) { EraseExitedGame(game); }}) {}
+                      [this](const std::shared_ptr<GameInstance> &game) {
+                          EraseExitedGame(game);
+                      }}) {}
 
 GameMonitor::~GameMonitor() {
     {
@@ -65,7 +67,8 @@ bool GameMonitor::AddGame(const EncodableValue &arguments) {
     return true;
 }
 
-std::shared_ptr<GameInstance> GameMonitor::NewGame(const std::string &gameId, const EncodableValue &arguments) {
+std::shared_ptr<GameInstance> GameMonitor::NewGame(const std::string &gameId,
+                                                   const EncodableValue &arguments) {
     const EncodableValue *platform = arguments.find("platform");
     const EncodableValue *exeValue = arguments.find("exeName");
     const std::string *exeName = exeValue ? exeValue->getIf<std::string>() : nullptr;

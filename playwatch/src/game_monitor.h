@@ -75,7 +75,8 @@ private:
     std::vector<std::shared_ptr<GameInstance>> TakeSnapshot();
     void NotifyStateChange(GameInstance &game);
     void EraseExitedGame(const std::shared_ptr<GameInstance> &game);
-    std::shared_ptr<GameInstance> NewGame(const std::string &gameId, const stelo::engine::EncodableValue &arguments);
+    std::shared_ptr<GameInstance> NewGame(const std::string &gameId,
+                                          const stelo::engine::EncodableValue &arguments);
 
     std::shared_ptr<EventSinkSlot> m_sinks;
     std::shared_ptr<SystemProbes> m_probes;

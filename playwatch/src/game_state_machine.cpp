@@ -255,10 +255,9 @@ bool GameStateMachine::CheckSteamGameRunning(const std::string &appId, GameInsta
         ++g.steamNotRunningCount;
     }
     const int32_t state = g.state.load();
-    traceErr("Steam game " + appId + " running=" + to_string(reading.value) +
-             " runningCount=" + to_string(g.steamRunningCount) +
-             " notRunningCount=" + to_string(g.steamNotRunningCount) + " gameState=" + to_string(state) +
-             " currentRunning=" + lowerTrueFalse(running));
+    traceErr("Steam game " + appId + " running=" + to_string(reading.value) + " runningCount=" +
+             to_string(g.steamRunningCount) + " notRunningCount=" + to_string(g.steamNotRunningCount) +
+             " gameState=" + to_string(state) + " currentRunning=" + lowerTrueFalse(running));
 
     if (state == PLATFORM_RUNNING || state == GAME_STARTING) {
         traceOut("=== STARTUP PHASE DEBUG ===");
@@ -267,7 +266,8 @@ bool GameStateMachine::CheckSteamGameRunning(const std::string &appId, GameInsta
         traceOut("steamNotRunningCount: " + to_string(g.steamNotRunningCount));
         traceOut("gameState: " + to_string(state));
         if (running && g.steamRunningCount >= kSteamStartupReadings) {
-            traceOut("Steam game startup confirmed: sustained running=1 for " + to_string(g.steamRunningCount) +
+            traceOut("Steam game startup confirmed: sustained running=1 for " +
+                     to_string(g.steamRunningCount) +
                      " checks (required: " + to_string(kSteamStartupReadings) + ")");
             return true;
         }
@@ -288,7 +288,8 @@ bool GameStateMachine::CheckSteamGameRunning(const std::string &appId, GameInsta
         const int32_t misses = g.steamNotRunningCount;
         if (ms >= kSteamStablePhase.count()) {
             if (misses >= 2) {
-                traceOut("Steam game stable exit confirmed after " + to_string(misses) + " checks (after 15s)");
+                traceOut("Steam game stable exit confirmed after " + to_string(misses) +
+                         " checks (after 15s)");
                 return false;
             }
             traceOut("Steam game stable phase: temporary running=0 (" + to_string(misses) + "/2)");
@@ -298,8 +299,8 @@ bool GameStateMachine::CheckSteamGameRunning(const std::string &appId, GameInsta
             traceOut("Steam game early exit confirmed after " + to_string(misses) + " checks (within 15s)");
             return false;
         }
-        traceOut("Steam game early phase: ignoring running=0 (" + to_string(misses) + "/3) at " + to_string(ms) +
-                 "ms");
+        traceOut("Steam game early phase: ignoring running=0 (" + to_string(misses) + "/3) at " +
+                 to_string(ms) + "ms");
         return true;
     }
     return running;
@@ -320,8 +321,8 @@ bool GameStateMachine::ConfirmStateTransition(GameInstance &g, int32_t target) {
         g.confirmations = 1;
     }
     const int32_t required = requiredConfirmations(state, target);
-    traceOut("State transition check: " + to_string(state) + " -> " + to_string(target) + " (confirmations: " +
-             to_string(g.confirmations) + "/" + to_string(required) + ")");
+    traceOut("State transition check: " + to_string(state) + " -> " + to_string(target) +
+             " (confirmations: " + to_string(g.confirmations) + "/" + to_string(required) + ")");
     return g.confirmations >= required;
 }
 

@@ -21,9 +21,10 @@ void PlaywatchPlugin::RegisterWithRegistrar(stelo::engine::PluginRegistrar *regi
     auto plugin = std::make_unique<PlaywatchPlugin>(sinks, std::make_shared<LinuxProbes>(),
                                                     std::make_shared<SteadyMonitorClock>());
     // The registrar owns the plugin and takes it down before the messenger goes away.
-    channel.setMethodCallHandler([raw = plugin.get()](const MethodCall &call, std::unique_ptr<MethodResult> result) {
-        raw->HandleMethodCall(call, std::move(result));
-    });
+    channel.setMethodCallHandler(
+        [raw = plugin.get()](const MethodCall &call, std::unique_ptr<MethodResult> result) {
+            raw->HandleMethodCall(call, std::move(result));
+        });
     const stelo::engine::EventChannel events(messenger, "playwatch/event");
     events.setStreamHandler(std::make_unique<PlaywatchStreamHandler>(std::move(sinks)));
     registrar->addPlugin(std::move(plugin));
@@ -89,7 +90,8 @@ void PlaywatchPlugin::HandleMethodCall(const MethodCall &call, std::unique_ptr<M
 }
 
 std::optional<stelo::engine::StreamError>
-PlaywatchStreamHandler::OnListenInternal(const EncodableValue &, std::unique_ptr<stelo::engine::EventSink> events) {
+PlaywatchStreamHandler::OnListenInternal(const EncodableValue &,
+                                         std::unique_ptr<stelo::engine::EventSink> events) {
     m_sinks->set(std::move(events));
     traceOut("PlaywatchStreamHandler OnListenInternal ok");
     return std::nullopt;

@@ -45,7 +45,8 @@ protected:
     std::optional<stelo::engine::StreamError>
     OnListenInternal(const stelo::engine::EncodableValue &arguments,
                      std::unique_ptr<stelo::engine::EventSink> events) override;
-    std::optional<stelo::engine::StreamError> OnCancelInternal(const stelo::engine::EncodableValue &arguments) override;
+    std::optional<stelo::engine::StreamError>
+    OnCancelInternal(const stelo::engine::EncodableValue &arguments) override;
 
 private:
     std::shared_ptr<EventSinkSlot> m_sinks;

@@ -51,7 +51,8 @@ ssize_t readAt(int dirFd, const std::string &path, std::array<char, kMaxNameByte
     }
     ssize_t total = 0;
     while (total < static_cast<ssize_t>(buffer.size())) {
-        const ssize_t n = ::read(fd.get(), buffer.data() + total, buffer.size() - static_cast<std::size_t>(total));
+        const ssize_t n =
+            ::read(fd.get(), buffer.data() + total, buffer.size() - static_cast<std::size_t>(total));
         if (n < 0) {
             return -1;
         }
@@ -72,7 +73,8 @@ std::string processName(int procFd, const char *pidText, std::array<char, kMaxNa
     const std::string dir(pidText);
     ssize_t size = readAt(procFd, dir + "/cmdline", buffer);
     if (size > 0) {
-        const std::string_view argv0(buffer.data(), std::find(buffer.data(), buffer.data() + size, '\0') - buffer.data());
+        const std::string_view argv0(buffer.data(),
+                                     std::find(buffer.data(), buffer.data() + size, '\0') - buffer.data());
         if (!argv0.empty()) {
             return std::string(baseName(argv0));
         }

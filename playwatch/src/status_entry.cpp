@@ -18,10 +18,8 @@ std::string GetCurrentTimestamp() {
 
 EncodableValue BuildStatusEntry(const GameInstance &game) {
     return EncodableMap{
-        {"platform", game.platform},
-        {"gameId", game.gameId},
-        {"state", game.state.load()},
-        {"processId", game.processId.load()},
+        {"platform", game.platform},          {"gameId", game.gameId},
+        {"state", game.state.load()},         {"processId", game.processId.load()},
         {"timestamp", GetCurrentTimestamp()},
     };
 }
