@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 
 #include <dirent.h>
@@ -51,17 +52,16 @@ ssize_t readAt(int dirFd, const std::string &path, std::array<char, kMaxNameByte
     }
     ssize_t total = 0;
     while (total < static_cast<ssize_t>(buffer.size())) {
-        const ssize_t n =
-            ::read(fd.get(), buffer.data() + total, buffer.size() - static_cast<std::size_t>(total));
+        const std::size_t wanted = buffer.size() - static_cast<std::size_t>(total);
+        const ssize_t n = ::read(fd.get(), buffer.data() + total, wanted);
         if (n < 0) {
             return -1;
         }
-        if (n == 0) {
-            break;
-        }
         total += n;
-        // argv[0] ends at the first NUL; what follows is not needed.
-        if (std::find(buffer.data() + total - n, buffer.data() + total, '\0') != buffer.data() + total) {
+        // A short read is the end of a /proc file; argv[0] ends at the first NUL, and what
+        // follows it is not needed.
+        if (static_cast<std::size_t>(n) < wanted ||
+            std::find(buffer.data() + total - n, buffer.data() + total, '\0') != buffer.data() + total) {
             break;
         }
     }
@@ -69,8 +69,7 @@ ssize_t readAt(int dirFd, const std::string &path, std::array<char, kMaxNameByte
 }
 
 // The executable name of one process; empty when none of its sources can be read.
-std::string processName(int procFd, const char *pidText, std::array<char, kMaxNameBytes> &buffer) {
-    const std::string dir(pidText);
+std::string processName(int procFd, const std::string &dir, std::array<char, kMaxNameBytes> &buffer) {
     ssize_t size = readAt(procFd, dir + "/cmdline", buffer);
     if (size > 0) {
         const std::string_view argv0(buffer.data(),
@@ -94,6 +93,33 @@ std::string processName(int procFd, const char *pidText, std::array<char, kMaxNa
     return {};
 }
 
+// Reads the process ids of a /proc folder; nothing when the folder cannot be read to its end
+// (a partial list would make running processes look gone).
+std::optional<std::vector<int32_t>> readProcessIds(int procFd) {
+    const int dirFd = ::dup(procFd);
+    DIR *dir = dirFd < 0 ? nullptr : ::fdopendir(dirFd);
+    if (!dir) {
+        if (dirFd >= 0) {
+            ::close(dirFd);
+        }
+        return std::nullopt;
+    }
+    std::vector<int32_t> pids;
+    errno = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (const auto pid = pidOf(entry->d_name)) {
+            pids.push_back(*pid);
+        }
+    }
+    const bool complete = errno == 0;
+    ::closedir(dir);
+    if (!complete) {
+        return std::nullopt;
+    }
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
 } // namespace
 
 std::string_view baseName(std::string_view path) {
@@ -106,26 +132,19 @@ std::optional<ProcessList> ProcessList::read(const std::filesystem::path &procDi
     if (procFd.get() < 0) {
         return std::nullopt;
     }
-    // fdopendir takes over the descriptor it is given.
-    DIR *dir = ::fdopendir(::dup(procFd.get()));
-    if (!dir) {
+    const auto pids = readProcessIds(procFd.get());
+    if (!pids) {
         return std::nullopt;
     }
     ProcessList list;
+    list.m_entries.reserve(pids->size());
     std::array<char, kMaxNameBytes> buffer{};
-    while (const dirent *entry = ::readdir(dir)) {
-        const auto pid = pidOf(entry->d_name);
-        if (!pid) {
-            continue;
-        }
-        const std::string name = processName(procFd.get(), entry->d_name, buffer);
+    for (const int32_t pid : *pids) {
+        const std::string name = processName(procFd.get(), std::to_string(pid), buffer);
         if (!name.empty()) {
-            list.m_entries.push_back({*pid, stelo::win32::foldCase(stelo::win32::utf8ToUtf16(name))});
+            list.m_entries.push_back({pid, stelo::win32::foldCase(stelo::win32::utf8ToUtf16(name))});
         }
     }
-    ::closedir(dir);
-    std::sort(list.m_entries.begin(), list.m_entries.end(),
-              [](const ProcessEntry &a, const ProcessEntry &b) { return a.pid < b.pid; });
     return list;
 }
 
