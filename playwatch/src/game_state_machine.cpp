@@ -29,12 +29,13 @@ int32_t requiredConfirmations(int32_t from, int32_t to) {
     return doubtful ? 2 : 1;
 }
 
-} // namespace
-
+// The Steam app id of a game key: what follows its first "_"; empty when nothing does.
 std::string steamAppId(const std::string &gameId) {
     const auto underscore = gameId.find('_');
     return underscore == std::string::npos ? std::string() : gameId.substr(underscore + 1);
 }
+
+} // namespace
 
 GameStateMachine::GameStateMachine(SystemProbes &probes, const MonitorClock &clock, Hooks hooks)
     : m_probes(probes)

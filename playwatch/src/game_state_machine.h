@@ -53,7 +53,4 @@ private:
     Hooks m_hooks;
 };
 
-// The Steam app id of a game key: what follows its first "_"; empty when nothing does.
-std::string steamAppId(const std::string &gameId);
-
 } // namespace playwatch

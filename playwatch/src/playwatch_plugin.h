@@ -28,8 +28,6 @@ public:
     void HandleMethodCall(const stelo::engine::MethodCall &call,
                           std::unique_ptr<stelo::engine::MethodResult> result);
 
-    GameMonitor &monitor() { return m_monitor; }
-
 private:
     GameMonitor m_monitor;
 };
