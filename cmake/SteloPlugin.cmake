@@ -11,6 +11,8 @@ function(stelo_add_plugin target)
     set_target_properties(${target} PROPERTIES
         PREFIX ""
         AUTOMOC OFF
+        AUTOUIC OFF
+        AUTORCC OFF
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON
         LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY})

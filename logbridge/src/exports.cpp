@@ -11,18 +11,19 @@
 
 INITIALIZE_EASYLOGGINGPP
 
-STELO_PLUGIN_EXPORT void LogbridgePluginCApiRegisterWithRegistrar(SteloPluginRegistrar *registrar)
-{
+STELO_PLUGIN_EXPORT void LogbridgePluginCApiRegisterWithRegistrar(SteloPluginRegistrar *registrar) {
     logbridge::configureNativeLogging();
-    if (auto *pluginRegistrar = stelo::engine::PluginRegistrarManager::getInstance().getRegistrar(registrar)) {
+    if (auto *pluginRegistrar =
+            stelo::engine::PluginRegistrarManager::getInstance().getRegistrar(registrar)) {
         logbridge::LogbridgePlugin::RegisterWithRegistrar(pluginRegistrar);
     }
 }
 
 STELO_PLUGIN_EXPORT void QuillWrite(int32_t level, const char *tag, const char *file, int32_t line,
-                                    const char *message)
-{
+                                    const char *message) {
     logbridge::writeRecord(level, tag, file, line, message);
 }
 
-STELO_PLUGIN_EXPORT void easylogging_write(int32_t level, const char *text) { logbridge::printLine(level, text); }
+STELO_PLUGIN_EXPORT void easylogging_write(int32_t level, const char *text) {
+    logbridge::printLine(level, text);
+}

@@ -12,30 +12,34 @@ namespace {
 
 // Everything but the file name, which goes in through the configuration interface: a folder name
 // with a quote or "##" in it must not change how the rest is parsed.
-constexpr const char *kFixedConfiguration = "* GLOBAL:\n"
-                                            "   FORMAT               =  \"%datetime %thread %level %msg\"\n"
-                                            "   ENABLED              =  true\n"
-                                            "   TO_FILE              =  true\n"
-                                            "   TO_STANDARD_OUTPUT   =  true\n"
-                                            "   SUBSECOND_PRECISION  =  6\n"
-                                            "   PERFORMANCE_TRACKING =  true\n"
-                                            "   MAX_LOG_FILE_SIZE    =  2097152 ## 2MB - Comment starts with two "
-                                            "hashes (##)\n"
-                                            "   LOG_FLUSH_THRESHOLD  =  100 ## Flush after every 1 logs\n";
+constexpr const char *kFixedConfiguration =
+    "* GLOBAL:\n"
+    "   FORMAT               =  \"%datetime %thread %level %msg\"\n"
+    "   ENABLED              =  true\n"
+    "   TO_FILE              =  true\n"
+    "   TO_STANDARD_OUTPUT   =  true\n"
+    "   SUBSECOND_PRECISION  =  6\n"
+    "   PERFORMANCE_TRACKING =  true\n"
+    "   MAX_LOG_FILE_SIZE    =  2097152 ## 2MB - Comment starts with two "
+    "hashes (##)\n"
+    "   LOG_FLUSH_THRESHOLD  =  100 ## Flush after every 1 logs\n";
 
-std::string logFilePath(const std::string &baseFolder) { return baseFolder + "/Torrin/log/logs/torrin.log"; }
+std::string logFilePath(const std::string &baseFolder) {
+    return baseFolder + "/Torrin/log/logs/torrin.log";
+}
 
 } // namespace
 
-std::string logBaseFolder() { return stelo::win32::documentsFolder(); }
-
-std::string builtInConfigurationText(const std::string &baseFolder)
-{
-    return std::string(kFixedConfiguration) + "   FILENAME             =  \"" + logFilePath(baseFolder) + "\"\n";
+std::string logBaseFolder() {
+    return stelo::win32::documentsFolder();
 }
 
-void configureNativeLogging()
-{
+std::string builtInConfigurationText(const std::string &baseFolder) {
+    return std::string(kFixedConfiguration) + "   FILENAME             =  \"" + logFilePath(baseFolder) +
+           "\"\n";
+}
+
+void configureNativeLogging() {
     const std::string base = logBaseFolder();
     std::printf("User: %s\n", base.c_str());
 

@@ -18,7 +18,8 @@ public:
 
     ~LogbridgePlugin() override = default;
 
-    void HandleMethodCall(const stelo::engine::MethodCall &call, std::unique_ptr<stelo::engine::MethodResult> result);
+    void HandleMethodCall(const stelo::engine::MethodCall &call,
+                          std::unique_ptr<stelo::engine::MethodResult> result);
 };
 
 } // namespace logbridge

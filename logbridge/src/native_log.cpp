@@ -7,8 +7,7 @@
 namespace logbridge {
 namespace {
 
-el::Logger *defaultLogger()
-{
+el::Logger *defaultLogger() {
     static el::Logger *const logger = [] {
         el::Loggers::addFlag(el::LoggingFlag::DisableApplicationAbortOnFatalLog);
         return el::Loggers::getLogger("default");
@@ -16,12 +15,13 @@ el::Logger *defaultLogger()
     return logger;
 }
 
-const char *orEmpty(const char *text) { return text != nullptr ? text : ""; }
+const char *orEmpty(const char *text) {
+    return text != nullptr ? text : "";
+}
 
 } // namespace
 
-void writeRecord(int32_t level, const char *tag, const char *file, int32_t line, const char *message)
-{
+void writeRecord(int32_t level, const char *tag, const char *file, int32_t line, const char *message) {
     el::Logger *logger = defaultLogger();
     constexpr const char *format = "[%v] [%v:%v] %v";
     tag = orEmpty(tag);
@@ -51,6 +51,8 @@ void writeRecord(int32_t level, const char *tag, const char *file, int32_t line,
     }
 }
 
-void printLine(int32_t level, const char *text) { std::printf("level=%d %s\n", level, orEmpty(text)); }
+void printLine(int32_t level, const char *text) {
+    std::printf("level=%d %s\n", level, orEmpty(text));
+}
 
 } // namespace logbridge

@@ -13,8 +13,7 @@ using stelo::engine::EncodableMap;
 using stelo::engine::EncodableValue;
 using stelo::engine::MethodResponse;
 
-TEST(LogbridgeChannel, AcknowledgesInitAndSetUidAndNothingElse)
-{
+TEST(LogbridgeChannel, AcknowledgesInitAndSetUidAndNothingElse) {
     TempPrefix prefix;
     RegisteredPlugin plugin;
     ASSERT_EQ(plugin.load.result, stelo::engine::PluginLoadResult::Loaded) << plugin.load.detail;
@@ -31,15 +30,15 @@ TEST(LogbridgeChannel, AcknowledgesInitAndSetUidAndNothingElse)
     for (const auto &[method, kind] : cases) {
         SCOPED_TRACE(method);
         std::optional<MethodResponse> response;
-        channel.invokeMethod(method, EncodableMap{{"uid", "u-1"}}, [&](const MethodResponse &r) { response = r; });
+        channel.invokeMethod(method, EncodableMap{{"uid", "u-1"}},
+                             [&](const MethodResponse &r) { response = r; });
         ASSERT_TRUE(plugin.runner->runUntil([&] { return response.has_value(); }, std::chrono::seconds(10)));
         EXPECT_EQ(response->kind, kind);
         EXPECT_EQ(response->value, EncodableValue());
     }
 }
 
-TEST(LogbridgeChannel, OnlyTheThreeExportsAreVisible)
-{
+TEST(LogbridgeChannel, OnlyTheThreeExportsAreVisible) {
     void *library = pluginLibrary();
     ASSERT_NE(library, nullptr) << dlerror();
     for (const char *name : {"LogbridgePluginCApiRegisterWithRegistrar", "QuillWrite", "easylogging_write"}) {

@@ -29,8 +29,7 @@ inline constexpr const char *kPlugin = STELO_LOGBRIDGE_PLUGIN;
 // Collects what is written to the standard output, C stdio and iostreams alike.
 class StdoutCapture {
 public:
-    StdoutCapture()
-    {
+    StdoutCapture() {
         std::cout.flush();
         std::fflush(stdout);
         m_file = std::tmpfile();
@@ -41,8 +40,7 @@ public:
     StdoutCapture &operator=(const StdoutCapture &) = delete;
     ~StdoutCapture() { finish(); }
 
-    std::string finish()
-    {
+    std::string finish() {
         if (m_file == nullptr) {
             return m_text;
         }
@@ -68,8 +66,7 @@ private:
 // Sets environment variables for one test and puts the old values back afterwards.
 class ScopedEnv {
 public:
-    ~ScopedEnv()
-    {
+    ~ScopedEnv() {
         for (const auto &[name, value] : m_saved) {
             if (value) {
                 setenv(name.c_str(), value->c_str(), 1);
@@ -79,8 +76,7 @@ public:
         }
     }
 
-    void set(const std::string &name, const std::optional<std::string> &value)
-    {
+    void set(const std::string &name, const std::optional<std::string> &value) {
         if (!m_saved.contains(name)) {
             const char *old = std::getenv(name.c_str());
             m_saved[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
@@ -101,8 +97,7 @@ struct TempPrefix {
     std::filesystem::path root;
     ScopedEnv env;
 
-    TempPrefix()
-    {
+    TempPrefix() {
         char folder[] = "/tmp/logbridge-prefix-XXXXXX";
         root = mkdtemp(folder);
         env.set("WINEPREFIX", root.string());
@@ -115,14 +110,12 @@ struct TempPrefix {
     std::filesystem::path logFile() const { return documents() / "Torrin/log/logs/torrin.log"; }
 };
 
-inline std::string readFile(const std::filesystem::path &path)
-{
+inline std::string readFile(const std::filesystem::path &path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void *pluginLibrary()
-{
+inline void *pluginLibrary() {
     static void *library = dlopen(kPlugin, RTLD_NOW | RTLD_LOCAL);
     return library;
 }
@@ -130,19 +123,16 @@ inline void *pluginLibrary()
 using QuillWriteFunction = void (*)(int32_t, const char *, const char *, int32_t, const char *);
 using EasyloggingWriteFunction = void (*)(int32_t, const char *);
 
-inline QuillWriteFunction quillWrite()
-{
+inline QuillWriteFunction quillWrite() {
     return reinterpret_cast<QuillWriteFunction>(dlsym(pluginLibrary(), "QuillWrite"));
 }
 
-inline EasyloggingWriteFunction easyloggingWrite()
-{
+inline EasyloggingWriteFunction easyloggingWrite() {
     return reinterpret_cast<EasyloggingWriteFunction>(dlsym(pluginLibrary(), "easylogging_write"));
 }
 
 // The file is flushed after every hundred records of a level; these push out what came before.
-inline void flushWithInfoRecords()
-{
+inline void flushWithInfoRecords() {
     for (int i = 0; i < 100; ++i) {
         quillWrite()(2, "flush", "fixture", i, "filler");
     }
@@ -156,8 +146,7 @@ struct RegisteredPlugin {
     stelo::engine::PluginLoad load{};
     std::string printed;
 
-    RegisteredPlugin()
-    {
+    RegisteredPlugin() {
         StdoutCapture capture;
         load = host.loadPlugin(kPlugin, "LogbridgePluginCApiRegisterWithRegistrar");
         printed = capture.finish();

@@ -22,8 +22,7 @@ const std::string kBuiltInConfigurationHead =
     "   LOG_FLUSH_THRESHOLD  =  100 ## Flush after every 1 logs\n"
     "   FILENAME             =  \"";
 
-TEST(NativeLog, RegistrationPrintsTheBuiltInConfigurationAndLogsToTorrinLog)
-{
+TEST(NativeLog, RegistrationPrintsTheBuiltInConfigurationAndLogsToTorrinLog) {
     TempPrefix prefix;
     RegisteredPlugin plugin;
     ASSERT_EQ(plugin.load.result, stelo::engine::PluginLoadResult::Loaded) << plugin.load.detail;
@@ -35,13 +34,13 @@ TEST(NativeLog, RegistrationPrintsTheBuiltInConfigurationAndLogsToTorrinLog)
     quillWrite()(2, "Net", "conn.cpp", 42, "connected");
     flushWithInfoRecords();
     const std::string printed = capture.finish();
-    const std::regex record(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{6} \S+ INFO \[Net\] \[conn\.cpp:42\] connected\n)");
+    const std::regex record(
+        R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{6} \S+ INFO \[Net\] \[conn\.cpp:42\] connected\n)");
     EXPECT_TRUE(std::regex_search(readFile(prefix.logFile()), record)) << readFile(prefix.logFile());
     EXPECT_TRUE(std::regex_search(printed, record)) << "records also go to the standard output";
 }
 
-TEST(NativeLog, LevelsZeroToFiveWriteAndOthersWriteNothing)
-{
+TEST(NativeLog, LevelsZeroToFiveWriteAndOthersWriteNothing) {
     TempPrefix prefix;
     RegisteredPlugin plugin;
     StdoutCapture capture;
@@ -61,16 +60,16 @@ TEST(NativeLog, LevelsZeroToFiveWriteAndOthersWriteNothing)
     // Still here after a fatal record.
     const std::string log = readFile(prefix.logFile());
     for (const auto &[level, name] : written) {
-        EXPECT_NE(log.find(" " + name + " [Lv] [levels.cpp:" + std::to_string(level) + "] record " + name + "\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            log.find(" " + name + " [Lv] [levels.cpp:" + std::to_string(level) + "] record " + name + "\n"),
+            std::string::npos)
             << name;
     }
     EXPECT_EQ(log.find("must not appear"), std::string::npos);
     EXPECT_NE(log.find(" INFO [] [:0] \n"), std::string::npos) << "null texts are written as empty";
 }
 
-TEST(NativeLog, EightThreadsWriteEveryLineWhole)
-{
+TEST(NativeLog, EightThreadsWriteEveryLineWhole) {
     TempPrefix prefix;
     RegisteredPlugin plugin;
     constexpr int kThreads = 8;
@@ -81,7 +80,8 @@ TEST(NativeLog, EightThreadsWriteEveryLineWhole)
         threads.emplace_back([t] {
             const std::string tag = "T" + std::to_string(t);
             for (int i = 0; i < kLines; ++i) {
-                const std::string message = "line " + std::to_string(t) + "-" + std::to_string(i) + " of a record";
+                const std::string message =
+                    "line " + std::to_string(t) + "-" + std::to_string(i) + " of a record";
                 quillWrite()(2, tag.c_str(), "threads.cpp", i, message.c_str());
             }
         });
@@ -107,8 +107,7 @@ TEST(NativeLog, EightThreadsWriteEveryLineWhole)
     EXPECT_EQ(seen.size(), static_cast<size_t>(kThreads * kLines));
 }
 
-TEST(NativeLog, AUserLogConfIsUsedInsteadOfTheBuiltInConfiguration)
-{
+TEST(NativeLog, AUserLogConfIsUsedInsteadOfTheBuiltInConfiguration) {
     TempPrefix prefix;
     const std::filesystem::path custom = prefix.root / "custom" / "mine.log";
     const std::filesystem::path conf = prefix.documents() / "Torrin/log/log.conf";
@@ -130,8 +129,7 @@ TEST(NativeLog, AUserLogConfIsUsedInsteadOfTheBuiltInConfiguration)
     EXPECT_FALSE(std::filesystem::exists(prefix.logFile()));
 }
 
-TEST(NativeLog, TheDocumentsPathStaysWholeWhateverItsCharacters)
-{
+TEST(NativeLog, TheDocumentsPathStaysWholeWhateverItsCharacters) {
     TempPrefix prefix;
     // A profile folder with non-ASCII letters, a quote and a comment marker of the configuration syntax.
     const std::string profileName = "Zo\xc3\xab \"Q\" ##1";
@@ -140,8 +138,9 @@ TEST(NativeLog, TheDocumentsPathStaysWholeWhateverItsCharacters)
     RegisteredPlugin plugin;
     const std::filesystem::path base = prefix.root / "drive_c/users" / profileName / "Documents";
     EXPECT_EQ(plugin.printed.substr(0, plugin.printed.find('\n')), "User: " + base.string());
-    EXPECT_NE(plugin.printed.find("FILENAME             =  \"" + base.string() + "/Torrin/log/logs/torrin.log\"\n"),
-              std::string::npos);
+    EXPECT_NE(
+        plugin.printed.find("FILENAME             =  \"" + base.string() + "/Torrin/log/logs/torrin.log\"\n"),
+        std::string::npos);
 
     StdoutCapture capture;
     quillWrite()(3, "Path", "paths.cpp", 7, "written");
@@ -151,8 +150,7 @@ TEST(NativeLog, TheDocumentsPathStaysWholeWhateverItsCharacters)
               std::string::npos);
 }
 
-TEST(NativeLog, EasyloggingWritePrintsExactlyAndLogsNothing)
-{
+TEST(NativeLog, EasyloggingWritePrintsExactlyAndLogsNothing) {
     TempPrefix prefix;
     RegisteredPlugin plugin;
     StdoutCapture capture;

@@ -4,10 +4,10 @@
 
 namespace stelo::engine {
 
-Responder::Responder(Responder &&other) noexcept : m_target(std::exchange(other.m_target, nullptr)) {}
+Responder::Responder(Responder &&other) noexcept
+    : m_target(std::exchange(other.m_target, nullptr)) {}
 
-Responder &Responder::operator=(Responder &&other) noexcept
-{
+Responder &Responder::operator=(Responder &&other) noexcept {
     if (this != &other) {
         finish(std::nullopt);
         m_target = std::exchange(other.m_target, nullptr);
@@ -15,12 +15,15 @@ Responder &Responder::operator=(Responder &&other) noexcept
     return *this;
 }
 
-Responder::~Responder() { finish(std::nullopt); }
+Responder::~Responder() {
+    finish(std::nullopt);
+}
 
-void Responder::reply(std::vector<uint8_t> message) { finish(std::move(message)); }
+void Responder::reply(std::vector<uint8_t> message) {
+    finish(std::move(message));
+}
 
-void Responder::finish(std::optional<std::vector<uint8_t>> reply)
-{
+void Responder::finish(std::optional<std::vector<uint8_t>> reply) {
     if (Target target = std::exchange(m_target, nullptr)) {
         target(std::move(reply));
     }

@@ -32,7 +32,8 @@ public:
     using Target = std::function<void(std::optional<std::vector<uint8_t>> reply)>;
 
     Responder() = default;
-    explicit Responder(Target target) : m_target(std::move(target)) {}
+    explicit Responder(Target target)
+        : m_target(std::move(target)) {}
     Responder(Responder &&other) noexcept;
     Responder &operator=(Responder &&other) noexcept;
     Responder(const Responder &) = delete;
@@ -41,7 +42,6 @@ public:
 
     // Only the first call counts.
     void reply(std::vector<uint8_t> message);
-    bool answered() const { return !m_target; }
 
 private:
     void finish(std::optional<std::vector<uint8_t>> reply);

@@ -2,8 +2,7 @@
 
 namespace stelo::engine {
 
-const EncodableValue *EncodableValue::find(const EncodableValue &key) const
-{
+const EncodableValue *EncodableValue::find(const EncodableValue &key) const {
     const auto *map = getIf<EncodableMap>();
     if (map == nullptr) {
         return nullptr;

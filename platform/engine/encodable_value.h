@@ -17,10 +17,9 @@ class EncodableValue;
 using EncodableList = std::vector<EncodableValue>;
 using EncodableMap = std::vector<std::pair<EncodableValue, EncodableValue>>;
 
-using EncodableVariant =
-    std::variant<std::monostate, bool, int32_t, int64_t, double, std::string, std::vector<uint8_t>,
-                 std::vector<int32_t>, std::vector<int64_t>, std::vector<double>, EncodableList, EncodableMap,
-                 std::vector<float>>;
+using EncodableVariant = std::variant<std::monostate, bool, int32_t, int64_t, double, std::string,
+                                      std::vector<uint8_t>, std::vector<int32_t>, std::vector<int64_t>,
+                                      std::vector<double>, EncodableList, EncodableMap, std::vector<float>>;
 
 class EncodableValue : public EncodableVariant {
 public:
@@ -29,21 +28,19 @@ public:
 
     EncodableValue() = default;
     // Without this a string literal would become a bool.
-    EncodableValue(const char *text) : EncodableVariant(std::string(text)) {}
+    EncodableValue(const char *text)
+        : EncodableVariant(std::string(text)) {}
 
     bool isNull() const { return std::holds_alternative<std::monostate>(*this); }
 
-    template<typename T>
-    const T *getIf() const
-    {
+    template <typename T> const T *getIf() const {
         return std::get_if<T>(static_cast<const EncodableVariant *>(this));
     }
 
     // The value stored under key when this is a map (first match), else null.
     const EncodableValue *find(const EncodableValue &key) const;
 
-    friend bool operator==(const EncodableValue &a, const EncodableValue &b)
-    {
+    friend bool operator==(const EncodableValue &a, const EncodableValue &b) {
         return static_cast<const EncodableVariant &>(a) == static_cast<const EncodableVariant &>(b);
     }
 };

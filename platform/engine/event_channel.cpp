@@ -13,8 +13,7 @@ struct ServeState {
     std::unique_ptr<StreamHandler> handler;
     std::shared_ptr<std::atomic<bool>> sinkActive;
 
-    void endSubscription()
-    {
+    void endSubscription() {
         if (sinkActive) {
             sinkActive->store(false);
             sinkActive.reset();
@@ -22,8 +21,7 @@ struct ServeState {
     }
 };
 
-void replyWith(MethodResult &result, const std::optional<StreamError> &error)
-{
+void replyWith(MethodResult &result, const std::optional<StreamError> &error) {
     if (error) {
         result.error(error->code, error->message, error->details);
     } else {
@@ -37,26 +35,23 @@ EventSink::EventSink(std::shared_ptr<BinaryMessenger> messenger, std::string cha
                      std::shared_ptr<std::atomic<bool>> active)
     : m_messenger(std::move(messenger))
     , m_channel(std::move(channel))
-    , m_active(std::move(active))
-{
+    , m_active(std::move(active)) {}
+
+void EventSink::success(const EncodableValue &event) {
+    send(encodeSuccessEnvelope(event));
 }
 
-void EventSink::success(const EncodableValue &event) { send(encodeSuccessEnvelope(event)); }
-
-void EventSink::error(const std::string &code, const std::string &message, const EncodableValue &details)
-{
+void EventSink::error(const std::string &code, const std::string &message, const EncodableValue &details) {
     send(encodeErrorEnvelope(code, message, details));
 }
 
-void EventSink::endOfStream()
-{
+void EventSink::endOfStream() {
     if (m_active->exchange(false)) {
         m_messenger->send(m_channel, {});
     }
 }
 
-void EventSink::send(std::vector<uint8_t> message)
-{
+void EventSink::send(std::vector<uint8_t> message) {
     if (m_active->load()) {
         m_messenger->send(m_channel, std::move(message));
     }
@@ -64,12 +59,9 @@ void EventSink::send(std::vector<uint8_t> message)
 
 EventChannel::EventChannel(std::shared_ptr<BinaryMessenger> messenger, std::string name)
     : m_messenger(std::move(messenger))
-    , m_name(std::move(name))
-{
-}
+    , m_name(std::move(name)) {}
 
-void EventChannel::setStreamHandler(std::unique_ptr<StreamHandler> handler) const
-{
+void EventChannel::setStreamHandler(std::unique_ptr<StreamHandler> handler) const {
     if (!handler) {
         m_messenger->setMessageHandler(m_name, nullptr);
         return;
@@ -79,36 +71,36 @@ void EventChannel::setStreamHandler(std::unique_ptr<StreamHandler> handler) cons
     // Weak: the messenger keeps this handler, and a strong reference back would keep it forever.
     std::weak_ptr<BinaryMessenger> weakMessenger = m_messenger;
     const MethodChannel calls(m_messenger, m_name);
-    calls.setMethodCallHandler([state, weakMessenger, name = m_name](const MethodCall &call,
-                                                                     std::unique_ptr<MethodResult> result) {
-        if (call.method == "listen") {
-            auto messenger = weakMessenger.lock();
-            if (!messenger) {
-                result->error(kShutDownError, "the messenger of channel " + name + " is gone");
-                return;
-            }
-            if (state->sinkActive) {
+    calls.setMethodCallHandler(
+        [state, weakMessenger, name = m_name](const MethodCall &call, std::unique_ptr<MethodResult> result) {
+            if (call.method == "listen") {
+                auto messenger = weakMessenger.lock();
+                if (!messenger) {
+                    result->error(kShutDownError, "the messenger of channel " + name + " is gone");
+                    return;
+                }
+                if (state->sinkActive) {
+                    state->endSubscription();
+                    state->handler->onCancel({});
+                }
+                state->sinkActive = std::make_shared<std::atomic<bool>>(true);
+                auto sink = std::make_unique<EventSink>(std::move(messenger), name, state->sinkActive);
+                const auto error = state->handler->onListen(call.arguments, std::move(sink));
+                if (error) {
+                    state->endSubscription();
+                }
+                replyWith(*result, error);
+            } else if (call.method == "cancel") {
+                if (!state->sinkActive) {
+                    result->error("error", "No active stream to cancel");
+                    return;
+                }
                 state->endSubscription();
-                state->handler->onCancel({});
+                replyWith(*result, state->handler->onCancel(call.arguments));
+            } else {
+                result->notImplemented();
             }
-            state->sinkActive = std::make_shared<std::atomic<bool>>(true);
-            auto sink = std::make_unique<EventSink>(std::move(messenger), name, state->sinkActive);
-            const auto error = state->handler->onListen(call.arguments, std::move(sink));
-            if (error) {
-                state->endSubscription();
-            }
-            replyWith(*result, error);
-        } else if (call.method == "cancel") {
-            if (!state->sinkActive) {
-                result->error("error", "No active stream to cancel");
-                return;
-            }
-            state->endSubscription();
-            replyWith(*result, state->handler->onCancel(call.arguments));
-        } else {
-            result->notImplemented();
-        }
-    });
+        });
 }
 
 struct EventStream::State {
@@ -128,8 +120,7 @@ struct EventStream::State {
     void forEachListener(const std::function<void(const Listener &)> &call);
 };
 
-void EventStream::State::subscribe(const std::shared_ptr<State> &self)
-{
+void EventStream::State::subscribe(const std::shared_ptr<State> &self) {
     subscribed = true;
     const uint64_t current = ++subscription;
     std::weak_ptr<State> weak = self;
@@ -138,23 +129,22 @@ void EventStream::State::subscribe(const std::shared_ptr<State> &self)
             state->onMessage(message);
         }
     });
-    MethodChannel(messenger, channel).invokeMethod("listen", arguments, [weak, current](const MethodResponse &r) {
-        auto state = weak.lock();
-        if (state && state->subscribed && state->subscription == current) {
-            state->onListenResponse(r);
-        }
-    });
+    MethodChannel(messenger, channel)
+        .invokeMethod("listen", arguments, [weak, current](const MethodResponse &r) {
+            auto state = weak.lock();
+            if (state && state->subscribed && state->subscription == current) {
+                state->onListenResponse(r);
+            }
+        });
 }
 
-void EventStream::State::unsubscribe()
-{
+void EventStream::State::unsubscribe() {
     subscribed = false;
     messenger->setMessageHandler(channel, nullptr);
     MethodChannel(messenger, channel).invokeMethod("cancel", arguments);
 }
 
-void EventStream::State::onListenResponse(const MethodResponse &response)
-{
+void EventStream::State::onListenResponse(const MethodResponse &response) {
     if (response.kind == MethodResponse::Kind::Success) {
         return;
     }
@@ -171,8 +161,7 @@ void EventStream::State::onListenResponse(const MethodResponse &response)
     });
 }
 
-void EventStream::State::onMessage(std::span<const uint8_t> message)
-{
+void EventStream::State::onMessage(std::span<const uint8_t> message) {
     if (message.empty()) {
         // The serving side ended the stream: the subscription is over without a "cancel".
         subscribed = false;
@@ -194,11 +183,9 @@ void EventStream::State::onMessage(std::span<const uint8_t> message)
         });
         return;
     }
-    const StreamError error = envelope ? StreamError{envelope->errorCode, envelope->errorMessage,
-                                                     envelope->errorDetails}
-                                       : StreamError{kBadEventError, "an event on channel " + channel +
-                                                                         " is not an envelope",
-                                                     {}};
+    const StreamError error =
+        envelope ? StreamError{envelope->errorCode, envelope->errorMessage, envelope->errorDetails}
+                 : StreamError{kBadEventError, "an event on channel " + channel + " is not an envelope", {}};
     forEachListener([&error](const Listener &listener) {
         if (listener.onError) {
             listener.onError(error);
@@ -206,8 +193,7 @@ void EventStream::State::onMessage(std::span<const uint8_t> message)
     });
 }
 
-void EventStream::State::forEachListener(const std::function<void(const Listener &)> &call)
-{
+void EventStream::State::forEachListener(const std::function<void(const Listener &)> &call) {
     // A listener may cancel itself or others while being called.
     std::vector<ListenerId> ids;
     for (const auto &entry : listeners) {
@@ -222,23 +208,21 @@ void EventStream::State::forEachListener(const std::function<void(const Listener
     }
 }
 
-EventStream::EventStream(std::shared_ptr<BinaryMessenger> messenger, std::string channel, EncodableValue arguments)
-    : m_state(std::make_shared<State>())
-{
+EventStream::EventStream(std::shared_ptr<BinaryMessenger> messenger, std::string channel,
+                         EncodableValue arguments)
+    : m_state(std::make_shared<State>()) {
     m_state->messenger = std::move(messenger);
     m_state->channel = std::move(channel);
     m_state->arguments = std::move(arguments);
 }
 
-EventStream::~EventStream()
-{
+EventStream::~EventStream() {
     if (m_state->subscribed) {
         m_state->unsubscribe();
     }
 }
 
-EventStream::ListenerId EventStream::listen(Listener listener)
-{
+EventStream::ListenerId EventStream::listen(Listener listener) {
     const ListenerId id = m_state->nextId++;
     m_state->listeners.emplace(id, std::move(listener));
     if (!m_state->subscribed) {
@@ -247,13 +231,14 @@ EventStream::ListenerId EventStream::listen(Listener listener)
     return id;
 }
 
-void EventStream::cancel(ListenerId id)
-{
+void EventStream::cancel(ListenerId id) {
     if (m_state->listeners.erase(id) != 0 && m_state->listeners.empty() && m_state->subscribed) {
         m_state->unsubscribe();
     }
 }
 
-size_t EventStream::listenerCount() const { return m_state->listeners.size(); }
+size_t EventStream::listenerCount() const {
+    return m_state->listeners.size();
+}
 
 } // namespace stelo::engine

@@ -50,11 +50,12 @@ class StreamHandler {
 public:
     virtual ~StreamHandler() = default;
 
-    std::optional<StreamError> onListen(const EncodableValue &arguments, std::unique_ptr<EventSink> events)
-    {
+    std::optional<StreamError> onListen(const EncodableValue &arguments, std::unique_ptr<EventSink> events) {
         return OnListenInternal(arguments, std::move(events));
     }
-    std::optional<StreamError> onCancel(const EncodableValue &arguments) { return OnCancelInternal(arguments); }
+    std::optional<StreamError> onCancel(const EncodableValue &arguments) {
+        return OnCancelInternal(arguments);
+    }
 
 protected:
     virtual std::optional<StreamError> OnListenInternal(const EncodableValue &arguments,
@@ -89,7 +90,8 @@ public:
     static constexpr const char *kListenNotImplementedError = "not-implemented";
     static constexpr const char *kBadEventError = "bad-event";
 
-    EventStream(std::shared_ptr<BinaryMessenger> messenger, std::string channel, EncodableValue arguments = {});
+    EventStream(std::shared_ptr<BinaryMessenger> messenger, std::string channel,
+                EncodableValue arguments = {});
     EventStream(const EventStream &) = delete;
     EventStream &operator=(const EventStream &) = delete;
     ~EventStream();

@@ -7,37 +7,33 @@
 namespace stelo::engine {
 namespace {
 
-Messenger::Side otherSide(Messenger::Side side)
-{
+Messenger::Side otherSide(Messenger::Side side) {
     return side == Messenger::Side::App ? Messenger::Side::Plugins : Messenger::Side::App;
 }
 
 } // namespace
 
-std::shared_ptr<Messenger> Messenger::create(std::shared_ptr<TaskRunner> runner)
-{
+std::shared_ptr<Messenger> Messenger::create(std::shared_ptr<TaskRunner> runner) {
     return std::shared_ptr<Messenger>(new Messenger(std::move(runner)));
 }
 
-Messenger::~Messenger() { shutDown(); }
+Messenger::~Messenger() {
+    shutDown();
+}
 
-std::shared_ptr<BinaryMessenger> Messenger::endpoint(Side side)
-{
+std::shared_ptr<BinaryMessenger> Messenger::endpoint(Side side) {
     return std::shared_ptr<BinaryMessenger>(shared_from_this(), &m_endpoints[static_cast<size_t>(side)]);
 }
 
-void Messenger::Endpoint::send(const std::string &channel, std::vector<uint8_t> message, BinaryReply reply)
-{
+void Messenger::Endpoint::send(const std::string &channel, std::vector<uint8_t> message, BinaryReply reply) {
     m_messenger.enqueue(Item{otherSide(m_side), channel, std::move(message), std::move(reply), std::nullopt});
 }
 
-void Messenger::Endpoint::setMessageHandler(const std::string &channel, BinaryMessageHandler handler)
-{
+void Messenger::Endpoint::setMessageHandler(const std::string &channel, BinaryMessageHandler handler) {
     m_messenger.setHandler(m_side, channel, std::move(handler));
 }
 
-void Messenger::setHandler(Side side, const std::string &channel, BinaryMessageHandler handler)
-{
+void Messenger::setHandler(Side side, const std::string &channel, BinaryMessageHandler handler) {
     // Destroyed after the lock is released: dropping a handler may run a plugin's clean-up.
     std::shared_ptr<const BinaryMessageHandler> previous;
     std::lock_guard lock(m_mutex);
@@ -55,8 +51,7 @@ void Messenger::setHandler(Side side, const std::string &channel, BinaryMessageH
     }
 }
 
-void Messenger::shutDown()
-{
+void Messenger::shutDown() {
     std::deque<Item> pending;
     std::array<HandlerTable, 2> handlers;
     {
@@ -72,14 +67,12 @@ void Messenger::shutDown()
     }
 }
 
-bool Messenger::isShutDown() const
-{
+bool Messenger::isShutDown() const {
     std::lock_guard lock(m_mutex);
     return m_shutDown;
 }
 
-void Messenger::enqueue(Item item)
-{
+void Messenger::enqueue(Item item) {
     bool wake = false;
     {
         std::lock_guard lock(m_mutex);
@@ -102,8 +95,7 @@ void Messenger::enqueue(Item item)
     }
 }
 
-void Messenger::drain()
-{
+void Messenger::drain() {
     std::deque<Item> batch;
     {
         std::lock_guard lock(m_mutex);
@@ -114,8 +106,7 @@ void Messenger::drain()
     }
 }
 
-void Messenger::deliver(Item &item)
-{
+void Messenger::deliver(Item &item) {
     if (item.replyStatus) {
         item.reply(*item.replyStatus, std::move(item.bytes));
         return;
@@ -141,16 +132,15 @@ void Messenger::deliver(Item &item)
     }
 }
 
-Responder Messenger::responderFor(BinaryReply reply)
-{
+Responder Messenger::responderFor(BinaryReply reply) {
     if (!reply) {
         return Responder();
     }
-    return Responder([self = shared_from_this(), reply = std::move(reply)](
-                         std::optional<std::vector<uint8_t>> answer) mutable {
+    return Responder([self = shared_from_this(),
+                      reply = std::move(reply)](std::optional<std::vector<uint8_t>> answer) mutable {
         const ReplyStatus status = answer ? ReplyStatus::Answered : ReplyStatus::NotAnswered;
-        self->enqueue(Item{Side::App, {}, answer ? std::move(*answer) : std::vector<uint8_t>(), std::move(reply),
-                           status});
+        self->enqueue(Item{
+            Side::App, {}, answer ? std::move(*answer) : std::vector<uint8_t>(), std::move(reply), status});
     });
 }
 

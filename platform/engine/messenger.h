@@ -41,7 +41,9 @@ public:
 private:
     class Endpoint final : public BinaryMessenger {
     public:
-        Endpoint(Messenger &messenger, Side side) : m_messenger(messenger), m_side(side) {}
+        Endpoint(Messenger &messenger, Side side)
+            : m_messenger(messenger)
+            , m_side(side) {}
         void send(const std::string &channel, std::vector<uint8_t> message, BinaryReply reply = {}) override;
         void setMessageHandler(const std::string &channel, BinaryMessageHandler handler) override;
 
@@ -60,7 +62,8 @@ private:
     };
     using HandlerTable = std::unordered_map<std::string, std::shared_ptr<const BinaryMessageHandler>>;
 
-    explicit Messenger(std::shared_ptr<TaskRunner> runner) : m_runner(std::move(runner)) {}
+    explicit Messenger(std::shared_ptr<TaskRunner> runner)
+        : m_runner(std::move(runner)) {}
 
     void setHandler(Side side, const std::string &channel, BinaryMessageHandler handler);
     void enqueue(Item item);

@@ -22,7 +22,8 @@ inline constexpr const char *kBadCallError = "bad-call";
 
 class MethodResult {
 public:
-    explicit MethodResult(Responder responder) : m_responder(std::move(responder)) {}
+    explicit MethodResult(Responder responder)
+        : m_responder(std::move(responder)) {}
 
     // Only the first answer counts; a result destroyed unanswered tells the caller "no-reply".
     void success(const EncodableValue &value = {});
@@ -40,8 +41,6 @@ public:
 
     MethodChannel(std::shared_ptr<BinaryMessenger> messenger, std::string name);
 
-    const std::string &name() const { return m_name; }
-
     // The handler stays registered with the messenger when this object goes; an empty one removes it.
     void setMethodCallHandler(CallHandler handler) const;
     void invokeMethod(const std::string &method, const EncodableValue &arguments = {},
@@ -53,6 +52,7 @@ private:
 };
 
 // The response a method call gets for a raw reply of the messenger.
-MethodResponse responseFromReply(const std::string &channel, ReplyStatus status, const std::vector<uint8_t> &reply);
+MethodResponse responseFromReply(const std::string &channel, ReplyStatus status,
+                                 const std::vector<uint8_t> &reply);
 
 } // namespace stelo::engine

@@ -10,16 +10,14 @@ constexpr uint8_t kErrorEnvelope = 1;
 
 } // namespace
 
-MethodResponse MethodResponse::success(EncodableValue value)
-{
+MethodResponse MethodResponse::success(EncodableValue value) {
     MethodResponse response;
     response.kind = Kind::Success;
     response.value = std::move(value);
     return response;
 }
 
-MethodResponse MethodResponse::error(std::string code, std::string message, EncodableValue details)
-{
+MethodResponse MethodResponse::error(std::string code, std::string message, EncodableValue details) {
     MethodResponse response;
     response.kind = Kind::Error;
     response.errorCode = std::move(code);
@@ -28,8 +26,7 @@ MethodResponse MethodResponse::error(std::string code, std::string message, Enco
     return response;
 }
 
-std::vector<uint8_t> encodeMethodCall(const MethodCall &call)
-{
+std::vector<uint8_t> encodeMethodCall(const MethodCall &call) {
     std::vector<uint8_t> out;
     CodecWriter writer(out);
     writer.writeValue(call.method);
@@ -37,8 +34,7 @@ std::vector<uint8_t> encodeMethodCall(const MethodCall &call)
     return out;
 }
 
-std::optional<MethodCall> decodeMethodCall(std::span<const uint8_t> message)
-{
+std::optional<MethodCall> decodeMethodCall(std::span<const uint8_t> message) {
     CodecReader reader(message);
     EncodableValue method;
     MethodCall call;
@@ -50,8 +46,7 @@ std::optional<MethodCall> decodeMethodCall(std::span<const uint8_t> message)
     return call;
 }
 
-std::vector<uint8_t> encodeSuccessEnvelope(const EncodableValue &value)
-{
+std::vector<uint8_t> encodeSuccessEnvelope(const EncodableValue &value) {
     std::vector<uint8_t> out;
     CodecWriter writer(out);
     writer.writeByte(kSuccessEnvelope);
@@ -60,8 +55,7 @@ std::vector<uint8_t> encodeSuccessEnvelope(const EncodableValue &value)
 }
 
 std::vector<uint8_t> encodeErrorEnvelope(const std::string &code, const std::string &message,
-                                         const EncodableValue &details)
-{
+                                         const EncodableValue &details) {
     std::vector<uint8_t> out;
     CodecWriter writer(out);
     writer.writeByte(kErrorEnvelope);
@@ -71,8 +65,7 @@ std::vector<uint8_t> encodeErrorEnvelope(const std::string &code, const std::str
     return out;
 }
 
-std::optional<MethodResponse> decodeEnvelope(std::span<const uint8_t> envelope)
-{
+std::optional<MethodResponse> decodeEnvelope(std::span<const uint8_t> envelope) {
     CodecReader reader(envelope);
     uint8_t kind = 0;
     if (!reader.readByte(kind)) {
@@ -91,7 +84,8 @@ std::optional<MethodResponse> decodeEnvelope(std::span<const uint8_t> envelope)
     EncodableValue code;
     EncodableValue message;
     EncodableValue details;
-    if (!reader.readValue(code) || !reader.readValue(message) || !reader.readValue(details) || !reader.atEnd()) {
+    if (!reader.readValue(code) || !reader.readValue(message) || !reader.readValue(details) ||
+        !reader.atEnd()) {
         return std::nullopt;
     }
     const auto *codeText = code.getIf<std::string>();

@@ -36,7 +36,8 @@ enum {
 typedef void (*SteloReplyCallback)(int32_t status, const uint8_t *data, size_t size, void *userData);
 /* The response must be given back exactly once, through responseSend or responseDrop, from any
  * thread. */
-typedef void (*SteloMessageCallback)(const uint8_t *data, size_t size, SteloResponse *response, void *userData);
+typedef void (*SteloMessageCallback)(const uint8_t *data, size_t size, SteloResponse *response,
+                                     void *userData);
 typedef void (*SteloUserDataDestructor)(void *userData);
 typedef void (*SteloRegistrarDestroyedCallback)(SteloPluginRegistrar *registrar, void *userData);
 
@@ -46,8 +47,8 @@ struct SteloEngineApi {
      * is gone; sends then go nowhere. */
     SteloMessenger *(*registrarMessenger)(SteloPluginRegistrar *registrar);
     /* Called when the host destroys the registrar, which is when the plugin's objects go. */
-    void (*registrarSetDestroyedCallback)(SteloPluginRegistrar *registrar, SteloRegistrarDestroyedCallback callback,
-                                          void *userData);
+    void (*registrarSetDestroyedCallback)(SteloPluginRegistrar *registrar,
+                                          SteloRegistrarDestroyedCallback callback, void *userData);
     void (*messengerRelease)(SteloMessenger *messenger);
     /* Thread-safe; reply may be null. */
     void (*messengerSend)(SteloMessenger *messenger, const char *channel, const uint8_t *data, size_t size,

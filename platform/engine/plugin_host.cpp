@@ -22,33 +22,30 @@ struct HostRegistrar {
 
 namespace {
 
-std::vector<uint8_t> bytesOf(const uint8_t *data, size_t size)
-{
+std::vector<uint8_t> bytesOf(const uint8_t *data, size_t size) {
     return data != nullptr ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();
 }
 
-HostRegistrar *hostRegistrar(SteloPluginRegistrar *registrar)
-{
+HostRegistrar *hostRegistrar(SteloPluginRegistrar *registrar) {
     return static_cast<HostRegistrar *>(registrar->host);
 }
 
-SteloMessenger *registrarMessenger(SteloPluginRegistrar *registrar)
-{
+SteloMessenger *registrarMessenger(SteloPluginRegistrar *registrar) {
     return new SteloMessenger{hostRegistrar(registrar)->messenger->plugins()};
 }
 
 void registrarSetDestroyedCallback(SteloPluginRegistrar *registrar, SteloRegistrarDestroyedCallback callback,
-                                   void *userData)
-{
+                                   void *userData) {
     hostRegistrar(registrar)->onDestroyed = callback;
     hostRegistrar(registrar)->onDestroyedUserData = userData;
 }
 
-void messengerRelease(SteloMessenger *messenger) { delete messenger; }
+void messengerRelease(SteloMessenger *messenger) {
+    delete messenger;
+}
 
 void messengerSend(SteloMessenger *messenger, const char *channel, const uint8_t *data, size_t size,
-                   SteloReplyCallback reply, void *userData)
-{
+                   SteloReplyCallback reply, void *userData) {
     BinaryReply binaryReply;
     if (reply != nullptr) {
         binaryReply = [reply, userData](ReplyStatus status, std::vector<uint8_t> bytes) {
@@ -59,8 +56,7 @@ void messengerSend(SteloMessenger *messenger, const char *channel, const uint8_t
 }
 
 void messengerSetHandler(SteloMessenger *messenger, const char *channel, SteloMessageCallback handler,
-                         void *userData, SteloUserDataDestructor destroy)
-{
+                         void *userData, SteloUserDataDestructor destroy) {
     // Owns userData from here on: freed once the messenger lets go of the handler.
     std::shared_ptr<void> owner(userData, [destroy](void *data) {
         if (destroy != nullptr) {
@@ -77,13 +73,14 @@ void messengerSetHandler(SteloMessenger *messenger, const char *channel, SteloMe
         });
 }
 
-void responseSend(SteloResponse *response, const uint8_t *data, size_t size)
-{
+void responseSend(SteloResponse *response, const uint8_t *data, size_t size) {
     response->responder.reply(bytesOf(data, size));
     delete response;
 }
 
-void responseDrop(SteloResponse *response) { delete response; }
+void responseDrop(SteloResponse *response) {
+    delete response;
+}
 
 const SteloEngineApi kEngineApi = {
     STELO_ENGINE_API_VERSION,
@@ -98,10 +95,10 @@ const SteloEngineApi kEngineApi = {
 
 } // namespace
 
-PluginHost::PluginHost(std::shared_ptr<Messenger> messenger) : m_messenger(std::move(messenger)) {}
+PluginHost::PluginHost(std::shared_ptr<Messenger> messenger)
+    : m_messenger(std::move(messenger)) {}
 
-PluginHost::~PluginHost()
-{
+PluginHost::~PluginHost() {
     while (!m_registrars.empty()) {
         std::unique_ptr<HostRegistrar> registrar = std::move(m_registrars.back());
         m_registrars.pop_back();
@@ -112,8 +109,7 @@ PluginHost::~PluginHost()
     m_messenger->shutDown();
 }
 
-PluginLoad PluginHost::loadPlugin(const std::filesystem::path &library, const std::string &registrarExport)
-{
+PluginLoad PluginHost::loadPlugin(const std::filesystem::path &library, const std::string &registrarExport) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(library, error)) {
         return {PluginLoadResult::LibraryMissing, library.string()};
@@ -131,8 +127,7 @@ PluginLoad PluginHost::loadPlugin(const std::filesystem::path &library, const st
     return {PluginLoadResult::Loaded, library.string()};
 }
 
-void PluginHost::registerPlugin(SteloRegisterWithRegistrarFunction registerWithRegistrar)
-{
+void PluginHost::registerPlugin(SteloRegisterWithRegistrarFunction registerWithRegistrar) {
     auto registrar = std::make_unique<HostRegistrar>();
     registrar->handle = {&kEngineApi, registrar.get()};
     registrar->messenger = m_messenger;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The host side of the plugin boundary: loads plugin libraries, gives each registration a
-// registrar backed by the plugins' end of the host's messenger, and takes the plugins down again before the messenger
-// stops. Libraries stay loaded for the life of the process: their threads and static objects may
+// registrar backed by the plugins' end of the host's messenger, and takes the plugins down again before the
+// messenger stops. Libraries stay loaded for the life of the process: their threads and static objects may
 // outlive the host, and unloading code that is still referenced is not worth the risk.
 
 #include "engine/messenger.h"

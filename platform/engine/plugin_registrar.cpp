@@ -5,29 +5,26 @@
 namespace stelo::engine {
 
 PluginRegistrar::PluginRegistrar(SteloPluginRegistrar *handle)
-    : m_messenger(std::make_shared<RemoteMessenger>(handle->api, handle->api->registrarMessenger(handle)))
-{
-}
+    : m_messenger(std::make_shared<RemoteMessenger>(handle->api, handle->api->registrarMessenger(handle))) {}
 
-PluginRegistrar::~PluginRegistrar()
-{
+PluginRegistrar::~PluginRegistrar() {
     while (!m_plugins.empty()) {
         m_plugins.pop_back();
     }
 }
 
-void PluginRegistrar::addPlugin(std::unique_ptr<Plugin> plugin) { m_plugins.push_back(std::move(plugin)); }
+void PluginRegistrar::addPlugin(std::unique_ptr<Plugin> plugin) {
+    m_plugins.push_back(std::move(plugin));
+}
 
-PluginRegistrarManager &PluginRegistrarManager::getInstance()
-{
+PluginRegistrarManager &PluginRegistrarManager::getInstance() {
     // Never destroyed: a host may take its registrars down during process exit, after static
     // objects of this library are gone.
     static auto *instance = new PluginRegistrarManager();
     return *instance;
 }
 
-PluginRegistrar *PluginRegistrarManager::getRegistrar(SteloPluginRegistrar *handle)
-{
+PluginRegistrar *PluginRegistrarManager::getRegistrar(SteloPluginRegistrar *handle) {
     if (handle == nullptr || handle->api == nullptr || handle->api->version != STELO_ENGINE_API_VERSION) {
         return nullptr;
     }
@@ -40,8 +37,7 @@ PluginRegistrar *PluginRegistrarManager::getRegistrar(SteloPluginRegistrar *hand
     return registrar.get();
 }
 
-void PluginRegistrarManager::onRegistrarDestroyed(SteloPluginRegistrar *handle, void *userData)
-{
+void PluginRegistrarManager::onRegistrarDestroyed(SteloPluginRegistrar *handle, void *userData) {
     auto *manager = static_cast<PluginRegistrarManager *>(userData);
     std::unique_ptr<PluginRegistrar> registrar;
     {

@@ -14,15 +14,14 @@ struct HandlerData {
     BinaryMessageHandler handler;
 };
 
-void onReply(int32_t status, const uint8_t *data, size_t size, void *userData)
-{
+void onReply(int32_t status, const uint8_t *data, size_t size, void *userData) {
     std::unique_ptr<BinaryReply> reply(static_cast<BinaryReply *>(userData));
-    std::vector<uint8_t> bytes = data != nullptr ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();
+    std::vector<uint8_t> bytes =
+        data != nullptr ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();
     (*reply)(static_cast<ReplyStatus>(status), std::move(bytes));
 }
 
-void onMessage(const uint8_t *data, size_t size, SteloResponse *response, void *userData)
-{
+void onMessage(const uint8_t *data, size_t size, SteloResponse *response, void *userData) {
     const auto *handlerData = static_cast<const HandlerData *>(userData);
     const SteloEngineApi *api = handlerData->api;
     Responder responder([api, response](std::optional<std::vector<uint8_t>> reply) {
@@ -40,14 +39,17 @@ void onMessage(const uint8_t *data, size_t size, SteloResponse *response, void *
     }
 }
 
-void deleteHandlerData(void *userData) { delete static_cast<HandlerData *>(userData); }
+void deleteHandlerData(void *userData) {
+    delete static_cast<HandlerData *>(userData);
+}
 
 } // namespace
 
-RemoteMessenger::~RemoteMessenger() { m_api->messengerRelease(m_handle); }
+RemoteMessenger::~RemoteMessenger() {
+    m_api->messengerRelease(m_handle);
+}
 
-void RemoteMessenger::send(const std::string &channel, std::vector<uint8_t> message, BinaryReply reply)
-{
+void RemoteMessenger::send(const std::string &channel, std::vector<uint8_t> message, BinaryReply reply) {
     if (!reply) {
         m_api->messengerSend(m_handle, channel.c_str(), message.data(), message.size(), nullptr, nullptr);
         return;
@@ -56,8 +58,7 @@ void RemoteMessenger::send(const std::string &channel, std::vector<uint8_t> mess
     m_api->messengerSend(m_handle, channel.c_str(), message.data(), message.size(), &onReply, userData);
 }
 
-void RemoteMessenger::setMessageHandler(const std::string &channel, BinaryMessageHandler handler)
-{
+void RemoteMessenger::setMessageHandler(const std::string &channel, BinaryMessageHandler handler) {
     if (!handler) {
         m_api->messengerSetHandler(m_handle, channel.c_str(), nullptr, nullptr, nullptr);
         return;

@@ -12,7 +12,9 @@ namespace stelo::engine {
 class RemoteMessenger final : public BinaryMessenger {
 public:
     // Takes over the handle.
-    RemoteMessenger(const SteloEngineApi *api, SteloMessenger *handle) : m_api(api), m_handle(handle) {}
+    RemoteMessenger(const SteloEngineApi *api, SteloMessenger *handle)
+        : m_api(api)
+        , m_handle(handle) {}
     RemoteMessenger(const RemoteMessenger &) = delete;
     RemoteMessenger &operator=(const RemoteMessenger &) = delete;
     ~RemoteMessenger() override;

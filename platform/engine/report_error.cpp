@@ -4,6 +4,8 @@
 
 namespace stelo::engine {
 
-void reportError(const std::string &message) { std::fprintf(stderr, "engine: %s\n", message.c_str()); }
+void reportError(const std::string &message) {
+    std::fprintf(stderr, "engine: %s\n", message.c_str());
+}
 
 } // namespace stelo::engine

@@ -32,8 +32,7 @@ constexpr int kMaxDepth = 256;
 
 } // namespace
 
-void CodecWriter::writeValue(const EncodableValue &value)
-{
+void CodecWriter::writeValue(const EncodableValue &value) {
     switch (value.index()) {
     case 0:
         writeByte(Null);
@@ -98,8 +97,7 @@ void CodecWriter::writeValue(const EncodableValue &value)
     }
 }
 
-void CodecWriter::writeSize(size_t size)
-{
+void CodecWriter::writeSize(size_t size) {
     if (size < 254) {
         writeByte(static_cast<uint8_t>(size));
     } else if (size <= std::numeric_limits<uint16_t>::max()) {
@@ -115,33 +113,30 @@ void CodecWriter::writeSize(size_t size)
     }
 }
 
-void CodecWriter::writeAlignment(size_t alignment)
-{
+void CodecWriter::writeAlignment(size_t alignment) {
     const size_t misalignment = m_out.size() % alignment;
     if (misalignment != 0) {
         m_out.insert(m_out.end(), alignment - misalignment, 0);
     }
 }
 
-void CodecWriter::writeBytes(const void *data, size_t size)
-{
+void CodecWriter::writeBytes(const void *data, size_t size) {
     const auto *bytes = static_cast<const uint8_t *>(data);
     m_out.insert(m_out.end(), bytes, bytes + size);
 }
 
-template<typename T>
-void CodecWriter::writeTypedList(uint8_t type, const std::vector<T> &list)
-{
+template <typename T> void CodecWriter::writeTypedList(uint8_t type, const std::vector<T> &list) {
     writeByte(type);
     writeSize(list.size());
     writeAlignment(sizeof(T));
     writeBytes(list.data(), list.size() * sizeof(T));
 }
 
-bool CodecReader::readByte(uint8_t &byte) { return readBytes(&byte, 1); }
+bool CodecReader::readByte(uint8_t &byte) {
+    return readBytes(&byte, 1);
+}
 
-bool CodecReader::readValue(EncodableValue &value, int depth)
-{
+bool CodecReader::readValue(EncodableValue &value, int depth) {
     uint8_t type = 0;
     if (depth > kMaxDepth || !readByte(type)) {
         return false;
@@ -149,8 +144,7 @@ bool CodecReader::readValue(EncodableValue &value, int depth)
     return readValueOfType(type, value, depth);
 }
 
-bool CodecReader::readValueOfType(uint8_t type, EncodableValue &value, int depth)
-{
+bool CodecReader::readValueOfType(uint8_t type, EncodableValue &value, int depth) {
     switch (type) {
     case Null:
         value = std::monostate();
@@ -232,8 +226,7 @@ bool CodecReader::readValueOfType(uint8_t type, EncodableValue &value, int depth
     }
 }
 
-bool CodecReader::readSize(size_t &size)
-{
+bool CodecReader::readSize(size_t &size) {
     uint8_t first = 0;
     if (!readByte(first)) {
         return false;
@@ -258,8 +251,7 @@ bool CodecReader::readSize(size_t &size)
     return true;
 }
 
-bool CodecReader::skipAlignment(size_t alignment)
-{
+bool CodecReader::skipAlignment(size_t alignment) {
     const size_t misalignment = m_pos % alignment;
     if (misalignment == 0) {
         return true;
@@ -272,8 +264,7 @@ bool CodecReader::skipAlignment(size_t alignment)
     return true;
 }
 
-bool CodecReader::readBytes(void *data, size_t size)
-{
+bool CodecReader::readBytes(void *data, size_t size) {
     if (size > m_data.size() - m_pos) {
         return false;
     }
@@ -284,9 +275,7 @@ bool CodecReader::readBytes(void *data, size_t size)
     return true;
 }
 
-template<typename T>
-bool CodecReader::readTypedList(EncodableValue &value)
-{
+template <typename T> bool CodecReader::readTypedList(EncodableValue &value) {
     size_t size = 0;
     if (!readSize(size) || !skipAlignment(sizeof(T)) || size > (m_data.size() - m_pos) / sizeof(T)) {
         return false;
@@ -299,15 +288,13 @@ bool CodecReader::readTypedList(EncodableValue &value)
     return true;
 }
 
-std::vector<uint8_t> encodeMessage(const EncodableValue &value)
-{
+std::vector<uint8_t> encodeMessage(const EncodableValue &value) {
     std::vector<uint8_t> out;
     CodecWriter(out).writeValue(value);
     return out;
 }
 
-std::optional<EncodableValue> decodeMessage(std::span<const uint8_t> message)
-{
+std::optional<EncodableValue> decodeMessage(std::span<const uint8_t> message) {
     CodecReader reader(message);
     EncodableValue value;
     if (!reader.readValue(value) || !reader.atEnd()) {

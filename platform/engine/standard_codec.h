@@ -20,7 +20,8 @@ namespace stelo::engine {
 // counted from the first byte of the buffer, which is the first byte of the message.
 class CodecWriter {
 public:
-    explicit CodecWriter(std::vector<uint8_t> &out) : m_out(out) {}
+    explicit CodecWriter(std::vector<uint8_t> &out)
+        : m_out(out) {}
 
     void writeByte(uint8_t byte) { m_out.push_back(byte); }
     void writeValue(const EncodableValue &value);
@@ -29,8 +30,7 @@ private:
     void writeSize(size_t size);
     void writeAlignment(size_t alignment);
     void writeBytes(const void *data, size_t size);
-    template<typename T>
-    void writeTypedList(uint8_t type, const std::vector<T> &list);
+    template <typename T> void writeTypedList(uint8_t type, const std::vector<T> &list);
 
     std::vector<uint8_t> &m_out;
 };
@@ -39,7 +39,8 @@ private:
 // (a read returns false) and it never looks outside the buffer.
 class CodecReader {
 public:
-    explicit CodecReader(std::span<const uint8_t> data) : m_data(data) {}
+    explicit CodecReader(std::span<const uint8_t> data)
+        : m_data(data) {}
 
     bool readByte(uint8_t &byte);
     bool readValue(EncodableValue &value) { return readValue(value, 0); }
@@ -51,8 +52,7 @@ private:
     bool readSize(size_t &size);
     bool skipAlignment(size_t alignment);
     bool readBytes(void *data, size_t size);
-    template<typename T>
-    bool readTypedList(EncodableValue &value);
+    template <typename T> bool readTypedList(EncodableValue &value);
 
     std::span<const uint8_t> m_data;
     size_t m_pos = 0;

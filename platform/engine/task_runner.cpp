@@ -2,8 +2,7 @@
 
 namespace stelo::engine {
 
-void LoopTaskRunner::post(std::function<void()> task)
-{
+void LoopTaskRunner::post(std::function<void()> task) {
     {
         std::lock_guard lock(m_mutex);
         m_tasks.push_back(std::move(task));
@@ -11,8 +10,7 @@ void LoopTaskRunner::post(std::function<void()> task)
     m_posted.notify_one();
 }
 
-size_t LoopTaskRunner::runPending()
-{
+size_t LoopTaskRunner::runPending() {
     std::deque<std::function<void()>> tasks;
     {
         std::lock_guard lock(m_mutex);
@@ -24,8 +22,7 @@ size_t LoopTaskRunner::runPending()
     return tasks.size();
 }
 
-bool LoopTaskRunner::runUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout)
-{
+bool LoopTaskRunner::runUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
         {

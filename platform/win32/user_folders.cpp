@@ -5,14 +5,12 @@
 
 namespace stelo::win32 {
 
-std::string profileFolderFromEnvironment()
-{
+std::string profileFolderFromEnvironment() {
     const auto profile = envValue("USERPROFILE");
     return profile ? toHostPath(*profile) : std::string();
 }
 
-std::string documentsFolder()
-{
+std::string documentsFolder() {
     const std::string profile = profileFolderFromEnvironment();
     if (profile.empty()) {
         return documentsDir().string();

@@ -4,8 +4,7 @@
 
 namespace stelo {
 
-ChannelReply ChannelReply::from(const engine::MethodResponse &response)
-{
+ChannelReply ChannelReply::from(const engine::MethodResponse &response) {
     ChannelReply reply;
     switch (response.kind) {
     case engine::MethodResponse::Kind::Success:
@@ -14,8 +13,8 @@ ChannelReply ChannelReply::from(const engine::MethodResponse &response)
         break;
     case engine::MethodResponse::Kind::Error:
         reply.kind = Kind::Error;
-        reply.error = {QString::fromStdString(response.errorCode), QString::fromStdString(response.errorMessage),
-                       toQVariant(response.errorDetails)};
+        reply.error = {QString::fromStdString(response.errorCode),
+                       QString::fromStdString(response.errorMessage), toQVariant(response.errorDetails)};
         break;
     case engine::MethodResponse::Kind::NotImplemented:
         reply.kind = Kind::NotImplemented;

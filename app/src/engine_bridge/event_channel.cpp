@@ -8,12 +8,9 @@ namespace stelo {
 
 EventSubscription::EventSubscription(EventSubscription &&other) noexcept
     : m_stream(std::move(other.m_stream))
-    , m_id(std::exchange(other.m_id, 0))
-{
-}
+    , m_id(std::exchange(other.m_id, 0)) {}
 
-EventSubscription &EventSubscription::operator=(EventSubscription &&other) noexcept
-{
+EventSubscription &EventSubscription::operator=(EventSubscription &&other) noexcept {
     if (this != &other) {
         cancel();
         m_stream = std::move(other.m_stream);
@@ -22,8 +19,7 @@ EventSubscription &EventSubscription::operator=(EventSubscription &&other) noexc
     return *this;
 }
 
-void EventSubscription::cancel()
-{
+void EventSubscription::cancel() {
     if (auto stream = m_stream.lock()) {
         stream->cancel(m_id);
     }
@@ -32,14 +28,12 @@ void EventSubscription::cancel()
 
 EventChannel::EventChannel(const QString &name, const QVariant &arguments,
                            std::shared_ptr<engine::BinaryMessenger> messenger)
-    : m_stream(std::make_shared<engine::EventStream>(std::move(messenger), name.toStdString(), toEncodable(arguments)))
-{
-}
+    : m_stream(std::make_shared<engine::EventStream>(std::move(messenger), name.toStdString(),
+                                                     toEncodable(arguments))) {}
 
 EventSubscription EventChannel::listen(std::function<void(const QVariant &event)> onEvent,
                                        std::function<void(const ChannelError &error)> onError,
-                                       std::function<void()> onDone)
-{
+                                       std::function<void()> onDone) {
     engine::EventStream::Listener listener;
     if (onEvent) {
         listener.onEvent = [onEvent = std::move(onEvent)](const engine::EncodableValue &event) {
@@ -56,8 +50,7 @@ EventSubscription EventChannel::listen(std::function<void(const QVariant &event)
     return listen(std::move(listener));
 }
 
-EventSubscription EventChannel::listen(engine::EventStream::Listener listener)
-{
+EventSubscription EventChannel::listen(engine::EventStream::Listener listener) {
     return EventSubscription(m_stream, m_stream->listen(std::move(listener)));
 }
 

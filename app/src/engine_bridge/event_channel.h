@@ -21,9 +21,7 @@ public:
     EventSubscription() = default;
     EventSubscription(std::weak_ptr<engine::EventStream> stream, engine::EventStream::ListenerId id)
         : m_stream(std::move(stream))
-        , m_id(id)
-    {
-    }
+        , m_id(id) {}
     EventSubscription(EventSubscription &&other) noexcept;
     EventSubscription &operator=(EventSubscription &&other) noexcept;
     EventSubscription(const EventSubscription &) = delete;

@@ -4,14 +4,15 @@
 
 namespace stelo {
 
-std::shared_ptr<engine::Messenger> hostMessenger()
-{
+std::shared_ptr<engine::Messenger> hostMessenger() {
     // Never destroyed: plugin threads may still hold it during process exit.
-    static auto *messenger = new std::shared_ptr<engine::Messenger>(
-        engine::Messenger::create(std::make_shared<QtTaskRunner>()));
+    static auto *messenger =
+        new std::shared_ptr<engine::Messenger>(engine::Messenger::create(std::make_shared<QtTaskRunner>()));
     return *messenger;
 }
 
-std::shared_ptr<engine::BinaryMessenger> appMessenger() { return hostMessenger()->app(); }
+std::shared_ptr<engine::BinaryMessenger> appMessenger() {
+    return hostMessenger()->app();
+}
 
 } // namespace stelo

@@ -17,8 +17,7 @@ constexpr PluginLibrary kPluginLibraries[] = {
     {"playwatch_plugin", "PlaywatchPluginCApiRegisterWithRegistrar"},
 };
 
-QString describe(const engine::PluginLoad &load)
-{
+QString describe(const engine::PluginLoad &load) {
     const QString detail = QString::fromStdString(load.detail);
     switch (load.result) {
     case engine::PluginLoadResult::Loaded:
@@ -36,8 +35,7 @@ QString describe(const engine::PluginLoad &load)
 } // namespace
 
 HostRunner::HostRunner(const QString &pluginFolder, std::shared_ptr<engine::Messenger> messenger)
-    : m_host(std::move(messenger))
-{
+    : m_host(std::move(messenger)) {
     for (const auto &library : kPluginLibraries) {
         const QString name = QString::fromLatin1(library.name);
         const QString path = pluginFolder + QLatin1Char('/') + name + QStringLiteral(".so");

@@ -16,7 +16,8 @@ namespace stelo {
 
 class HostRunner {
 public:
-    explicit HostRunner(const QString &pluginFolder, std::shared_ptr<engine::Messenger> messenger = hostMessenger());
+    explicit HostRunner(const QString &pluginFolder,
+                        std::shared_ptr<engine::Messenger> messenger = hostMessenger());
     HostRunner(const HostRunner &) = delete;
     HostRunner &operator=(const HostRunner &) = delete;
     // The plugins go first, then the messenger stops.

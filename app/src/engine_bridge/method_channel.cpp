@@ -12,14 +12,11 @@ public:
     ResponseAwaiter(engine::MethodChannel channel, std::string method, engine::EncodableValue arguments)
         : m_channel(std::move(channel))
         , m_method(std::move(method))
-        , m_arguments(std::move(arguments))
-    {
-    }
+        , m_arguments(std::move(arguments)) {}
 
     bool await_ready() const noexcept { return false; }
 
-    bool await_suspend(std::coroutine_handle<> handle)
-    {
+    bool await_suspend(std::coroutine_handle<> handle) {
         m_handle = handle;
         m_channel.invokeMethod(m_method, m_arguments, [this](const engine::MethodResponse &response) {
             m_response = response;
@@ -48,20 +45,16 @@ private:
 } // namespace
 
 MethodChannel::MethodChannel(const QString &name, std::shared_ptr<engine::BinaryMessenger> messenger)
-    : m_channel(std::move(messenger), name.toStdString())
-{
-}
+    : m_channel(std::move(messenger), name.toStdString()) {}
 
-QCoro::Task<ChannelReply> MethodChannel::invokeMethod(QString method, QVariant arguments) const
-{
+QCoro::Task<ChannelReply> MethodChannel::invokeMethod(QString method, QVariant arguments) const {
     const engine::MethodResponse response =
         co_await ResponseAwaiter(m_channel, method.toStdString(), toEncodable(arguments));
     co_return ChannelReply::from(response);
 }
 
-QCoro::Task<engine::MethodResponse> MethodChannel::invokeMethodWithValues(QString method,
-                                                                         engine::EncodableValue arguments) const
-{
+QCoro::Task<engine::MethodResponse>
+MethodChannel::invokeMethodWithValues(QString method, engine::EncodableValue arguments) const {
     co_return co_await ResponseAwaiter(m_channel, method.toStdString(), std::move(arguments));
 }
 

@@ -18,13 +18,13 @@ namespace stelo {
 
 class MethodChannel {
 public:
-    explicit MethodChannel(const QString &name, std::shared_ptr<engine::BinaryMessenger> messenger = appMessenger());
-
-    QString name() const { return QString::fromStdString(m_channel.name()); }
+    explicit MethodChannel(const QString &name,
+                           std::shared_ptr<engine::BinaryMessenger> messenger = appMessenger());
 
     QCoro::Task<ChannelReply> invokeMethod(QString method, QVariant arguments = {}) const;
     // The same call with engine values, where a map's order or the integer widths matter.
-    QCoro::Task<engine::MethodResponse> invokeMethodWithValues(QString method, engine::EncodableValue arguments) const;
+    QCoro::Task<engine::MethodResponse> invokeMethodWithValues(QString method,
+                                                               engine::EncodableValue arguments) const;
 
 private:
     engine::MethodChannel m_channel;

@@ -5,8 +5,7 @@
 
 namespace stelo {
 
-void QtTaskRunner::post(std::function<void()> task)
-{
+void QtTaskRunner::post(std::function<void()> task) {
     if (QCoreApplication *app = QCoreApplication::instance()) {
         QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
     }

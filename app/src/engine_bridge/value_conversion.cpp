@@ -13,30 +13,23 @@ namespace stelo {
 namespace {
 
 // Element types differ in name only where int64_t is long and qint64 is long long.
-template<typename QtElement, typename Element>
-QVariant toList(const std::vector<Element> &values)
-{
+template <typename QtElement, typename Element> QVariant toList(const std::vector<Element> &values) {
     return QVariant::fromValue(QList<QtElement>(values.begin(), values.end()));
 }
 
-template<typename QtElement, typename Element>
-engine::EncodableValue fromList(const QVariant &value)
-{
+template <typename QtElement, typename Element> engine::EncodableValue fromList(const QVariant &value) {
     const auto list = value.value<QList<QtElement>>();
     return std::vector<Element>(list.begin(), list.end());
 }
 
-engine::EncodableValue fromInteger(qlonglong number)
-{
+engine::EncodableValue fromInteger(qlonglong number) {
     if (number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max()) {
         return static_cast<int32_t>(number);
     }
     return static_cast<int64_t>(number);
 }
 
-template<typename Map>
-engine::EncodableValue fromMap(const Map &map)
-{
+template <typename Map> engine::EncodableValue fromMap(const Map &map) {
     engine::EncodableMap entries;
     for (auto it = map.begin(); it != map.end(); ++it) {
         entries.emplace_back(it.key().toStdString(), toEncodable(it.value()));
@@ -46,8 +39,7 @@ engine::EncodableValue fromMap(const Map &map)
 
 } // namespace
 
-QVariant toQVariant(const engine::EncodableValue &value)
-{
+QVariant toQVariant(const engine::EncodableValue &value) {
     switch (value.index()) {
     case 0:
         return {};
@@ -91,8 +83,7 @@ QVariant toQVariant(const engine::EncodableValue &value)
     return {};
 }
 
-engine::EncodableValue toEncodable(const QVariant &value)
-{
+engine::EncodableValue toEncodable(const QVariant &value) {
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool();

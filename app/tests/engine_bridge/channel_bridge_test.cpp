@@ -18,40 +18,44 @@
 namespace stelo {
 namespace {
 
-std::shared_ptr<engine::Messenger> qtMessenger() { return engine::Messenger::create(std::make_shared<QtTaskRunner>()); }
-
-bool onUiThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
-
-// A plugin's method channel as the application meets it.
-void serveMethods(const std::shared_ptr<engine::Messenger> &messenger)
-{
-    engine::MethodChannel(messenger->plugins(), "fake").setMethodCallHandler([](const engine::MethodCall &call,
-                                                                                auto result) {
-        if (call.method == "echo") {
-            result->success(call.arguments);
-        } else if (call.method == "fail") {
-            result->error("AddGame Invalid arguments", "", call.arguments);
-        } else {
-            result->notImplemented();
-        }
-    });
+std::shared_ptr<engine::Messenger> qtMessenger() {
+    return engine::Messenger::create(std::make_shared<QtTaskRunner>());
 }
 
-TEST(ChannelBridge, AWorkerSendReachesTheAppHandlerOnTheUiThread)
-{
+bool onUiThread() {
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// A plugin's method channel as the application meets it.
+void serveMethods(const std::shared_ptr<engine::Messenger> &messenger) {
+    engine::MethodChannel(messenger->plugins(), "fake")
+        .setMethodCallHandler([](const engine::MethodCall &call, auto result) {
+            if (call.method == "echo") {
+                result->success(call.arguments);
+            } else if (call.method == "fail") {
+                result->error("AddGame Invalid arguments", "", call.arguments);
+            } else {
+                result->notImplemented();
+            }
+        });
+}
+
+TEST(ChannelBridge, AWorkerSendReachesTheAppHandlerOnTheUiThread) {
     auto messenger = qtMessenger();
     bool handlerOnUi = false;
-    engine::MethodChannel(messenger->app(), "app/side").setMethodCallHandler([&](const engine::MethodCall &, auto r) {
-        handlerOnUi = onUiThread() && QThread::currentThread()->objectName() == QStringLiteral("main");
-        r->success("seen");
-    });
+    engine::MethodChannel(messenger->app(), "app/side")
+        .setMethodCallHandler([&](const engine::MethodCall &, auto r) {
+            handlerOnUi = onUiThread() && QThread::currentThread()->objectName() == QStringLiteral("main");
+            r->success("seen");
+        });
     std::optional<engine::MethodResponse> response;
     bool replyOnUi = false;
     std::thread worker([&] {
-        engine::MethodChannel(messenger->plugins(), "app/side").invokeMethod("status", {}, [&](const auto &r) {
-            replyOnUi = onUiThread();
-            response = r;
-        });
+        engine::MethodChannel(messenger->plugins(), "app/side")
+            .invokeMethod("status", {}, [&](const auto &r) {
+                replyOnUi = onUiThread();
+                response = r;
+            });
     });
     worker.join();
     ASSERT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }, 10000));
@@ -60,12 +64,12 @@ TEST(ChannelBridge, AWorkerSendReachesTheAppHandlerOnTheUiThread)
     EXPECT_EQ(response->value, engine::EncodableValue("seen"));
 }
 
-TEST(ChannelBridge, AwaitedCallsComeBackAsQtValues)
-{
+TEST(ChannelBridge, AwaitedCallsComeBackAsQtValues) {
     auto messenger = qtMessenger();
     serveMethods(messenger);
     const MethodChannel channel(QStringLiteral("fake"), messenger->app());
-    const QVariantMap game{{QStringLiteral("gameId"), QStringLiteral("steam_570")}, {QStringLiteral("platform"), 1}};
+    const QVariantMap game{{QStringLiteral("gameId"), QStringLiteral("steam_570")},
+                           {QStringLiteral("platform"), 1}};
 
     const ChannelReply echoed = test::await(channel.invokeMethod(QStringLiteral("echo"), game));
     EXPECT_TRUE(echoed.isSuccess());
@@ -76,13 +80,14 @@ TEST(ChannelBridge, AwaitedCallsComeBackAsQtValues)
     EXPECT_EQ(failed.error.code, QStringLiteral("AddGame Invalid arguments"));
     EXPECT_EQ(failed.error.details, QVariant(3));
 
-    EXPECT_EQ(test::await(channel.invokeMethod(QStringLiteral("other"))).kind, ChannelReply::Kind::NotImplemented);
+    EXPECT_EQ(test::await(channel.invokeMethod(QStringLiteral("other"))).kind,
+              ChannelReply::Kind::NotImplemented);
 
     const auto values = test::await(channel.invokeMethodWithValues(QStringLiteral("echo"), int64_t(2)));
     EXPECT_EQ(values.value, engine::EncodableValue(int64_t(2)));
 
-    const ChannelReply missing =
-        test::await(MethodChannel(QStringLiteral("absent"), messenger->app()).invokeMethod(QStringLiteral("x")));
+    const ChannelReply missing = test::await(
+        MethodChannel(QStringLiteral("absent"), messenger->app()).invokeMethod(QStringLiteral("x")));
     EXPECT_EQ(missing.error.code, QString::fromLatin1(engine::kNoHandlerError));
 
     messenger->shutDown();
@@ -98,15 +103,13 @@ public:
 
 protected:
     std::optional<engine::StreamError> OnListenInternal(const engine::EncodableValue &,
-                                                        std::unique_ptr<engine::EventSink> events) override
-    {
+                                                        std::unique_ptr<engine::EventSink> events) override {
         std::lock_guard lock(mutex);
         calls.push_back("listen");
         sink = std::move(events);
         return std::nullopt;
     }
-    std::optional<engine::StreamError> OnCancelInternal(const engine::EncodableValue &) override
-    {
+    std::optional<engine::StreamError> OnCancelInternal(const engine::EncodableValue &) override {
         std::lock_guard lock(mutex);
         calls.push_back("cancel");
         sink.reset();
@@ -114,8 +117,7 @@ protected:
     }
 };
 
-TEST(ChannelBridge, EventListenersShareOneSubscriptionAndHearAWorkerOnTheUiThread)
-{
+TEST(ChannelBridge, EventListenersShareOneSubscriptionAndHearAWorkerOnTheUiThread) {
     auto messenger = qtMessenger();
     auto keeper = std::make_unique<SinkKeeper>();
     SinkKeeper *handler = keeper.get();
@@ -135,14 +137,16 @@ TEST(ChannelBridge, EventListenersShareOneSubscriptionAndHearAWorkerOnTheUiThrea
         std::thread([handler, state] {
             std::lock_guard lock(handler->mutex);
             if (handler->sink) {
-                handler->sink->success(engine::EncodableMap{{"steam_570", engine::EncodableMap{{"state", state}}}});
+                handler->sink->success(
+                    engine::EncodableMap{{"steam_570", engine::EncodableMap{{"state", state}}}});
             }
         }).join();
     };
     sendFromWorker(4);
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.size() == 1 && second.size() == 1; }, 10000));
     EXPECT_TRUE(eventsOnUi);
-    const QVariant expected = QVariantMap{{QStringLiteral("steam_570"), QVariantMap{{QStringLiteral("state"), 4}}}};
+    const QVariant expected =
+        QVariantMap{{QStringLiteral("steam_570"), QVariantMap{{QStringLiteral("state"), 4}}}};
     EXPECT_EQ(first.front(), expected);
 
     one.cancel();
@@ -159,14 +163,15 @@ TEST(ChannelBridge, EventListenersShareOneSubscriptionAndHearAWorkerOnTheUiThrea
     EXPECT_EQ(handler->calls, (std::vector<std::string>{"listen", "cancel", "listen"}));
 }
 
-TEST(ChannelBridge, TheProcessMessengerRunsAppCodeOnTheUiThread)
-{
+TEST(ChannelBridge, TheProcessMessengerRunsAppCodeOnTheUiThread) {
     bool handlerOnUi = false;
-    engine::MethodChannel(hostMessenger()->plugins(), "test/bridge").setMethodCallHandler([&](const auto &, auto r) {
-        handlerOnUi = onUiThread();
-        r->success();
-    });
-    const ChannelReply reply = test::await(MethodChannel(QStringLiteral("test/bridge")).invokeMethod(QStringLiteral("x")));
+    engine::MethodChannel(hostMessenger()->plugins(), "test/bridge")
+        .setMethodCallHandler([&](const auto &, auto r) {
+            handlerOnUi = onUiThread();
+            r->success();
+        });
+    const ChannelReply reply =
+        test::await(MethodChannel(QStringLiteral("test/bridge")).invokeMethod(QStringLiteral("x")));
     hostMessenger()->plugins()->setMessageHandler("test/bridge", nullptr);
     EXPECT_TRUE(reply.isSuccess());
     EXPECT_TRUE(handlerOnUi);

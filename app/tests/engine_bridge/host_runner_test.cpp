@@ -14,8 +14,7 @@
 namespace stelo {
 namespace {
 
-TEST(HostRunner, RegistersThePluginsBesideItAndGoesOnWithoutTheMissingOne)
-{
+TEST(HostRunner, RegistersThePluginsBesideItAndGoesOnWithoutTheMissingOne) {
     test::TempPrefix prefix;
     QTemporaryDir pluginFolder;
     // Only the logging plugin lies in this folder.
@@ -26,7 +25,8 @@ TEST(HostRunner, RegistersThePluginsBesideItAndGoesOnWithoutTheMissingOne)
         const HostRunner runner(pluginFolder.path(), messenger);
         ASSERT_EQ(runner.loads().size(), 2u);
         EXPECT_EQ(runner.loads()[0].first, QStringLiteral("logbridge_plugin"));
-        EXPECT_EQ(runner.loads()[0].second.result, engine::PluginLoadResult::Loaded) << runner.loads()[0].second.detail;
+        EXPECT_EQ(runner.loads()[0].second.result, engine::PluginLoadResult::Loaded)
+            << runner.loads()[0].second.detail;
         EXPECT_EQ(runner.loads()[1].first, QStringLiteral("playwatch_plugin"));
         EXPECT_EQ(runner.loads()[1].second.result, engine::PluginLoadResult::LibraryMissing);
 

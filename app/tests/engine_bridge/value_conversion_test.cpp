@@ -13,8 +13,7 @@ using engine::EncodableList;
 using engine::EncodableMap;
 using engine::EncodableValue;
 
-TEST(ValueConversion, ChannelValuesAndQtValuesMatchBothWays)
-{
+TEST(ValueConversion, ChannelValuesAndQtValuesMatchBothWays) {
     struct Case {
         const char *name;
         QVariant qt;
@@ -29,7 +28,8 @@ TEST(ValueConversion, ChannelValuesAndQtValuesMatchBothWays)
         {"text", QStringLiteral("Zo\u00eb"), "Zo\xc3\xab"},
         {"bytes", QByteArray("\x01\x02", 2), std::vector<uint8_t>{1, 2}},
         {"int list", QVariant::fromValue(QList<int>{1, -1}), std::vector<int32_t>{1, -1}},
-        {"int64 list", QVariant::fromValue(QList<qint64>{qint64(1) << 40}), std::vector<int64_t>{int64_t(1) << 40}},
+        {"int64 list", QVariant::fromValue(QList<qint64>{qint64(1) << 40}),
+         std::vector<int64_t>{int64_t(1) << 40}},
         {"double list", QVariant::fromValue(QList<double>{0.5}), std::vector<double>{0.5}},
         {"float list", QVariant::fromValue(QList<float>{0.25f}), std::vector<float>{0.25f}},
         {"list", QVariantList{1, QStringLiteral("a")}, EncodableList{int32_t(1), "a"}},
@@ -46,11 +46,11 @@ TEST(ValueConversion, ChannelValuesAndQtValuesMatchBothWays)
     }
 }
 
-TEST(ValueConversion, QtOnlyKindsAndNonTextKeysHaveAPlainForm)
-{
+TEST(ValueConversion, QtOnlyKindsAndNonTextKeysHaveAPlainForm) {
     EXPECT_EQ(toEncodable(qlonglong(5)), EncodableValue(int32_t(5))) << "integers that fit take 32 bits";
     EXPECT_EQ(toEncodable(QStringList{QStringLiteral("a")}), EncodableValue(EncodableList{"a"}));
-    EXPECT_EQ(toEncodable(QVariantHash{{QStringLiteral("k"), 1}}), EncodableValue(EncodableMap{{"k", int32_t(1)}}));
+    EXPECT_EQ(toEncodable(QVariantHash{{QStringLiteral("k"), 1}}),
+              EncodableValue(EncodableMap{{"k", int32_t(1)}}));
     EXPECT_EQ(toEncodable(QDateTime::currentDateTime()), EncodableValue());
     EXPECT_EQ(toQVariant(EncodableMap{{int32_t(3), "three"}}),
               QVariant(QVariantMap{{QStringLiteral("3"), QStringLiteral("three")}}));

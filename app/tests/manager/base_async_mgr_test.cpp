@@ -1,13 +1,15 @@
 #include "manager/base/base_async_mgr.h"
 #include "manager/init/init_mgr.h"
+#include "support/await.h"
+#include "support/temp_log_folder.h"
 
 #include <QCoroTask>
 #include <QCoroTimer>
-
-#include "support/await.h"
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -16,17 +18,22 @@ namespace {
 
 // A manager whose start-up can be held open, made to fail, and recorded.
 class FakeMgr : public BaseAsyncMgr {
+    Q_OBJECT
+
 public:
-    explicit FakeMgr(QString name, QStringList *journal) : m_name(std::move(name)), m_journal(journal) {}
+    explicit FakeMgr(QString name, QStringList *journal)
+        : m_name(std::move(name))
+        , m_journal(journal) {}
 
     bool failInternal = false;
     bool failHook = false;
     int delayMs = 0;
     int internalRuns = 0;
 
+    int listeners() const { return receivers(SIGNAL(dataReadyChanged(bool))); }
+
 protected:
-    QCoro::Task<> initInternal() override
-    {
+    QCoro::Task<> initInternal() override {
         ++internalRuns;
         m_journal->append(m_name + QStringLiteral(":start"));
         if (delayMs > 0) {
@@ -40,8 +47,7 @@ protected:
         }
     }
 
-    QCoro::Task<> initError(std::exception_ptr error, QString stackTrace) override
-    {
+    QCoro::Task<> initError(std::exception_ptr error, QString stackTrace) override {
         m_journal->append(m_name + QStringLiteral(":hook"));
         if (failHook) {
             throw std::runtime_error("hook failed");
@@ -54,8 +60,7 @@ private:
     QStringList *m_journal;
 };
 
-TEST(BaseAsyncMgrTest, InitRunsOnceAndReportsWhetherItRan)
-{
+TEST(BaseAsyncMgrTest, InitRunsOnceAndReportsWhetherItRan) {
     QStringList journal;
     FakeMgr mgr("a", &journal);
     EXPECT_FALSE(mgr.dataReady());
@@ -65,8 +70,7 @@ TEST(BaseAsyncMgrTest, InitRunsOnceAndReportsWhetherItRan)
     EXPECT_EQ(mgr.internalRuns, 1);
 }
 
-TEST(BaseAsyncMgrTest, FailingStartStillReleasesEveryWaiter)
-{
+TEST(BaseAsyncMgrTest, FailingStartStillReleasesEveryWaiter) {
     QStringList journal;
     FakeMgr mgr("a", &journal);
     mgr.failInternal = true;
@@ -85,8 +89,7 @@ TEST(BaseAsyncMgrTest, FailingStartStillReleasesEveryWaiter)
     EXPECT_EQ(journal, (QStringList{"a:start", "a:end", "a:hook"}));
 }
 
-TEST(BaseAsyncMgrTest, ThrowingHookMarksReadyAndRethrows)
-{
+TEST(BaseAsyncMgrTest, ThrowingHookMarksReadyAndRethrows) {
     QStringList journal;
     FakeMgr mgr("a", &journal);
     mgr.failInternal = true;
@@ -95,8 +98,7 @@ TEST(BaseAsyncMgrTest, ThrowingHookMarksReadyAndRethrows)
     EXPECT_TRUE(mgr.dataReady());
 }
 
-TEST(InitMgrTest, AwaitsOnlyTheStepsMarkedAwaited)
-{
+TEST(InitMgrTest, AwaitsOnlyTheStepsMarkedAwaited) {
     QStringList journal;
     FakeMgr detached("detached", &journal);
     detached.delayMs = 30;
@@ -108,10 +110,108 @@ TEST(InitMgrTest, AwaitsOnlyTheStepsMarkedAwaited)
                           {nullptr, [&] { throw std::runtime_error("no player"); }, "player", true},
                           {&last, {}, {}, true}};
     test::await(InitMgr::runSteps(steps));
-    EXPECT_EQ(journal, (QStringList{"detached:start", "awaited:start", "awaited:end", "last:start", "last:end"}));
+    EXPECT_EQ(journal,
+              (QStringList{"detached:start", "awaited:start", "awaited:end", "last:start", "last:end"}));
     test::await(detached.waitForDataReady());
     EXPECT_EQ(journal.last(), "detached:end");
 }
 
+TEST(BaseAsyncMgrTest, WaitingOnAReadyManagerCompletesAtOnceAndWaitersLeaveNoListener) {
+    QStringList journal;
+    FakeMgr mgr("a", &journal);
+    mgr.delayMs = 5;
+    auto waiter = mgr.waitForDataReady();
+    EXPECT_EQ(mgr.listeners(), 1);
+    test::await(mgr.init());
+    test::await(std::move(waiter));
+    EXPECT_EQ(mgr.listeners(), 0);
+    // Ready already: no suspension, no listener.
+    auto late = mgr.waitForDataReady();
+    EXPECT_TRUE(late.isReady());
+    EXPECT_EQ(mgr.listeners(), 0);
+}
+
+TEST(BaseAsyncMgrTest, AFailedStartLogsTwoWarningsUnderTheClassName) {
+    test::TempLogFolder logs;
+    QStringList journal;
+    FakeMgr mgr("a", &journal);
+    mgr.failInternal = true;
+    EXPECT_TRUE(test::await(mgr.init()));
+    const QStringList lines = logs.todayLines("main");
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_TRUE(lines[0].contains("[DEBUG/FakeMgr][main]: init (")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains("[WARNING/FakeMgr][main]: initError (")) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], "Msg: boom");
+    const QString all = lines.join("\n");
+    EXPECT_TRUE(all.contains("[WARNING/FakeMgr][main]: initError, stackTrace #0 "));
+}
+
+TEST(InitMgrTest, AThrowingHookOfAManagerNobodyAwaitsIsLoggedAtErrorLevelAndTheSequenceGoesOn) {
+    test::TempLogFolder logs;
+    QStringList journal;
+    FakeMgr prefs("prefs", &journal);
+    prefs.failInternal = true;
+    prefs.failHook = true;
+    FakeMgr next("next", &journal);
+    test::await(InitMgr::runSteps(
+        {{&prefs, {}, {}, false},
+         {nullptr, [] { throw std::runtime_error("no player library"); }, "playerBinding", true},
+         {&next, {}, {}, false}}));
+    EXPECT_TRUE(prefs.dataReady());
+    EXPECT_TRUE(next.dataReady());
+    const QString all = logs.todayLines("main").join("\n");
+    EXPECT_TRUE(all.contains("[ERROR/FakeMgr][main]: unhandled error in a task started without awaiting"))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains("Msg: hook failed"));
+    EXPECT_TRUE(all.contains("[ERROR/init][main]: playerBinding failed"));
+    EXPECT_TRUE(all.contains("Msg: no player library"));
+}
+
+TEST(InitMgrTest, StartUpOrderAndWhatIsAwaited) {
+    const QList<std::pair<QString, bool>> expected{
+        {"SpUtil", false},
+        {"LanguageRegionRepo", true},
+        {"Environment", true},
+        {"Business", true},
+        {"DatabaseManager", true},
+        {"LocalAppsRepo", true},
+        {"Windows3DModRepo", true},
+        {"GamingManager", true},
+        {"WindowsAutoTask", true},
+        {"Windows3DMediaRepo", false},
+        {"WindowsVideoShaderRepo", false},
+        {"SteloOta", true},
+        {"playerBinding", true},
+        {"ReportManager", false},
+    };
+    QList<std::pair<QString, bool>> actual;
+    for (const InitStep &step : InitMgr::defaultSteps()) {
+        actual.append({step.manager != nullptr ? step.manager->tag() : step.name, step.awaited});
+    }
+    EXPECT_EQ(actual, expected);
+}
+
+TEST(InitMgrTest, InitLogsPreInitTheVariantAndOneInitLinePerManagerInOrder) {
+    test::TempLogFolder logs;
+    test::await(InitMgr::getInstance().init());
+    QStringList initTags;
+    const QStringList lines = logs.todayLines("main");
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains("[DEBUG/init][main]: preInit (")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains("[DEBUG/Dimension][main]: Brand.")) << lines[1].toStdString();
+    static const QRegularExpression initLine(QStringLiteral(R"(\[DEBUG/(\w+)\]\[main\]: init \()"));
+    for (const QString &line : lines) {
+        if (const auto match = initLine.match(line); match.hasMatch()) {
+            initTags << match.captured(1);
+        }
+    }
+    EXPECT_EQ(initTags,
+              (QStringList{"SpUtil", "LanguageRegionRepo", "Environment", "Business", "DatabaseManager",
+                           "LocalAppsRepo", "Windows3DModRepo", "GamingManager", "WindowsAutoTask",
+                           "Windows3DMediaRepo", "WindowsVideoShaderRepo", "SteloOta", "ReportManager"}));
+}
+
 } // namespace
 } // namespace stelo
+
+#include "base_async_mgr_test.moc"

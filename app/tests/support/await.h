@@ -12,9 +12,7 @@
 
 namespace stelo::test {
 
-template<typename T>
-T await(QCoro::Task<T> task)
-{
+template <typename T> T await(QCoro::Task<T> task) {
     QEventLoop loop;
     bool done = false;
     std::exception_ptr error;

@@ -10,8 +10,7 @@
 
 namespace stelo::test {
 
-ScopedEnv::~ScopedEnv()
-{
+ScopedEnv::~ScopedEnv() {
     for (const auto &[name, value] : m_saved) {
         if (value) {
             qputenv(name.constData(), *value);
@@ -21,28 +20,24 @@ ScopedEnv::~ScopedEnv()
     }
 }
 
-void ScopedEnv::remember(const char *name)
-{
+void ScopedEnv::remember(const char *name) {
     const QByteArray key(name);
     if (m_saved.count(key) == 0) {
         m_saved[key] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
     }
 }
 
-void ScopedEnv::set(const char *name, const QByteArray &value)
-{
+void ScopedEnv::set(const char *name, const QByteArray &value) {
     remember(name);
     qputenv(name, value);
 }
 
-void ScopedEnv::unset(const char *name)
-{
+void ScopedEnv::unset(const char *name) {
     remember(name);
     qunsetenv(name);
 }
 
-TempPrefix::TempPrefix()
-{
+TempPrefix::TempPrefix() {
     m_env.set("WINEPREFIX", m_dir.path().toUtf8());
     m_env.set("STELO_SYSROOT", sysroot().toUtf8());
     m_env.unset("USERPROFILE");
@@ -51,13 +46,11 @@ TempPrefix::TempPrefix()
     QDir().mkpath(sysroot());
 }
 
-QString TempPrefix::userProfile() const
-{
+QString TempPrefix::userProfile() const {
     return QString::fromStdString(win32::userProfileDir().string());
 }
 
-QString TempPrefix::writeFile(const QString &relativePath, const QByteArray &content) const
-{
+QString TempPrefix::writeFile(const QString &relativePath, const QByteArray &content) const {
     const QString path = root() + QLatin1Char('/') + relativePath;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -68,8 +61,7 @@ QString TempPrefix::writeFile(const QString &relativePath, const QByteArray &con
     return path;
 }
 
-void TempPrefix::installProcessDefault()
-{
+void TempPrefix::installProcessDefault() {
     static QTemporaryDir processPrefix;
     qputenv("WINEPREFIX", processPrefix.path().toUtf8());
     qputenv("STELO_SYSROOT", (processPrefix.path() + QStringLiteral("/sysroot")).toUtf8());

@@ -1,6 +1,7 @@
 // Test entry point: a Qt application on the offscreen platform, so that coroutines, timers,
 // networking and QML all have the event loop they need, with the UI thread named as in the app.
 
+#include "dimension/dimension.h"
 #include "support/temp_prefix.h"
 
 #include <QApplication>
@@ -11,8 +12,7 @@
 
 #include <clocale>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Nothing a test does may touch the real user's files: every test starts in a fresh prefix.
     stelo::test::TempPrefix::installProcessDefault();
@@ -20,6 +20,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QThread::currentThread()->setObjectName(QStringLiteral("main"));
     std::setlocale(LC_NUMERIC, "C");
+    // As in the application, the variant is fixed before anything else runs.
+    stelo::Dimension::getInstance().initDimension();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -103,11 +103,11 @@ TEST_F(LaunchAppTest, RequestsThatCannotBeAcceptedGiveFalse) {
 }
 
 TEST_F(LaunchAppTest, TheRequestIsLogged) {
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     test::await(WindowsAPI::launchApp(QStringLiteral("steam://open/main")));
     test::await(
         WindowsAPI::launchApp(QStringLiteral("C:\\Docs\\missing.txt"), QString(), QStringLiteral("C:\\")));
-    const std::string output = testing::internal::GetCapturedStderr();
+    const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_NE(output.find("launchApp steam://open/main, params null, curDir null"), std::string::npos);
     EXPECT_NE(output.find("launchApp C:\\Docs\\missing.txt, params , curDir C:\\"), std::string::npos);
 }

@@ -121,7 +121,7 @@ TEST_F(WindowsRegistryTest, AFileRewrittenBetweenTwoReadsIsReadAgain) {
 }
 
 TEST_F(WindowsRegistryTest, FailuresAreLoggedWithTheirSubjects) {
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     WindowsAPI::getRegistryKeyValue(WindowsAPI::HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Nope"),
                                     QStringLiteral("Name"));
     WindowsAPI::_isRegKeyExist(WindowsAPI::HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Nope"));
@@ -130,7 +130,7 @@ TEST_F(WindowsRegistryTest, FailuresAreLoggedWithTheirSubjects) {
     WindowsAPI::enumSubKey(games, 2);
     WindowsAPI::enumSubKey(games, 3);
     WindowsAPI::regCloseKey(games);
-    const std::string output = testing::internal::GetCapturedStderr();
+    const std::string output = testing::internal::GetCapturedStdout();
     for (const char *line : {"windowsapi", "Can't open registry key SOFTWARE\\Nope Name",
                              "RegOpenKey Broken error", "An item required more than 1024 bytes."}) {
         EXPECT_NE(output.find(line), std::string::npos) << line;

@@ -72,10 +72,10 @@ TEST(FileVersions, ReadFromTheExecutablesInThePrefix) {
 TEST(FileVersions, FailuresAreLogged) {
     test::TempPrefix prefix;
     prefix.writeFile(QStringLiteral("drive_c/plain.exe"), fixture("plain64.exe"));
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     WindowsAPI::_getFileVersion(QStringLiteral("C:\\missing.exe"));
     WindowsAPI::_getFileVersion(QStringLiteral("C:\\plain.exe"));
-    const std::string output = testing::internal::GetCapturedStderr();
+    const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_NE(output.find("_getFileVersion C:\\missing.exe not exist ."), std::string::npos);
     EXPECT_NE(output.find("GetFileVersionInfoSize failed. fviSize = 0"), std::string::npos);
 }

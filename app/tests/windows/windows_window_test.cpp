@@ -40,9 +40,9 @@ TEST(ExitApplication, QuitsTheEventLoopWithCodeZero) {
     // Fails instead of hanging when the event loop is not ended.
     QTimer::singleShot(10000, [] { QCoreApplication::exit(7); });
     QTimer::singleShot(0, [] { runDetached(WindowsAPI::exitApplication(), QStringLiteral("test")); });
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     EXPECT_EQ(QCoreApplication::exec(), 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("enter exitApplication."), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("enter exitApplication."), std::string::npos);
 }
 
 } // namespace

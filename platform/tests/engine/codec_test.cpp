@@ -10,13 +10,14 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes operator+(Bytes a, const Bytes &b)
-{
+Bytes operator+(Bytes a, const Bytes &b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-Bytes stringBytes(const std::string &text) { return Bytes(text.begin(), text.end()); }
+Bytes stringBytes(const std::string &text) {
+    return Bytes(text.begin(), text.end());
+}
 
 struct CodecCase {
     const char *name;
@@ -24,8 +25,7 @@ struct CodecCase {
     Bytes bytes;
 };
 
-std::vector<CodecCase> codecCases()
-{
+std::vector<CodecCase> codecCases() {
     const std::string s253(253, 'x');
     const std::string s254(254, 'x');
     const std::string s65535(65535, 'x');
@@ -47,8 +47,12 @@ std::vector<CodecCase> codecCases()
         {"size 65535 as uint16", s65535, Bytes{7, 254, 0xff, 0xff} + stringBytes(s65535)},
         {"size 65536 as uint32", s65536, Bytes{7, 255, 0, 0, 1, 0} + stringBytes(s65536)},
         {"uint8 list unaligned", Bytes{1, 2, 3}, {8, 3, 1, 2, 3}},
-        {"int32 list aligned to 4", std::vector<int32_t>{1, -1}, {9, 2, 0, 0, 1, 0, 0, 0, 0xff, 0xff, 0xff, 0xff}},
-        {"int64 list aligned to 8", std::vector<int64_t>{2}, {10, 1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0}},
+        {"int32 list aligned to 4",
+         std::vector<int32_t>{1, -1},
+         {9, 2, 0, 0, 1, 0, 0, 0, 0xff, 0xff, 0xff, 0xff}},
+        {"int64 list aligned to 8",
+         std::vector<int64_t>{2},
+         {10, 1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0}},
         {"float64 list aligned to 8",
          std::vector<double>{1.0},
          {11, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xf0, 0x3f}},
@@ -66,15 +70,15 @@ std::vector<CodecCase> codecCases()
          {13, 2, 7, 1, 'b', 3, 1, 0, 0, 0, 7, 1, 'a', 3, 2, 0, 0, 0}},
         {"nested maps",
          EncodableMap{{"outer", EncodableMap{{"inner", EncodableList{true, EncodableValue()}}}}},
-         Bytes{13, 1, 7, 5} + stringBytes("outer") + Bytes{13, 1, 7, 5} + stringBytes("inner") + Bytes{12, 2, 1, 0}},
+         Bytes{13, 1, 7, 5} + stringBytes("outer") + Bytes{13, 1, 7, 5} + stringBytes("inner") +
+             Bytes{12, 2, 1, 0}},
         {"map with non-string keys",
          EncodableMap{{int32_t(1), "one"}, {EncodableValue(), false}},
          {13, 2, 3, 1, 0, 0, 0, 7, 3, 'o', 'n', 'e', 0, 2}},
     };
 }
 
-TEST(StandardCodec, EncodesEachKindToItsExactBytesAndBack)
-{
+TEST(StandardCodec, EncodesEachKindToItsExactBytesAndBack) {
     for (const auto &row : codecCases()) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(encodeMessage(row.value), row.bytes);
@@ -85,15 +89,25 @@ TEST(StandardCodec, EncodesEachKindToItsExactBytesAndBack)
     }
 }
 
-TEST(StandardCodec, Int32AndInt64OfTheSameNumberStayApart)
-{
+TEST(StandardCodec, MapEntriesAreFoundByKey) {
+    const auto decoded =
+        decodeMessage(encodeMessage(EncodableMap{{"gameId", "steam_570"}, {int32_t(1), true}}));
+    ASSERT_TRUE(decoded.has_value());
+    ASSERT_NE(decoded->find("gameId"), nullptr);
+    EXPECT_EQ(*decoded->find("gameId")->getIf<std::string>(), "steam_570");
+    EXPECT_EQ(*decoded->find(int32_t(1)), EncodableValue(true));
+    EXPECT_EQ(decoded->find("exeName"), nullptr);
+    EXPECT_EQ(decoded->find(int64_t(1)), nullptr) << "keys match by kind as well as value";
+    EXPECT_EQ(EncodableValue("not a map").find("gameId"), nullptr);
+}
+
+TEST(StandardCodec, Int32AndInt64OfTheSameNumberStayApart) {
     EXPECT_NE(EncodableValue(int32_t(5)), EncodableValue(int64_t(5)));
     EXPECT_TRUE(decodeMessage(encodeMessage(int32_t(5)))->getIf<int32_t>() != nullptr);
     EXPECT_TRUE(decodeMessage(encodeMessage(int64_t(5)))->getIf<int64_t>() != nullptr);
 }
 
-TEST(StandardCodec, RejectsMalformedBytes)
-{
+TEST(StandardCodec, RejectsMalformedBytes) {
     const std::vector<std::pair<const char *, Bytes>> cases = {
         {"empty", {}},
         {"unknown kind 5", {5, 0}},
@@ -108,7 +122,8 @@ TEST(StandardCodec, RejectsMalformedBytes)
         {"list claiming more elements than bytes", {12, 3, 0}},
         {"map with a key but no value", {13, 1, 0}},
         {"trailing bytes", {0, 0}},
-        {"nesting deeper than any message", [] {
+        {"nesting deeper than any message",
+         [] {
              Bytes nested;
              for (int i = 0; i < 100000; ++i) {
                  nested.push_back(12);
@@ -124,15 +139,15 @@ TEST(StandardCodec, RejectsMalformedBytes)
     }
 }
 
-TEST(StandardCodec, TruncatedAndRandomBuffersNeverDecodeWrongly)
-{
+TEST(StandardCodec, TruncatedAndRandomBuffersNeverDecodeWrongly) {
     // Every strict prefix of a message is incomplete: a value's bytes say where it ends.
     for (const auto &row : codecCases()) {
         if (row.bytes.size() > 4096) {
             continue;
         }
         for (size_t length = 0; length < row.bytes.size(); ++length) {
-            ASSERT_FALSE(decodeMessage(std::span(row.bytes).first(length)).has_value()) << row.name << " " << length;
+            ASSERT_FALSE(decodeMessage(std::span(row.bytes).first(length)).has_value())
+                << row.name << " " << length;
         }
     }
     // Random and mutated buffers: whatever decodes must encode to something that decodes the same.
@@ -170,8 +185,7 @@ TEST(StandardCodec, TruncatedAndRandomBuffersNeverDecodeWrongly)
     }
 }
 
-TEST(MethodCodec, CallsAndEnvelopesHaveTheirExactBytes)
-{
+TEST(MethodCodec, CallsAndEnvelopesHaveTheirExactBytes) {
     const Bytes call = encodeMethodCall({"m", 1.0});
     // The float is aligned from the start of the whole call, not of the argument.
     EXPECT_EQ(call, (Bytes{7, 1, 'm', 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xf0, 0x3f}));
@@ -198,8 +212,7 @@ TEST(MethodCodec, CallsAndEnvelopesHaveTheirExactBytes)
     EXPECT_EQ(error->errorDetails, EncodableValue(true));
 }
 
-TEST(MethodCodec, RejectsMalformedCallsAndEnvelopes)
-{
+TEST(MethodCodec, RejectsMalformedCallsAndEnvelopes) {
     EXPECT_FALSE(decodeMethodCall(Bytes{3, 1, 0, 0, 0, 0}).has_value()) << "method name is not a string";
     EXPECT_FALSE(decodeMethodCall(Bytes{7, 1, 'm'}).has_value()) << "no argument";
     EXPECT_FALSE(decodeMethodCall(Bytes{7, 1, 'm', 0, 0}).has_value()) << "trailing bytes";
@@ -207,7 +220,8 @@ TEST(MethodCodec, RejectsMalformedCallsAndEnvelopes)
     EXPECT_FALSE(decodeEnvelope(Bytes{2, 0}).has_value()) << "unknown envelope";
     EXPECT_FALSE(decodeEnvelope(Bytes{0}).has_value()) << "success without a value";
     EXPECT_FALSE(decodeEnvelope(Bytes{1, 3, 1, 0, 0, 0, 0, 0}).has_value()) << "code is not a string";
-    EXPECT_FALSE(decodeEnvelope(Bytes{1, 7, 1, 'c', 1, 0}).has_value()) << "message is neither string nor null";
+    EXPECT_FALSE(decodeEnvelope(Bytes{1, 7, 1, 'c', 1, 0}).has_value())
+        << "message is neither string nor null";
     EXPECT_FALSE(decodeEnvelope(Bytes{1, 7, 1, 'c', 0}).has_value()) << "no details";
 }
 

@@ -20,11 +20,12 @@ struct Journal {
 
 class RecordingHandler : public StreamHandler {
 public:
-    explicit RecordingHandler(Journal &journal) : m_journal(journal) {}
+    explicit RecordingHandler(Journal &journal)
+        : m_journal(journal) {}
 
 protected:
-    std::optional<StreamError> OnListenInternal(const EncodableValue &, std::unique_ptr<EventSink> events) override
-    {
+    std::optional<StreamError> OnListenInternal(const EncodableValue &,
+                                                std::unique_ptr<EventSink> events) override {
         std::lock_guard lock(m_journal.mutex);
         m_journal.calls.push_back("listen");
         if (m_journal.refuse) {
@@ -34,8 +35,7 @@ protected:
         return std::nullopt;
     }
 
-    std::optional<StreamError> OnCancelInternal(const EncodableValue &) override
-    {
+    std::optional<StreamError> OnCancelInternal(const EncodableValue &) override {
         std::lock_guard lock(m_journal.mutex);
         m_journal.calls.push_back("cancel");
         return std::nullopt;
@@ -51,19 +51,19 @@ struct Seen {
     int done = 0;
 };
 
-EventStream::Listener recordInto(Seen &seen)
-{
+EventStream::Listener recordInto(Seen &seen) {
     return {[&seen](const EncodableValue &event) { seen.events.push_back(event); },
-            [&seen](const StreamError &error) { seen.errors.push_back(error.code); }, [&seen] { ++seen.done; }};
+            [&seen](const StreamError &error) { seen.errors.push_back(error.code); },
+            [&seen] {
+                ++seen.done;
+            }};
 }
 
-void sendFromWorker(const std::shared_ptr<EventSink> &sink, const EncodableValue &event)
-{
+void sendFromWorker(const std::shared_ptr<EventSink> &sink, const EncodableValue &event) {
     std::thread([sink, event] { sink->success(event); }).join();
 }
 
-TEST(EventChannel, ListenersShareOneSubscriptionAndCancelReListenStartsAFreshOne)
-{
+TEST(EventChannel, ListenersShareOneSubscriptionAndCancelReListenStartsAFreshOne) {
     test::TestLoop loop;
     Journal journal;
     EventChannel(loop.plugins, "status/event").setStreamHandler(std::make_unique<RecordingHandler>(journal));
@@ -101,8 +101,7 @@ TEST(EventChannel, ListenersShareOneSubscriptionAndCancelReListenStartsAFreshOne
     EXPECT_EQ(second.events.size(), 2u);
 }
 
-TEST(EventChannel, ErrorsAndTheEndOfTheStreamReachListeners)
-{
+TEST(EventChannel, ErrorsAndTheEndOfTheStreamReachListeners) {
     test::TestLoop loop;
     Journal journal;
     EventChannel(loop.plugins, "s").setStreamHandler(std::make_unique<RecordingHandler>(journal));
@@ -120,8 +119,7 @@ TEST(EventChannel, ErrorsAndTheEndOfTheStreamReachListeners)
     EXPECT_EQ(stream.listenerCount(), 0u);
 }
 
-TEST(EventChannel, AFailedListenIsReportedToTheListeners)
-{
+TEST(EventChannel, AFailedListenIsReportedToTheListeners) {
     test::TestLoop loop;
     Journal journal;
     journal.refuse = StreamError{"refused", "not now", {}};
@@ -137,8 +135,7 @@ TEST(EventChannel, AFailedListenIsReportedToTheListeners)
     EXPECT_EQ(unanswered.errors, std::vector<std::string>{kNoHandlerError});
 }
 
-TEST(EventChannel, CancelWithoutListenIsAnErrorAndOtherMethodsAreNotImplemented)
-{
+TEST(EventChannel, CancelWithoutListenIsAnErrorAndOtherMethodsAreNotImplemented) {
     test::TestLoop loop;
     Journal journal;
     EventChannel(loop.plugins, "s").setStreamHandler(std::make_unique<RecordingHandler>(journal));
@@ -153,8 +150,7 @@ TEST(EventChannel, CancelWithoutListenIsAnErrorAndOtherMethodsAreNotImplemented)
     EXPECT_TRUE(journal.calls.empty());
 }
 
-TEST(EventChannel, ASinkOutlivingItsMessengerIsHarmless)
-{
+TEST(EventChannel, ASinkOutlivingItsMessengerIsHarmless) {
     std::shared_ptr<EventSink> sink;
     {
         test::TestLoop loop;

@@ -16,8 +16,7 @@ struct Received {
     std::thread::id thread;
 };
 
-BinaryReply recordInto(Received &received)
-{
+BinaryReply recordInto(Received &received) {
     return [&received](ReplyStatus status, Bytes bytes) {
         received.status = status;
         received.bytes = std::move(bytes);
@@ -25,8 +24,7 @@ BinaryReply recordInto(Received &received)
     };
 }
 
-TEST(Messenger, WorkerSendReachesTheHandlerAndTheReplyComesBackOnTheUiThread)
-{
+TEST(Messenger, WorkerSendReachesTheHandlerAndTheReplyComesBackOnTheUiThread) {
     test::TestLoop loop;
     std::thread::id handlerThread;
     loop.plugins->setMessageHandler("ping", [&](std::span<const uint8_t> message, Responder responder) {
@@ -45,8 +43,7 @@ TEST(Messenger, WorkerSendReachesTheHandlerAndTheReplyComesBackOnTheUiThread)
     EXPECT_EQ(received.bytes, (Bytes{1, 2, 9}));
 }
 
-TEST(Messenger, EveryMessageGetsExactlyOneReplyWhateverTheHandlerDoes)
-{
+TEST(Messenger, EveryMessageGetsExactlyOneReplyWhateverTheHandlerDoes) {
     test::TestLoop loop;
     loop.plugins->setMessageHandler("empty", [](std::span<const uint8_t>, Responder r) { r.reply({}); });
     loop.plugins->setMessageHandler("drop", [](std::span<const uint8_t>, Responder) {});
@@ -57,17 +54,16 @@ TEST(Messenger, EveryMessageGetsExactlyOneReplyWhateverTheHandlerDoes)
     loop.plugins->setMessageHandler("other thread", [](std::span<const uint8_t>, Responder r) {
         std::thread([r = std::move(r)]() mutable { r.reply({3}); }).join();
     });
-    loop.plugins->setMessageHandler("throws", [](std::span<const uint8_t>, Responder) {
-        throw std::runtime_error("handler failed");
-    });
+    loop.plugins->setMessageHandler(
+        "throws", [](std::span<const uint8_t>, Responder) { throw std::runtime_error("handler failed"); });
     struct Case {
         const char *channel;
         ReplyStatus status;
         Bytes bytes;
     };
     const std::vector<Case> cases = {
-        {"nobody", ReplyStatus::NoHandler, {}},   {"empty", ReplyStatus::Answered, {}},
-        {"drop", ReplyStatus::NotAnswered, {}},   {"twice", ReplyStatus::Answered, {1}},
+        {"nobody", ReplyStatus::NoHandler, {}},       {"empty", ReplyStatus::Answered, {}},
+        {"drop", ReplyStatus::NotAnswered, {}},       {"twice", ReplyStatus::Answered, {1}},
         {"other thread", ReplyStatus::Answered, {3}}, {"throws", ReplyStatus::NotAnswered, {}},
     };
     for (const auto &row : cases) {
@@ -86,11 +82,11 @@ TEST(Messenger, EveryMessageGetsExactlyOneReplyWhateverTheHandlerDoes)
     }
 }
 
-TEST(Messenger, KeepsTheOrderOfOneSenderAndNeverWaitsForTheHandler)
-{
+TEST(Messenger, KeepsTheOrderOfOneSenderAndNeverWaitsForTheHandler) {
     test::TestLoop loop;
     std::vector<uint8_t> seen;
-    loop.plugins->setMessageHandler("seq", [&](std::span<const uint8_t> m, Responder) { seen.push_back(m[0]); });
+    loop.plugins->setMessageHandler("seq",
+                                    [&](std::span<const uint8_t> m, Responder) { seen.push_back(m[0]); });
     std::thread worker([&] {
         // Nothing runs the UI thread yet: these sends must all return anyway.
         for (int i = 0; i < 200; ++i) {
@@ -104,8 +100,7 @@ TEST(Messenger, KeepsTheOrderOfOneSenderAndNeverWaitsForTheHandler)
     }
 }
 
-TEST(Messenger, HandlersCanBeReplacedAndRemoved)
-{
+TEST(Messenger, HandlersCanBeReplacedAndRemoved) {
     test::TestLoop loop;
     std::string seen;
     loop.plugins->setMessageHandler("c", [&](std::span<const uint8_t>, Responder) { seen += "a"; });
@@ -120,12 +115,12 @@ TEST(Messenger, HandlersCanBeReplacedAndRemoved)
     EXPECT_EQ(received.status, ReplyStatus::NoHandler);
 }
 
-TEST(Messenger, ShutDownAnswersWhatIsPendingAndWhatComesAfter)
-{
+TEST(Messenger, ShutDownAnswersWhatIsPendingAndWhatComesAfter) {
     test::TestLoop loop;
     auto handlerAlive = std::make_shared<int>(0);
     std::weak_ptr<int> handlerState = handlerAlive;
-    loop.plugins->setMessageHandler("c", [keep = std::move(handlerAlive)](std::span<const uint8_t>, Responder) {});
+    loop.plugins->setMessageHandler("c",
+                                    [keep = std::move(handlerAlive)](std::span<const uint8_t>, Responder) {});
     Received queued;
     loop.app->send("c", {}, recordInto(queued));
     loop.messenger->shutDown();
@@ -136,7 +131,8 @@ TEST(Messenger, ShutDownAnswersWhatIsPendingAndWhatComesAfter)
     loop.app->send("c", {}, recordInto(late));
     EXPECT_EQ(late.status, ReplyStatus::ShutDown) << "answered at once on the sending thread";
     bool ranAfterShutDown = false;
-    loop.plugins->setMessageHandler("c", [&](std::span<const uint8_t>, Responder) { ranAfterShutDown = true; });
+    loop.plugins->setMessageHandler("c",
+                                    [&](std::span<const uint8_t>, Responder) { ranAfterShutDown = true; });
     loop.app->send("c", {});
     loop.runner->runPending();
     EXPECT_FALSE(ranAfterShutDown);

@@ -18,8 +18,7 @@ struct ChannelCase {
     std::string errorCode;
 };
 
-void handle(const MethodCall &call, std::unique_ptr<MethodResult> result)
-{
+void handle(const MethodCall &call, std::unique_ptr<MethodResult> result) {
     if (call.method == "echo") {
         result->success(call.arguments);
     } else if (call.method == "fail") {
@@ -34,19 +33,15 @@ void handle(const MethodCall &call, std::unique_ptr<MethodResult> result)
     }
 }
 
-TEST(MethodChannel, CallsGetTheResponseTheHandlerGives)
-{
+TEST(MethodChannel, CallsGetTheResponseTheHandlerGives) {
     test::TestLoop loop;
     MethodChannel(loop.plugins, "methods").setMethodCallHandler(&handle);
     const MethodChannel channel(loop.app, "methods");
     const EncodableValue arguments = EncodableMap{{"gameId", "steam_570"}, {"platform", int32_t(1)}};
     const std::vector<ChannelCase> cases = {
-        {"echo", Kind::Success, arguments, ""},
-        {"fail", Kind::Error, arguments, "failed"},
-        {"later", Kind::Success, "done later", ""},
-        {"twice", Kind::Success, int32_t(1), ""},
-        {"unknown", Kind::NotImplemented, {}, ""},
-        {"drop", Kind::Error, {}, kNoReplyError},
+        {"echo", Kind::Success, arguments, ""},     {"fail", Kind::Error, arguments, "failed"},
+        {"later", Kind::Success, "done later", ""}, {"twice", Kind::Success, int32_t(1), ""},
+        {"unknown", Kind::NotImplemented, {}, ""},  {"drop", Kind::Error, {}, kNoReplyError},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.method);
@@ -65,13 +60,14 @@ TEST(MethodChannel, CallsGetTheResponseTheHandlerGives)
     }
 }
 
-TEST(MethodChannel, DeliveryFailuresBecomeErrorResponses)
-{
+TEST(MethodChannel, DeliveryFailuresBecomeErrorResponses) {
     test::TestLoop loop;
     std::optional<MethodResponse> noHandler;
     MethodChannel(loop.app, "nobody").invokeMethod("x", {}, [&](const MethodResponse &r) { noHandler = r; });
 
-    loop.plugins->setMessageHandler("garbage", [](std::span<const uint8_t>, Responder r) { r.reply({9, 9}); });
+    loop.plugins->setMessageHandler("garbage", [](std::span<const uint8_t>, Responder r) {
+        r.reply({9, 9});
+    });
     std::optional<MethodResponse> badReply;
     MethodChannel(loop.app, "garbage").invokeMethod("x", {}, [&](const MethodResponse &r) { badReply = r; });
 
@@ -95,7 +91,9 @@ TEST(MethodChannel, DeliveryFailuresBecomeErrorResponses)
 
     std::optional<MethodResponse> afterShutDown;
     loop.messenger->shutDown();
-    MethodChannel(loop.app, "strict").invokeMethod("x", {}, [&](const MethodResponse &r) { afterShutDown = r; });
+    MethodChannel(loop.app, "strict").invokeMethod("x", {}, [&](const MethodResponse &r) {
+        afterShutDown = r;
+    });
     ASSERT_TRUE(afterShutDown.has_value());
     EXPECT_EQ(afterShutDown->errorCode, kShutDownError);
 }

@@ -18,9 +18,7 @@ constexpr const char *kEchoPlugin = STELO_ECHO_PLUGIN;
 constexpr const char *kEchoRegistrar = "EchoPluginCApiRegisterWithRegistrar";
 
 // The fixture plugin's own exports, for looking at it from outside.
-template<typename Function>
-Function echoExport(const char *name)
-{
+template <typename Function> Function echoExport(const char *name) {
     void *library = dlopen(kEchoPlugin, RTLD_NOW | RTLD_LOCAL);
     EXPECT_NE(library, nullptr) << dlerror();
     return reinterpret_cast<Function>(dlsym(library, name));
@@ -29,15 +27,13 @@ Function echoExport(const char *name)
 struct LoadedEcho : test::TestLoop {
     std::unique_ptr<PluginHost> host = std::make_unique<PluginHost>(messenger);
 
-    LoadedEcho()
-    {
+    LoadedEcho() {
         const PluginLoad load = host->loadPlugin(kEchoPlugin, kEchoRegistrar);
         EXPECT_EQ(load.result, PluginLoadResult::Loaded) << load.detail;
     }
 };
 
-TEST(PluginHost, APluginLoadedThroughTheCInterfaceAnswersCalls)
-{
+TEST(PluginHost, APluginLoadedThroughTheCInterfaceAnswersCalls) {
     LoadedEcho echo;
     const MethodChannel channel(echo.app, "echo");
     const EncodableValue arguments = EncodableMap{{"list", EncodableList{int64_t(1), 2.5}}};
@@ -66,8 +62,7 @@ TEST(PluginHost, APluginLoadedThroughTheCInterfaceAnswersCalls)
     }
 }
 
-TEST(PluginHost, EventsSentFromAPluginThreadReachTheListenerOnTheUiThread)
-{
+TEST(PluginHost, EventsSentFromAPluginThreadReachTheListenerOnTheUiThread) {
     LoadedEcho echo;
     EventStream stream(echo.app, "echo/event");
     std::vector<EncodableValue> events;
@@ -88,8 +83,7 @@ TEST(PluginHost, EventsSentFromAPluginThreadReachTheListenerOnTheUiThread)
     EXPECT_EQ(eventThread, echo.uiThread);
 }
 
-TEST(PluginHost, PluginsGoWithTheHostAndTheirSinkStaysSafeAfterwards)
-{
+TEST(PluginHost, PluginsGoWithTheHostAndTheirSinkStaysSafeAfterwards) {
     auto liveObjects = echoExport<int (*)()>("EchoPluginLiveObjects");
     auto emit = echoExport<void (*)(int32_t)>("EchoPluginEmit");
     auto releaseSink = echoExport<void (*)()>("EchoPluginReleaseSink");
@@ -112,8 +106,7 @@ TEST(PluginHost, PluginsGoWithTheHostAndTheirSinkStaysSafeAfterwards)
     emit(3);
 }
 
-TEST(PluginHost, ReportsMissingBrokenAndExportlessLibraries)
-{
+TEST(PluginHost, ReportsMissingBrokenAndExportlessLibraries) {
     test::TestLoop loop;
     PluginHost host(loop.messenger);
     char folderTemplate[] = "/tmp/engine-plugins-XXXXXX";
@@ -141,8 +134,7 @@ TEST(PluginHost, ReportsMissingBrokenAndExportlessLibraries)
     std::filesystem::remove_all(folder);
 }
 
-TEST(PluginHost, OnlyTheExportsOfAPluginAreVisible)
-{
+TEST(PluginHost, OnlyTheExportsOfAPluginAreVisible) {
     void *library = dlopen(kEchoPlugin, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr);
     EXPECT_NE(dlsym(library, kEchoRegistrar), nullptr);

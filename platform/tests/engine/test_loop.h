@@ -19,8 +19,7 @@ struct TestLoop {
     std::shared_ptr<BinaryMessenger> plugins = messenger->plugins();
     std::thread::id uiThread = std::this_thread::get_id();
 
-    bool runUntil(const std::function<bool()> &done)
-    {
+    bool runUntil(const std::function<bool()> &done) {
         return runner->runUntil(done, std::chrono::seconds(10));
     }
 };

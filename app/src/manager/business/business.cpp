@@ -1,13 +1,43 @@
 #include "manager/business/business.h"
 
+#include "manager/environment/environment.h"
+#include "utils/http/log_interceptor.h"
+#include "utils/log/fe_log.h"
+
+#include <stdexcept>
+
 namespace stelo {
 
-Business &Business::getInstance()
-{
+Business &Business::getInstance() {
     static auto *instance = new Business();
     return *instance;
 }
 
-QCoro::Task<> Business::initInternal() { co_return; }
+Business::Business()
+    : m_client(std::make_unique<HttpClient>()) {}
+
+void Business::configureClient(HttpClient &client, const BusinessClientSettings &settings) {
+    client.setOptions({settings.baseUrl, settings.connectTimeout, settings.receiveTimeout});
+    client.addInterceptor(std::make_unique<LogInterceptor>());
+    client.addInterceptor(std::make_unique<StringToMapInterceptor>());
+    client.addInterceptor(std::make_unique<HeaderInterceptor>(settings.headSource));
+}
+
+BusinessApi &Business::api() const {
+    if (!m_api) {
+        throw std::logic_error("Business.api read before the start-up set it");
+    }
+    return *m_api;
+}
+
+QCoro::Task<> Business::initInternal() {
+    log.d("Business", "initInternal");
+    BusinessClientSettings settings;
+    settings.baseUrl = Environment::getInstance().getBaseUrl();
+    configureClient(*m_client, settings);
+    m_rest = std::make_unique<RestClient>(m_client.get(), BusinessErrorLogger{});
+    m_api = std::make_unique<BusinessApi>(m_rest.get());
+    co_return;
+}
 
 } // namespace stelo

@@ -1,21 +1,48 @@
 #pragma once
 
+// The backend service: one HTTP client with the backend's base address, time-outs and
+// interceptor chain, the REST client over it, and the API every caller uses.
+
 #include "manager/base/base_async_mgr.h"
+#include "manager/business/business_api.h"
+#include "manager/business/business_interceptors.h"
+#include "manager/business/rest_client.h"
+#include "utils/http/http_client.h"
+
+#include <chrono>
+#include <memory>
 
 namespace stelo {
 
-// A manager of the start-up sequence; its start-up work arrives with its feature.
+struct BusinessClientSettings {
+    QString baseUrl;
+    std::chrono::milliseconds connectTimeout{std::chrono::seconds(5)};
+    std::chrono::milliseconds receiveTimeout{std::chrono::seconds(10)};
+    RequestHeadSource headSource = defaultRequestHeadSource();
+};
+
 class Business : public BaseAsyncMgr {
     Q_OBJECT
 
 public:
     static Business &getInstance();
 
+    // Sets the client's base address and time-outs and installs, in this order, the console
+    // logger, the text-to-JSON stage and the envelope stage.
+    static void configureClient(HttpClient &client, const BusinessClientSettings &settings);
+
+    // Set by the start-up; reading it earlier is a programming error (wait for dataReady).
+    BusinessApi &api() const;
+
 protected:
     QCoro::Task<> initInternal() override;
 
 private:
-    Business() = default;
+    Business();
+
+    std::unique_ptr<HttpClient> m_client;
+    std::unique_ptr<RestClient> m_rest;
+    std::unique_ptr<BusinessApi> m_api;
 };
 
 } // namespace stelo

@@ -4,7 +4,7 @@
 
 namespace stelo {
 
-// A manager of the start-up sequence; its start-up work arrives with its feature.
+// The local video library. The records and the media probe arrive with the library itself.
 class Windows3DMediaRepo : public BaseAsyncMgr {
     Q_OBJECT
 

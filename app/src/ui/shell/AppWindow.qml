@@ -1,17 +1,34 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Stelo
 
+// The root window. The lite edition shows LiteApp whatever the route; the full edition shows the
+// routed content. The window starts hidden at the host's size; the start-up shows it.
 ApplicationWindow {
     id: root
-    title: windowTitle
-    width: 960
-    height: 600
-    minimumWidth: 880
-    minimumHeight: 600
-    visible: true
 
-    Label {
-        anchors.centerIn: parent
-        text: "/game"
+    required property SteloRouter router
+    required property bool liteEdition
+
+    width: 1280
+    height: 720
+    visible: false
+    color: "black"
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: root.liteEdition ? liteApp : routedContent
+    }
+
+    Component {
+        id: liteApp
+        LiteApp {}
+    }
+
+    Component {
+        id: routedContent
+        RoutedContent {
+            router: root.router
+        }
     }
 }

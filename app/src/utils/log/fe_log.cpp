@@ -1,15 +1,13 @@
 #include "utils/log/fe_log.h"
 
 #include "utils/log/log_pipeline.h"
-
-#include <QThread>
+#include "utils/log/stack_trace.h"
 
 namespace stelo {
 
 const FeLog log;
 
-QString LogMessage::render() const
-{
+QString LogMessage::render() const {
     if (!m_isMap) {
         return m_text;
     }
@@ -27,8 +25,8 @@ QString LogMessage::render() const
     return out;
 }
 
-LogError::LogError(const std::exception_ptr &error) : m_present(true)
-{
+LogError::LogError(const std::exception_ptr &error)
+    : m_present(true) {
     try {
         if (error) {
             std::rethrow_exception(error);
@@ -40,52 +38,72 @@ LogError::LogError(const std::exception_ptr &error) : m_present(true)
     }
 }
 
-QString levelName(LogLevel level)
-{
+QString levelName(LogLevel level) {
     switch (level) {
-    case LogLevel::All: return QStringLiteral("ALL");
-    case LogLevel::Verbose: return QStringLiteral("VERBOSE");
-    case LogLevel::Trace: return QStringLiteral("TRACE");
-    case LogLevel::Debug: return QStringLiteral("DEBUG");
-    case LogLevel::Info: return QStringLiteral("INFO");
-    case LogLevel::Warning: return QStringLiteral("WARNING");
-    case LogLevel::Error: return QStringLiteral("ERROR");
-    case LogLevel::Wtf: return QStringLiteral("WTF");
-    case LogLevel::Fatal: return QStringLiteral("FATAL");
-    case LogLevel::Nothing: return QStringLiteral("N/A");
-    case LogLevel::Off: return QStringLiteral("OFF");
+    case LogLevel::All:
+        return QStringLiteral("ALL");
+    case LogLevel::Verbose:
+        return QStringLiteral("VERBOSE");
+    case LogLevel::Trace:
+        return QStringLiteral("TRACE");
+    case LogLevel::Debug:
+        return QStringLiteral("DEBUG");
+    case LogLevel::Info:
+        return QStringLiteral("INFO");
+    case LogLevel::Warning:
+        return QStringLiteral("WARNING");
+    case LogLevel::Error:
+        return QStringLiteral("ERROR");
+    case LogLevel::Wtf:
+        return QStringLiteral("WTF");
+    case LogLevel::Fatal:
+        return QStringLiteral("FATAL");
+    case LogLevel::Nothing:
+        return QStringLiteral("N/A");
+    case LogLevel::Off:
+        return QStringLiteral("OFF");
     }
     return {};
 }
 
-void FeLog::d(const QString &tag, const LogMessage &message, const LogError &error) const
-{
-    write(LogLevel::Debug, tag, message, error);
+void FeLog::d(const QString &tag, const LogMessage &message, const LogError &error,
+              std::source_location where) const {
+    write(LogLevel::Debug, tag, message, error, where);
 }
 
-void FeLog::w(const QString &tag, const LogMessage &message, const LogError &error) const
-{
-    write(LogLevel::Warning, tag, message, error);
+void FeLog::w(const QString &tag, const LogMessage &message, const LogError &error,
+              std::source_location where) const {
+    write(LogLevel::Warning, tag, message, error, where);
 }
 
-void FeLog::e(const QString &tag, const LogMessage &message, const LogError &error) const
-{
-    write(LogLevel::Error, tag, message, error);
+void FeLog::e(const QString &tag, const LogMessage &message, const LogError &error,
+              std::source_location where) const {
+    write(LogLevel::Error, tag, message, error, where);
 }
 
-void FeLog::v(const QString &tag, const LogMessage &message) const
-{
-    write(LogLevel::Trace, tag, message, {});
+void FeLog::v(const QString &tag, const LogMessage &message, std::source_location where) const {
+    write(LogLevel::Trace, tag, message, {}, where);
 }
 
-void FeLog::flush() const { LogPipeline::forCurrentThread().flush(); }
+void FeLog::flush() const {
+    LogPipeline::forCurrentThread().flush();
+}
 
-void FeLog::write(LogLevel level, const QString &tag, const LogMessage &message, const LogError &error) const
-{
+void FeLog::write(LogLevel level, const QString &tag, const LogMessage &message, const LogError &error,
+                  const std::source_location &where) const {
     try {
-        const QString line = QStringLiteral("[%1/%2][%3]: ").arg(levelName(level), tag, LogPipeline::threadName()) +
-                             message.render();
-        LogPipeline::forCurrentThread().log(level, line, error);
+        LogEvent event;
+        event.level = level;
+        event.message =
+            QStringLiteral("[%1/%2][%3]: ").arg(levelName(level), tag, LogPipeline::threadName()) +
+            message.render();
+        event.error = error;
+        event.time = QDateTime::currentDateTime();
+        event.caller = QStringLiteral("%1:%2:%3")
+                           .arg(projectRelativePath(where.file_name()))
+                           .arg(where.line())
+                           .arg(where.column());
+        LogPipeline::forCurrentThread().log(event);
     } catch (...) {
         // Logging must never fail its caller; the pipeline already reports its own errors.
     }

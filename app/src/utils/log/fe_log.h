@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <exception>
+#include <source_location>
 
 namespace stelo {
 
@@ -17,9 +18,13 @@ using LogMap = QList<QPair<QString, QVariant>>;
 
 class LogMessage {
 public:
-    LogMessage(const QString &text) : m_text(text) {}
-    LogMessage(const char *text) : m_text(QString::fromUtf8(text)) {}
-    LogMessage(const LogMap &map) : m_map(map), m_isMap(true) {}
+    LogMessage(const QString &text)
+        : m_text(text) {}
+    LogMessage(const char *text)
+        : m_text(QString::fromUtf8(text)) {}
+    LogMessage(const LogMap &map)
+        : m_map(map)
+        , m_isMap(true) {}
 
     // The message as it stands in the line after the prefix.
     QString render() const;
@@ -34,9 +39,15 @@ private:
 class LogError {
 public:
     LogError() = default;
-    LogError(const QString &text) : m_text(text), m_present(true) {}
-    LogError(const char *text) : m_text(QString::fromUtf8(text)), m_present(true) {}
-    LogError(const std::exception &error) : m_text(QString::fromUtf8(error.what())), m_present(true) {}
+    LogError(const QString &text)
+        : m_text(text)
+        , m_present(true) {}
+    LogError(const char *text)
+        : m_text(QString::fromUtf8(text))
+        , m_present(true) {}
+    LogError(const std::exception &error)
+        : m_text(QString::fromUtf8(error.what()))
+        , m_present(true) {}
     explicit LogError(const std::exception_ptr &error);
 
     bool present() const { return m_present; }
@@ -47,20 +58,28 @@ private:
     bool m_present = false;
 };
 
+// Levels of the pipeline, in ascending order; a line is written for verbose and above.
 enum class LogLevel { All, Verbose, Trace, Debug, Info, Warning, Error, Wtf, Fatal, Nothing, Off };
 
+// The call site of a log call is taken from the defaulted last argument, so a line names the
+// place that logged it without walking the stack.
 class FeLog {
 public:
-    void d(const QString &tag, const LogMessage &message, const LogError &error = {}) const;
-    void w(const QString &tag, const LogMessage &message, const LogError &error = {}) const;
-    void e(const QString &tag, const LogMessage &message, const LogError &error = {}) const;
-    void v(const QString &tag, const LogMessage &message) const;
+    void d(const QString &tag, const LogMessage &message, const LogError &error = {},
+           std::source_location where = std::source_location::current()) const;
+    void w(const QString &tag, const LogMessage &message, const LogError &error = {},
+           std::source_location where = std::source_location::current()) const;
+    void e(const QString &tag, const LogMessage &message, const LogError &error = {},
+           std::source_location where = std::source_location::current()) const;
+    void v(const QString &tag, const LogMessage &message,
+           std::source_location where = std::source_location::current()) const;
 
     // Writes out whatever the current thread's output still holds.
     void flush() const;
 
 private:
-    void write(LogLevel level, const QString &tag, const LogMessage &message, const LogError &error) const;
+    void write(LogLevel level, const QString &tag, const LogMessage &message, const LogError &error,
+               const std::source_location &where) const;
 };
 
 extern const FeLog log;

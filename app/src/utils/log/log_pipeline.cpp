@@ -1,31 +1,45 @@
 #include "utils/log/log_pipeline.h"
 
+#include "utils/async/main_isolate.h"
+
 #include <QThread>
 
 #include <cstdio>
+#include <exception>
 
 namespace stelo {
 
-LogPipeline &LogPipeline::forCurrentThread()
-{
+LogPipeline &LogPipeline::forCurrentThread() {
     thread_local LogPipeline pipeline;
     return pipeline;
 }
 
-QString LogPipeline::threadName()
-{
-    const QString name = QThread::currentThread()->objectName();
-    return name;
+QString LogPipeline::threadName() {
+    return QThread::currentThread()->objectName();
 }
 
-void LogPipeline::log(LogLevel, const QString &text, const LogError &error)
-{
-    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-    if (error.present()) {
-        std::fprintf(stderr, "Msg: %s\n", error.text().toUtf8().constData());
+LogPipeline::LogPipeline()
+    : m_output(isMainIsolate(), threadName()) {}
+
+void LogPipeline::log(const LogEvent &event) {
+    if (!TorrinLogFilter::shouldLog(event.level)) {
+        return;
+    }
+    try {
+        m_output.output(m_printer.log(event), event.time.date());
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "log output failed: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "log output failed\n");
     }
 }
 
-void LogPipeline::flush() { std::fflush(stderr); }
+void LogPipeline::flush() {
+    try {
+        m_output.flush();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "log flush failed: %s\n", error.what());
+    }
+}
 
 } // namespace stelo

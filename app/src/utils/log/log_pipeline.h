@@ -1,19 +1,35 @@
 #pragma once
 
-// Filter, printer and output of one thread's log lines: the console and that thread's daily file.
+// One thread's log pipeline: filter, printer and output. Each thread builds its own on its first
+// log call, so the UI thread and every worker write to their own daily file.
 
-#include "utils/log/fe_log.h"
+#include "utils/log/log_event.h"
+#include "utils/log/quill_printer.h"
+#include "utils/log/torrin_log_output.h"
 
 namespace stelo {
 
+// Passes every level from verbose upwards, which is every level the facade writes.
+struct TorrinLogFilter {
+    static bool shouldLog(LogLevel level) { return level >= LogLevel::Verbose; }
+};
+
 class LogPipeline {
 public:
+    // The pipeline of the calling thread ("winLogger").
     static LogPipeline &forCurrentThread();
     // The name of the current thread as it stands in log lines and file names.
     static QString threadName();
 
-    void log(LogLevel level, const QString &text, const LogError &error);
+    // Never throws: a failing output is reported on the console.
+    void log(const LogEvent &event);
     void flush();
+
+private:
+    LogPipeline();
+
+    QuillPrinter m_printer;
+    TorrinLogOutput m_output;
 };
 
 } // namespace stelo

@@ -1,13 +1,202 @@
 #include "utils/sp/sp_util.h"
 
-namespace stelo {
+#include "utils/log/fe_log.h"
+#include "utils/windows/windows_utils.h"
 
-SpUtil &SpUtil::getInstance()
-{
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QPromise>
+#include <QSaveFile>
+#include <QThread>
+
+#include <memory>
+#include <stdexcept>
+
+namespace stelo {
+namespace {
+
+const QString kTag = QStringLiteral("SpUtil");
+// Every member of the file carries this prefix before its key.
+const QString kPrefix = QStringLiteral("stelo.p.");
+
+struct WriteResult {
+    bool ok = false;
+    QString error;
+};
+
+// The file write runs on a worker of its own so the UI thread never waits for the disk.
+QCoro::Task<WriteResult> writeOnWorker(QString path, QByteArray bytes) {
+    auto promise = std::make_shared<QPromise<WriteResult>>();
+    QFuture<WriteResult> future = promise->future();
+    promise->start();
+    QThread *worker = QThread::create([promise, path, bytes] {
+        WriteResult result;
+        result.ok = SpUtil::writeFileAtomically(path, bytes, &result.error);
+        promise->addResult(result);
+        promise->finish();
+    });
+    worker->setObjectName(QStringLiteral("spWriter"));
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+    co_return co_await future;
+}
+
+// Any JSON value may stand at the top of the file, but only an object holds preferences. The
+// parser takes only arrays and objects, so the content is read as the one element of an array.
+QJsonValue parseTopValue(const QString &path, const QByteArray &bytes) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson('[' + bytes + ']', &error);
+    if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
+        throw std::runtime_error(QStringLiteral("%1 is not valid JSON: %2 at offset %3")
+                                     .arg(path, error.errorString())
+                                     .arg(qMax(0, error.offset - 1))
+                                     .toStdString());
+    }
+    return document.array().first();
+}
+
+QJsonObject readStore(const QString &path) {
+    QFile file(path);
+    if (!file.exists()) {
+        return {};
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error(
+            QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty()) {
+        return {};
+    }
+    const QJsonValue top = parseTopValue(path, bytes);
+    if (!top.isObject()) {
+        log.w(kTag, path + QStringLiteral(" holds no JSON object, starting empty"));
+        return {};
+    }
+    QJsonObject prefs;
+    const QJsonObject stored = top.toObject();
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        if (it.key().startsWith(kPrefix)) {
+            prefs.insert(it.key().mid(kPrefix.size()), it.value());
+        }
+    }
+    return prefs;
+}
+
+} // namespace
+
+SpUtil &SpUtil::getInstance() {
     static auto *instance = new SpUtil();
     return *instance;
 }
 
-QCoro::Task<> SpUtil::initInternal() { co_return; }
+SpUtil::SpUtil()
+    : m_lastWrite(QtFuture::makeReadyFuture()) {}
+
+QString SpUtil::defaultFilePath() {
+    return WindowsUtils::getApplicationSupportDir() + QLatin1Char('/') + fileName();
+}
+
+bool SpUtil::writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("cannot create the folder ") + folder;
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QCoro::Task<> SpUtil::initInternal() {
+    if (m_path.isEmpty()) {
+        m_path = defaultFilePath();
+    }
+    m_prefs = readStore(m_path);
+    m_open = true;
+    co_return;
+}
+
+QCoro::Task<> SpUtil::initError(std::exception_ptr error, QString stackTrace) {
+    co_await BaseAsyncMgr::initError(error, stackTrace);
+    log.d(kTag, QStringLiteral("to delete spFile ") + m_path);
+    QFile file(m_path);
+    if (!file.remove()) {
+        log.w(kTag, QStringLiteral("delete %1 error").arg(m_path), file.errorString());
+    }
+    co_await initInternal();
+}
+
+QString SpUtil::getString(const QString &key, const QString &defaultValue) const {
+    const QJsonValue value = m_prefs.value(key);
+    return value.isString() ? value.toString() : defaultValue;
+}
+
+bool SpUtil::getBool(const QString &key) const {
+    return m_prefs.value(key).toBool(false);
+}
+
+qint64 SpUtil::getInt(const QString &key) const {
+    return m_prefs.value(key).toInteger(0);
+}
+
+QCoro::Task<bool> SpUtil::setString(QString key, QString value) {
+    return set(std::move(key), QJsonValue(value));
+}
+
+QCoro::Task<bool> SpUtil::setBool(QString key, bool value) {
+    return set(std::move(key), QJsonValue(value));
+}
+
+QCoro::Task<bool> SpUtil::setInt(QString key, qint64 value) {
+    return set(std::move(key), QJsonValue(value));
+}
+
+QCoro::Task<bool> SpUtil::set(QString key, QJsonValue value) {
+    if (!m_open) {
+        log.w(kTag, QStringLiteral("set %1 while the store is not open").arg(key));
+        co_return false;
+    }
+    m_prefs.insert(key, value);
+    co_return co_await writeAll();
+}
+
+QCoro::Task<bool> SpUtil::writeAll() {
+    // Each write waits for the one before and then writes the memory copy of its own moment, so
+    // the last write to end always carries the newest values.
+    const QFuture<void> previous = m_lastWrite;
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    m_lastWrite = done->future();
+    QPointer<SpUtil> self(this);
+    co_await previous;
+    if (!self) {
+        done->finish();
+        co_return false;
+    }
+    const QString path = m_path;
+    const WriteResult result = co_await writeOnWorker(path, serialised());
+    done->finish();
+    if (!result.ok) {
+        log.w(kTag, QStringLiteral("write %1 failed").arg(path), result.error);
+    }
+    co_return result.ok;
+}
+
+QByteArray SpUtil::serialised() const {
+    QJsonObject file;
+    for (auto it = m_prefs.begin(); it != m_prefs.end(); ++it) {
+        file.insert(kPrefix + it.key(), it.value());
+    }
+    return QJsonDocument(file).toJson(QJsonDocument::Compact);
+}
 
 } // namespace stelo

@@ -4,9 +4,14 @@
 // host path inside the prefix, joined with "/"; the registry is the prefix's hive files, and
 // processes are started through platform/win32 (never through a shell).
 
+#include "utils/struct/pair.h"
+#include "utils/windows/monitor_info.h"
+#include "win32/ico_file.h"
 #include "win32/registry.h"
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -77,6 +82,27 @@ public:
     // The application's own version: its executable is an ELF file without a version resource,
     // so the project version is compiled in.
     static ExecutableVersion getCurrentExecutableVersion();
+
+    // Displays plugged in now, one record per display whose EDID could be read, in
+    // connector-name order.
+    static QList<MonitorInfo> getAllMonitorsInfo();
+    static QString _extractManufacturer(const QByteArray &edid);
+    // tagWord: 0xFC00 for the monitor name, 0xFF00 for the serial number.
+    static QString _extractEDID(const QByteArray &edid, quint16 tagWord);
+    static QString _extractDigitalSN(const QByteArray &edid);
+
+    // Hardware identities as the machine reports them (not trimmed); "" on any failure.
+    static QString getMotherBoardSn();
+    static QString getProcessorId();
+    static QString getGpuModel();
+    static QString getMacAddress();
+
+    // The executable's icon at 256 × 256 as the bytes of a single-image ICO file (top-down rows),
+    // and whether it is the small fallback icon; (empty, true) when the file has no icon.
+    static Pair<QByteArray, bool> analyseExeIconWithIconType(const QString &exePath);
+    // Empty when the icon's bitmaps cannot be read.
+    static QByteArray getIconBytes(const win32::IconBitmaps &icon);
+    static quint32 _numBitmapBytes(const win32::Bitmap &bitmap);
 };
 
 } // namespace stelo

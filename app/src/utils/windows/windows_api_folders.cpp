@@ -11,7 +11,10 @@ QString fromPath(const std::filesystem::path &path) { return QString::fromStdStr
 
 } // namespace
 
-QString WindowsAPI::getCurrentUserPath() { return QString::fromStdString(win32::profileFolderFromEnvironment()); }
+QString WindowsAPI::getCurrentUserPath()
+{
+    return QString::fromStdString(win32::profileFolderFromEnvironment());
+}
 
 // The native logging plugin finds the same folder through the same function.
 QString WindowsAPI::getDocumentsPath() { return QString::fromStdString(win32::documentsFolder()); }

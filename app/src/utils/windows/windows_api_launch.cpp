@@ -1,17 +1,15 @@
+#include "utils/async/compute.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_api.h"
 
 #include "win32/launch.h"
 #include "win32/paths.h"
 
-#include <QCoroThread>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <chrono>
-#include <memory>
 #include <variant>
 
 namespace stelo {
@@ -84,18 +82,6 @@ bool carryOut(const LaunchRequest &request) {
     return win32::startDetached(start.argv, start.workingDir);
 }
 
-// Waiting for the opener blocks, so it happens on a thread of its own.
-QCoro::Task<bool> carryOutInBackground(LaunchRequest request) {
-    auto accepted = std::make_shared<bool>(false);
-    QThread *thread =
-        QThread::create([accepted, request = std::move(request)] { *accepted = carryOut(request); });
-    thread->setObjectName(QStringLiteral("launchApp"));
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
-    co_await qCoro(thread).waitForFinished();
-    co_return *accepted;
-}
-
 } // namespace
 
 QCoro::Task<bool> WindowsAPI::launchApp(QString file, std::optional<QString> params,
@@ -107,7 +93,9 @@ QCoro::Task<bool> WindowsAPI::launchApp(QString file, std::optional<QString> par
     if (!request) {
         co_return false;
     }
-    co_return co_await carryOutInBackground(std::move(*request));
+    // Waiting for the opener blocks, so it happens on a worker thread of its own.
+    co_return co_await _compute([](LaunchRequest launch) { return carryOut(launch); }, std::move(*request),
+                                QStringLiteral("launchApp"));
 }
 
 } // namespace stelo

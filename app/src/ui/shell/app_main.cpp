@@ -1,0 +1,108 @@
+#include "ui/shell/app_main.h"
+
+#include "dimension/dimension.h"
+#include "flavors/f.h"
+#include "manager/environment/environment.h"
+#include "manager/init/init_mgr.h"
+#include "manager/locale/language_region_repo.h"
+#include "manager/locale/string_locale.h"
+#include "ui/router_config/stelo_router_config.h"
+#include "ui/shell/stelo_app_binding.h"
+#include "ui/shell/window_frame.h"
+#include "ui/theme/brand_theme_manager.h"
+#include "utils/async/run_detached.h"
+#include "utils/log/fe_log.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <utility>
+
+namespace stelo {
+namespace {
+
+const QUrl rootWindowUrl(QStringLiteral("qrc:/qt/qml/Stelo/src/ui/shell/AppWindow.qml"));
+
+} // namespace
+
+AppMain::AppMain(QQmlEngine *engine, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine) {
+    // The Stelo module lives in the resources, where this Qt version does not look by default.
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+AppMain::~AppMain() = default;
+
+QCoro::Task<> AppMain::run() {
+    QPointer<AppMain> self(this);
+    Dimension &dimension = Dimension::getInstance();
+    dimension.initDimension();
+    BrandThemeManager::getInstance().setCurrentTheme(BrandThemeManager::themeFor(dimension.themeColor()));
+    SteloAppBinding::ensureInitialized();
+    runDetached(InitMgr::getInstance().init(), QStringLiteral("init"));
+    StringLocale::instance();
+    co_await Environment::getInstance().waitForDataReady();
+    if (self == nullptr) {
+        co_return;
+    }
+    runDetached(runAppWhenLanguageReady(), QStringLiteral("main"));
+    prepareWindow();
+}
+
+void AppMain::prepareWindow() {
+    if (Dimension::getInstance().isFull()) {
+        whenWindowReady(&WindowFrame::applyFullEditionGeometry);
+    }
+}
+
+QCoro::Task<> AppMain::runAppWhenLanguageReady() {
+    QPointer<AppMain> self(this);
+    co_await LanguageRegionRepo::getInstance().waitForDataReady();
+    if (self != nullptr) {
+        self->runApp();
+    }
+}
+
+bool AppMain::runApp() {
+    LanguageRegionRepo::getInstance().applyPlatformLocale();
+    const bool full = Dimension::getInstance().isFull();
+    QQmlComponent component(m_engine, rootWindowUrl);
+    if (!component.isReady()) {
+        log.e("main", QStringLiteral("cannot load the root window: ") + component.errorString());
+        return false;
+    }
+    std::unique_ptr<QObject> root(component.createWithInitialProperties({
+        {QStringLiteral("title"), F::selfWindowTitle()},
+        {QStringLiteral("router"), QVariant::fromValue(SteloRouterConfig::getConfig())},
+        {QStringLiteral("liteEdition"), !full},
+    }));
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
+    if (window == nullptr) {
+        log.e("main", QStringLiteral("cannot build the root window: ") + component.errorString());
+        return false;
+    }
+    root.release();
+    m_window.reset(window);
+    // The full edition sizes and shows its window itself; the lite edition keeps the host's.
+    if (!full) {
+        window->show();
+    }
+    const auto callbacks = std::exchange(m_windowCallbacks, {});
+    for (const auto &callback : callbacks) {
+        callback(window);
+    }
+    emit windowReady(window);
+    return true;
+}
+
+void AppMain::whenWindowReady(std::function<void(QQuickWindow *)> callback) {
+    if (m_window) {
+        callback(m_window.get());
+    } else {
+        m_windowCallbacks << std::move(callback);
+    }
+}
+
+} // namespace stelo

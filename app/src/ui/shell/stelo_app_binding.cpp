@@ -1,0 +1,9 @@
+#include "ui/shell/stelo_app_binding.h"
+
+namespace stelo {
+
+QGuiApplication *SteloAppBinding::ensureInitialized() {
+    return qGuiApp;
+}
+
+} // namespace stelo

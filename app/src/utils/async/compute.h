@@ -1,0 +1,54 @@
+#pragma once
+
+// Heavy file work (unpacking, hashing, copies) runs on a new thread named after the worker
+// ("otaChecker", "modCopy", ...), so the UI thread never blocks. The callback gets a plain value
+// and returns one; it must not touch managers, the database or any object of the UI thread. Its
+// log lines go to the worker's own file.
+
+#include "utils/async/main_isolate.h"
+
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QFuture>
+#include <QPromise>
+#include <QString>
+#include <QThread>
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+namespace stelo {
+
+namespace detail {
+// Names and starts the worker thread; the thread object deletes itself when the thread ends.
+void startWorker(QThread *thread, const QString &workerName);
+} // namespace detail
+
+// Runs callback(message) on a new worker thread and completes with its result; an exception of
+// the callback is rethrown to the awaiter. Call it from the UI thread.
+template <typename Callback, typename Message>
+auto _compute(Callback callback, Message message, QString workerName)
+    -> QCoro::Task<std::invoke_result_t<Callback, Message>> {
+    using Result = std::invoke_result_t<Callback, Message>;
+    QPromise<Result> promise;
+    QFuture<Result> future = promise.future();
+    promise.start();
+    QThread *thread = QThread::create([promise = std::move(promise), callback = std::move(callback),
+                                       message = std::move(message)]() mutable {
+        try {
+            if constexpr (std::is_void_v<Result>) {
+                callback(std::move(message));
+            } else {
+                promise.addResult(callback(std::move(message)));
+            }
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+        promise.finish();
+    });
+    detail::startWorker(thread, workerName);
+    co_return co_await future;
+}
+
+} // namespace stelo

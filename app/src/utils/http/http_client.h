@@ -1,0 +1,53 @@
+#pragma once
+
+// A small JSON-over-HTTP client: a base address, a connect and a receive time-out, and a chain
+// of interceptors. Redirects are not followed and TLS certificates are always checked. Every
+// failure, including one raised inside an interceptor, is thrown as an HttpException.
+
+#include "utils/http/http_exception.h"
+#include "utils/http/http_types.h"
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace stelo {
+
+struct HttpClientOptions {
+    QString baseUrl;
+    // Zero means no time-out.
+    std::chrono::milliseconds connectTimeout{0};
+    // Longest silence while waiting for the reply.
+    std::chrono::milliseconds receiveTimeout{0};
+};
+
+class HttpClient : public QObject {
+    Q_OBJECT
+
+public:
+    explicit HttpClient(HttpClientOptions options = {}, QObject *parent = nullptr);
+
+    const HttpClientOptions &options() const { return m_options; }
+    void setOptions(HttpClientOptions options) { m_options = std::move(options); }
+    void addInterceptor(std::unique_ptr<Interceptor> interceptor);
+
+    // POSTs data as a JSON body to path under the base address and returns the reply once it
+    // passed the interceptors. Throws HttpException.
+    QCoro::Task<HttpResponse> post(QString path, OrderedJson data);
+
+private:
+    QCoro::Task<HttpResponse> send(RequestOptions options);
+    void runRequestInterceptors(RequestOptions &options);
+    void runResponseInterceptors(HttpResponse &response);
+    void reportError(const RequestOptions &options, const HttpException &error);
+
+    HttpClientOptions m_options;
+    QNetworkAccessManager m_network;
+    std::vector<std::unique_ptr<Interceptor>> m_interceptors;
+};
+
+} // namespace stelo

@@ -1,0 +1,53 @@
+#pragma once
+
+// The last stage of a thread's log pipeline: every line goes to the console and to the thread's
+// daily file in the log folder, without its colour codes.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace spdlog {
+class logger;
+}
+
+namespace stelo {
+
+class TorrinLogOutput {
+public:
+    // keepFileOpen: the UI thread keeps its file open (flushed after every line); workers, which
+    // log little, append each line with their own open and close.
+    TorrinLogOutput(bool keepFileOpen, QString threadName);
+    ~TorrinLogOutput();
+    TorrinLogOutput(const TorrinLogOutput &) = delete;
+    TorrinLogOutput &operator=(const TorrinLogOutput &) = delete;
+
+    // Prints the lines and appends them to the file of the given day. A log folder that cannot
+    // be created leaves the lines on the console only; other write errors are thrown.
+    void output(const QStringList &lines, const QDate &today);
+    void flush();
+
+    // "<year>-<month>-<day>.<thread>.log" without leading zeros; "<year>-<month>-<day>.log" for a
+    // thread without a name.
+    static QString fileName(const QDate &day, const QString &threadName);
+    // Removes every escape sequence ESC [ <digits and semicolons> <letter>.
+    static QString stripAnsi(const QString &line);
+    // The application-support folder's "log" folder once the support folder is found, else the
+    // own data folder's "log".
+    static QString logFolder();
+    // Forgets the application-support folder found so far (for tests that switch prefixes).
+    static void forgetApplicationSupportDir();
+
+private:
+    void writeKeptOpen(const QString &path, const QStringList &lines);
+    static void appendEachLine(const QString &path, const QStringList &lines);
+
+    bool m_keepFileOpen;
+    QString m_threadName;
+    QString m_filePath;
+    std::shared_ptr<spdlog::logger> m_file;
+};
+
+} // namespace stelo

@@ -1,0 +1,194 @@
+#include "support/temp_log_folder.h"
+#include "utils/log/fe_log.h"
+#include "utils/log/quill_printer.h"
+#include "utils/log/torrin_log_output.h"
+#include "utils/windows/windows_utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace stelo {
+namespace {
+
+const QString esc = QStringLiteral("\x1b");
+
+QString colored(int color, const QString &text) {
+    return QStringLiteral("\x1b[38;5;%1m").arg(color) + text + QStringLiteral("\x1b[0m");
+}
+
+LogEvent eventAt(LogLevel level, const QString &message, const LogError &error = {}) {
+    LogEvent event;
+    event.level = level;
+    event.message = message;
+    event.error = error;
+    event.time = QDateTime(QDate(2025, 3, 7), QTime(9, 5, 3, 7));
+    event.caller = QStringLiteral("app/src/x/y.cpp:12:5");
+    return event;
+}
+
+TEST(QuillPrinterTest, FirstLineColoursTimeAndEachMessageLineButNotTheCaller) {
+    struct Case {
+        LogLevel level;
+        QString message;
+        QString expected;
+    };
+    const QList<Case> cases{
+        {LogLevel::Debug, "[DEBUG/T][main]: hi", "09:05:03.007 [DEBUG/T][main]: hi (app/src/x/y.cpp:12:5)"},
+        {LogLevel::Debug, "a\nb", "09:05:03.007 a b (app/src/x/y.cpp:12:5)"},
+        {LogLevel::Trace, "a\nb",
+         colored(244, "09:05:03.007") + " " + colored(244, "a") + " " + colored(244, "b") +
+             " (app/src/x/y.cpp:12:5)"},
+        {LogLevel::Info, "i",
+         colored(12, "09:05:03.007") + " " + colored(12, "i") + " (app/src/x/y.cpp:12:5)"},
+        {LogLevel::Warning, "w",
+         colored(208, "09:05:03.007") + " " + colored(208, "w") + " (app/src/x/y.cpp:12:5)"},
+        {LogLevel::Error, "e",
+         colored(196, "09:05:03.007") + " " + colored(196, "e") + " (app/src/x/y.cpp:12:5)"},
+        {LogLevel::Fatal, "f",
+         colored(199, "09:05:03.007") + " " + colored(199, "f") + " (app/src/x/y.cpp:12:5)"},
+        {LogLevel::Wtf, "x", "09:05:03.007 x (app/src/x/y.cpp:12:5)"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(QuillPrinter::format(eventAt(c.level, c.message), {}), QStringList{c.expected})
+            << c.message.toStdString();
+    }
+}
+
+TEST(QuillPrinterTest, ErrorAddsOneMsgLineAndAtMostEightFramesOutsideTheLogCode) {
+    QStringList stack{"#0      stelo::LogPipeline::log() (app/src/utils/log/log_pipeline.cpp:30)",
+                      "#1      stelo::FeLog::write() (app/src/utils/log/fe_log.cpp:99)", "   "};
+    for (int i = 0; i < 12; ++i) {
+        stack << QStringLiteral("#%1      caller%1() (app/src/manager/m.cpp:%1)").arg(i + 2);
+    }
+    const QStringList lines =
+        QuillPrinter::format(eventAt(LogLevel::Debug, "m", LogError(" bad\nthing\r\rx \n")), stack);
+    ASSERT_EQ(lines.size(), 1 + 1 + 8);
+    EXPECT_EQ(lines[1], "Msg: badthing\rx");
+    EXPECT_EQ(lines[2], "#0   caller2() (app/src/manager/m.cpp:2)");
+    EXPECT_EQ(lines[9], "#7   caller9() (app/src/manager/m.cpp:9)");
+}
+
+TEST(QuillPrinterTest, ErrorWithoutKeptFramesGivesOnlyTheMsgLine) {
+    const QStringList lines = QuillPrinter::format(eventAt(LogLevel::Warning, "m", LogError("x")),
+                                                   {"#0      f() (app/src/utils/log/a.cpp:1)"});
+    EXPECT_EQ(lines,
+              (QStringList{colored(208, "09:05:03.007") + " " + colored(208, "m") + " (app/src/x/y.cpp:12:5)",
+                           colored(208, "Msg: x")}));
+}
+
+TEST(TorrinLogOutputTest, StripsEscapeSequencesOnly) {
+    const QList<std::pair<QString, QString>> cases{
+        {colored(196, "red"), "red"},
+        {esc + "[1;31;4mA" + esc + "[K", "A"},
+        {esc + "[m", ""},
+        {esc + "[12", esc + "[12"},
+        {esc + "x[1m", esc + "x[1m"},
+        {esc + "[1;2;", esc + "[1;2;"},
+        {"plain [38;5;1m", "plain [38;5;1m"},
+    };
+    for (const auto &[input, expected] : cases) {
+        EXPECT_EQ(TorrinLogOutput::stripAnsi(input), expected) << input.toStdString();
+    }
+}
+
+TEST(TorrinLogOutputTest, FileNamesHaveNoLeadingZeros) {
+    EXPECT_EQ(TorrinLogOutput::fileName(QDate(2025, 3, 7), "otaChecker"), "2025-3-7.otaChecker.log");
+    EXPECT_EQ(TorrinLogOutput::fileName(QDate(2024, 12, 31), "main"), "2024-12-31.main.log");
+    EXPECT_EQ(TorrinLogOutput::fileName(QDate(2025, 1, 1), ""), "2025-1-1.log");
+}
+
+TEST(LogMessageTest, MapEntriesKeepTheirOrderAndQuoteNonNumbers) {
+    EXPECT_EQ(LogMessage(LogMap{{"id", 3}, {"name", "x"}, {"ratio", 0.5}, {"ok", true}}).render(),
+              " id=3 name=\"x\" ratio=0.5 ok=\"true\"");
+    EXPECT_EQ(LogMessage(LogMap{}).render(), "");
+}
+
+TEST(FeLogFileTest, LineLayoutInTheThreadsDailyFileWithoutColours) {
+    test::TempLogFolder logs;
+    log.v("Layout", "first\nsecond");
+    log.d("Layout", LogMap{{"id", 3}, {"name", "x"}});
+    const QStringList lines = logs.todayLines("main");
+    ASSERT_EQ(lines.size(), 2);
+    const QRegularExpression layout(QStringLiteral(
+        R"(^\d\d:\d\d:\d\d\.\d{3} \[TRACE/Layout\]\[main\]: first second \(app/tests/log/log_test\.cpp:\d+:\d+\)$)"));
+    EXPECT_TRUE(layout.match(lines[0]).hasMatch()) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(R"([DEBUG/Layout][main]:  id=3 name="x" (app/tests/log/log_test.cpp:)"))
+        << lines[1].toStdString();
+}
+
+TEST(FeLogFileTest, WarningWithAnErrorWritesMsgAndFramesFromTheCaller) {
+    test::TempLogFolder logs;
+    log.w("Err", "failed", std::runtime_error("disk\nfull"));
+    const QStringList lines = logs.todayLines("main");
+    ASSERT_GE(lines.size(), 3);
+    ASSERT_LE(lines.size(), 2 + 8);
+    EXPECT_TRUE(lines[0].contains("[WARNING/Err][main]: failed (app/tests/log/log_test.cpp:"))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1], "Msg: diskfull");
+    // The logging code's own frames are left out: the first frame is the test body.
+    EXPECT_TRUE(lines[2].startsWith("#0   ")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].contains("app/tests/log/log_test.cpp:")) << lines[2].toStdString();
+    for (const QString &line : lines) {
+        EXPECT_FALSE(line.contains("utils/log/")) << line.toStdString();
+        EXPECT_FALSE(line.contains(esc));
+    }
+}
+
+TEST(FeLogFileTest, FallsBackToTheOwnDataFolderWithoutARoamingFolder) {
+    test::TempPrefix prefix;
+    TorrinLogOutput::forgetApplicationSupportDir();
+    log.d("Fallback", "here");
+    QFile file(WindowsUtils::getOwnDataDir("log") + "/" +
+               TorrinLogOutput::fileName(QDate::currentDate(), "main"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("[DEBUG/Fallback][main]: here"));
+    TorrinLogOutput::forgetApplicationSupportDir();
+}
+
+TEST(TorrinLogOutputTest, NewFileOnANewDayAndAfterTheFileWasDeleted) {
+    test::TempLogFolder logs;
+    TorrinLogOutput output(true, "ui");
+    const QDate day1(2025, 3, 7);
+    const QDate day2(2025, 3, 8);
+    const QString file1 = logs.folder() + "/2025-3-7.ui.log";
+    const QString file2 = logs.folder() + "/2025-3-8.ui.log";
+    auto read = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+
+    output.output({"one", colored(196, "")}, day1);
+    EXPECT_EQ(read(file1), "one\n\n");
+    ASSERT_TRUE(QFile::remove(file1));
+    output.output({"two"}, day1);
+    EXPECT_EQ(read(file1), "two\n");
+    output.output({"three"}, day2);
+    EXPECT_EQ(read(file1), "two\n");
+    EXPECT_EQ(read(file2), "three\n");
+}
+
+TEST(TorrinLogOutputTest, WorkerAppendsEachLineAndSurvivesAnUncreatableFolder) {
+    test::TempLogFolder logs;
+    TorrinLogOutput worker(false, "modCopy");
+    worker.output({colored(244, "a"), "b"}, QDate(2025, 3, 7));
+    worker.output({"c"}, QDate(2025, 3, 7));
+    QFile file(logs.folder() + "/2025-3-7.modCopy.log");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "a\nb\nc\n");
+
+    // A plain file where the log folder should be: the lines reach the console only.
+    ASSERT_TRUE(QDir(logs.folder()).removeRecursively());
+    QFile blocker(logs.folder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_NO_THROW(worker.output({"d"}, QDate(2025, 3, 7)));
+    EXPECT_NO_THROW(log.e("Blocked", "still fine", "oops"));
+}
+
+} // namespace
+} // namespace stelo

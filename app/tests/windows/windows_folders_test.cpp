@@ -1,0 +1,54 @@
+#include "flavors/f.h"
+#include "support/temp_prefix.h"
+#include "utils/windows/windows_api.h"
+#include "utils/windows/windows_utils.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace stelo {
+namespace {
+
+TEST(WindowsUtilsTest, DriveLetterPaths) {
+    const QList<std::pair<QString, bool>> cases{
+        {"", false},        {"C:", false},  {"1:\\x", false}, {"\\\\server\\share", false},
+        {"d:/games", true}, {"Z:\\", true}, {"c:x", false},   {"games/x", false},
+    };
+    for (const auto &[path, valid] : cases) {
+        EXPECT_EQ(WindowsUtils::isValidWindowsDriver(path), valid) << path.toStdString();
+    }
+}
+
+TEST(WindowsFoldersTest, KnownFoldersAreHostPathsInsideThePrefix) {
+    test::TempPrefix prefix;
+    EXPECT_EQ(WindowsAPI::getCurrentUserPath(), "");
+    // Without a profile variable the documents folder is still the prefix user's, never relative.
+    EXPECT_EQ(WindowsAPI::getDocumentsPath(), prefix.documents());
+    EXPECT_EQ(WindowsUtils::getOwnDataDir("ota"), prefix.documents() + "/" + F::windowsDocSubPath() + "/ota");
+    EXPECT_EQ(WindowsUtils::getOwnDataDir(""), prefix.documents() + "/" + F::windowsDocSubPath() + "/");
+    EXPECT_EQ(WindowsAPI::getAppDataRoamingPath(), prefix.userProfile() + "/AppData/Roaming");
+    EXPECT_EQ(WindowsAPI::getAppDataLocalLowPath(), prefix.userProfile() + "/AppData/LocalLow");
+    EXPECT_EQ(WindowsAPI::getProgramDataPath(), prefix.driveC() + "/ProgramData");
+    EXPECT_EQ(WindowsUtils::getApplicationSupportDir(), prefix.userProfile() + "/AppData/Roaming/" +
+                                                            F::windowsRoamingBrandSubPath() + "/" +
+                                                            F::windowsRoamingProductSubPath());
+
+    prefix.env().set("USERPROFILE", "C:\\users\\bob");
+    EXPECT_EQ(WindowsAPI::getCurrentUserPath(), prefix.driveC() + "/users/bob");
+    EXPECT_EQ(WindowsAPI::getDocumentsPath(), prefix.driveC() + "/users/bob/Documents");
+}
+
+TEST(WindowsFoldersTest, OwnDataSubFolderIsCreatedOnce) {
+    test::TempPrefix prefix;
+    const QString dir = WindowsUtils::getOwnDataDir("videoThumbnail");
+    EXPECT_FALSE(QFileInfo::exists(dir));
+    WindowsUtils::createDirectoryIfNotExists("videoThumbnail");
+    EXPECT_TRUE(QFileInfo(dir).isDir());
+    WindowsUtils::createDirectoryIfNotExists("videoThumbnail");
+    EXPECT_TRUE(QFileInfo(dir).isDir());
+}
+
+} // namespace
+} // namespace stelo

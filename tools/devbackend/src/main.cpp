@@ -1,0 +1,58 @@
+// The local backend the developer build and the demo talk to. Started by scripts/run.sh before
+// the application.
+
+#include "dev_backend.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+#include <exception>
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("devbackend"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local backend answering from the demo data set"));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(
+        QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (default %1).").arg(STELO_DEVBACKEND_PORT),
+        QStringLiteral("port"), QString::number(STELO_DEVBACKEND_PORT));
+    const QCommandLineOption prefixOption(
+        QStringLiteral("demo-prefix"),
+        QStringLiteral("Folder of the demo Windows prefix; created when missing."), QStringLiteral("dir"));
+    parser.addOption(portOption);
+    parser.addOption(prefixOption);
+    parser.process(app);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        err << "devbackend: --port needs a number from 0 to 65535" << Qt::endl;
+        return 2;
+    }
+    if (parser.isSet(prefixOption)) {
+        const QString prefix = QDir(parser.value(prefixOption)).absolutePath();
+        if (!QDir().mkpath(prefix)) {
+            err << "devbackend: cannot create the demo prefix " << prefix << Qt::endl;
+            return 1;
+        }
+        out << "devbackend: demo prefix " << prefix << Qt::endl;
+    }
+
+    try {
+        stelo::devbackend::DevBackend backend(out);
+        if (backend.listen(static_cast<quint16>(port)) == 0) {
+            err << "devbackend: cannot listen on 127.0.0.1:" << port << Qt::endl;
+            return 1;
+        }
+        out << "devbackend: listening on " << backend.origin() << Qt::endl;
+        return app.exec();
+    } catch (const std::exception &error) {
+        err << "devbackend: " << error.what() << Qt::endl;
+        return 1;
+    }
+}
