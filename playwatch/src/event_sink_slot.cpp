@@ -1,0 +1,27 @@
+#include "event_sink_slot.h"
+
+namespace playwatch {
+
+void EventSinkSlot::set(std::unique_ptr<stelo::engine::EventSink> sink) {
+    std::lock_guard lock(m_mutex);
+    m_sink = std::move(sink);
+}
+
+void EventSinkSlot::clear() {
+    std::lock_guard lock(m_mutex);
+    m_sink.reset();
+}
+
+bool EventSinkSlot::empty() const {
+    std::lock_guard lock(m_mutex);
+    return !m_sink;
+}
+
+void EventSinkSlot::send(const stelo::engine::EncodableValue &event) {
+    std::lock_guard lock(m_mutex);
+    if (m_sink) {
+        m_sink->success(event);
+    }
+}
+
+} // namespace playwatch
