@@ -139,8 +139,10 @@ TEST(FeLogFileTest, WarningWithAnErrorWritesMsgAndFramesFromTheCaller) {
     }
 }
 
-TEST(FeLogFileTest, FallsBackToTheOwnDataFolderWithoutARoamingFolder) {
+TEST(FeLogFileTest, FallsBackToTheOwnDataFolderWhenTheSupportFolderCannotBeMade) {
     test::TempPrefix prefix;
+    // A file where the roaming folder's parent should be.
+    prefix.writeFile(QDir(prefix.root()).relativeFilePath(prefix.userProfile() + "/AppData"), "not a folder");
     TorrinLogOutput::forgetApplicationSupportDir();
     log.d("Fallback", "here");
     QFile file(WindowsUtils::getOwnDataDir("log") + "/" +

@@ -1,6 +1,5 @@
 #include "utils/log/torrin_log_output.h"
 
-#include "utils/windows/windows_api.h"
 #include "utils/windows/windows_utils.h"
 
 #include <QDir>
@@ -134,11 +133,11 @@ QString TorrinLogOutput::stripAnsi(const QString &line) {
 QString TorrinLogOutput::logFolder() {
     std::lock_guard lock(supportDirMutex);
     if (supportDir.isEmpty()) {
-        // The roaming folder is where the platform keeps application data; a prefix without it
-        // has no application-support folder yet, so the lookup is tried again next time.
-        const QString roaming = WindowsAPI::getAppDataRoamingPath();
-        if (!roaming.isEmpty() && QFileInfo(roaming).isDir()) {
-            supportDir = WindowsUtils::getApplicationSupportDir();
+        // Like the platform's own lookup, this makes sure the folder exists; when it cannot be
+        // made, the lookup is tried again on the next line.
+        const QString candidate = WindowsUtils::getApplicationSupportDir();
+        if (QDir().mkpath(candidate)) {
+            supportDir = candidate;
         }
     }
     if (!supportDir.isEmpty()) {
