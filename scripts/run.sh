@@ -13,10 +13,19 @@ cmake --build --preset dev -j "$(nproc)"
 demo="$root/build/demo"
 mkdir -p "$demo"
 if [ -x build/dev/bin/devbackend ]; then
-    build/dev/bin/devbackend --demo-prefix "$demo/prefix" &
+    rm -f "$demo/devbackend.log"
+    build/dev/bin/devbackend --demo-prefix "$demo/prefix" > >(tee "$demo/devbackend.log") 2>&1 &
     backend=$!
     trap 'kill $backend 2>/dev/null || true' EXIT
-    sleep 1
+    # Wait until the backend listens; stop if it could not start (a taken port, say).
+    for _ in $(seq 1 100); do
+        grep -q "listening on" "$demo/devbackend.log" 2>/dev/null && break
+        if ! kill -0 "$backend" 2>/dev/null; then
+            echo "run: the local backend did not start" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
 fi
 export WINEPREFIX="${WINEPREFIX:-$demo/prefix}"
 mkdir -p "$WINEPREFIX/drive_c"

@@ -1,7 +1,6 @@
 // The host: creates the application object and the QML engine, then hands over to the start-up
 // sequence.
 
-#include "engine_bridge/host_runner.h"
 #include "ui/shell/app_main.h"
 #include "ui/shell/first_frame_probe.h"
 #include "utils/async/run_detached.h"
@@ -29,8 +28,5 @@ int main(int argc, char *argv[]) {
         QObject::connect(&appMain, &stelo::AppMain::windowReady, &stelo::exitOnFirstFrame);
     }
     stelo::runDetached(appMain.run(), QStringLiteral("main"));
-    // The executable is the host runner: the native plugins beside it register once the variant
-    // is fixed, so their load is logged to the application's files.
-    const stelo::HostRunner hostRunner(QCoreApplication::applicationDirPath());
     return app.exec();
 }

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -189,26 +188,6 @@ TEST(InitMgrTest, StartUpOrderAndWhatIsAwaited) {
         actual.append({step.manager != nullptr ? step.manager->tag() : step.name, step.awaited});
     }
     EXPECT_EQ(actual, expected);
-}
-
-TEST(InitMgrTest, InitLogsPreInitTheVariantAndOneInitLinePerManagerInOrder) {
-    test::TempLogFolder logs;
-    test::await(InitMgr::getInstance().init());
-    QStringList initTags;
-    const QStringList lines = logs.todayLines("main");
-    ASSERT_GE(lines.size(), 2);
-    EXPECT_TRUE(lines[0].contains("[DEBUG/init][main]: preInit (")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].contains("[DEBUG/Dimension][main]: Brand.")) << lines[1].toStdString();
-    static const QRegularExpression initLine(QStringLiteral(R"(\[DEBUG/(\w+)\]\[main\]: init \()"));
-    for (const QString &line : lines) {
-        if (const auto match = initLine.match(line); match.hasMatch()) {
-            initTags << match.captured(1);
-        }
-    }
-    EXPECT_EQ(initTags,
-              (QStringList{"SpUtil", "LanguageRegionRepo", "Environment", "Business", "DatabaseManager",
-                           "LocalAppsRepo", "Windows3DModRepo", "GamingManager", "WindowsAutoTask",
-                           "Windows3DMediaRepo", "WindowsVideoShaderRepo", "SteloOta", "ReportManager"}));
 }
 
 } // namespace

@@ -66,7 +66,12 @@ QCoro::Task<> InitMgr::runSteps(QList<InitStep> steps)
             continue;
         }
         if (step.awaited) {
-            co_await step.manager->init();
+            try {
+                co_await step.manager->init();
+            } catch (const std::exception &error) {
+                // A failure hook that throws must not stop the managers after it.
+                log.e(step.manager->tag(), "init failed", error);
+            }
         } else {
             runDetached(step.manager->init(), step.manager->tag());
         }

@@ -1,6 +1,7 @@
 #include "ui/shell/app_main.h"
 
 #include "dimension/dimension.h"
+#include "engine_bridge/host_runner.h"
 #include "flavors/f.h"
 #include "manager/environment/environment.h"
 #include "manager/init/init_mgr.h"
@@ -13,6 +14,7 @@
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
 
+#include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -39,6 +41,9 @@ QCoro::Task<> AppMain::run() {
     QPointer<AppMain> self(this);
     Dimension &dimension = Dimension::getInstance();
     dimension.initDimension();
+    // The executable is the host runner: the native plugins beside it register before anything
+    // else starts, once the variant is fixed so that their load reaches the log files.
+    m_hostRunner = std::make_unique<HostRunner>(QCoreApplication::applicationDirPath());
     BrandThemeManager::getInstance().setCurrentTheme(BrandThemeManager::themeFor(dimension.themeColor()));
     SteloAppBinding::ensureInitialized();
     runDetached(InitMgr::getInstance().init(), QStringLiteral("init"));
@@ -60,8 +65,9 @@ void AppMain::prepareWindow() {
 QCoro::Task<> AppMain::runAppWhenLanguageReady() {
     QPointer<AppMain> self(this);
     co_await LanguageRegionRepo::getInstance().waitForDataReady();
-    if (self != nullptr) {
-        self->runApp();
+    if (self != nullptr && !self->runApp()) {
+        // Without its window the application cannot be used or closed: end it.
+        QCoreApplication::exit(1);
     }
 }
 

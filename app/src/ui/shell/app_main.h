@@ -18,6 +18,8 @@ class QQuickWindow;
 
 namespace stelo {
 
+class HostRunner;
+
 class AppMain : public QObject {
     Q_OBJECT
 
@@ -46,6 +48,7 @@ private:
     void whenWindowReady(std::function<void(QQuickWindow *)> callback);
 
     QQmlEngine *m_engine;
+    std::unique_ptr<HostRunner> m_hostRunner;
     std::unique_ptr<QQuickWindow> m_window;
     QList<std::function<void(QQuickWindow *)>> m_windowCallbacks;
 };
