@@ -1,7 +1,6 @@
 #include "utils/log/fe_log.h"
+#include "utils/windows/host_path.h"
 #include "utils/windows/windows_api.h"
-
-#include "win32/paths.h"
 
 #include <QFileInfo>
 
@@ -125,7 +124,7 @@ bool WindowsAPI::_isExeFileExist(qint64 hive, const QString &subKey, const QStri
     if (path.isEmpty()) {
         return false;
     }
-    return QFileInfo(QString::fromStdString(win32::toHostPath(utf8(path)))).isFile();
+    return QFileInfo(hostPath(path)).isFile();
 }
 
 bool WindowsAPI::isSteamInstalled() {
