@@ -2,6 +2,8 @@
 #include "utils/windows/host_path.h"
 #include "utils/windows/windows_api.h"
 
+#include "win32/unicode.h"
+
 #include <QFileInfo>
 
 namespace stelo {
@@ -19,17 +21,8 @@ std::string utf8(const QString &text) {
     return text.toStdString();
 }
 
-// The value's bytes read as UTF-16 up to the first NUL.
 QString utf16Text(const std::vector<std::uint8_t> &data) {
-    QString text;
-    for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
-        const auto unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
-        if (unit == 0) {
-            break;
-        }
-        text.append(QChar(unit));
-    }
-    return text;
+    return QString::fromStdU16String(win32::utf16FromLeBytes(data));
 }
 
 // The size a REG_SZ read needs: the data, plus a terminator when the data lacks one.
