@@ -48,8 +48,10 @@ QString WindowsAPI::getRegistryKeyValue(qint64 hive, const QString &subKey, cons
         log.w(kTag, QStringLiteral("Can't open registry key ") + subKey + QLatin1Char(' ') + valueName);
         return {};
     }
+    // Read through the key already open: a missing key and a missing value give the same status,
+    // so the open above is what tells them apart in the log.
     win32::RegValue value;
-    long status = win32::regGetValue(hive, utf8(subKey), utf8(valueName), &value);
+    long status = win32::regQueryValue(key.get(), utf8(valueName), &value);
     if (status == win32::ERROR_SUCCESS && value.type != win32::REG_SZ) {
         status = kErrorUnsupportedType;
     } else if (status == win32::ERROR_SUCCESS && requiredTextBytes(value.data) > kValueBufferBytes) {
