@@ -1,5 +1,7 @@
 #include "engine/binary_messenger.h"
 
+#include "engine/report_error.h"
+
 #include <utility>
 
 namespace stelo::engine {
@@ -15,8 +17,13 @@ Responder &Responder::operator=(Responder &&other) noexcept {
     return *this;
 }
 
+// A responder often goes inside a C entry point or while unwinding, where nothing may escape.
 Responder::~Responder() {
-    finish(std::nullopt);
+    try {
+        finish(std::nullopt);
+    } catch (...) {
+        reportCurrentException("dropping a response");
+    }
 }
 
 void Responder::reply(std::vector<uint8_t> message) {

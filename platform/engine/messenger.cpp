@@ -11,6 +11,14 @@ Messenger::Side otherSide(Messenger::Side side) {
     return side == Messenger::Side::App ? Messenger::Side::Plugins : Messenger::Side::App;
 }
 
+void callReply(BinaryReply &reply, ReplyStatus status, std::vector<uint8_t> bytes) noexcept {
+    try {
+        reply(status, std::move(bytes));
+    } catch (...) {
+        reportCurrentException("reply callback");
+    }
+}
+
 } // namespace
 
 std::shared_ptr<Messenger> Messenger::create(std::shared_ptr<TaskRunner> runner) {
@@ -106,9 +114,11 @@ void Messenger::drain() {
     }
 }
 
-void Messenger::deliver(Item &item) {
+// Runs on the UI thread's loop: a failing reply callback or handler is reported and dropped so the
+// rest of the batch is still delivered.
+void Messenger::deliver(Item &item) noexcept {
     if (item.replyStatus) {
-        item.reply(*item.replyStatus, std::move(item.bytes));
+        callReply(item.reply, *item.replyStatus, std::move(item.bytes));
         return;
     }
     std::shared_ptr<const BinaryMessageHandler> handler;
@@ -121,14 +131,15 @@ void Messenger::deliver(Item &item) {
     }
     if (!handler) {
         if (item.reply) {
-            item.reply(ReplyStatus::NoHandler, {});
+            callReply(item.reply, ReplyStatus::NoHandler, {});
         }
         return;
     }
+    // A handler that throws lets go of its responder, which answers NotAnswered.
     try {
         (*handler)(item.bytes, responderFor(std::move(item.reply)));
-    } catch (const std::exception &error) {
-        reportError("handler of channel " + item.channel + " failed: " + error.what());
+    } catch (...) {
+        reportCurrentException("handler of channel ", item.channel);
     }
 }
 

@@ -68,7 +68,7 @@ private:
     void setHandler(Side side, const std::string &channel, BinaryMessageHandler handler);
     void enqueue(Item item);
     void drain();
-    void deliver(Item &item);
+    void deliver(Item &item) noexcept;
     Responder responderFor(BinaryReply reply);
 
     std::shared_ptr<TaskRunner> m_runner;

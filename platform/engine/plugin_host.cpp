@@ -1,6 +1,10 @@
 #include "engine/plugin_host.h"
 
+#include "engine/report_error.h"
+
 #include <dlfcn.h>
+
+#include <memory>
 
 struct SteloMessenger {
     std::shared_ptr<stelo::engine::BinaryMessenger> messenger;
@@ -26,59 +30,101 @@ std::vector<uint8_t> bytesOf(const uint8_t *data, size_t size) {
     return data != nullptr ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();
 }
 
+// The functions below are called from a plugin's C code: nothing may unwind into it, so each one
+// checks its handles and reports any failure instead of throwing.
+
 HostRegistrar *hostRegistrar(SteloPluginRegistrar *registrar) {
-    return static_cast<HostRegistrar *>(registrar->host);
+    return registrar != nullptr ? static_cast<HostRegistrar *>(registrar->host) : nullptr;
 }
 
-SteloMessenger *registrarMessenger(SteloPluginRegistrar *registrar) {
-    return new SteloMessenger{hostRegistrar(registrar)->messenger->plugins()};
+SteloMessenger *registrarMessenger(SteloPluginRegistrar *registrar) noexcept {
+    try {
+        if (HostRegistrar *host = hostRegistrar(registrar)) {
+            return new SteloMessenger{host->messenger->plugins()};
+        }
+        reportError("registrarMessenger: no registrar");
+    } catch (...) {
+        reportCurrentException("registrarMessenger");
+    }
+    return nullptr;
 }
 
 void registrarSetDestroyedCallback(SteloPluginRegistrar *registrar, SteloRegistrarDestroyedCallback callback,
-                                   void *userData) {
-    hostRegistrar(registrar)->onDestroyed = callback;
-    hostRegistrar(registrar)->onDestroyedUserData = userData;
+                                   void *userData) noexcept {
+    if (HostRegistrar *host = hostRegistrar(registrar)) {
+        host->onDestroyed = callback;
+        host->onDestroyedUserData = userData;
+    }
 }
 
-void messengerRelease(SteloMessenger *messenger) {
+void messengerRelease(SteloMessenger *messenger) noexcept {
     delete messenger;
 }
 
+// A send that cannot be made still owes its reply, which then says nobody handled it.
 void messengerSend(SteloMessenger *messenger, const char *channel, const uint8_t *data, size_t size,
-                   SteloReplyCallback reply, void *userData) {
-    BinaryReply binaryReply;
-    if (reply != nullptr) {
-        binaryReply = [reply, userData](ReplyStatus status, std::vector<uint8_t> bytes) {
-            reply(static_cast<int32_t>(status), bytes.data(), bytes.size(), userData);
-        };
+                   SteloReplyCallback reply, void *userData) noexcept {
+    try {
+        if (messenger == nullptr || channel == nullptr) {
+            reportError("messengerSend: no messenger or channel");
+            if (reply != nullptr) {
+                reply(static_cast<int32_t>(ReplyStatus::NoHandler), nullptr, 0, userData);
+            }
+            return;
+        }
+        BinaryReply binaryReply;
+        if (reply != nullptr) {
+            binaryReply = [reply, userData](ReplyStatus status, std::vector<uint8_t> bytes) {
+                reply(static_cast<int32_t>(status), bytes.data(), bytes.size(), userData);
+            };
+        }
+        messenger->messenger->send(channel, bytesOf(data, size), std::move(binaryReply));
+    } catch (...) {
+        reportCurrentException("messengerSend on channel ", channel != nullptr ? channel : "");
     }
-    messenger->messenger->send(channel, bytesOf(data, size), std::move(binaryReply));
 }
 
+// userData is owned from the call on, so a refused call frees it at once.
 void messengerSetHandler(SteloMessenger *messenger, const char *channel, SteloMessageCallback handler,
-                         void *userData, SteloUserDataDestructor destroy) {
-    // Owns userData from here on: freed once the messenger lets go of the handler.
-    std::shared_ptr<void> owner(userData, [destroy](void *data) {
+                         void *userData, SteloUserDataDestructor destroy) noexcept {
+    const auto release = [destroy](void *data) {
         if (destroy != nullptr) {
             destroy(data);
         }
-    });
-    if (handler == nullptr) {
-        messenger->messenger->setMessageHandler(channel, nullptr);
+    };
+    try {
+        if (messenger == nullptr || channel == nullptr) {
+            reportError("messengerSetHandler: no messenger or channel");
+            release(userData);
+            return;
+        }
+        std::shared_ptr<void> owner(userData, release);
+        if (handler == nullptr) {
+            messenger->messenger->setMessageHandler(channel, nullptr);
+            return;
+        }
+        messenger->messenger->setMessageHandler(
+            channel, [handler, owner](std::span<const uint8_t> message, Responder responder) {
+                handler(message.data(), message.size(), new SteloResponse{std::move(responder)}, owner.get());
+            });
+    } catch (...) {
+        reportCurrentException("messengerSetHandler on channel ", channel != nullptr ? channel : "");
+    }
+}
+
+void responseSend(SteloResponse *response, const uint8_t *data, size_t size) noexcept {
+    const std::unique_ptr<SteloResponse> owned(response);
+    if (!owned) {
         return;
     }
-    messenger->messenger->setMessageHandler(
-        channel, [handler, owner](std::span<const uint8_t> message, Responder responder) {
-            handler(message.data(), message.size(), new SteloResponse{std::move(responder)}, owner.get());
-        });
+    try {
+        owned->responder.reply(bytesOf(data, size));
+    } catch (...) {
+        reportCurrentException("responseSend");
+    }
 }
 
-void responseSend(SteloResponse *response, const uint8_t *data, size_t size) {
-    response->responder.reply(bytesOf(data, size));
-    delete response;
-}
-
-void responseDrop(SteloResponse *response) {
+void responseDrop(SteloResponse *response) noexcept {
     delete response;
 }
 

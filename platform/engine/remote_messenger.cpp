@@ -14,32 +14,37 @@ struct HandlerData {
     BinaryMessageHandler handler;
 };
 
-void onReply(int32_t status, const uint8_t *data, size_t size, void *userData) {
-    std::unique_ptr<BinaryReply> reply(static_cast<BinaryReply *>(userData));
-    std::vector<uint8_t> bytes =
-        data != nullptr ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();
-    (*reply)(static_cast<ReplyStatus>(status), std::move(bytes));
-}
+// The host calls these through the C interface: nothing may unwind into it.
 
-void onMessage(const uint8_t *data, size_t size, SteloResponse *response, void *userData) {
-    const auto *handlerData = static_cast<const HandlerData *>(userData);
-    const SteloEngineApi *api = handlerData->api;
-    Responder responder([api, response](std::optional<std::vector<uint8_t>> reply) {
-        if (reply) {
-            api->responseSend(response, reply->data(), reply->size());
-        } else {
-            api->responseDrop(response);
-        }
-    });
-    // Nothing may unwind into the host through the C boundary.
+void onReply(int32_t status, const uint8_t *data, size_t size, void *userData) noexcept {
+    std::unique_ptr<BinaryReply> reply(static_cast<BinaryReply *>(userData));
     try {
-        handlerData->handler(std::span<const uint8_t>(data, size), std::move(responder));
-    } catch (const std::exception &error) {
-        reportError("handler of channel " + handlerData->channel + " failed: " + error.what());
+        std::vector<uint8_t> bytes =
+            data != nullptr ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();
+        (*reply)(static_cast<ReplyStatus>(status), std::move(bytes));
+    } catch (...) {
+        reportCurrentException("reply callback");
     }
 }
 
-void deleteHandlerData(void *userData) {
+void onMessage(const uint8_t *data, size_t size, SteloResponse *response, void *userData) noexcept {
+    const auto *handlerData = static_cast<const HandlerData *>(userData);
+    const SteloEngineApi *api = handlerData->api;
+    try {
+        Responder responder([api, response](std::optional<std::vector<uint8_t>> reply) {
+            if (reply) {
+                api->responseSend(response, reply->data(), reply->size());
+            } else {
+                api->responseDrop(response);
+            }
+        });
+        handlerData->handler(std::span<const uint8_t>(data, size), std::move(responder));
+    } catch (...) {
+        reportCurrentException("handler of channel ", handlerData->channel);
+    }
+}
+
+void deleteHandlerData(void *userData) noexcept {
     delete static_cast<HandlerData *>(userData);
 }
 

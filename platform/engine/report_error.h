@@ -9,4 +9,8 @@ namespace stelo::engine {
 
 void reportError(const std::string &message);
 
+// For the current exception, inside a catch block: "<what><subject> failed: <its message>". Never
+// throws, so it may close a function that must not let anything unwind (a C entry point).
+void reportCurrentException(const char *what, const std::string &subject = {}) noexcept;
+
 } // namespace stelo::engine

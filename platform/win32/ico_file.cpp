@@ -1,5 +1,7 @@
 #include "win32/ico_file.h"
 
+#include "win32/le_bytes.h"
+
 #include <algorithm>
 
 namespace stelo::win32 {
@@ -12,15 +14,6 @@ constexpr std::size_t kIcoEntrySize = 16;
 
 std::uint32_t alignedRowBytes(const Bitmap &bitmap) {
     return (static_cast<std::uint32_t>(bitmap.widthBytes) + 3) / 4 * 4;
-}
-
-std::uint32_t readU32(std::span<const std::uint8_t> data, std::size_t at) {
-    return std::uint32_t{data[at]} | (std::uint32_t{data[at + 1]} << 8) |
-           (std::uint32_t{data[at + 2]} << 16) | (std::uint32_t{data[at + 3]} << 24);
-}
-
-std::uint16_t readU16(std::span<const std::uint8_t> data, std::size_t at) {
-    return static_cast<std::uint16_t>(data[at] | (data[at + 1] << 8));
 }
 
 } // namespace
@@ -128,12 +121,12 @@ void writeBitmapRows(OutputBuffer &out, const Bitmap &bitmap) {
 }
 
 std::optional<ArgbImage> decodeIcoFile(std::span<const std::uint8_t> data) {
-    if (data.size() < kIcoHeaderSize + kIcoEntrySize || readU16(data, 0) != 0 || readU16(data, 2) != 1 ||
-        readU16(data, 4) == 0) {
+    if (data.size() < kIcoHeaderSize + kIcoEntrySize || readLe16(data, 0) != 0 || readLe16(data, 2) != 1 ||
+        readLe16(data, 4) == 0) {
         return std::nullopt;
     }
-    const std::uint32_t size = readU32(data, kIcoHeaderSize + 8);
-    const std::uint32_t offset = readU32(data, kIcoHeaderSize + 12);
+    const std::uint32_t size = readLe32(data, kIcoHeaderSize + 8);
+    const std::uint32_t offset = readLe32(data, kIcoHeaderSize + 12);
     if (offset > data.size() || size > data.size() - offset) {
         return std::nullopt;
     }

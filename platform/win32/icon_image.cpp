@@ -1,5 +1,7 @@
 #include "win32/icon_image.h"
 
+#include "win32/le_bytes.h"
+
 #include <algorithm>
 #include <array>
 
@@ -10,15 +12,6 @@ constexpr std::size_t kGroupHeaderSize = 6;
 constexpr std::size_t kGroupEntrySize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kBiRgb = 0;
-
-std::uint16_t readU16(std::span<const std::uint8_t> data, std::size_t at) {
-    return static_cast<std::uint16_t>(data[at] | (data[at + 1] << 8));
-}
-
-std::uint32_t readU32(std::span<const std::uint8_t> data, std::size_t at) {
-    return std::uint32_t{data[at]} | (std::uint32_t{data[at + 1]} << 8) |
-           (std::uint32_t{data[at + 2]} << 16) | (std::uint32_t{data[at + 3]} << 24);
-}
 
 std::size_t rowBytes(std::size_t width, std::size_t bitsPerPixel) {
     return (width * bitsPerPixel + 31) / 32 * 4;
@@ -39,20 +32,20 @@ std::size_t paletteIndex(std::span<const std::uint8_t> row, std::size_t x, std::
 } // namespace
 
 std::vector<IconGroupEntry> parseIconGroup(std::span<const std::uint8_t> data) {
-    if (data.size() < kGroupHeaderSize || readU16(data, 0) != 0 || readU16(data, 2) != 1) {
+    if (data.size() < kGroupHeaderSize || readLe16(data, 0) != 0 || readLe16(data, 2) != 1) {
         return {};
     }
     const std::size_t count =
-        std::min<std::size_t>(readU16(data, 4), (data.size() - kGroupHeaderSize) / kGroupEntrySize);
+        std::min<std::size_t>(readLe16(data, 4), (data.size() - kGroupHeaderSize) / kGroupEntrySize);
     std::vector<IconGroupEntry> entries;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = kGroupHeaderSize + i * kGroupEntrySize;
         IconGroupEntry entry;
         entry.width = data[at] == 0 ? 256 : data[at];
         entry.height = data[at + 1] == 0 ? 256 : data[at + 1];
-        entry.bitCount = readU16(data, at + 6);
-        entry.bytesInRes = readU32(data, at + 8);
-        entry.id = readU16(data, at + 12);
+        entry.bitCount = readLe16(data, at + 6);
+        entry.bytesInRes = readLe32(data, at + 8);
+        entry.id = readLe16(data, at + 12);
         entries.push_back(entry);
     }
     return entries;
@@ -81,12 +74,12 @@ std::optional<ArgbImage> decodeIconBitmap(std::span<const std::uint8_t> data) {
     if (data.size() < kInfoHeaderSize || isPngImage(data)) {
         return std::nullopt;
     }
-    const std::uint32_t headerSize = readU32(data, 0);
-    const auto width = static_cast<std::int32_t>(readU32(data, 4));
-    const auto doubledHeight = static_cast<std::int32_t>(readU32(data, 8));
-    const std::uint16_t bits = readU16(data, 14);
-    const std::uint32_t compression = readU32(data, 16);
-    const std::uint32_t colorsUsed = readU32(data, 32);
+    const std::uint32_t headerSize = readLe32(data, 0);
+    const auto width = static_cast<std::int32_t>(readLe32(data, 4));
+    const auto doubledHeight = static_cast<std::int32_t>(readLe32(data, 8));
+    const std::uint16_t bits = readLe16(data, 14);
+    const std::uint32_t compression = readLe32(data, 16);
+    const std::uint32_t colorsUsed = readLe32(data, 32);
     if (headerSize < kInfoHeaderSize || headerSize > data.size() || !isSupportedBitCount(bits) ||
         compression != kBiRgb || width <= 0 || width > kMaxIconSide || doubledHeight == 0 ||
         doubledHeight < -2 * kMaxIconSide || doubledHeight > 2 * kMaxIconSide) {

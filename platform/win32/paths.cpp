@@ -13,31 +13,41 @@ namespace fs = std::filesystem;
 namespace stelo::win32 {
 namespace {
 
-// The components of a path after its drive, with "." dropped and ".." taking back the previous
-// component. As on Windows, ".." at the root stays at the root, so a path from outside data
-// never leads out of its drive.
-std::vector<std::string> normalisedComponents(std::string_view path) {
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+struct Components {
     std::vector<std::string> parts;
+    // Whether a ".." stood where no component was left to take back.
+    bool climbed = false;
+};
+
+// The components of a path, with "." dropped and ".." taking back the previous component.
+Components normalisedComponents(std::string_view path) {
+    Components result;
     std::string current;
     const auto flush = [&] {
         if (current == "..") {
-            if (!parts.empty()) {
-                parts.pop_back();
+            if (result.parts.empty()) {
+                result.climbed = true;
+            } else {
+                result.parts.pop_back();
             }
         } else if (!current.empty() && current != ".") {
-            parts.push_back(current);
+            result.parts.push_back(current);
         }
         current.clear();
     };
     for (char c : path) {
-        if (c == '\\' || c == '/') {
+        if (isSeparator(c)) {
             flush();
         } else {
             current.push_back(c);
         }
     }
     flush();
-    return parts;
+    return result;
 }
 
 // The entry of dir named component; when none is named exactly so, the one whose name equals it
@@ -60,25 +70,70 @@ std::string matchComponent(const fs::path &dir, const std::string &component) {
     return *std::min_element(candidates.begin(), candidates.end());
 }
 
+// As on Windows, ".." at the root stays at the root, so a path from outside data never leads
+// out of its drive.
+std::string onDrive(char letter, std::string_view rest) {
+    const auto root = driveRoot(letter);
+    if (!root) {
+        return {};
+    }
+    fs::path result = *root;
+    for (const std::string &component : normalisedComponents(rest).parts) {
+        result /= matchComponent(result, component);
+    }
+    return result.string();
+}
+
+// A relative path has no folder to match case against and no root to stop "..", so one that
+// climbs above its start is refused rather than clamped.
+std::string relative(std::string_view path) {
+    const Components components = normalisedComponents(path);
+    if (components.climbed) {
+        return {};
+    }
+    fs::path result;
+    for (const std::string &part : components.parts) {
+        result /= part;
+    }
+    return result.string();
+}
+
+// Whether path, with links and ".." resolved, lies in folder.
+bool isInside(const fs::path &path, const fs::path &folder) {
+    std::error_code ec;
+    const fs::path resolved = fs::weakly_canonical(path, ec);
+    if (ec) {
+        return false;
+    }
+    const fs::path base = fs::weakly_canonical(folder, ec);
+    if (ec) {
+        return false;
+    }
+    return std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end()).first == base.end();
+}
+
 } // namespace
 
 std::string toHostPath(std::string_view windowsPath) {
     const bool hasDrive = windowsPath.size() >= 2 && windowsPath[1] == ':' &&
                           std::isalpha(static_cast<unsigned char>(windowsPath[0]));
-    if (!hasDrive) {
-        std::string normalised(windowsPath);
-        std::replace(normalised.begin(), normalised.end(), '\\', '/');
-        return normalised;
+    if (hasDrive) {
+        return onDrive(windowsPath[0], windowsPath.substr(2));
     }
-    const auto root = driveRoot(windowsPath[0]);
-    if (!root) {
+    if (windowsPath.size() >= 2 && isSeparator(windowsPath[0]) && isSeparator(windowsPath[1])) {
         return {};
     }
-    fs::path result = *root;
-    for (const std::string &component : normalisedComponents(windowsPath.substr(2))) {
-        result /= matchComponent(result, component);
+    if (!windowsPath.empty() && isSeparator(windowsPath[0])) {
+        return onDrive('C', windowsPath);
     }
-    return result.string();
+    return relative(windowsPath);
+}
+
+std::string toHostPathKeepingPrefix(std::string_view path) {
+    if (!path.empty() && path[0] == '/' && isInside(fs::path(path), prefixRoot())) {
+        return std::string(path);
+    }
+    return toHostPath(path);
 }
 
 } // namespace stelo::win32

@@ -11,8 +11,15 @@ namespace stelo::win32 {
 // "C:\\Program Files (x86)\\Steam", "c:/games/x" or a path with doubled backslashes becomes
 // a host path: the drive letter goes through the prefix, "\" becomes "/", and each component
 // that does not exist as written is matched case-insensitively against its folder. "." and ".."
-// are resolved as Windows does, never above the drive's root. A path without a drive letter
-// is only normalised ("\" to "/"). An unknown drive gives "".
+// are resolved as Windows does, never above the drive's root. A rooted path without a drive
+// ("\\x\\y") is on drive C:, the current drive of every program here. A relative path is
+// normalised and gives "" when ".." climbs above its start. A network (UNC) path and an unknown
+// drive give "".
 std::string toHostPath(std::string_view windowsPath);
+
+// For a path the application holds, which is either a host path it made itself (its own data
+// folder is in the prefix) or a Windows path: an absolute host path that stays inside the prefix
+// is kept as it is, anything else goes through toHostPath.
+std::string toHostPathKeepingPrefix(std::string_view path);
 
 } // namespace stelo::win32

@@ -1,5 +1,7 @@
 #include "win32/pe_file.h"
 
+#include "win32/le_bytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -13,16 +15,6 @@ constexpr std::uint16_t kPe32Magic = 0x10B;
 constexpr std::uint16_t kPe32PlusMagic = 0x20B;
 constexpr std::uint32_t kResourceDirectoryIndex = 2;
 constexpr std::uint32_t kHighBit = 0x80000000u;
-
-// Little-endian reads from a span; the caller has checked the bounds.
-std::uint16_t u16At(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-std::uint32_t u32At(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return static_cast<std::uint32_t>(u16At(bytes, offset)) |
-           (static_cast<std::uint32_t>(u16At(bytes, offset + 2)) << 16);
-}
 
 bool fits(std::size_t available, std::uint64_t offset, std::uint64_t length) {
     return offset <= available && length <= available - offset;
@@ -126,7 +118,7 @@ std::optional<PeFile> PeFile::load(Source &source) {
     if (!dos || (*dos)[0] != 'M' || (*dos)[1] != 'Z') {
         return std::nullopt;
     }
-    const std::uint32_t headerOffset = u32At(*dos, 0x3C);
+    const std::uint32_t headerOffset = readLe32(*dos, 0x3C);
     if (headerOffset > kMaxHeaderOffset) {
         return std::nullopt;
     }
@@ -135,8 +127,8 @@ std::optional<PeFile> PeFile::load(Source &source) {
     if (!header || std::memcmp(header->data(), "PE\0\0", 4) != 0) {
         return std::nullopt;
     }
-    const std::uint16_t sectionCount = u16At(*header, 6);
-    const std::uint16_t optionalSize = u16At(*header, 20);
+    const std::uint16_t sectionCount = readLe16(*header, 6);
+    const std::uint16_t optionalSize = readLe16(*header, 20);
     if (sectionCount == 0 || sectionCount > kMaxSections) {
         return std::nullopt;
     }
@@ -145,7 +137,7 @@ std::optional<PeFile> PeFile::load(Source &source) {
         return std::nullopt;
     }
     PeFile pe;
-    const std::uint16_t magic = u16At(*optional, 0);
+    const std::uint16_t magic = readLe16(*optional, 0);
     if (magic != kPe32Magic && magic != kPe32PlusMagic) {
         return std::nullopt;
     }
@@ -156,12 +148,12 @@ std::optional<PeFile> PeFile::load(Source &source) {
     if (!fits(optional->size(), countOffset, 4)) {
         return std::nullopt;
     }
-    const std::uint32_t directoryCount = u32At(*optional, countOffset);
+    const std::uint32_t directoryCount = readLe32(*optional, countOffset);
     if (directoryCount <= kResourceDirectoryIndex || !fits(optional->size(), resourceEntry, 8)) {
         return pe;
     }
-    const std::uint32_t resourceRva = u32At(*optional, resourceEntry);
-    if (resourceRva == 0 || u32At(*optional, resourceEntry + 4) == 0) {
+    const std::uint32_t resourceRva = readLe32(*optional, resourceEntry);
+    if (resourceRva == 0 || readLe32(*optional, resourceEntry + 4) == 0) {
         return pe;
     }
     const auto table =
@@ -171,8 +163,8 @@ std::optional<PeFile> PeFile::load(Source &source) {
     }
     for (std::size_t i = 0; i < sectionCount; ++i) {
         const std::size_t at = i * 40;
-        const Section section{u32At(*table, at + 8), u32At(*table, at + 12), u32At(*table, at + 16),
-                              u32At(*table, at + 20)};
+        const Section section{readLe32(*table, at + 8), readLe32(*table, at + 12), readLe32(*table, at + 16),
+                              readLe32(*table, at + 20)};
         if (!section.contains(resourceRva)) {
             continue;
         }
@@ -200,13 +192,13 @@ void PeFile::walkResources(std::uint32_t directoryOffset) {
         if (!fits(tree.size(), offset, 2)) {
             return false;
         }
-        const std::uint16_t length = u16At(tree, offset);
+        const std::uint16_t length = readLe16(tree, offset);
         if (!fits(tree.size(), std::uint64_t(offset) + 2, std::uint64_t(length) * 2)) {
             return false;
         }
         id.named = true;
         for (std::uint32_t i = 0; i < length; ++i) {
-            id.name.push_back(static_cast<char16_t>(u16At(tree, offset + 2 + 2 * i)));
+            id.name.push_back(static_cast<char16_t>(readLe16(tree, offset + 2 + 2 * i)));
         }
         return true;
     };
@@ -217,7 +209,7 @@ void PeFile::walkResources(std::uint32_t directoryOffset) {
         if (!fits(tree.size(), offset, 16)) {
             return entries;
         }
-        const std::size_t count = std::size_t(u16At(tree, offset + 12)) + u16At(tree, offset + 14);
+        const std::size_t count = std::size_t(readLe16(tree, offset + 12)) + readLe16(tree, offset + 14);
         if (!fits(tree.size(), std::uint64_t(offset) + 16, std::uint64_t(count) * 8) ||
             count > maxDirectoryEntries - visited) {
             visited = maxDirectoryEntries;
@@ -227,8 +219,8 @@ void PeFile::walkResources(std::uint32_t directoryOffset) {
         entries.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t at = offset + 16 + i * 8;
-            const std::uint32_t name = u32At(tree, at);
-            const std::uint32_t target = u32At(tree, at + 4);
+            const std::uint32_t name = readLe32(tree, at);
+            const std::uint32_t target = readLe32(tree, at + 4);
             DirectoryEntry entry;
             entry.isDirectory = (target & kHighBit) != 0;
             entry.offset = target & ~kHighBit;
@@ -260,9 +252,9 @@ void PeFile::walkResources(std::uint32_t directoryOffset) {
                 entry.type = type.id;
                 entry.name = name.id;
                 entry.language = language.id.id;
-                entry.dataRva = u32At(tree, language.offset);
-                entry.size = u32At(tree, language.offset + 4);
-                entry.codePage = u32At(tree, language.offset + 8);
+                entry.dataRva = readLe32(tree, language.offset);
+                entry.size = readLe32(tree, language.offset + 4);
+                entry.codePage = readLe32(tree, language.offset + 8);
                 m_resources.push_back(std::move(entry));
             }
         }

@@ -1,5 +1,6 @@
 #include "win32/registry.h"
 
+#include "win32/le_bytes.h"
 #include "win32/registry_hive.h"
 #include "win32/unicode.h"
 
@@ -89,25 +90,13 @@ std::vector<std::u16string> splitPath(std::u16string_view path) {
     return parts;
 }
 
-std::u16string valueText(const std::vector<std::uint8_t> &data) {
-    std::u16string text;
-    for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
-        const auto unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
-        if (unit == 0) {
-            break;
-        }
-        text.push_back(unit);
-    }
-    return text;
-}
-
 // The target of a link key: "\REGISTRY\Machine\..." or "\REGISTRY\User\<user>\...".
 std::optional<KeyLocation> linkTarget(const RegistryTree &tree, std::uint32_t node) {
     const RegistryValue *value = tree.value(node, u"SymbolicLinkValue");
     if (value == nullptr || value->type != REG_LINK) {
         return std::nullopt;
     }
-    std::vector<std::u16string> parts = splitPath(valueText(value->data));
+    std::vector<std::u16string> parts = splitPath(utf16FromLeBytes(value->data));
     if (parts.size() >= 2 && parts[0] == u"registry" && parts[1] == u"machine") {
         return KeyLocation{Hive::LocalMachine, {parts.begin() + 2, parts.end()}};
     }
@@ -179,15 +168,14 @@ std::optional<std::string> RegValue::text() const {
     if (type != REG_SZ && type != REG_EXPAND_SZ) {
         return std::nullopt;
     }
-    return utf16ToUtf8(valueText(data));
+    return utf16ToUtf8(utf16FromLeBytes(data));
 }
 
 std::optional<std::uint32_t> RegValue::dword() const {
     if (type != REG_DWORD || data.size() < 4) {
         return std::nullopt;
     }
-    return static_cast<std::uint32_t>(data[0]) | (static_cast<std::uint32_t>(data[1]) << 8) |
-           (static_cast<std::uint32_t>(data[2]) << 16) | (static_cast<std::uint32_t>(data[3]) << 24);
+    return readLe32(data, 0);
 }
 
 long regOpenKey(RegKey parent, std::string_view subKey, RegKey *result) {

@@ -1,5 +1,7 @@
 #include "win32/unicode.h"
 
+#include "win32/le_bytes.h"
+
 #include <algorithm>
 
 namespace stelo::win32 {
@@ -112,6 +114,18 @@ std::string utf16ToUtf8(std::u16string_view text) {
         }
     }
     return out;
+}
+
+std::u16string utf16FromLeBytes(std::span<const std::uint8_t> bytes) {
+    std::u16string text;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const char16_t unit = readLe16(bytes, i);
+        if (unit == 0) {
+            break;
+        }
+        text.push_back(unit);
+    }
+    return text;
 }
 
 char16_t foldCase(char16_t c) {

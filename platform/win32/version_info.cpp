@@ -1,5 +1,6 @@
 #include "win32/version_info.h"
 
+#include "win32/le_bytes.h"
 #include "win32/pe_file.h"
 
 #include <string_view>
@@ -11,15 +12,6 @@ constexpr std::uint32_t kVersionInfoId = 1;
 constexpr std::uint32_t kFixedInfoSignature = 0xFEEF04BD;
 constexpr std::size_t kFixedInfoSize = 52;
 constexpr std::u16string_view kVersionKey = u"VS_VERSION_INFO";
-
-std::uint16_t u16At(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-std::uint32_t u32At(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return static_cast<std::uint32_t>(u16At(bytes, offset)) |
-           (static_cast<std::uint32_t>(u16At(bytes, offset + 2)) << 16);
-}
 
 std::optional<std::span<const std::uint8_t>> versionResource(const PeFile &pe) {
     const ResourceEntry *entry = pe.findResource(RT_VERSION, kVersionInfoId);
@@ -73,22 +65,22 @@ std::optional<FixedFileInfo> parseFixedFileInfo(std::span<const std::uint8_t> bl
     if (block.size() < valueOffset + kFixedInfoSize) {
         return std::nullopt;
     }
-    const std::uint16_t length = u16At(block, 0);
-    const std::uint16_t valueLength = u16At(block, 2);
+    const std::uint16_t length = readLe16(block, 0);
+    const std::uint16_t valueLength = readLe16(block, 2);
     if (length < valueOffset + kFixedInfoSize || length > block.size() || valueLength < kFixedInfoSize) {
         return std::nullopt;
     }
     for (std::size_t i = 0; i <= kVersionKey.size(); ++i) {
         const char16_t expected = i < kVersionKey.size() ? kVersionKey[i] : u'\0';
-        if (u16At(block, keyOffset + 2 * i) != expected) {
+        if (readLe16(block, keyOffset + 2 * i) != expected) {
             return std::nullopt;
         }
     }
-    if (u32At(block, valueOffset) != kFixedInfoSignature) {
+    if (readLe32(block, valueOffset) != kFixedInfoSignature) {
         return std::nullopt;
     }
-    return FixedFileInfo{u32At(block, valueOffset + 8), u32At(block, valueOffset + 12),
-                         u32At(block, valueOffset + 16), u32At(block, valueOffset + 20)};
+    return FixedFileInfo{readLe32(block, valueOffset + 8), readLe32(block, valueOffset + 12),
+                         readLe32(block, valueOffset + 16), readLe32(block, valueOffset + 20)};
 }
 
 } // namespace stelo::win32

@@ -4,6 +4,7 @@
 #include "trace.h"
 
 #include "engine/plugin_abi.h"
+#include "engine/report_error.h"
 #include "win32/os_version.h"
 
 #include <system_error>
@@ -117,8 +118,13 @@ std::string PlatformVersionText() {
 
 } // namespace playwatch
 
-STELO_PLUGIN_EXPORT void PlaywatchPluginCApiRegisterWithRegistrar(SteloPluginRegistrar *handle) {
-    if (auto *registrar = stelo::engine::PluginRegistrarManager::getInstance().getRegistrar(handle)) {
-        playwatch::PlaywatchPlugin::RegisterWithRegistrar(registrar);
+// The host calls this through the C interface, so nothing may unwind out of it.
+STELO_PLUGIN_EXPORT void PlaywatchPluginCApiRegisterWithRegistrar(SteloPluginRegistrar *handle) noexcept {
+    try {
+        if (auto *registrar = stelo::engine::PluginRegistrarManager::getInstance().getRegistrar(handle)) {
+            playwatch::PlaywatchPlugin::RegisterWithRegistrar(registrar);
+        }
+    } catch (...) {
+        stelo::engine::reportCurrentException("playwatch registration");
     }
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,28 @@ TEST_F(LaunchAppTest, ExecutablesStartDirectlyWithTheirParametersInTheirFolder) 
               (QStringList{m_prefix.driveC() + QStringLiteral("/Games/Tool"), QStringLiteral("/S"),
                            QStringLiteral("two words"), QStringLiteral("$(touch"), QStringLiteral("y)")}));
     EXPECT_FALSE(QFileInfo::exists(m_prefix.driveC() + QStringLiteral("/Games/Tool/y)")));
+}
+
+TEST_F(LaunchAppTest, HostPathsStartOnlyInsideThePrefix) {
+    const QString tool = m_prefix.driveC() + QStringLiteral("/Games/Tool/tool.exe");
+    EXPECT_TRUE(test::await(WindowsAPI::launchApp(tool)));
+    EXPECT_EQ(recorded(std::chrono::seconds(10)), QStringList{QDir::currentPath()});
+
+    QTemporaryDir outside;
+    const QString program = outside.filePath(QStringLiteral("program"));
+    QFile file(program);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kRecorder);
+    file.close();
+    QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+    QString windowsStyle = program;
+    windowsStyle.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    for (const QString &path : {program, windowsStyle, QStringLiteral("\\\\server\\share\\tool.exe"),
+                                QStringLiteral("..\\..\\tool.exe")}) {
+        EXPECT_FALSE(test::await(WindowsAPI::launchApp(path, QString(), QStringLiteral("C:\\Games\\Tool"))))
+            << path.toStdString();
+    }
+    EXPECT_EQ(recorded(std::chrono::milliseconds(200)), QStringList());
 }
 
 TEST_F(LaunchAppTest, RequestsThatCannotBeAcceptedGiveFalse) {

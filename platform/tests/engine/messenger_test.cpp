@@ -56,15 +56,20 @@ TEST(Messenger, EveryMessageGetsExactlyOneReplyWhateverTheHandlerDoes) {
     });
     loop.plugins->setMessageHandler(
         "throws", [](std::span<const uint8_t>, Responder) { throw std::runtime_error("handler failed"); });
+    loop.plugins->setMessageHandler("throws anything", [](std::span<const uint8_t>, Responder) { throw 7; });
     struct Case {
         const char *channel;
         ReplyStatus status;
         Bytes bytes;
     };
     const std::vector<Case> cases = {
-        {"nobody", ReplyStatus::NoHandler, {}},       {"empty", ReplyStatus::Answered, {}},
-        {"drop", ReplyStatus::NotAnswered, {}},       {"twice", ReplyStatus::Answered, {1}},
-        {"other thread", ReplyStatus::Answered, {3}}, {"throws", ReplyStatus::NotAnswered, {}},
+        {"nobody", ReplyStatus::NoHandler, {}},
+        {"empty", ReplyStatus::Answered, {}},
+        {"drop", ReplyStatus::NotAnswered, {}},
+        {"twice", ReplyStatus::Answered, {1}},
+        {"other thread", ReplyStatus::Answered, {3}},
+        {"throws", ReplyStatus::NotAnswered, {}},
+        {"throws anything", ReplyStatus::NotAnswered, {}},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.channel);
@@ -80,6 +85,18 @@ TEST(Messenger, EveryMessageGetsExactlyOneReplyWhateverTheHandlerDoes) {
         EXPECT_EQ(*received.status, row.status);
         EXPECT_EQ(received.bytes, row.bytes);
     }
+}
+
+TEST(Messenger, AThrowingReplyCallbackDoesNotStopTheDeliveriesAfterIt) {
+    test::TestLoop loop;
+    loop.plugins->setMessageHandler(
+        "echo", [](std::span<const uint8_t> m, Responder r) { r.reply(Bytes(m.begin(), m.end())); });
+    int delivered = 0;
+    loop.app->send("echo", {1}, [](ReplyStatus, Bytes) { throw std::runtime_error("reply failed"); });
+    loop.app->send("nobody", {2}, [](ReplyStatus, Bytes) { throw 7; });
+    loop.app->send("echo", {3}, [&](ReplyStatus, Bytes) { ++delivered; });
+    ASSERT_TRUE(loop.runUntil([&] { return delivered > 0; }));
+    EXPECT_EQ(delivered, 1);
 }
 
 TEST(Messenger, KeepsTheOrderOfOneSenderAndNeverWaitsForTheHandler) {

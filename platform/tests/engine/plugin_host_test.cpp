@@ -134,6 +134,48 @@ TEST(PluginHost, ReportsMissingBrokenAndExportlessLibraries) {
     std::filesystem::remove_all(folder);
 }
 
+SteloPluginRegistrar *registeredHandle = nullptr;
+
+void keepRegistrar(SteloPluginRegistrar *registrar) {
+    registeredHandle = registrar;
+}
+
+TEST(PluginHost, MissingHandlesThroughTheCInterfaceAreRefusedWithoutThrowing) {
+    test::TestLoop loop;
+    PluginHost host(loop.messenger);
+    host.registerPlugin(&keepRegistrar);
+    ASSERT_NE(registeredHandle, nullptr);
+    const SteloEngineApi *api = registeredHandle->api;
+    SteloMessenger *messenger = api->registrarMessenger(registeredHandle);
+    ASSERT_NE(messenger, nullptr);
+    EXPECT_EQ(api->registrarMessenger(nullptr), nullptr);
+
+    std::vector<int32_t> statuses;
+    const auto record = [](int32_t status, const uint8_t *, size_t, void *userData) {
+        static_cast<std::vector<int32_t> *>(userData)->push_back(status);
+    };
+    api->messengerSend(messenger, nullptr, nullptr, 0, record, &statuses);
+    api->messengerSend(nullptr, "echo", nullptr, 0, record, &statuses);
+    api->messengerSend(messenger, nullptr, nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(statuses, (std::vector<int32_t>{STELO_REPLY_NO_HANDLER, STELO_REPLY_NO_HANDLER}));
+
+    // A refused handler still frees the data it was handed.
+    int freed = 0;
+    const auto free = [](void *userData) {
+        ++*static_cast<int *>(userData);
+    };
+    const auto handler = [](const uint8_t *, size_t, SteloResponse *, void *) {
+    };
+    api->messengerSetHandler(messenger, nullptr, handler, &freed, free);
+    api->messengerSetHandler(nullptr, "echo", handler, &freed, free);
+    EXPECT_EQ(freed, 2);
+
+    api->responseSend(nullptr, nullptr, 0);
+    api->responseDrop(nullptr);
+    api->registrarSetDestroyedCallback(nullptr, nullptr, nullptr);
+    api->messengerRelease(messenger);
+}
+
 TEST(PluginHost, OnlyTheExportsOfAPluginAreVisible) {
     void *library = dlopen(kEchoPlugin, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr);

@@ -34,11 +34,47 @@ TEST(ToHostPath, MapsWindowsPathsIntoThePrefix) {
         {"D:\\DATA\\File.TXT",
          (std::filesystem::canonical(dir.root() / "elsewhere") / "data" / "file.txt").string()},
         {"Q:\\anything", ""},
+        {"\\program files (x86)\\steam", steam},
+        {"\\..\\etc\\passwd", (c / "etc" / "passwd").string()},
+        {"/usr/bin/env", (c / "usr" / "bin" / "env").string()},
+        {"\\\\server\\share\\file", ""},
+        {"//server/share/file", ""},
+        {"\\\\?\\C:\\Windows", ""},
         {"relative\\folder\\file", "relative/folder/file"},
-        {"/already/a/host/path", "/already/a/host/path"},
+        {".\\a\\..\\b\\.\\c", "b/c"},
+        {"a\\..\\..\\b", ""},
+        {"..\\x", ""},
     };
     for (const auto &entry : cases) {
         EXPECT_EQ(toHostPath(entry.windows), entry.host) << entry.windows;
+    }
+}
+
+TEST(ToHostPathKeepingPrefix, KeepsHostPathsOnlyInsideThePrefix) {
+    test::ScratchDir dir;
+    const auto c = dir.root() / "drive_c";
+    const std::string own = dir.write("drive_c/users/u/Documents/Stelo/setup.exe", "").string();
+    std::filesystem::create_directories(dir.root() / "dosdevices");
+    std::filesystem::create_directory_symlink("/", dir.root() / "dosdevices" / "z:");
+
+    // A host path that leaves the prefix is read as a Windows path, so it lands on drive C:.
+    const auto climbing = dir.root() / "drive_c" / ".." / ".." / "x";
+    const auto throughLink = dir.root() / "dosdevices" / "z:" / "etc" / "passwd";
+
+    struct Case {
+        std::string path;
+        std::string host;
+    };
+    const std::vector<Case> cases = {
+        {own, own},
+        {"C:\\Users\\U\\documents\\stelo\\SETUP.EXE", own},
+        {"/usr/bin/env", (c / "usr" / "bin" / "env").string()},
+        {climbing.string(), c.string() + climbing.lexically_normal().string()},
+        {throughLink.string(), c.string() + throughLink.string()},
+        {"\\\\server\\share", ""},
+    };
+    for (const auto &entry : cases) {
+        EXPECT_EQ(toHostPathKeepingPrefix(entry.path), entry.host) << entry.path;
     }
 }
 

@@ -1,9 +1,9 @@
 #include "utils/async/compute.h"
 #include "utils/log/fe_log.h"
+#include "utils/windows/host_path.h"
 #include "utils/windows/windows_api.h"
 
 #include "win32/launch.h"
-#include "win32/paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,10 +35,6 @@ using LaunchRequest = std::variant<OpenRequest, StartRequest>;
 bool isUri(const QString &file) {
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]+:"));
     return scheme.match(file).hasMatch();
-}
-
-QString hostPath(const QString &windowsPath) {
-    return QString::fromStdString(win32::toHostPath(windowsPath.toStdString()));
 }
 
 // What launching the file means here; nothing when it cannot be launched (a missing file or

@@ -1,10 +1,9 @@
+#include "manager/environment/device_ids.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_api.h"
 
 #include "win32/drm_displays.h"
 #include "win32/edid.h"
-
-#include <QRegularExpression>
 
 namespace stelo {
 namespace {
@@ -31,11 +30,6 @@ public:
               QStringLiteral("find edid field: ") + QString::fromLatin1(text.data(), qsizetype(text.size())));
     }
 };
-
-QString withoutWhiteSpace(QString text) {
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s"));
-    return text.remove(whiteSpace);
-}
 
 } // namespace
 

@@ -1,7 +1,8 @@
 #include "utils/log/fe_log.h"
+#include "utils/windows/host_path.h"
 #include "utils/windows/windows_api.h"
 
-#include "win32/paths.h"
+#include "win32/unicode.h"
 
 #include <QFileInfo>
 
@@ -20,17 +21,8 @@ std::string utf8(const QString &text) {
     return text.toStdString();
 }
 
-// The value's bytes read as UTF-16 up to the first NUL.
 QString utf16Text(const std::vector<std::uint8_t> &data) {
-    QString text;
-    for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
-        const auto unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
-        if (unit == 0) {
-            break;
-        }
-        text.append(QChar(unit));
-    }
-    return text;
+    return QString::fromStdU16String(win32::utf16FromLeBytes(data));
 }
 
 // The size a REG_SZ read needs: the data, plus a terminator when the data lacks one.
@@ -56,8 +48,10 @@ QString WindowsAPI::getRegistryKeyValue(qint64 hive, const QString &subKey, cons
         log.w(kTag, QStringLiteral("Can't open registry key ") + subKey + QLatin1Char(' ') + valueName);
         return {};
     }
+    // Read through the key already open: a missing key and a missing value give the same status,
+    // so the open above is what tells them apart in the log.
     win32::RegValue value;
-    long status = win32::regGetValue(hive, utf8(subKey), utf8(valueName), &value);
+    long status = win32::regQueryValue(key.get(), utf8(valueName), &value);
     if (status == win32::ERROR_SUCCESS && value.type != win32::REG_SZ) {
         status = kErrorUnsupportedType;
     } else if (status == win32::ERROR_SUCCESS && requiredTextBytes(value.data) > kValueBufferBytes) {
@@ -125,7 +119,7 @@ bool WindowsAPI::_isExeFileExist(qint64 hive, const QString &subKey, const QStri
     if (path.isEmpty()) {
         return false;
     }
-    return QFileInfo(QString::fromStdString(win32::toHostPath(utf8(path)))).isFile();
+    return QFileInfo(hostPath(path)).isFile();
 }
 
 bool WindowsAPI::isSteamInstalled() {

@@ -1,8 +1,8 @@
 #include "utils/log/fe_log.h"
+#include "utils/windows/host_path.h"
 #include "utils/windows/windows_api.h"
 
 #include "build_config.h"
-#include "win32/paths.h"
 #include "win32/version_info.h"
 
 #include <QFileInfo>
@@ -13,10 +13,6 @@ namespace stelo {
 namespace {
 
 const QString kTag = QStringLiteral("windowsapi");
-
-std::string hostPath(const QString &path) {
-    return win32::toHostPath(path.toStdString());
-}
 
 ExecutableVersion executableVersion(const win32::FileVersion &version) {
     return {qint64(version.major) * 1000000 + qint64(version.minor) * 10000 + qint64(version.patch) * 1000 +
@@ -30,7 +26,7 @@ std::optional<win32::FileVersion> readFileVersion(const QString &path) {
     if (WindowsAPI::getVersionBlockSize(path) == 0) {
         return std::nullopt;
     }
-    const auto block = win32::readVersionResource(hostPath(path));
+    const auto block = win32::readVersionResource(hostPath(path).toStdString());
     if (!block) {
         log.w(kTag, "GetFileVersionInfo failed.");
         return std::nullopt;
@@ -54,7 +50,7 @@ static_assert(fitsVersionWord<build::versionMajor>() && fitsVersionWord<build::v
 } // namespace
 
 quint32 WindowsAPI::getVersionBlockSize(const QString &path) {
-    const std::uint32_t size = win32::versionInfoSize(hostPath(path));
+    const std::uint32_t size = win32::versionInfoSize(hostPath(path).toStdString());
     if (size == 0) {
         log.w(kTag, "GetFileVersionInfoSize failed. fviSize = 0");
     }
@@ -62,7 +58,7 @@ quint32 WindowsAPI::getVersionBlockSize(const QString &path) {
 }
 
 QString WindowsAPI::_getFileVersion(const QString &path) {
-    if (!QFileInfo(QString::fromStdString(hostPath(path))).isFile()) {
+    if (!QFileInfo(hostPath(path)).isFile()) {
         log.w(kTag, QStringLiteral("_getFileVersion %1 not exist .").arg(path));
         return {};
     }
