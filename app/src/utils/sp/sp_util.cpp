@@ -24,6 +24,23 @@ const QString kTag = QStringLiteral("SpUtil");
 // Every member of the file carries this prefix before its key.
 const QString kPrefix = QStringLiteral("stelo.p.");
 
+// Only a file that is not valid JSON is beyond saving; one that cannot be read now may be fine
+// later, so it is kept.
+class InvalidStoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+bool isInvalidStore(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const InvalidStoreError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 struct WriteResult {
     bool ok = false;
     QString error;
@@ -52,10 +69,10 @@ QJsonValue parseTopValue(const QString &path, const QByteArray &bytes) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson('[' + bytes + ']', &error);
     if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
-        throw std::runtime_error(QStringLiteral("%1 is not valid JSON: %2 at offset %3")
-                                     .arg(path, error.errorString())
-                                     .arg(qMax(0, error.offset - 1))
-                                     .toStdString());
+        throw InvalidStoreError(QStringLiteral("%1 is not valid JSON: %2 at offset %3")
+                                    .arg(path, error.errorString())
+                                    .arg(qMax(0, error.offset - 1))
+                                    .toStdString());
     }
     return document.array().first();
 }
@@ -127,6 +144,10 @@ QCoro::Task<> SpUtil::initInternal() {
 
 QCoro::Task<> SpUtil::initError(std::exception_ptr error, QString stackTrace) {
     co_await BaseAsyncMgr::initError(error, stackTrace);
+    if (!isInvalidStore(error)) {
+        log.w(kTag, QStringLiteral("keep spFile %1; the store stays closed for this run").arg(m_path));
+        co_return;
+    }
     log.d(kTag, QStringLiteral("to delete spFile ") + m_path);
     QFile file(m_path);
     if (!file.remove()) {
