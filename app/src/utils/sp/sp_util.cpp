@@ -1,5 +1,6 @@
 #include "utils/sp/sp_util.h"
 
+#include "utils/async/compute.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_utils.h"
 
@@ -12,7 +13,6 @@
 #include <QPointer>
 #include <QPromise>
 #include <QSaveFile>
-#include <QThread>
 
 #include <memory>
 #include <stdexcept>
@@ -46,21 +46,15 @@ struct WriteResult {
     QString error;
 };
 
-// The file write runs on a worker of its own so the UI thread never waits for the disk.
-QCoro::Task<WriteResult> writeOnWorker(QString path, QByteArray bytes) {
-    auto promise = std::make_shared<QPromise<WriteResult>>();
-    QFuture<WriteResult> future = promise->future();
-    promise->start();
-    QThread *worker = QThread::create([promise, path, bytes] {
-        WriteResult result;
-        result.ok = SpUtil::writeFileAtomically(path, bytes, &result.error);
-        promise->addResult(result);
-        promise->finish();
-    });
-    worker->setObjectName(QStringLiteral("spWriter"));
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
-    co_return co_await future;
+struct WriteJob {
+    QString path;
+    QByteArray bytes;
+};
+
+WriteResult writeJob(const WriteJob &job) {
+    WriteResult result;
+    result.ok = SpUtil::writeFileAtomically(job.path, job.bytes, &result.error);
+    return result;
 }
 
 // Any JSON value may stand at the top of the file, but only an object holds preferences. The
@@ -204,7 +198,10 @@ QCoro::Task<bool> SpUtil::writeAll() {
         co_return false;
     }
     const QString path = m_path;
-    const WriteResult result = co_await writeOnWorker(path, serialised());
+    // On a worker so the UI thread never waits for the disk. The job is a named local: GCC
+    // destroys a braced temporary inside a co_await expression twice.
+    WriteJob job{path, serialised()};
+    const WriteResult result = co_await _compute(writeJob, std::move(job), QStringLiteral("spWriter"));
     done->finish();
     if (!result.ok) {
         log.w(kTag, QStringLiteral("write %1 failed").arg(path), result.error);
