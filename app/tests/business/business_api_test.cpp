@@ -5,7 +5,13 @@
 
 #include "support/await.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 
 namespace stelo {
 namespace {
@@ -259,6 +265,35 @@ TEST(BusinessTransportTest, SilentServerEndsInAReceiveTimeout) {
     const auto result = test::await(stack.api.getCustomAppInfoById({{QStringLiteral("steam|1")}}));
     ASSERT_TRUE(result.isHttpFailure());
     EXPECT_EQ(result.exceptionType(), HttpExceptionType::receiveTimeout);
+}
+
+TEST(BusinessTransportTest, ClosingTheClientCancelsARequestInFlight) {
+    test::SilentServer silent;
+    auto client = std::make_unique<HttpClient>(HttpClientOptions{silent.origin()});
+    bool done = false;
+    std::optional<HttpExceptionType> failure;
+    auto waiter = [&]() -> QCoro::Task<> {
+        try {
+            co_await client->post(QStringLiteral("/stalled"), OrderedJson{});
+        } catch (const HttpException &error) {
+            failure = error.type();
+        }
+        done = true;
+    };
+    auto waiting = waiter();
+    QDeadlineTimer sent(200);
+    while (!sent.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_FALSE(done);
+
+    client.reset();
+    QDeadlineTimer deadline(5000);
+    while (!done && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    ASSERT_TRUE(done);
+    EXPECT_EQ(failure, HttpExceptionType::cancel);
 }
 
 TEST(BusinessTransportTest, AnUnsetBaseAddressFailsWithoutThrowing) {

@@ -69,6 +69,21 @@ TEST(BaseAsyncMgrTest, InitRunsOnceAndReportsWhetherItRan) {
     EXPECT_EQ(mgr.internalRuns, 1);
 }
 
+TEST(BaseAsyncMgrTest, ASecondInitDuringTheFirstWaitsForItAndDoesNotRunAgain) {
+    test::TempLogFolder logs;
+    QStringList journal;
+    FakeMgr mgr("a", &journal);
+    mgr.delayMs = 20;
+    auto first = mgr.init();
+    auto second = mgr.init();
+    EXPECT_FALSE(second.isReady());
+    EXPECT_FALSE(test::await(std::move(second)));
+    EXPECT_TRUE(mgr.dataReady());
+    EXPECT_TRUE(test::await(std::move(first)));
+    EXPECT_EQ(mgr.internalRuns, 1);
+    EXPECT_EQ(logs.todayLines("main").filter("[DEBUG/FakeMgr][main]: init (").size(), 2);
+}
+
 TEST(BaseAsyncMgrTest, FailingStartStillReleasesEveryWaiter) {
     QStringList journal;
     FakeMgr mgr("a", &journal);

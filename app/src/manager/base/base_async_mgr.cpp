@@ -7,21 +7,25 @@
 
 namespace stelo {
 
-BaseAsyncMgr::BaseAsyncMgr(QObject *parent) : QObject(parent) {}
+BaseAsyncMgr::BaseAsyncMgr(QObject *parent)
+    : QObject(parent) {}
 
-QString BaseAsyncMgr::tag() const
-{
+QString BaseAsyncMgr::tag() const {
     const QString name = QString::fromLatin1(metaObject()->className());
     const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
     return colon < 0 ? name : name.mid(colon + 1);
 }
 
-QCoro::Task<bool> BaseAsyncMgr::init()
-{
+QCoro::Task<bool> BaseAsyncMgr::init() {
     log.d(tag(), "init");
     if (m_dataReady) {
         co_return false;
     }
+    if (m_started) {
+        co_await waitForDataReady();
+        co_return false;
+    }
+    m_started = true;
     std::exception_ptr failure;
     QString stackTrace;
     try {
@@ -42,22 +46,19 @@ QCoro::Task<bool> BaseAsyncMgr::init()
     co_return true;
 }
 
-QCoro::Task<> BaseAsyncMgr::waitForDataReady()
-{
+QCoro::Task<> BaseAsyncMgr::waitForDataReady() {
     while (!m_dataReady) {
         co_await qCoro(this, &BaseAsyncMgr::dataReadyChanged);
     }
 }
 
-QCoro::Task<> BaseAsyncMgr::initError(std::exception_ptr error, QString stackTrace)
-{
+QCoro::Task<> BaseAsyncMgr::initError(std::exception_ptr error, QString stackTrace) {
     log.w(tag(), "initError", LogError(error));
     log.w(tag(), QStringLiteral("initError, stackTrace ") + stackTrace);
     co_return;
 }
 
-void BaseAsyncMgr::markDataReady()
-{
+void BaseAsyncMgr::markDataReady() {
     if (m_dataReady) {
         return;
     }

@@ -17,7 +17,8 @@ class BaseAsyncMgr : public QObject {
     Q_PROPERTY(bool dataReady READ dataReady NOTIFY dataReadyChanged)
 
 public:
-    // Runs initInternal once; false when the manager was already ready, else true.
+    // Runs initInternal once; false when the manager was already ready or another call is
+    // starting it (that call is awaited first), else true.
     QCoro::Task<bool> init();
     // Completes when dataReady is true (at once when it already is).
     QCoro::Task<> waitForDataReady();
@@ -38,6 +39,7 @@ protected:
 private:
     void markDataReady();
 
+    bool m_started = false;
     bool m_dataReady = false;
 };
 

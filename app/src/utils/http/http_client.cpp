@@ -90,6 +90,15 @@ HttpClient::HttpClient(HttpClientOptions options, QObject *parent)
     m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
+HttpClient::~HttpClient() {
+    m_closing = true;
+    // Aborting resumes the waiting request, which takes its reply out of the set.
+    const QSet<QNetworkReply *> inFlight = m_inFlight;
+    for (QNetworkReply *reply : inFlight) {
+        reply->abort();
+    }
+}
+
 void HttpClient::addInterceptor(std::unique_ptr<Interceptor> interceptor) {
     m_interceptors.push_back(std::move(interceptor));
 }
@@ -101,10 +110,13 @@ QCoro::Task<HttpResponse> HttpClient::post(QString path, OrderedJson data) {
     options.path = std::move(path);
     options.data = std::move(data);
     options.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    const QPointer<HttpClient> self(this);
     try {
         co_return co_await send(options);
     } catch (const HttpException &error) {
-        reportError(options, error);
+        if (self && !self->m_closing) {
+            reportError(options, error);
+        }
         throw;
     }
 }
@@ -129,7 +141,12 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
     const QByteArray body = options.data.isNull() ? QByteArray() : options.data.toJson();
     // The manager owns its replies and deletes them when it goes, hence the guarded pointer.
     const QPointer<QNetworkReply> reply = m_network.sendCustomRequest(request, options.method, body);
-    const auto releaseReply = qScopeGuard([reply] {
+    m_inFlight.insert(reply.data());
+    QPointer<HttpClient> self(this);
+    const auto releaseReply = qScopeGuard([reply, self, raw = reply.data()] {
+        if (self) {
+            self->m_inFlight.remove(raw);
+        }
         if (reply) {
             reply->deleteLater();
         }
@@ -148,10 +165,9 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
         connectTimer.start(m_options.connectTimeout);
     }
 
-    QPointer<HttpClient> self(this);
     co_await reply.data();
     connectTimer.stop();
-    if (!self || !reply) {
+    if (!self || self->m_closing || !reply) {
         throw HttpException(HttpExceptionType::cancel, QStringLiteral("The HTTP client was closed"));
     }
 

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QSet>
 
 #include <chrono>
 #include <memory>
@@ -30,6 +31,8 @@ class HttpClient : public QObject {
 
 public:
     explicit HttpClient(HttpClientOptions options = {}, QObject *parent = nullptr);
+    // Aborts the requests in flight so that their awaiters resume with a cancel error.
+    ~HttpClient() override;
 
     const HttpClientOptions &options() const { return m_options; }
     void setOptions(HttpClientOptions options) { m_options = std::move(options); }
@@ -48,6 +51,8 @@ private:
     HttpClientOptions m_options;
     QNetworkAccessManager m_network;
     std::vector<std::unique_ptr<Interceptor>> m_interceptors;
+    QSet<QNetworkReply *> m_inFlight;
+    bool m_closing = false;
 };
 
 } // namespace stelo

@@ -1,5 +1,6 @@
 #include "utils/sp/sp_util.h"
 
+#include "utils/async/compute.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_utils.h"
 
@@ -12,7 +13,6 @@
 #include <QPointer>
 #include <QPromise>
 #include <QSaveFile>
-#include <QThread>
 
 #include <memory>
 #include <stdexcept>
@@ -24,26 +24,37 @@ const QString kTag = QStringLiteral("SpUtil");
 // Every member of the file carries this prefix before its key.
 const QString kPrefix = QStringLiteral("stelo.p.");
 
+// Only a file that is not valid JSON is beyond saving; one that cannot be read now may be fine
+// later, so it is kept.
+class InvalidStoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+bool isInvalidStore(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const InvalidStoreError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 struct WriteResult {
     bool ok = false;
     QString error;
 };
 
-// The file write runs on a worker of its own so the UI thread never waits for the disk.
-QCoro::Task<WriteResult> writeOnWorker(QString path, QByteArray bytes) {
-    auto promise = std::make_shared<QPromise<WriteResult>>();
-    QFuture<WriteResult> future = promise->future();
-    promise->start();
-    QThread *worker = QThread::create([promise, path, bytes] {
-        WriteResult result;
-        result.ok = SpUtil::writeFileAtomically(path, bytes, &result.error);
-        promise->addResult(result);
-        promise->finish();
-    });
-    worker->setObjectName(QStringLiteral("spWriter"));
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
-    co_return co_await future;
+struct WriteJob {
+    QString path;
+    QByteArray bytes;
+};
+
+WriteResult writeJob(const WriteJob &job) {
+    WriteResult result;
+    result.ok = SpUtil::writeFileAtomically(job.path, job.bytes, &result.error);
+    return result;
 }
 
 // Any JSON value may stand at the top of the file, but only an object holds preferences. The
@@ -52,10 +63,10 @@ QJsonValue parseTopValue(const QString &path, const QByteArray &bytes) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson('[' + bytes + ']', &error);
     if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
-        throw std::runtime_error(QStringLiteral("%1 is not valid JSON: %2 at offset %3")
-                                     .arg(path, error.errorString())
-                                     .arg(qMax(0, error.offset - 1))
-                                     .toStdString());
+        throw InvalidStoreError(QStringLiteral("%1 is not valid JSON: %2 at offset %3")
+                                    .arg(path, error.errorString())
+                                    .arg(qMax(0, error.offset - 1))
+                                    .toStdString());
     }
     return document.array().first();
 }
@@ -127,6 +138,10 @@ QCoro::Task<> SpUtil::initInternal() {
 
 QCoro::Task<> SpUtil::initError(std::exception_ptr error, QString stackTrace) {
     co_await BaseAsyncMgr::initError(error, stackTrace);
+    if (!isInvalidStore(error)) {
+        log.w(kTag, QStringLiteral("keep spFile %1; the store stays closed for this run").arg(m_path));
+        co_return;
+    }
     log.d(kTag, QStringLiteral("to delete spFile ") + m_path);
     QFile file(m_path);
     if (!file.remove()) {
@@ -183,7 +198,10 @@ QCoro::Task<bool> SpUtil::writeAll() {
         co_return false;
     }
     const QString path = m_path;
-    const WriteResult result = co_await writeOnWorker(path, serialised());
+    // On a worker so the UI thread never waits for the disk. The job is a named local: GCC
+    // destroys a braced temporary inside a co_await expression twice.
+    WriteJob job{path, serialised()};
+    const WriteResult result = co_await _compute(writeJob, std::move(job), QStringLiteral("spWriter"));
     done->finish();
     if (!result.ok) {
         log.w(kTag, QStringLiteral("write %1 failed").arg(path), result.error);

@@ -45,7 +45,8 @@ public:
 
 protected:
     QCoro::Task<> initInternal() override;
-    // A file that cannot be opened is deleted and the store opened again, empty.
+    // A file that is not valid JSON is deleted and the store opened again, empty. A file that
+    // cannot be read is kept: the store stays closed, so no write replaces it.
     QCoro::Task<> initError(std::exception_ptr error, QString stackTrace) override;
 
 private:

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -171,6 +173,32 @@ TEST_F(SpUtilTest, WritesBeforeOpeningFailAndTouchNothing) {
     EXPECT_FALSE(test::await(store.setBool(SpKeys::agreementAccepted(), false)));
     EXPECT_FALSE(store.getBool(SpKeys::agreementAccepted()));
     EXPECT_EQ(readFile(path()), QByteArray(R"({"stelo.p._agreement_accepted":true})"));
+}
+
+TEST_F(SpUtilTest, UnreadableFileIsKeptAndNotOverwritten) {
+    const QByteArray content = R"({"stelo.p._agreement_accepted":true})";
+    writeStore(content);
+    // Root reads any file whatever its mode; a link to a folder cannot be opened by anyone.
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        ASSERT_TRUE(QFile::remove(path()));
+        ASSERT_TRUE(QDir().mkpath(prefix.root() + QStringLiteral("/folder")));
+        ASSERT_TRUE(QFile::link(prefix.root() + QStringLiteral("/folder"), path()));
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::Permissions()));
+    }
+
+    const auto store = open();
+    EXPECT_FALSE(store->isOpen());
+    EXPECT_FALSE(store->getBool(SpKeys::agreementAccepted()));
+    EXPECT_FALSE(test::await(store->setBool(SpKeys::agreementAccepted(), false)));
+
+    if (asRoot) {
+        EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        EXPECT_EQ(readFile(path()), content);
+    }
 }
 
 // Two versions of a large store, each telling which it is, so a torn file cannot pass for either.

@@ -10,8 +10,9 @@ CacheManager::CacheManager() {
 }
 
 CacheManager &CacheManager::getInstance() {
-    static CacheManager instance;
-    return instance;
+    // Never destroyed, like the language repository whose signal holds a pointer to it.
+    static auto *instance = new CacheManager();
+    return *instance;
 }
 
 const CacheRepoBase *CacheManager::find(const QString &apiName) const {
