@@ -9,8 +9,7 @@ namespace fs = std::filesystem;
 
 namespace stelo::win32 {
 
-std::optional<std::string> envValue(const char *name)
-{
+std::optional<std::string> envValue(const char *name) {
     const char *value = std::getenv(name);
     if (value == nullptr) {
         return std::nullopt;
@@ -18,8 +17,7 @@ std::optional<std::string> envValue(const char *name)
     return std::string(value);
 }
 
-fs::path prefixRoot()
-{
+fs::path prefixRoot() {
     if (auto prefix = envValue("WINEPREFIX"); prefix && !prefix->empty()) {
         return fs::path(*prefix);
     }
@@ -32,8 +30,7 @@ fs::path prefixRoot()
     return fs::path(home) / ".wine";
 }
 
-std::optional<fs::path> driveRoot(char letter)
-{
+std::optional<fs::path> driveRoot(char letter) {
     const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
     if (lower < 'a' || lower > 'z') {
         return std::nullopt;
@@ -54,8 +51,7 @@ std::optional<fs::path> driveRoot(char letter)
     return target;
 }
 
-std::string prefixUserName()
-{
+std::string prefixUserName() {
     if (auto user = envValue("USER"); user && !user->empty()) {
         return *user;
     }
@@ -65,14 +61,24 @@ std::string prefixUserName()
     return "user";
 }
 
-fs::path userProfileDir() { return prefixRoot() / "drive_c" / "users" / prefixUserName(); }
+fs::path userProfileDir() {
+    return prefixRoot() / "drive_c" / "users" / prefixUserName();
+}
 
-fs::path documentsDir() { return userProfileDir() / "Documents"; }
+fs::path documentsDir() {
+    return userProfileDir() / "Documents";
+}
 
-fs::path roamingAppDataDir() { return userProfileDir() / "AppData" / "Roaming"; }
+fs::path roamingAppDataDir() {
+    return userProfileDir() / "AppData" / "Roaming";
+}
 
-fs::path localAppDataDir() { return userProfileDir() / "AppData" / "Local"; }
+fs::path localAppDataDir() {
+    return userProfileDir() / "AppData" / "Local";
+}
 
-fs::path programDataDir() { return prefixRoot() / "drive_c" / "ProgramData"; }
+fs::path programDataDir() {
+    return prefixRoot() / "drive_c" / "ProgramData";
+}
 
 } // namespace stelo::win32

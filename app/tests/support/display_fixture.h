@@ -22,7 +22,8 @@ inline const QByteArray kDisplayEdid =
                         "0000000000000000000000000000000000000000000000000000000000000088");
 
 // Adds a DRM connector folder with its status and EDID under the prefix's sysroot.
-inline void addConnector(TempPrefix &prefix, const QString &name, const QByteArray &status, const QByteArray &edid) {
+inline void addConnector(TempPrefix &prefix, const QString &name, const QByteArray &status,
+                         const QByteArray &edid) {
     const QString dir = QStringLiteral("sysroot/sys/class/drm/") + name;
     prefix.writeFile(dir + QStringLiteral("/status"), status + '\n');
     prefix.writeFile(dir + QStringLiteral("/edid"), edid);

@@ -14,7 +14,6 @@ using test::kDisplayEdid;
 // The first 18 bytes of a block from SAM with serial 0x00000201 and no descriptors.
 const QByteArray kShortEdid = QByteArray::fromHex("00FFFFFFFFFFFF004C2D0000010200000000");
 
-
 TEST(WindowsApiMonitorsTest, RealEdidGivesCodeModelAndSerial) {
     for (int block = 0; block < kDisplayEdid.size() / 128; ++block) {
         int sum = 0;

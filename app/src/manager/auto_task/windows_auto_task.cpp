@@ -2,12 +2,13 @@
 
 namespace stelo {
 
-WindowsAutoTask &WindowsAutoTask::getInstance()
-{
+WindowsAutoTask &WindowsAutoTask::getInstance() {
     static auto *instance = new WindowsAutoTask();
     return *instance;
 }
 
-QCoro::Task<> WindowsAutoTask::initInternal() { co_return; }
+QCoro::Task<> WindowsAutoTask::initInternal() {
+    co_return;
+}
 
 } // namespace stelo

@@ -2,12 +2,13 @@
 
 namespace stelo {
 
-GamingManager &GamingManager::getInstance()
-{
+GamingManager &GamingManager::getInstance() {
     static auto *instance = new GamingManager();
     return *instance;
 }
 
-QCoro::Task<> GamingManager::initInternal() { co_return; }
+QCoro::Task<> GamingManager::initInternal() {
+    co_return;
+}
 
 } // namespace stelo

@@ -20,14 +20,12 @@
 
 namespace stelo {
 
-InitMgr &InitMgr::getInstance()
-{
+InitMgr &InitMgr::getInstance() {
     static InitMgr instance;
     return instance;
 }
 
-QList<InitStep> InitMgr::defaultSteps()
-{
+QList<InitStep> InitMgr::defaultSteps() {
     return {
         {&SpUtil::getInstance(), {}, {}, false},
         {&LanguageRegionRepo::getInstance(), {}, {}, true},
@@ -46,15 +44,13 @@ QList<InitStep> InitMgr::defaultSteps()
     };
 }
 
-QCoro::Task<> InitMgr::init()
-{
+QCoro::Task<> InitMgr::init() {
     log.d("init", "preInit");
     Dimension::getInstance().print();
     co_await runSteps(defaultSteps());
 }
 
-QCoro::Task<> InitMgr::runSteps(QList<InitStep> steps)
-{
+QCoro::Task<> InitMgr::runSteps(QList<InitStep> steps) {
     for (const InitStep &step : steps) {
         if (step.manager == nullptr) {
             try {

@@ -2,12 +2,13 @@
 
 namespace stelo {
 
-Windows3DModRepo &Windows3DModRepo::getInstance()
-{
+Windows3DModRepo &Windows3DModRepo::getInstance() {
     static auto *instance = new Windows3DModRepo();
     return *instance;
 }
 
-QCoro::Task<> Windows3DModRepo::initInternal() { co_return; }
+QCoro::Task<> Windows3DModRepo::initInternal() {
+    co_return;
+}
 
 } // namespace stelo

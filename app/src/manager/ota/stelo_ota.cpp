@@ -2,12 +2,13 @@
 
 namespace stelo {
 
-SteloOta &SteloOta::getInstance()
-{
+SteloOta &SteloOta::getInstance() {
     static auto *instance = new SteloOta();
     return *instance;
 }
 
-QCoro::Task<> SteloOta::initInternal() { co_return; }
+QCoro::Task<> SteloOta::initInternal() {
+    co_return;
+}
 
 } // namespace stelo

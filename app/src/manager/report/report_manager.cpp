@@ -2,12 +2,13 @@
 
 namespace stelo {
 
-ReportManager &ReportManager::getInstance()
-{
+ReportManager &ReportManager::getInstance() {
     static auto *instance = new ReportManager();
     return *instance;
 }
 
-QCoro::Task<> ReportManager::initInternal() { co_return; }
+QCoro::Task<> ReportManager::initInternal() {
+    co_return;
+}
 
 } // namespace stelo

@@ -2,12 +2,13 @@
 
 namespace stelo {
 
-WindowsVideoShaderRepo &WindowsVideoShaderRepo::getInstance()
-{
+WindowsVideoShaderRepo &WindowsVideoShaderRepo::getInstance() {
     static auto *instance = new WindowsVideoShaderRepo();
     return *instance;
 }
 
-QCoro::Task<> WindowsVideoShaderRepo::initInternal() { co_return; }
+QCoro::Task<> WindowsVideoShaderRepo::initInternal() {
+    co_return;
+}
 
 } // namespace stelo

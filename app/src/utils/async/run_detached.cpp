@@ -5,8 +5,7 @@
 namespace stelo {
 namespace {
 
-QCoro::Task<> guarded(QCoro::Task<> task, QString tag)
-{
+QCoro::Task<> guarded(QCoro::Task<> task, QString tag) {
     try {
         co_await std::move(task);
     } catch (...) {
@@ -16,8 +15,7 @@ QCoro::Task<> guarded(QCoro::Task<> task, QString tag)
 
 } // namespace
 
-void runDetached(QCoro::Task<> task, QString tag)
-{
+void runDetached(QCoro::Task<> task, QString tag) {
     // The coroutine frame keeps itself alive until it ends; the Task handle may go.
     guarded(std::move(task), std::move(tag));
 }

@@ -10,11 +10,12 @@ namespace stelo {
 
 void runDetached(QCoro::Task<> task, QString tag);
 
-template<typename T>
-void runDetached(QCoro::Task<T> task, QString tag)
-{
-    runDetached([](QCoro::Task<T> inner) -> QCoro::Task<> { co_await std::move(inner); }(std::move(task)),
-                std::move(tag));
+template <typename T> void runDetached(QCoro::Task<T> task, QString tag) {
+    runDetached(
+        [](QCoro::Task<T> inner) -> QCoro::Task<> {
+            co_await std::move(inner);
+        }(std::move(task)),
+        std::move(tag));
 }
 
 } // namespace stelo

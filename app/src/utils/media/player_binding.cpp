@@ -6,8 +6,7 @@
 
 namespace stelo {
 
-void initPlayerBinding()
-{
+void initPlayerBinding() {
     mpv_handle *handle = mpv_create();
     if (handle == nullptr) {
         throw std::runtime_error("the video player library could not create a player");

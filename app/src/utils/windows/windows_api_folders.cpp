@@ -7,30 +7,40 @@
 namespace stelo {
 namespace {
 
-QString fromPath(const std::filesystem::path &path) { return QString::fromStdString(path.string()); }
+QString fromPath(const std::filesystem::path &path) {
+    return QString::fromStdString(path.string());
+}
 
 } // namespace
 
-QString WindowsAPI::getCurrentUserPath()
-{
+QString WindowsAPI::getCurrentUserPath() {
     return QString::fromStdString(win32::profileFolderFromEnvironment());
 }
 
 // The native logging plugin finds the same folder through the same function.
-QString WindowsAPI::getDocumentsPath() { return QString::fromStdString(win32::documentsFolder()); }
+QString WindowsAPI::getDocumentsPath() {
+    return QString::fromStdString(win32::documentsFolder());
+}
 
-QString WindowsAPI::getSystemDiskPath()
-{
+QString WindowsAPI::getSystemDiskPath() {
     const auto drive = win32::envValue("SystemDrive");
     return QString::fromStdString(win32::toHostPath(drive ? *drive : std::string("C:\\")));
 }
 
-QString WindowsAPI::getAppDataRoamingPath() { return fromPath(win32::roamingAppDataDir()); }
+QString WindowsAPI::getAppDataRoamingPath() {
+    return fromPath(win32::roamingAppDataDir());
+}
 
-QString WindowsAPI::getAppDataLocalPath() { return fromPath(win32::localAppDataDir()); }
+QString WindowsAPI::getAppDataLocalPath() {
+    return fromPath(win32::localAppDataDir());
+}
 
-QString WindowsAPI::getAppDataLocalLowPath() { return getAppDataLocalPath() + QStringLiteral("Low"); }
+QString WindowsAPI::getAppDataLocalLowPath() {
+    return getAppDataLocalPath() + QStringLiteral("Low");
+}
 
-QString WindowsAPI::getProgramDataPath() { return fromPath(win32::programDataDir()); }
+QString WindowsAPI::getProgramDataPath() {
+    return fromPath(win32::programDataDir());
+}
 
 } // namespace stelo

@@ -9,19 +9,17 @@
 
 namespace stelo {
 
-QString WindowsUtils::getOwnDataDir(const QString &subFolder)
-{
-    return WindowsAPI::getDocumentsPath() + QLatin1Char('/') + F::windowsDocSubPath() + QLatin1Char('/') + subFolder;
+QString WindowsUtils::getOwnDataDir(const QString &subFolder) {
+    return WindowsAPI::getDocumentsPath() + QLatin1Char('/') + F::windowsDocSubPath() + QLatin1Char('/') +
+           subFolder;
 }
 
-QString WindowsUtils::getApplicationSupportDir()
-{
+QString WindowsUtils::getApplicationSupportDir() {
     return WindowsAPI::getAppDataRoamingPath() + QLatin1Char('/') + F::windowsRoamingBrandSubPath() +
            QLatin1Char('/') + F::windowsRoamingProductSubPath();
 }
 
-void WindowsUtils::createDirectoryIfNotExists(const QString &subFolder)
-{
+void WindowsUtils::createDirectoryIfNotExists(const QString &subFolder) {
     const QString dir = getOwnDataDir(subFolder);
     log.v("WindowsUtils", QStringLiteral("Directory = ") + dir);
     if (QDir(dir).exists()) {
@@ -35,8 +33,7 @@ void WindowsUtils::createDirectoryIfNotExists(const QString &subFolder)
     }
 }
 
-bool WindowsUtils::isValidWindowsDriver(const QString &path)
-{
+bool WindowsUtils::isValidWindowsDriver(const QString &path) {
     static const QRegularExpression drive(QStringLiteral("^[a-zA-Z]:[\\\\/]"));
     return !path.isEmpty() && drive.match(path).hasMatch();
 }
