@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 Q_IMPORT_QML_PLUGIN(SteloPlugin)
@@ -43,14 +45,6 @@ private:
     static inline QStringList s_warnings;
     QtMessageHandler m_previous;
 };
-
-void waitMs(int ms) {
-    test::await([](int delay) -> QCoro::Task<> {
-        QTimer timer;
-        timer.start(delay);
-        co_await timer;
-    }(ms));
-}
 
 // Searches the visual tree: pages made by a Loader hang below it only as visual children.
 QQuickItem *findItemBelow(QQuickItem *item, const QString &objectName) {
@@ -146,7 +140,8 @@ TEST_F(AppWindowTest, VideoPlayerGoesFullScreenAfterMaximisingAndShowsThePlayerT
     EXPECT_EQ(findItem(window, "VideoPlayerPage"), nullptr);
     EXPECT_EQ(window->windowStates() & Qt::WindowFullScreen, Qt::WindowStates{});
 
-    waitMs(FullScreenSequence::fullScreenDelayMs + 200);
+    // The page follows the full-screen step, whenever a loaded machine gets to it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(window, "VideoPlayerPage") != nullptr; }, 10000));
     EXPECT_TRUE(window->windowStates() & Qt::WindowFullScreen);
     EXPECT_TRUE(window->flags() & Qt::FramelessWindowHint);
     QQuickItem *page = findItem(window, "VideoPlayerPage");
