@@ -11,4 +11,8 @@ QCoro::Task<> Windows3DModRepo::initInternal() {
     co_return;
 }
 
+QCoro::Task<> Windows3DModRepo::autoCheckAndUpdateMods() {
+    co_return;
+}
+
 } // namespace stelo

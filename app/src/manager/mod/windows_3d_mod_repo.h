@@ -11,6 +11,10 @@ class Windows3DModRepo : public BaseAsyncMgr {
 public:
     static Windows3DModRepo &getInstance();
 
+    // Reloads the mod list when the last good load is older than the check interval; returns at
+    // once, the check runs later.
+    QCoro::Task<> autoCheckAndUpdateMods();
+
 protected:
     QCoro::Task<> initInternal() override;
 

@@ -11,4 +11,9 @@ QCoro::Task<> SteloOta::initInternal() {
     co_return;
 }
 
+QCoro::Task<> SteloOta::checkOta(ModuleType type) {
+    Q_UNUSED(type);
+    co_return;
+}
+
 } // namespace stelo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "manager/base/base_async_mgr.h"
+#include "utils/struct/module_type.h"
 
 namespace stelo {
 
@@ -10,6 +11,9 @@ class SteloOta : public BaseAsyncMgr {
 
 public:
     static SteloOta &getInstance();
+
+    // Asks the backend for an offer for the item of this module, if there is such an item.
+    QCoro::Task<> checkOta(ModuleType type);
 
 protected:
     QCoro::Task<> initInternal() override;

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "manager/base/base_async_mgr.h"
+#include "manager/report/report_params.h"
+
+#include <QString>
+
+#include <optional>
 
 namespace stelo {
 
@@ -10,6 +15,10 @@ class ReportManager : public BaseAsyncMgr {
 
 public:
     static ReportManager &getInstance();
+
+    // Reports one usage event; true when the endpoint accepted it. Never throws; callers do not
+    // wait for it.
+    QCoro::Task<bool> reportEvent(QString eventName, std::optional<ReportParams> params = std::nullopt);
 
 protected:
     QCoro::Task<> initInternal() override;

@@ -1,0 +1,34 @@
+#include "utils/file/bounded_read.h"
+
+#include <QFile>
+
+namespace stelo {
+
+std::optional<QByteArray> readFileBounded(const QString &path, qint64 maxBytes, QString *error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) {
+            *error = file.errorString();
+        }
+        return std::nullopt;
+    }
+    if (file.size() > maxBytes) {
+        if (error) {
+            *error = QStringLiteral("file of %1 bytes is over the limit of %2 bytes")
+                         .arg(file.size())
+                         .arg(maxBytes);
+        }
+        return std::nullopt;
+    }
+    // Read one byte past the limit: a file that grows while it is read is caught too.
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes) {
+        if (error) {
+            *error = QStringLiteral("file grew over the limit of %1 bytes").arg(maxBytes);
+        }
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+} // namespace stelo
