@@ -27,9 +27,6 @@ enum Type : uint8_t {
     Float32List = 14,
 };
 
-// Real messages nest a few levels; a hostile one could nest until the stack runs out.
-constexpr int kMaxDepth = 256;
-
 } // namespace
 
 void CodecWriter::writeValue(const EncodableValue &value) {
@@ -138,7 +135,7 @@ bool CodecReader::readByte(uint8_t &byte) {
 
 bool CodecReader::readValue(EncodableValue &value, int depth) {
     uint8_t type = 0;
-    if (depth > kMaxDepth || !readByte(type)) {
+    if (!readByte(type)) {
         return false;
     }
     return readValueOfType(type, value, depth);
@@ -191,6 +188,9 @@ bool CodecReader::readValueOfType(uint8_t type, EncodableValue &value, int depth
     case Float32List:
         return readTypedList<float>(value);
     case List: {
+        if (depth >= kMaxMessageDepth) {
+            return false;
+        }
         size_t size = 0;
         // Every element takes at least one byte, so a larger count cannot be genuine.
         if (!readSize(size) || size > m_data.size() - m_pos) {
@@ -207,6 +207,9 @@ bool CodecReader::readValueOfType(uint8_t type, EncodableValue &value, int depth
         return true;
     }
     case Map: {
+        if (depth >= kMaxMessageDepth) {
+            return false;
+        }
         size_t size = 0;
         if (!readSize(size) || size > (m_data.size() - m_pos) / 2) {
             return false;

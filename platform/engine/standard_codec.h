@@ -16,6 +16,10 @@
 
 namespace stelo::engine {
 
+// Lists and maps nest at most this deep in a message. Real messages nest a few levels; a hostile
+// one could otherwise nest until the reader's stack runs out.
+inline constexpr int kMaxMessageDepth = 256;
+
 // Writers and readers used by the message codec and by the method codec built on it. Alignment is
 // counted from the first byte of the buffer, which is the first byte of the message.
 class CodecWriter {

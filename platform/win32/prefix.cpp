@@ -51,14 +51,46 @@ std::optional<fs::path> driveRoot(char letter) {
     return target;
 }
 
-std::string prefixUserName() {
-    if (auto user = envValue("USER"); user && !user->empty()) {
-        return *user;
+namespace {
+
+constexpr const char *kFallbackUserName = "wine";
+
+std::optional<std::string> loginName() {
+    if (auto user = envValue("USER")) {
+        return user;
     }
     if (const passwd *pw = getpwuid(getuid()); pw != nullptr && pw->pw_name != nullptr) {
-        return pw->pw_name;
+        return std::string(pw->pw_name);
     }
-    return "user";
+    return std::nullopt;
+}
+
+// A name that stays one folder inside drive_c/users.
+bool isPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string_view::npos;
+}
+
+} // namespace
+
+std::string prefixUserName() {
+    const auto login = loginName();
+    return login && isPlainName(*login) ? *login : kFallbackUserName;
+}
+
+std::optional<std::string> refusedUserName() {
+    const auto login = loginName();
+    if (login && isPlainName(*login)) {
+        return std::nullopt;
+    }
+    return login.value_or(std::string());
+}
+
+bool prefixLooksEmpty() {
+    const fs::path root = prefixRoot();
+    std::error_code ec;
+    return !fs::exists(root / "system.reg", ec) && !fs::exists(root / "user.reg", ec) &&
+           !fs::exists(root / "drive_c", ec);
 }
 
 fs::path userProfileDir() {

@@ -18,8 +18,18 @@ std::filesystem::path prefixRoot();
 // such drive.
 std::optional<std::filesystem::path> driveRoot(char letter);
 
-// The Windows user name used inside the prefix: the login name, "user" when unknown.
+// The Windows user name used inside the prefix: the login name ($USER, else the account's), or
+// "wine", as Wine names it when it cannot tell, when there is none or it is not a plain folder
+// name (empty, "." or "..", or holding a path separator).
 std::string prefixUserName();
+
+// The login name that prefixUserName refused ("" when there is none), or nothing when it took
+// the login name as it is.
+std::optional<std::string> refusedUserName();
+
+// Whether the prefix folder holds neither a registry file nor drive_c: a mistyped WINEPREFIX
+// names such a folder.
+bool prefixLooksEmpty();
 
 // Host paths of the known folders inside the prefix (none is created).
 std::filesystem::path userProfileDir();

@@ -76,16 +76,8 @@ std::optional<KeyLocation> locationOf(RegKey key) {
 // The folded, non-empty components of a key path written with backslashes.
 std::vector<std::u16string> splitPath(std::u16string_view path) {
     std::vector<std::u16string> parts;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        auto end = path.find(u'\\', start);
-        if (end == std::u16string_view::npos) {
-            end = path.size();
-        }
-        if (end > start) {
-            parts.push_back(foldCase(path.substr(start, end - start)));
-        }
-        start = end + 1;
+    for (const std::u16string_view name : keyPathComponents(path)) {
+        parts.push_back(foldCase(name));
     }
     return parts;
 }

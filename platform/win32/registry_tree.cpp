@@ -201,39 +201,59 @@ private:
     std::size_t m_pos = 0;
 };
 
+// A key's name within its parent, the way the builder finds it again.
+struct ChildKey {
+    std::uint32_t parent = 0;
+    std::u16string foldedName;
+
+    bool operator==(const ChildKey &other) const = default;
+};
+
+struct ChildKeyHash {
+    std::size_t operator()(const ChildKey &key) const noexcept {
+        return std::hash<std::u16string>()(key.foldedName) ^
+               (std::size_t(key.parent) * 0x9E3779B97F4A7C15ULL);
+    }
+};
+
+// The components of a key path, or nothing when it is past the registry's limits.
+std::optional<std::vector<std::u16string_view>> keyComponents(std::u16string_view path) {
+    std::vector<std::u16string_view> names = keyPathComponents(path);
+    if (names.size() > kMaxKeyDepth || std::any_of(names.begin(), names.end(), [](std::u16string_view name) {
+            return name.size() > kMaxKeyNameLength;
+        })) {
+        return std::nullopt;
+    }
+    return names;
+}
+
 } // namespace
 
 class RegistryTreeBuilder {
 public:
-    RegistryTreeBuilder() { m_paths.emplace(std::u16string(), RegistryTree::root); }
-
-    std::uint32_t ensureKey(std::u16string_view path) {
+    // The node of a key path, created with its missing ancestors; nothing for a path past the
+    // registry's limits, whose section is skipped like any line that does not parse.
+    std::optional<std::uint32_t> ensureKey(std::u16string_view path) {
+        const auto names = keyComponents(path);
+        if (!names) {
+            return std::nullopt;
+        }
         std::uint32_t node = RegistryTree::root;
-        std::u16string foldedPath;
-        std::size_t start = 0;
-        while (start <= path.size()) {
-            auto end = path.find(u'\\', start);
-            if (end == std::u16string_view::npos) {
-                end = path.size();
-            }
-            const std::u16string_view name = path.substr(start, end - start);
-            start = end + 1;
-            if (name.empty()) {
+        for (const std::u16string_view name : *names) {
+            ChildKey key{node, foldCase(name)};
+            const auto found = m_children.find(key);
+            if (found != m_children.end()) {
+                node = found->second;
                 continue;
             }
-            std::u16string folded = foldCase(name);
-            foldedPath += u'\\';
-            foldedPath += folded;
-            const auto [it, inserted] = m_paths.try_emplace(foldedPath, 0);
-            if (inserted) {
-                it->second = static_cast<std::uint32_t>(m_tree.m_nodes.size());
-                RegistryKeyNode child;
-                child.name = std::u16string(name);
-                child.foldedName = std::move(folded);
-                m_tree.m_nodes.push_back(std::move(child));
-                m_tree.m_nodes[node].children.push_back(it->second);
-            }
-            node = it->second;
+            const auto index = static_cast<std::uint32_t>(m_tree.m_nodes.size());
+            RegistryKeyNode child;
+            child.name = std::u16string(name);
+            child.foldedName = key.foldedName;
+            m_tree.m_nodes.push_back(std::move(child));
+            m_tree.m_nodes[node].children.push_back(index);
+            m_children.emplace(std::move(key), index);
+            node = index;
         }
         return node;
     }
@@ -266,7 +286,7 @@ public:
 
 private:
     RegistryTree m_tree;
-    std::unordered_map<std::u16string, std::uint32_t> m_paths;
+    std::unordered_map<ChildKey, std::uint32_t, ChildKeyHash> m_children;
 };
 
 namespace {
@@ -353,6 +373,22 @@ std::optional<RegistryValue> parseData(std::string_view line, std::size_t pos, L
 
 } // namespace
 
+std::vector<std::u16string_view> keyPathComponents(std::u16string_view path) {
+    std::vector<std::u16string_view> names;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        auto end = path.find(u'\\', start);
+        if (end == std::u16string_view::npos) {
+            end = path.size();
+        }
+        if (end > start) {
+            names.push_back(path.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return names;
+}
+
 RegistryTree::RegistryTree()
     : m_nodes(1) {}
 
@@ -398,7 +434,7 @@ RegistryTree parseRegistryText(std::string_view text) {
         if (lead == '[') {
             ++pos;
             const auto path = parseQuoted(line, pos, ']');
-            current = path ? std::optional(builder.ensureKey(*path)) : std::nullopt;
+            current = path ? builder.ensureKey(*path) : std::nullopt;
             continue;
         }
         if (!current) {

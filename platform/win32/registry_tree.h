@@ -22,6 +22,10 @@ inline constexpr std::uint32_t REG_LINK = 6;
 inline constexpr std::uint32_t REG_MULTI_SZ = 7;
 inline constexpr std::uint32_t REG_QWORD = 11;
 
+// The registry's own limits: a key name of at most 255 characters, at most 512 levels of keys.
+inline constexpr std::size_t kMaxKeyNameLength = 255;
+inline constexpr std::size_t kMaxKeyDepth = 512;
+
 struct RegistryValue {
     std::u16string name; // "" is the key's default value ("@" in the file)
     std::u16string foldedName;
@@ -57,8 +61,12 @@ private:
     std::vector<RegistryKeyNode> m_nodes;
 };
 
-// Reads a hive file's text. Lines that do not parse are skipped; text that does not start with
-// the Wine header gives an empty tree, as Wine itself refuses such a file.
+// The non-empty components of a key path written with backslashes.
+std::vector<std::u16string_view> keyPathComponents(std::u16string_view path);
+
+// Reads a hive file's text. Lines that do not parse are skipped, and so is a key past the
+// registry's limits with its values; text that does not start with the Wine header gives an
+// empty tree, as Wine itself refuses such a file.
 RegistryTree parseRegistryText(std::string_view text);
 
 } // namespace stelo::win32

@@ -66,6 +66,23 @@ public:
             .arg(appId, name, installDir);
     }
 
+    // A manifest whose sections nest levels deep, and whose braces are all closed when closed is
+    // true.
+    static QString nestedManifest(int levels, bool closed = true) {
+        QString text;
+        text.reserve(levels * 12);
+        for (int i = 0; i < levels; ++i) {
+            text += QStringLiteral("\"a\"\n{\n");
+        }
+        if (closed) {
+            text += QStringLiteral("}\n").repeated(levels);
+        }
+        return text;
+    }
+
+    // Grows or cuts the file to size bytes; a grown file ends in NUL bytes without taking disk space.
+    static void resizeFile(const QString &path, qint64 size) { QFile(path).resize(size); }
+
     // appmanifest_<fileId>.acf in libraryDir/steamapps; the install folder is made unless
     // installFolder is empty.
     void writeManifest(const QString &libraryDir, const QString &fileId, const QString &text,

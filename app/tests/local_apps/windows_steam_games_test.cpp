@@ -1,4 +1,5 @@
 #include "local_apps/steam_fixture.h"
+#include "manager/local_apps/scanner/launcher_file_limits.h"
 #include "manager/local_apps/scanner/windows_steam_games.h"
 
 #include "support/await.h"
@@ -147,6 +148,18 @@ TEST(WindowsSteamGames, FindsNothingWithoutAUsableSteam) {
              SteamFixture::writeText(steam.steamDir() + QStringLiteral("/steamapps/libraryfolders.vdf"),
                                      QStringLiteral("\"libraryfolders\" {\n}\n"));
          }},
+        {"libraryfolders.vdf over its size limit",
+         [&](const SteamFixture &steam) {
+             withOneGame(steam);
+             SteamFixture::resizeFile(steam.steamDir() + QStringLiteral("/steamapps/libraryfolders.vdf"),
+                                      launcher_limits::steamLibraryFoldersBytes + 1);
+         }},
+        {"libraryfolders.vdf nested 300,000 levels deep",
+         [&](const SteamFixture &steam) {
+             withOneGame(steam);
+             SteamFixture::writeText(steam.steamDir() + QStringLiteral("/steamapps/libraryfolders.vdf"),
+                                     SteamFixture::nestedManifest(300000));
+         }},
         {"a Steam path without a drive",
          [&](const SteamFixture &steam) {
              withOneGame(steam);
@@ -166,6 +179,38 @@ TEST(WindowsSteamGames, FindsNothingWithoutAUsableSteam) {
         c.setUp(steam);
         EXPECT_TRUE(scan().isEmpty()) << c.name;
     }
+}
+
+TEST(WindowsSteamGames, OversizedAndDeeplyNestedManifestsCostOnlyTheirOwnGame) {
+    test::TempPrefix prefix;
+    const SteamFixture steam(prefix);
+    steam.writeLibraryFolders(
+        {SteamFixture::library(0, QStringLiteral("C:\\\\Program Files (x86)\\\\Steam"))});
+    const QString steamDir = steam.steamDir();
+    const auto write = [&](const QString &appId, const QString &text) {
+        steam.writeManifest(steamDir, appId, text, appId);
+        return steamDir + QStringLiteral("/steamapps/appmanifest_%1.acf").arg(appId);
+    };
+    const auto manifest = [](const QString &appId) {
+        return SteamFixture::manifest(appId, QStringLiteral("Game ") + appId, appId);
+    };
+    // A manifest padded with blank lines to exactly its limit is still read.
+    const QString atLimit = write(QStringLiteral("10"), manifest(QStringLiteral("10")));
+    SteamFixture::writeText(atLimit,
+                            manifest(QStringLiteral("10"))
+                                .leftJustified(int(launcher_limits::steamManifestBytes), QLatin1Char('\n')));
+    SteamFixture::resizeFile(write(QStringLiteral("20"), manifest(QStringLiteral("20"))),
+                             launcher_limits::steamManifestBytes + 1);
+    SteamFixture::resizeFile(write(QStringLiteral("21"), manifest(QStringLiteral("21"))), qint64(1) << 30);
+    write(QStringLiteral("30"), SteamFixture::nestedManifest(300000));
+    write(QStringLiteral("31"), SteamFixture::nestedManifest(300000, false));
+    write(QStringLiteral("40"), manifest(QStringLiteral("40")));
+
+    QStringList found;
+    for (const LocalApp &app : scan()) {
+        found << app.appId;
+    }
+    EXPECT_EQ(found, (QStringList{QStringLiteral("10"), QStringLiteral("40")}));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 
 namespace stelo::win32 {
@@ -86,23 +88,82 @@ TEST(RegistryParserFuzz, MutatedAndRandomTextParsesToConsistentTrees) {
     }
 }
 
-TEST(RegistryParserFuzz, LongContinuationsAndDeepPathsStayBounded) {
+// A hive with one key of the given path and a value in it.
+std::string hiveWithKey(const std::string &path) {
+    return "WINE REGISTRY Version 2\n[" + path + "]\n\"v\"=\"x\"\n";
+}
+
+// components names of the given length, joined as the file writes a key path.
+std::string keyPath(std::size_t components, std::size_t nameLength) {
+    std::string path;
+    for (std::size_t i = 0; i < components; ++i) {
+        path += std::string(nameLength, static_cast<char>('a' + i % 26)) + "\\\\";
+    }
+    return path;
+}
+
+// The depth of the deepest key, following first children.
+std::size_t depthOf(const RegistryTree &tree) {
+    std::size_t depth = 0;
+    for (std::uint32_t node = RegistryTree::root; !tree.node(node).children.empty();
+         node = tree.node(node).children.front()) {
+        ++depth;
+    }
+    return depth;
+}
+
+TEST(RegistryParserFuzz, LongContinuationsStayBounded) {
     std::string text = "WINE REGISTRY Version 2\n[A]\n\"Blob\"=hex:";
     for (int i = 0; i < 20000; ++i) {
         text += "ab,\\\n  ";
     }
-    text += "cd\n[";
-    for (int i = 0; i < 5000; ++i) {
-        text += "k\\\\";
-    }
-    text += "]\n\"v\"=\"x\"\n";
+    text += "cd\n";
     const RegistryTree tree = parseRegistryText(text);
     const auto a = tree.child(RegistryTree::root, u"a");
     ASSERT_TRUE(a);
     const RegistryValue *blob = tree.value(*a, u"blob");
     ASSERT_NE(blob, nullptr);
     EXPECT_EQ(blob->data.size(), 20001u);
-    EXPECT_EQ(tree.keyCount(), 1u + 1u + 5000u);
+}
+
+TEST(RegistryParserFuzz, KeyPathsStopAtTheRegistryLimits) {
+    struct Case {
+        const char *name;
+        std::size_t components;
+        std::size_t nameLength;
+        std::size_t depth; // 0: the key is skipped with its value
+    };
+    const Case cases[] = {
+        {"at the depth limit, names at the length limit", kMaxKeyDepth, kMaxKeyNameLength, kMaxKeyDepth},
+        {"one level past the depth limit", kMaxKeyDepth + 1, 1, 0},
+        {"a name one past the length limit", 3, kMaxKeyNameLength + 1, 0},
+        {"40,000 levels", 40000, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RegistryTree tree = parseRegistryText(hiveWithKey(keyPath(c.components, c.nameLength)));
+        EXPECT_EQ(depthOf(tree), c.depth);
+        EXPECT_EQ(tree.keyCount(), 1 + c.depth);
+    }
+}
+
+// Time of the fastest of a few parses, which shuts out most of the noise of a shared machine.
+std::chrono::nanoseconds fastestParse(const std::string &text) {
+    auto best = std::chrono::nanoseconds::max();
+    for (int round = 0; round < 5; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        const RegistryTree tree = parseRegistryText(text);
+        best = std::min(best, std::chrono::steady_clock::now() - start);
+        EXPECT_EQ(tree.keyCount(), 1u);
+    }
+    return best;
+}
+
+TEST(RegistryParserFuzz, DeepKeyPathsCostTimeInProportionToTheirLength) {
+    // A cost that grows with the square of the length would make the long path 16 times as slow.
+    const auto shorter = fastestParse(hiveWithKey(keyPath(10000, 2)));
+    const auto longer = fastestParse(hiveWithKey(keyPath(40000, 2)));
+    EXPECT_LT(longer.count(), shorter.count() * 8);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "flavors/f.h"
 #include "manager/environment/environment.h"
 #include "manager/locale/language_region_repo.h"
+#include "utils/http/log_interceptor.h"
 #include "utils/log/fe_log.h"
 
 #include <QDateTime>
@@ -64,7 +65,8 @@ void StringToMapInterceptor::onResponse(HttpResponse &response) {
     if (text == nullptr) {
         return;
     }
-    log.d("Business", QStringLiteral("response from %1, data %2").arg(response.realUri.toString(), *text));
+    log.d("Business",
+          QStringLiteral("response from %1, data %2").arg(response.realUri.toString(), bodyExcerpt(*text)));
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {

@@ -13,6 +13,8 @@
 #include "ui/theme/brand_theme_manager.h"
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
+#include "utils/windows/windows_utils.h"
+#include "win32/prefix.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -39,8 +41,11 @@ AppMain::~AppMain() = default;
 
 QCoro::Task<> AppMain::run() {
     QPointer<AppMain> self(this);
+    // Asked before start-up writes its first file into the prefix.
+    const bool prefixLookedEmpty = win32::prefixLooksEmpty();
     Dimension &dimension = Dimension::getInstance();
     dimension.initDimension();
+    WindowsUtils::logPrefixWarnings(prefixLookedEmpty);
     // The executable is the host runner: the native plugins beside it register before anything
     // else starts, once the variant is fixed so that their load reaches the log files.
     m_hostRunner = std::make_unique<HostRunner>(QCoreApplication::applicationDirPath());

@@ -1,17 +1,21 @@
 #include "utils/http/http_client.h"
 
 #include <QCoroNetworkReply>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTimer>
 
 namespace stelo {
 namespace {
+
+constexpr qint64 kReadBufferBytes = 256 * 1024;
 
 bool isJsonMimeType(const QByteArray &contentType) {
     const QByteArray mime = contentType.split(';').first().trimmed().toLower();
@@ -64,6 +68,24 @@ ResponseData decodeData(const QByteArray &body, const QByteArray &contentType) {
             QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
     }
     return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+}
+
+// Starts timer, which aborts reply and sets fired when it runs out; a zero duration starts nothing.
+void startAbortTimer(QTimer &timer, QNetworkReply *reply, bool &fired, std::chrono::milliseconds after) {
+    timer.setSingleShot(true);
+    if (after.count() <= 0) {
+        return;
+    }
+    QObject::connect(&timer, &QTimer::timeout, reply, [&fired, reply] {
+        fired = true;
+        reply->abort();
+    });
+    timer.start(after);
+}
+
+HttpException tooLargeError(qint64 maxBytes) {
+    return HttpException(HttpExceptionType::unknown,
+                         QStringLiteral("The reply is larger than %1 bytes and was aborted").arg(maxBytes));
 }
 
 QString millisText(std::chrono::milliseconds duration) {
@@ -121,52 +143,135 @@ QCoro::Task<HttpResponse> HttpClient::post(QString path, OrderedJson data) {
     }
 }
 
-QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
-    runRequestInterceptors(options);
+struct HttpClient::Limits {
+    // Zero: no deadline, no size limit.
+    std::chrono::milliseconds deadline{0};
+    qint64 maxBytes = 0;
+};
 
-    const QUrl url(options.uri(), QUrl::StrictMode);
+QNetworkRequest HttpClient::makeRequest(const QString &address) const {
+    const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
         throw HttpException(HttpExceptionType::unknown,
-                            QStringLiteral("Invalid request address \"%1\"").arg(options.uri()));
+                            QStringLiteral("Invalid request address \"%1\"").arg(address));
     }
     QNetworkRequest request(url);
-    for (const auto &[name, value] : options.headers) {
-        request.setRawHeader(name, value);
-    }
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (m_options.receiveTimeout.count() > 0) {
         request.setTransferTimeout(static_cast<int>(m_options.receiveTimeout.count()));
     }
+    return request;
+}
 
+QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
+    runRequestInterceptors(options);
+    QNetworkRequest request = makeRequest(options.uri());
+    for (const auto &[name, value] : options.headers) {
+        request.setRawHeader(name, value);
+    }
     const QByteArray body = options.data.isNull() ? QByteArray() : options.data.toJson();
     // The manager owns its replies and deletes them when it goes, hence the guarded pointer.
     const QPointer<QNetworkReply> reply = m_network.sendCustomRequest(request, options.method, body);
-    m_inFlight.insert(reply.data());
-    QPointer<HttpClient> self(this);
-    const auto releaseReply = qScopeGuard([reply, self, raw = reply.data()] {
-        if (self) {
-            self->m_inFlight.remove(raw);
-        }
+    const auto releaseReply = qScopeGuard([reply] {
         if (reply) {
             reply->deleteLater();
+        }
+    });
+    QByteArray received;
+    const int statusCode = co_await finish(reply, Limits{m_options.deadline, m_options.maxReplyBytes},
+                                           [&received](const QByteArray &piece) {
+                                               received += piece;
+                                               return true;
+                                           });
+
+    HttpResponse response;
+    response.request = options;
+    response.statusCode = statusCode;
+    response.realUri = reply->url();
+    response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    response.data = decodeData(received, response.contentType);
+    runResponseInterceptors(response);
+    co_return response;
+}
+
+QCoro::Task<qint64> HttpClient::downloadToFile(QString url, QString filePath) {
+    const QNetworkRequest request = makeRequest(url);
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw HttpException(HttpExceptionType::unknown, QStringLiteral("Cannot write %1").arg(filePath),
+                            file.errorString());
+    }
+    const QPointer<QNetworkReply> reply = m_network.get(request);
+    const auto releaseReply = qScopeGuard([reply] {
+        if (reply) {
+            reply->deleteLater();
+        }
+    });
+    const auto writeError = [&file, &filePath] {
+        return HttpException(HttpExceptionType::unknown, QStringLiteral("Cannot write %1").arg(filePath),
+                             file.errorString());
+    };
+    // Each piece goes to the file as it arrives, so a large file never sits in memory.
+    bool writeFailed = false;
+    try {
+        co_await finish(reply, Limits{}, [&file, &writeFailed](const QByteArray &piece) {
+            writeFailed = file.write(piece) != piece.size();
+            return !writeFailed;
+        });
+    } catch (const HttpException &) {
+        if (writeFailed) {
+            throw writeError();
+        }
+        throw;
+    }
+    if (!file.commit()) {
+        throw writeError();
+    }
+    co_return QFileInfo(filePath).size();
+}
+
+QCoro::Task<int> HttpClient::finish(QPointer<QNetworkReply> reply, Limits limits, BodySink sink) {
+    // A bounded read buffer makes the network thread wait until a piece has been taken: unbounded,
+    // it reads a body that never pauses (an endless chunked one) without ever handing it over.
+    reply->setReadBufferSize(kReadBufferBytes);
+    m_inFlight.insert(reply.data());
+    QPointer<HttpClient> self(this);
+    const auto leaveInFlight = qScopeGuard([self, raw = reply.data()] {
+        if (self) {
+            self->m_inFlight.remove(raw);
         }
     });
 
     // The connect time-out ends once the request has gone out on an open connection.
     bool connectTimedOut = false;
     QTimer connectTimer;
-    connectTimer.setSingleShot(true);
-    if (m_options.connectTimeout.count() > 0) {
-        QObject::connect(&connectTimer, &QTimer::timeout, reply.data(), [&connectTimedOut, r = reply.data()] {
-            connectTimedOut = true;
+    startAbortTimer(connectTimer, reply.data(), connectTimedOut, m_options.connectTimeout);
+    QObject::connect(reply.data(), &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
+    bool deadlinePassed = false;
+    QTimer deadlineTimer;
+    startAbortTimer(deadlineTimer, reply.data(), deadlinePassed, limits.deadline);
+    // Every piece of the body goes to sink as it arrives, so nothing piles up inside the reply. The
+    // announced length stops a large reply before its body comes; the count of bytes received
+    // stops one without a length, or with a false one.
+    qint64 received = 0;
+    bool tooLarge = false;
+    bool refused = false;
+    const auto drain = [&, r = reply.data()] {
+        const QByteArray piece = r->readAll();
+        received += piece.size();
+        const qint64 announced = r->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        tooLarge = limits.maxBytes > 0 && (received > limits.maxBytes || announced > limits.maxBytes);
+        refused = !tooLarge && !sink(piece);
+        if (tooLarge || refused) {
             r->abort();
-        });
-        QObject::connect(reply.data(), &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
-        connectTimer.start(m_options.connectTimeout);
-    }
+        }
+    };
+    QObject::connect(reply.data(), &QNetworkReply::readyRead, &deadlineTimer, drain);
+    QObject::connect(reply.data(), &QNetworkReply::metaDataChanged, &deadlineTimer, drain);
 
     co_await reply.data();
     connectTimer.stop();
+    deadlineTimer.stop();
     if (!self || self->m_closing || !reply) {
         throw HttpException(HttpExceptionType::cancel, QStringLiteral("The HTTP client was closed"));
     }
@@ -177,6 +282,17 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
         throw HttpException(HttpExceptionType::connectionTimeout,
                             QStringLiteral("The connection took longer than %1 and was aborted")
                                 .arg(millisText(m_options.connectTimeout)));
+    }
+    if (tooLarge) {
+        throw tooLargeError(limits.maxBytes);
+    }
+    if (refused) {
+        throw HttpException(HttpExceptionType::unknown, QStringLiteral("The reply's data could not be kept"));
+    }
+    if (deadlinePassed) {
+        throw HttpException(HttpExceptionType::receiveTimeout,
+                            QStringLiteral("The request took longer than %1 in all and was aborted")
+                                .arg(millisText(limits.deadline)));
     }
     if (isTransportError(error) || !status.isValid()) {
         const bool timedOut =
@@ -196,15 +312,14 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
                             QStringLiteral("The reply has status code %1, outside 200-299").arg(statusCode),
                             reply->errorString(), statusCode);
     }
-
-    HttpResponse response;
-    response.request = options;
-    response.statusCode = statusCode;
-    response.realUri = reply->url();
-    response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    response.data = decodeData(reply->readAll(), response.contentType);
-    runResponseInterceptors(response);
-    co_return response;
+    drain();
+    if (tooLarge) {
+        throw tooLargeError(limits.maxBytes);
+    }
+    if (refused) {
+        throw HttpException(HttpExceptionType::unknown, QStringLiteral("The reply's data could not be kept"));
+    }
+    co_return statusCode;
 }
 
 void HttpClient::runRequestInterceptors(RequestOptions &options) {

@@ -9,21 +9,32 @@
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace stelo {
 
 struct HttpClientOptions {
+    // A JSON reply larger than this fails: the backend's replies are a few KiB, mod lists a few
+    // hundred, and a hostile or broken server could otherwise fill the memory.
+    static constexpr qint64 defaultMaxReplyBytes = qint64(8) << 20;
+
     QString baseUrl;
     // Zero means no time-out.
     std::chrono::milliseconds connectTimeout{0};
     // Longest silence while waiting for the reply.
     std::chrono::milliseconds receiveTimeout{0};
+    // Longest time a JSON call may take in all, however steadily its reply trickles in; zero
+    // means none. Downloads to a file have no such deadline.
+    std::chrono::milliseconds deadline{std::chrono::seconds(60)};
+    qint64 maxReplyBytes = defaultMaxReplyBytes;
 };
 
 class HttpClient : public QObject {
@@ -42,8 +53,23 @@ public:
     // passed the interceptors. Throws HttpException.
     QCoro::Task<HttpResponse> post(QString path, OrderedJson data);
 
+    // GETs url (a whole address, not under the base address) and streams the body into
+    // filePath, which is replaced only once the whole body has arrived; a failed download leaves
+    // it as it was. Neither the size limit nor the deadline applies, only the time-outs. Returns
+    // the number of bytes written. The interceptors are not involved. Throws HttpException.
+    QCoro::Task<qint64> downloadToFile(QString url, QString filePath);
+
 private:
+    struct Limits;
+
     QCoro::Task<HttpResponse> send(RequestOptions options);
+    QNetworkRequest makeRequest(const QString &address) const;
+    // Takes each piece of a body as it arrives; false stops the transfer.
+    using BodySink = std::function<bool(const QByteArray &piece)>;
+
+    // Waits until reply has finished, handing its body to sink, and throws for any failure, the
+    // client's limits included; returns the status code of a successful reply.
+    QCoro::Task<int> finish(QPointer<QNetworkReply> reply, Limits limits, BodySink sink);
     void runRequestInterceptors(RequestOptions &options);
     void runResponseInterceptors(HttpResponse &response);
     void reportError(const RequestOptions &options, const HttpException &error);

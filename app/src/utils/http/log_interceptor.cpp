@@ -25,6 +25,21 @@ QString dataText(const ResponseData &data) {
 
 } // namespace
 
+QString bodyExcerpt(const QString &body) {
+    QByteArray utf8 = body.toUtf8();
+    if (utf8.size() <= kMaxLoggedBodyBytes) {
+        return body;
+    }
+    const qsizetype size = utf8.size();
+    qsizetype cut = kMaxLoggedBodyBytes;
+    // Cut before a character, not inside its bytes.
+    while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    utf8.truncate(cut);
+    return QString::fromUtf8(utf8) + QStringLiteral("… (%1 bytes in all)").arg(size);
+}
+
 void LogInterceptor::onRequest(RequestOptions &options) {
     QString text = QStringLiteral("*** Request ***\nuri: %1\nmethod: %2\nheaders:")
                        .arg(options.uri(), QString::fromLatin1(options.method));
@@ -36,7 +51,8 @@ void LogInterceptor::onRequest(RequestOptions &options) {
 
 void LogInterceptor::onResponse(HttpResponse &response) {
     qCDebug(httpConsole).noquote() << QStringLiteral("*** Response ***\nuri: %1\n%2")
-                                          .arg(response.realUri.toString(), dataText(response.data));
+                                          .arg(response.realUri.toString(),
+                                               bodyExcerpt(dataText(response.data)));
 }
 
 void LogInterceptor::onError(const RequestOptions &options, const HttpException &error) {

@@ -59,13 +59,14 @@ WriteResult writeJob(const WriteJob &job) {
 
 // Any JSON value may stand at the top of the file, but only an object holds preferences. The
 // parser takes only arrays and objects, so the content is read as the one element of an array.
-QJsonValue parseTopValue(const QString &path, const QByteArray &bytes) {
+// skipped counts the bytes taken off the file's start, for the offset in the message.
+QJsonValue parseTopValue(const QString &path, const QByteArray &bytes, qsizetype skipped) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson('[' + bytes + ']', &error);
     if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
         throw InvalidStoreError(QStringLiteral("%1 is not valid JSON: %2 at offset %3")
                                     .arg(path, error.errorString())
-                                    .arg(qMax(0, error.offset - 1))
+                                    .arg(skipped + qMax(0, error.offset - 1))
                                     .toStdString());
     }
     return document.array().first();
@@ -80,11 +81,15 @@ QJsonObject readStore(const QString &path) {
         throw std::runtime_error(
             QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
+    // Editors on Windows start a UTF-8 file with a byte-order mark.
+    static const QByteArray byteOrderMark("\xEF\xBB\xBF");
+    const qsizetype skipped = bytes.startsWith(byteOrderMark) ? byteOrderMark.size() : 0;
+    bytes.remove(0, skipped);
     if (bytes.isEmpty()) {
         return {};
     }
-    const QJsonValue top = parseTopValue(path, bytes);
+    const QJsonValue top = parseTopValue(path, bytes, skipped);
     if (!top.isObject()) {
         log.w(kTag, path + QStringLiteral(" holds no JSON object, starting empty"));
         return {};

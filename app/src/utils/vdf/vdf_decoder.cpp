@@ -217,6 +217,10 @@ private:
     }
 
     void openSection(VdfMap &top, const QString &key) {
+        // The root is on the stack too.
+        if (static_cast<qsizetype>(m_stack.size()) > VdfDecoder::maxDepth) {
+            throw VdfFormatError(QStringLiteral("Nested too deeply on line %1.").arg(m_lines.number()));
+        }
         VdfValue *entry = top.findOrAppend(key).first;
         if (entry->isNull()) {
             *entry = VdfValue(std::make_shared<VdfMap>());

@@ -14,7 +14,7 @@
 namespace stelo {
 
 // A document that is not valid VDF. The message is one of "Invalid syntax on line N.",
-// "Open parentheses somewhere." and "Unclosed quote from line N.".
+// "Open parentheses somewhere.", "Unclosed quote from line N." and "Nested too deeply on line N.".
 class VdfFormatError : public std::runtime_error {
 public:
     explicit VdfFormatError(const QString &message)
@@ -23,6 +23,10 @@ public:
 
 class VdfDecoder {
 public:
+    // Sections nest at most this deep; Steam's own files use a handful of levels, and a deeper
+    // document (a damaged or hostile file) is refused rather than walked.
+    static constexpr qsizetype maxDepth = 256;
+
     // The document's root map. Throws VdfFormatError.
     VdfMap convert(QStringView input) const;
 };

@@ -274,6 +274,26 @@ std::size_t vdfKeyHash(QStringView key, std::size_t seed) noexcept {
     return hash;
 }
 
+VdfMap::~VdfMap() {
+    std::vector<std::shared_ptr<VdfMap>> pending;
+    detachSoleChildren(pending);
+    while (!pending.empty()) {
+        const std::shared_ptr<VdfMap> map = std::move(pending.back());
+        pending.pop_back();
+        map->detachSoleChildren(pending);
+    }
+}
+
+void VdfMap::detachSoleChildren(std::vector<std::shared_ptr<VdfMap>> &pending) {
+    for (Entry &entry : m_entries) {
+        auto *child = std::get_if<std::shared_ptr<VdfMap>>(&entry.second.m_data);
+        // A map that a copy elsewhere still holds is released by its last holder.
+        if (child != nullptr && child->use_count() == 1) {
+            pending.push_back(std::move(*child));
+        }
+    }
+}
+
 qsizetype VdfMap::indexOf(const QString &key) const {
     if (!m_index.isEmpty()) {
         return m_index.value(VdfKey{key}, 0) - 1;

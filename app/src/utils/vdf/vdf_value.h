@@ -53,6 +53,8 @@ public:
     bool operator==(const VdfValue &other) const;
 
 private:
+    friend class VdfMap;
+
     std::variant<std::nullptr_t, bool, qint64, double, QString, std::shared_ptr<VdfMap>> m_data = nullptr;
     // Kept (not null) only where the value's own text form differs from what was written
     // ("007", "1.50"); such a text is never empty.
@@ -78,6 +80,15 @@ class VdfMap {
 public:
     using Entry = std::pair<QString, VdfValue>;
 
+    VdfMap() = default;
+    VdfMap(const VdfMap &) = default;
+    VdfMap(VdfMap &&) noexcept = default;
+    VdfMap &operator=(const VdfMap &) = default;
+    VdfMap &operator=(VdfMap &&) noexcept = default;
+    // Releases nested maps one after another rather than each from inside its parent, so the
+    // stack does not grow with the depth of the tree.
+    ~VdfMap();
+
     const std::vector<Entry> &entries() const { return m_entries; }
     qsizetype size() const { return static_cast<qsizetype>(m_entries.size()); }
     bool isEmpty() const { return m_entries.empty(); }
@@ -96,6 +107,8 @@ public:
 
 private:
     qsizetype indexOf(const QString &key) const;
+    // Moves every nested map that only this map holds onto pending.
+    void detachSoleChildren(std::vector<std::shared_ptr<VdfMap>> &pending);
 
     std::vector<Entry> m_entries;
     // Position + 1 of each key, built once a map grows beyond a few entries; small maps are

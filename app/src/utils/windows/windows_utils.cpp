@@ -3,6 +3,7 @@
 #include "flavors/f.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_api.h"
+#include "win32/prefix.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -44,6 +45,20 @@ void WindowsUtils::createDirectoryIfNotExists(const QString &subFolder) {
 bool WindowsUtils::isValidWindowsDriver(const QString &path) {
     static const QRegularExpression drive(QStringLiteral("^[a-zA-Z]:[\\\\/]"));
     return !path.isEmpty() && drive.match(path).hasMatch();
+}
+
+void WindowsUtils::logPrefixWarnings(bool prefixLookedEmpty) {
+    if (prefixLookedEmpty) {
+        log.w("WindowsUtils", QStringLiteral("the prefix %1 has neither a registry file nor drive_c; is "
+                                             "WINEPREFIX spelled right?")
+                                  .arg(QString::fromStdString(win32::prefixRoot().string())));
+    }
+    if (const auto refused = win32::refusedUserName()) {
+        log.w("WindowsUtils",
+              QStringLiteral("the login name \"%1\" is not a plain folder name; the user's "
+                             "folder in the prefix is \"%2\"")
+                  .arg(QString::fromStdString(*refused), QString::fromStdString(win32::prefixUserName())));
+    }
 }
 
 } // namespace stelo

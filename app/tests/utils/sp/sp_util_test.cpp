@@ -83,6 +83,12 @@ TEST_F(SpUtilTest, OpensEachKindOfFile) {
          R"({"stelo.p.key_language":"ja_JP","stelo.p._agreement_accepted":true,)"
          R"("stelo.p.mod_last_update_key":1733961600123,"key_language":"de_DE"})",
          true, "ja_JP", true, 1733961600123},
+        {"byte-order mark", "\xEF\xBB\xBF{\"stelo.p.key_language\":\"ja_JP\"}", true, "ja_JP", false, 0},
+        {"byte-order mark and blanks", "\xEF\xBB\xBF \r\n\t{\"stelo.p.key_language\":\"ja_JP\"}\r\n", true,
+         "ja_JP", false, 0},
+        {"blanks around", "\n\t {\"stelo.p.key_language\":\"ja_JP\"} \r\n", true, "ja_JP", false, 0},
+        {"byte-order mark before an array", "\xEF\xBB\xBF[]", true, "system", false, 0},
+        {"byte-order mark alone", "\xEF\xBB\xBF", true, "system", false, 0},
         {"members of other types",
          R"({"stelo.p.key_language":5,"stelo.p._agreement_accepted":"yes",)"
          R"("stelo.p.mod_last_update_key":1.5})",

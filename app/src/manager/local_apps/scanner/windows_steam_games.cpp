@@ -1,6 +1,8 @@
 #include "manager/local_apps/scanner/windows_steam_games.h"
 
+#include "manager/local_apps/scanner/launcher_file_limits.h"
 #include "steam_image_store.h"
+#include "utils/file/bounded_read.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_api.h"
 #include "utils/windows/windows_utils.h"
@@ -8,7 +10,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -30,13 +31,13 @@ QString hostPath(const QString &windowsPath) {
     return QString::fromStdString(win32::toHostPath(windowsPath.toStdString()));
 }
 
-QString readText(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw std::runtime_error(
-            QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
+QString readText(const QString &path, qint64 maxBytes) {
+    QString error;
+    const std::optional<QByteArray> bytes = readFileBounded(path, maxBytes, &error);
+    if (!bytes) {
+        throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(path, error).toStdString());
     }
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(*bytes);
 }
 
 // The plain value under key as the file wrote it. A name or folder made of digits decodes as a
@@ -149,7 +150,7 @@ QList<LocalApp> WindowsSteamGames::_parseSteamLibraryFolders() const {
     }
     VdfMap root;
     try {
-        root = m_codec.decode(readText(folderFile));
+        root = m_codec.decode(readText(folderFile, launcher_limits::steamLibraryFoldersBytes));
     } catch (const std::exception &error) {
         log.e(kTag,
               QStringLiteral("_parseSteamLibraryFolders Error: %1").arg(QString::fromUtf8(error.what())));
@@ -212,7 +213,7 @@ std::optional<LocalApp> WindowsSteamGames::_parseAppManifestFile(const QString &
         log.w(kTag, QStringLiteral("_parseAppManifestFile file not exist %1").arg(manifestPath));
         return std::nullopt;
     }
-    const VdfMap root = m_codec.decode(readText(manifestPath));
+    const VdfMap root = m_codec.decode(readText(manifestPath, launcher_limits::steamManifestBytes));
     const VdfMap *state = root.isEmpty() ? nullptr : root.entries().front().second.map();
     if (state == nullptr) {
         throw std::runtime_error("manifest without a section");
