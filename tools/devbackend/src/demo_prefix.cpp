@@ -11,6 +11,7 @@ namespace stelo::devbackend {
 namespace {
 
 const QString kSource = QStringLiteral(":/devbackend/demo/prefix");
+const QString kGameList = QStringLiteral(":/devbackend/demo/roaming/vortia_list.json");
 
 [[noreturn]] void fail(const QString &message) {
     throw std::runtime_error(message.toStdString());
@@ -48,6 +49,10 @@ void DemoPrefix::write(const QString &root) {
     }
     linkDrive(root, 'c', QStringLiteral("drive_c"));
     linkDrive(root, 'd', QStringLiteral("drive_d"));
+}
+
+void DemoPrefix::writeGameList(const QString &supportDir) {
+    copyFile(kGameList, supportDir + QStringLiteral("/vortia_list.json"));
 }
 
 } // namespace stelo::devbackend
