@@ -43,6 +43,11 @@ public:
         return m_open.erase(key) > 0;
     }
 
+    std::size_t size() const {
+        std::lock_guard lock(m_mutex);
+        return m_open.size();
+    }
+
     std::optional<KeyLocation> find(RegKey key) const {
         std::lock_guard lock(m_mutex);
         const auto it = m_open.find(key);
@@ -191,6 +196,10 @@ long regCloseKey(RegKey key) {
         return ERROR_SUCCESS;
     }
     return handles().remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+std::size_t regOpenKeyCount() {
+    return handles().size();
 }
 
 long regQueryValue(RegKey key, std::string_view valueName, RegValue *value) {

@@ -7,6 +7,7 @@
 
 #include "win32/registry_tree.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,6 +50,10 @@ long regQueryValue(RegKey key, std::string_view valueName, RegValue *value);
 long regGetValue(RegKey parent, std::string_view subKey, std::string_view valueName, RegValue *value);
 // The name of the sub-key at index, in the order Windows enumerates them (by name, ignoring case).
 long regEnumKey(RegKey key, std::uint32_t index, std::string *name);
+
+// The handles given out by regOpenKey and not closed yet: callers check that they close what
+// they open.
+std::size_t regOpenKeyCount();
 
 // Owns an opened key handle and closes it when it goes.
 class UniqueRegKey {

@@ -50,15 +50,34 @@ QString TempPrefix::userProfile() const {
     return QString::fromStdString(win32::userProfileDir().string());
 }
 
-QString TempPrefix::writeFile(const QString &relativePath, const QByteArray &content) const {
-    const QString path = root() + QLatin1Char('/') + relativePath;
+QString writeFileAt(const QString &path, const QByteArray &content) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size()) {
         return {};
     }
-    file.write(content);
     return path;
+}
+
+QByteArray readFileAt(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QString TempPrefix::writeFile(const QString &relativePath, const QByteArray &content) const {
+    return writeFileAt(root() + QLatin1Char('/') + relativePath, content);
+}
+
+void TempPrefix::addUserRegistryKeys(const QString &keys) const {
+    QFile file(root() + QStringLiteral("/user.reg"));
+    const bool isNew = !file.exists();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        return;
+    }
+    if (isNew) {
+        file.write("WINE REGISTRY Version 2\n");
+    }
+    file.write("\n" + keys.toUtf8());
 }
 
 void TempPrefix::installProcessDefault() {

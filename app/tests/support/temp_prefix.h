@@ -27,6 +27,19 @@ private:
     std::map<QByteArray, std::optional<QByteArray>> m_saved;
 };
 
+// Writes a file at a host path (creating folders) and returns the path; "" when it cannot.
+QString writeFileAt(const QString &path, const QByteArray &content);
+// The bytes of a file, "<missing>" when it cannot be read.
+QByteArray readFileAt(const QString &path);
+
+// text as a quoted string of the registry's text form, backslashes and quotes escaped.
+inline QString registryString(const QString &text) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
 class TempPrefix {
 public:
     TempPrefix();
@@ -41,6 +54,10 @@ public:
 
     // Writes a file under the prefix (creating folders) and returns its full path.
     QString writeFile(const QString &relativePath, const QByteArray &content) const;
+
+    // Appends keys in the registry's text form to user.reg (HKEY_CURRENT_USER), starting the file
+    // when there is none, so that several launchers' fixtures share one registry.
+    void addUserRegistryKeys(const QString &keys) const;
 
     ScopedEnv &env() { return m_env; }
 

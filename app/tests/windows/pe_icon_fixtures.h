@@ -5,11 +5,15 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QColor>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QList>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +207,20 @@ inline QString linkExecutable(const QString &dir, const QString &name, const Res
         return {};
     }
     return exe;
+}
+
+// A 64-bit executable at path (its folders made) whose only resource is a 32 × 32 icon of one
+// colour; false on failure.
+inline bool writeIconExecutable(const QString &path, const QColor &color) {
+    QTemporaryDir work;
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(color);
+    ResFile resources;
+    resources.addIcon(1, {{32, 32, bitmapIconImage(image), 1}});
+    const QString exe = linkExecutable(work.path(), QStringLiteral("game"), resources);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    return !exe.isEmpty() && QFile::copy(exe, path);
 }
 
 } // namespace stelo::test

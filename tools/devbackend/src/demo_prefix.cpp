@@ -9,6 +9,7 @@ namespace stelo::devbackend {
 namespace {
 
 const QString kSource = QStringLiteral(":/devbackend/demo/prefix");
+const QString kGameList = QStringLiteral(":/devbackend/demo/roaming/vortia_list.json");
 
 // dosdevices/<letter>: pointing at the drive's folder, as a prefix keeps its drives.
 void linkDrive(const QString &root, char letter, const QString &folder) {
@@ -26,6 +27,10 @@ void DemoPrefix::write(const QString &root) {
     copyResourceTree(kSource, root);
     linkDrive(root, 'c', QStringLiteral("drive_c"));
     linkDrive(root, 'd', QStringLiteral("drive_d"));
+}
+
+void DemoPrefix::writeGameList(const QString &supportDir) {
+    copyFile(kGameList, supportDir + QStringLiteral("/vortia_list.json"));
 }
 
 } // namespace stelo::devbackend

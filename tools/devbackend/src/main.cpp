@@ -4,6 +4,8 @@
 #include "demo_prefix.h"
 #include "demo_sysroot.h"
 #include "dev_backend.h"
+#include "dimension/dimension.h"
+#include "utils/windows/windows_utils.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -46,6 +48,11 @@ int main(int argc, char *argv[]) {
         const QString prefix = QDir(parser.value(prefixOption)).absolutePath();
         try {
             stelo::devbackend::DemoPrefix::write(prefix);
+            // The game list lies in the application-support folder, which the application finds
+            // through the prefix and the edition it was built as, like this backend.
+            qputenv("WINEPREFIX", prefix.toLocal8Bit());
+            stelo::Dimension::getInstance().initDimension();
+            stelo::devbackend::DemoPrefix::writeGameList(stelo::WindowsUtils::getApplicationSupportDir());
         } catch (const std::exception &error) {
             err << "devbackend: cannot write the demo prefix " << prefix << ": " << error.what() << Qt::endl;
             return 1;

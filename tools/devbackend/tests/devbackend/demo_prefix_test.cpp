@@ -1,5 +1,8 @@
 #include "demo_prefix.h"
+#include "manager/local_apps/scanner/windows_epic_games.h"
 #include "manager/local_apps/scanner/windows_steam_games.h"
+#include "manager/local_apps/scanner/windows_vortia_games.h"
+#include "utils/windows/windows_utils.h"
 
 #include "support/await.h"
 #include "support/temp_prefix.h"
@@ -42,6 +45,27 @@ TEST(DemoPrefix, HoldsASteamInstallWithTwoLibraries) {
     EXPECT_TRUE(apps[3].headerImageUri->startsWith(WindowsSteamGames::imageStoreBase()));
     EXPECT_TRUE(
         apps[2].installPath->endsWith(QStringLiteral("/drive_d/SteamLibrary/steamapps/common/Night Tram")));
+}
+
+TEST(DemoPrefix, HoldsEpicGamesAndVortiaInstallsWithGamesThatCarryIcons) {
+    test::TempPrefix prefix;
+    devbackend::DemoPrefix::write(prefix.root());
+    devbackend::DemoPrefix::writeGameList(WindowsUtils::getApplicationSupportDir());
+
+    QList<LocalApp> apps = test::await(WindowsEpicGames::getInstance().scanLocalApps());
+    apps.append(test::await(WindowsVortiaGames::getInstance().scanLocalApps()));
+    QStringList summary;
+    for (const LocalApp &app : apps) {
+        summary << app.appId + QLatin1Char(' ') + app.appName + QLatin1Char(' ') +
+                       app.exeBaseName.value_or(QString());
+        // Each game's executable is a Windows program with an icon of its own.
+        EXPECT_EQ(app.smallIcon, false) << app.appId.toStdString();
+        EXPECT_GT(QFileInfo(app.iconPath.value_or(QString())).size(), 0) << app.appId.toStdString();
+    }
+    EXPECT_EQ(summary, (QStringList{QStringLiteral("Sandpiper Sandpiper Sandpiper.exe"),
+                                    QStringLiteral("CopperLantern Copper Lantern CopperLantern.exe"),
+                                    QStringLiteral("1234 Some Game SomeGame.exe"),
+                                    QStringLiteral("vt-1007 Ember Keep EmberKeep.exe")}));
 }
 
 } // namespace

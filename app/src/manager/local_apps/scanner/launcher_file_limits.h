@@ -11,5 +11,11 @@ namespace stelo::launcher_limits {
 inline constexpr qint64 steamManifestBytes = qint64(4) << 20;
 // Steam's list of library folders (libraryfolders.vdf).
 inline constexpr qint64 steamLibraryFoldersBytes = qint64(16) << 20;
+// Epic Games' list of installations (LauncherInstalled.dat).
+inline constexpr qint64 epicInstallListBytes = qint64(4) << 20;
+// One Epic Games manifest (*.item).
+inline constexpr qint64 epicManifestBytes = qint64(4) << 20;
+// The Vortia launcher's game list (vortia_list.json).
+inline constexpr qint64 vortiaGameListBytes = qint64(4) << 20;
 
 } // namespace stelo::launcher_limits

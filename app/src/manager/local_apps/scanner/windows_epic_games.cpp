@@ -1,14 +1,240 @@
 #include "manager/local_apps/scanner/windows_epic_games.h"
 
+#include "manager/local_apps/scanner/launcher_file_limits.h"
+#include "manager/local_apps/scanner/launcher_game_files.h"
+#include "utils/file/bounded_read.h"
+#include "utils/log/fe_log.h"
+#include "utils/windows/windows_api.h"
+#include "utils/windows/windows_utils.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
 namespace stelo {
+namespace {
+
+const QString kTag = QStringLiteral("epic");
+const QString kIconFolder = QStringLiteral("epic");
+const QString kLaunchTemplate = QStringLiteral("com.epicgames.launcher://apps/%1?action=launch&silent=true");
+
+[[noreturn]] void fail(const QString &message) {
+    throw std::runtime_error(message.toStdString());
+}
+
+void logError(const QString &message) {
+    log.e(kTag, QStringLiteral("_parseLauncherInstalledDat Error: ") + message);
+}
+
+// The JSON object of a launcher file; nothing, with the reason logged, for a file that cannot be
+// read, is too large or holds no object. An empty file is nothing without a log line.
+std::optional<QJsonObject> readJsonObject(const QString &path, qint64 maxBytes) {
+    QString error;
+    const std::optional<QByteArray> bytes = readFileBounded(path, maxBytes, &error);
+    if (!bytes) {
+        logError(QStringLiteral("%1: %2").arg(path, error));
+        return std::nullopt;
+    }
+    if (bytes->isEmpty()) {
+        return std::nullopt;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
+    if (!document.isObject()) {
+        logError(QStringLiteral("%1: not a JSON object (%2 at offset %3)")
+                     .arg(path, parseError.errorString())
+                     .arg(parseError.offset));
+        return std::nullopt;
+    }
+    return document.object();
+}
+
+QString requiredText(const QJsonObject &object, const QString &key) {
+    const QJsonValue value = object.value(key);
+    if (!value.isString()) {
+        fail(QStringLiteral("\"%1\" is missing or not text").arg(key));
+    }
+    return value.toString();
+}
+
+// The manifest folder, listed once; each manifest is read at most once and taken by at most one
+// installation.
+class ManifestFolder {
+public:
+    explicit ManifestFolder(const QString &dir) {
+        const QFileInfoList entries =
+            QDir(dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                    QDir::Name | QDir::IgnoreCase);
+        for (const QFileInfo &entry : entries) {
+            if (entry.isFile()) {
+                m_manifests.push_back({entry.filePath(), false, false, std::nullopt});
+            }
+        }
+    }
+
+    // The first manifest not yet taken whose "AppName" is appName.
+    std::optional<QJsonObject> take(const QString &appName) {
+        for (Manifest &manifest : m_manifests) {
+            if (manifest.taken) {
+                continue;
+            }
+            if (!manifest.loaded) {
+                manifest.json = load(manifest.path);
+                manifest.loaded = true;
+            }
+            if (manifest.json && manifest.json->value(QStringLiteral("AppName")).toString() == appName) {
+                manifest.taken = true;
+                return manifest.json;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Manifest {
+        QString path;
+        bool loaded = false;
+        bool taken = false;
+        std::optional<QJsonObject> json;
+    };
+
+    // A manifest without a text "AppName" can match no installation.
+    static std::optional<QJsonObject> load(const QString &path) {
+        std::optional<QJsonObject> json = readJsonObject(path, launcher_limits::epicManifestBytes);
+        if (json && !json->value(QStringLiteral("AppName")).isString()) {
+            logError(QStringLiteral("%1: \"AppName\" is missing or not text").arg(path));
+            return std::nullopt;
+        }
+        return json;
+    }
+
+    std::vector<Manifest> m_manifests;
+};
+
+// The record of one installation, or nothing when it is incomplete, has no manifest, or its
+// game is not on disk. Throws for data of the wrong form and for an icon that cannot be written.
+std::optional<LocalApp> parseInstallation(const QJsonValue &item, ManifestFolder &manifests) {
+    if (!item.isObject()) {
+        fail(QStringLiteral("an installation that is not an object"));
+    }
+    const QJsonObject install = item.toObject();
+    const QString namespaceId = requiredText(install, QStringLiteral("NamespaceId"));
+    const QString itemId = requiredText(install, QStringLiteral("ItemId"));
+    const QString artifactId = requiredText(install, QStringLiteral("ArtifactId"));
+    const QString appName = requiredText(install, QStringLiteral("AppName"));
+    const QString appVersion = requiredText(install, QStringLiteral("AppVersion"));
+    if (namespaceId.isEmpty() || itemId.isEmpty() || artifactId.isEmpty() || appName.isEmpty()) {
+        log.w(kTag, "invalid install item");
+        return std::nullopt;
+    }
+    const QString launchId =
+        namespaceId + QStringLiteral("%3A") + itemId + QStringLiteral("%3A") + artifactId;
+    log.v(kTag, QStringLiteral("get ") + launchId);
+
+    const std::optional<QJsonObject> manifest = manifests.take(appName);
+    if (!manifest) {
+        return std::nullopt;
+    }
+    const QString installLocation = requiredText(*manifest, QStringLiteral("InstallLocation"));
+    const QString launchExecutable = requiredText(*manifest, QStringLiteral("LaunchExecutable"));
+    const QString displayName = requiredText(*manifest, QStringLiteral("DisplayName"));
+    const QString exePath = installLocation + QLatin1Char('\\') + launchExecutable;
+    const QString hostFolder = launcherHostPath(installLocation);
+    const QString hostExe = launcherHostPath(exePath);
+    const bool folderExists = !hostFolder.isEmpty() && QFileInfo(hostFolder).isDir();
+    const bool exeExists = !hostExe.isEmpty() && QFileInfo(hostExe).isFile();
+    log.d(kTag, QStringLiteral("epic game %1, exePath %2 exist %3, installLocation %4 exist %5")
+                    .arg(displayName, exePath, exeExists ? QStringLiteral("true") : QStringLiteral("false"),
+                         installLocation, folderExists ? QStringLiteral("true") : QStringLiteral("false")));
+    if (!folderExists || !exeExists) {
+        return std::nullopt;
+    }
+
+    QString error;
+    const std::optional<LauncherIcon> icon =
+        writeLauncherIcon(kIconFolder, displayName, artifactId, hostExe, &error);
+    if (!icon) {
+        fail(error);
+    }
+    LocalApp app(artifactId, displayName, appVersion);
+    app.platformType = 4;
+    app.iconPath = icon->path;
+    app.smallIcon = icon->smallIcon;
+    app.installPath = hostFolder;
+    app.exeBaseName = exeBaseName(exePath);
+    app.select = true;
+    app.addTimeMillis = QDateTime::currentMSecsSinceEpoch();
+    app.launchCmd = launchAddress(kLaunchTemplate, launchId);
+    return app;
+}
+
+} // namespace
 
 WindowsEpicGames &WindowsEpicGames::getInstance() {
     static auto *instance = new WindowsEpicGames();
     return *instance;
 }
 
+QString WindowsEpicGames::manifestDir(const QString &programData) {
+    return programData + QStringLiteral("/Epic/EpicGamesLauncher/Data/Manifests");
+}
+
+QString WindowsEpicGames::installListPath(const QString &programData) {
+    return programData + QStringLiteral("/Epic/UnrealEngineLauncher/LauncherInstalled.dat");
+}
+
 QCoro::Task<QList<LocalApp>> WindowsEpicGames::scanLocalApps() {
-    co_return QList<LocalApp>();
+    if (!WindowsAPI::isEpicInstalled()) {
+        co_return QList<LocalApp>();
+    }
+    const QString programData = WindowsAPI::getProgramDataPath();
+    const QString manifests = manifestDir(programData);
+    const QString installList = installListPath(programData);
+    if (!QFileInfo(installList).isFile() || !QFileInfo(manifests).isDir()) {
+        log.w(kTag, "installdat miss or manifest miss");
+        co_return QList<LocalApp>();
+    }
+    log.d(kTag, QStringLiteral("installdat dir=%1 dat=%2").arg(manifests, installList));
+    WindowsUtils::createDirectoryIfNotExists(kIconFolder);
+    co_return _parseLauncherInstalledDat(installList, manifests);
+}
+
+QList<LocalApp> WindowsEpicGames::_parseLauncherInstalledDat(const QString &installList,
+                                                             const QString &manifests) {
+    QList<LocalApp> apps;
+    const std::optional<QJsonObject> list = readJsonObject(installList, launcher_limits::epicInstallListBytes);
+    if (!list) {
+        return apps;
+    }
+    const QJsonValue installations = list->value(QStringLiteral("InstallationList"));
+    if (!installations.isArray()) {
+        logError(QStringLiteral("\"InstallationList\" is missing or not a list"));
+        return apps;
+    }
+    log.d(kTag, QStringLiteral("_parseLauncherInstalledDat installList ") +
+                    QString::fromUtf8(QJsonDocument(installations.toArray()).toJson(QJsonDocument::Compact)));
+
+    ManifestFolder folder(manifests);
+    const QJsonArray items = installations.toArray();
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        // One bad installation costs only its own game.
+        try {
+            if (auto app = parseInstallation(items.at(index), folder)) {
+                apps.append(std::move(*app));
+            }
+        } catch (const std::exception &error) {
+            logError(QStringLiteral("installation %1: %2").arg(index).arg(QString::fromUtf8(error.what())));
+        }
+    }
+    log.d(kTag, "_parseLauncherInstalledDat finish");
+    return apps;
 }
 
 } // namespace stelo
