@@ -1,5 +1,7 @@
 #include "local_apps/epic_fixture.h"
 #include "manager/local_apps/scanner/windows_epic_games.h"
+#include "utils/image/generic_program_icon.h"
+#include "utils/image/icon_images.h"
 #include "utils/windows/windows_api.h"
 #include "utils/windows/windows_utils.h"
 
@@ -124,11 +126,12 @@ TEST(WindowsEpicGames, InstallationsWithTheirManifests) {
     };
     EXPECT_EQ(apps, expected);
 
-    // The icon written is the executable's; one without an icon leaves an empty file.
+    // The icon written is the executable's; one without an icon gets the associated program icon.
     EXPECT_EQ(test::readFileAt(iconPath(QStringLiteral("Sandpiper.ico"))),
               WindowsAPI::analyseExeIconWithIconType(sandpiperExe).first);
     EXPECT_FALSE(test::readFileAt(iconPath(QStringLiteral("Sandpiper.ico"))).isEmpty());
-    EXPECT_EQ(test::readFileAt(iconPath(QStringLiteral(".._.._x.ico"))), QByteArray());
+    EXPECT_EQ(decodeLauncherIcon(test::readFileAt(iconPath(QStringLiteral(".._.._x.ico")))).size(),
+              QSize(kGenericProgramIconSize, kGenericProgramIconSize));
     EXPECT_EQ(QDir(WindowsUtils::getOwnDataDir(QStringLiteral("epic")))
                   .entryList(QDir::Files | QDir::Hidden)
                   .size(),

@@ -23,15 +23,19 @@ void writeDemoFile(const QString &path, const QByteArray &content) {
     }
 }
 
+void copyDemoFile(const QString &source, const QString &target) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        fail(QStringLiteral("cannot read ") + source);
+    }
+    writeDemoFile(target, in.readAll());
+}
+
 void copyResourceTree(const QString &source, const QString &root) {
     QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly)) {
-            fail(QStringLiteral("cannot read ") + path);
-        }
-        writeDemoFile(root + path.mid(source.size()), in.readAll());
+        copyDemoFile(path, root + path.mid(source.size()));
     }
 }
 

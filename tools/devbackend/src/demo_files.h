@@ -13,6 +13,9 @@ namespace stelo::devbackend {
 // Writes content to path, creating its folder and replacing a file of that name.
 void writeDemoFile(const QString &path, const QByteArray &content);
 
+// Copies one file (a compiled-in one, say) to target, creating its folder.
+void copyDemoFile(const QString &source, const QString &target);
+
 // Copies every file under the resource folder source to the same relative path under root.
 void copyResourceTree(const QString &source, const QString &root);
 

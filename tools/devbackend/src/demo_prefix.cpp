@@ -30,7 +30,7 @@ void DemoPrefix::write(const QString &root) {
 }
 
 void DemoPrefix::writeGameList(const QString &supportDir) {
-    copyFile(kGameList, supportDir + QStringLiteral("/vortia_list.json"));
+    copyDemoFile(kGameList, supportDir + QStringLiteral("/vortia_list.json"));
 }
 
 } // namespace stelo::devbackend
