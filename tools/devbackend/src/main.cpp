@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <exception>
 
@@ -36,19 +37,22 @@ int main(int argc, char *argv[]) {
         err << "devbackend: --port needs a number from 0 to 65535" << Qt::endl;
         return 2;
     }
+    QString reportFile;
     if (parser.isSet(prefixOption)) {
         const QString prefix = QDir(parser.value(prefixOption)).absolutePath();
+        // The demo folder holds the prefix; the reported usage lines go beside it.
+        reportFile = QFileInfo(prefix).dir().filePath(QStringLiteral("reports.log"));
         try {
             stelo::devbackend::DemoPrefix::write(prefix);
         } catch (const std::exception &error) {
             err << "devbackend: cannot write the demo prefix " << prefix << ": " << error.what() << Qt::endl;
             return 1;
         }
-        out << "devbackend: demo prefix " << prefix << Qt::endl;
+        out << "devbackend: demo prefix " << prefix << ", usage reports to " << reportFile << Qt::endl;
     }
 
     try {
-        stelo::devbackend::DevBackend backend(out);
+        stelo::devbackend::DevBackend backend(out, reportFile);
         if (backend.listen(static_cast<quint16>(port)) == 0) {
             err << "devbackend: cannot listen on 127.0.0.1:" << port << Qt::endl;
             return 1;
