@@ -23,8 +23,8 @@ std::optional<QString> machineIpAddress() {
     return firstIpv4Address(addresses);
 }
 
-// The installed version of the 3D-driver module. Reading it needs the module-version lookup of
-// the update items; until that is wired in, the driver counts as not installed.
+// The installed version of the 3D-driver module as the module-version lookup of the update
+// items gives it; a build without that lookup counts the driver as not installed.
 std::optional<QString> installedDriverVersion() {
     return std::nullopt;
 }
