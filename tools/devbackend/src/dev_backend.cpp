@@ -1,5 +1,7 @@
 #include "dev_backend.h"
 
+#include "report_endpoint.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,7 +34,7 @@ QString compact(const QJsonObject &object) {
 
 } // namespace
 
-DevBackend::DevBackend(QTextStream &log)
+DevBackend::DevBackend(QTextStream &log, const QString &reportFile)
     : m_log(log) {
     serve(QStringLiteral("/3dq/pocket3d/QueryOTA"), QStringLiteral("QueryOTA"), &DevBackend::queryOta);
     serve(QStringLiteral("/3dq/pocket3d/QuerySupportOtaModule"), QStringLiteral("QuerySupportOtaModule"),
@@ -41,6 +43,7 @@ DevBackend::DevBackend(QTextStream &log)
           &DevBackend::getGameFileUrl);
     serve(QStringLiteral("/cm/View/GetCustomAppInfoById"), QStringLiteral("GetCustomAppInfoById"),
           &DevBackend::getCustomAppInfoById);
+    serveReports(m_server, m_log, reportFile);
 }
 
 quint16 DevBackend::listen(quint16 port) {

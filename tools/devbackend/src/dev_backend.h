@@ -17,7 +17,8 @@ namespace stelo::devbackend {
 
 class DevBackend {
 public:
-    explicit DevBackend(QTextStream &log);
+    // Usage-report lines are appended to reportFile when it is given.
+    explicit DevBackend(QTextStream &log, const QString &reportFile = {});
 
     // Listens on 127.0.0.1 (port 0: any free port) and loads the demo data for the address it
     // got. Returns the port, or 0 when the port cannot be had.

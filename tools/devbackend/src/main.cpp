@@ -10,6 +10,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <exception>
 
@@ -44,8 +45,11 @@ int main(int argc, char *argv[]) {
         err << "devbackend: --port needs a number from 0 to 65535" << Qt::endl;
         return 2;
     }
+    QString reportFile;
     if (parser.isSet(prefixOption)) {
         const QString prefix = QDir(parser.value(prefixOption)).absolutePath();
+        // The demo folder holds the prefix; the reported usage lines go beside it.
+        reportFile = QFileInfo(prefix).dir().filePath(QStringLiteral("reports.log"));
         try {
             stelo::devbackend::DemoPrefix::write(prefix);
             // The game list lies in the application-support folder, which the application finds
@@ -57,7 +61,7 @@ int main(int argc, char *argv[]) {
             err << "devbackend: cannot write the demo prefix " << prefix << ": " << error.what() << Qt::endl;
             return 1;
         }
-        out << "devbackend: demo prefix " << prefix << Qt::endl;
+        out << "devbackend: demo prefix " << prefix << ", usage reports to " << reportFile << Qt::endl;
     }
     if (parser.isSet(sysrootOption)) {
         const QString sysroot = QDir(parser.value(sysrootOption)).absolutePath();
@@ -72,7 +76,7 @@ int main(int argc, char *argv[]) {
     }
 
     try {
-        stelo::devbackend::DevBackend backend(out);
+        stelo::devbackend::DevBackend backend(out, reportFile);
         if (backend.listen(static_cast<quint16>(port)) == 0) {
             err << "devbackend: cannot listen on 127.0.0.1:" << port << Qt::endl;
             return 1;

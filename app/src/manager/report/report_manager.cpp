@@ -1,19 +1,189 @@
 #include "manager/report/report_manager.h"
 
+#include "dimension/dimension.h"
+#include "report_settings.h"
+#include "utils/async/run_detached.h"
+#include "utils/log/fe_log.h"
+
+#include <QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QScopeGuard>
+#include <QStringDecoder>
+#include <QStringList>
+#include <QUrl>
+
+#include <exception>
+
 namespace stelo {
+namespace {
+
+const QString kTag = QStringLiteral("ReportManager");
+
+QString valueText(const QVariant &value) {
+    return value.isNull() ? QStringLiteral("null") : value.toString();
+}
+
+// The map's text form for the log: "{key: value, ...}", or "null" without parameters.
+QString paramsText(const std::optional<ReportParams> &params) {
+    if (!params) {
+        return QStringLiteral("null");
+    }
+    QStringList entries;
+    for (const auto &[key, value] : *params) {
+        entries.append(key + QStringLiteral(": ") + valueText(value));
+    }
+    return QLatin1Char('{') + entries.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+QByteArray formBody(const ReportTarget &target, const QString &line) {
+    const QList<QPair<QString, QString>> fields{
+        {QStringLiteral("groupId"), target.groupId},
+        {QStringLiteral("streamId"), target.streamId},
+        {QStringLiteral("body"), line},
+    };
+    QByteArrayList pairs;
+    for (const auto &[key, value] : fields) {
+        pairs.append(QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value));
+    }
+    return pairs.join('&');
+}
+
+// The reply's body as text, in the charset its content type names (UTF-8 when none or unknown).
+QString replyText(QNetworkReply &reply) {
+    const QByteArray body = reply.readAll();
+    const QByteArray contentType = reply.header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    for (const QByteArray &part : contentType.split(';')) {
+        const QByteArray parameter = part.trimmed();
+        if (parameter.toLower().startsWith("charset=")) {
+            QStringDecoder decoder(parameter.mid(8).replace('"', "").constData());
+            if (decoder.isValid()) {
+                return decoder.decode(body);
+            }
+        }
+    }
+    return QString::fromUtf8(body);
+}
+
+// The reply's field as text: a number in its shortest form ("0"), absent or null as nothing.
+std::optional<QString> replyField(const QJsonObject &reply, const QString &name) {
+    const QJsonValue value = reply.value(name);
+    if (value.isUndefined() || value.isNull()) {
+        return std::nullopt;
+    }
+    return value.toVariant().toString();
+}
+
+} // namespace
+
+ReportTarget ReportTarget::fromBuild() {
+    return {QString::fromUtf8(build::reportHost) + path(), QString::fromUtf8(build::reportGroupId),
+            QString::fromUtf8(build::reportStreamId)};
+}
+
+QString _formatEventParams(const std::optional<ReportParams> &params) {
+    if (!params) {
+        return {};
+    }
+    QStringList entries;
+    for (const auto &[key, value] : *params) {
+        QString text = valueText(value);
+        text.replace(QLatin1Char(';'), QLatin1Char(',')).replace(QLatin1Char('#'), QLatin1Char(','));
+        entries.append(key + QLatin1Char('#') + text);
+    }
+    return entries.join(QLatin1Char(';'));
+}
 
 ReportManager &ReportManager::getInstance() {
-    static auto *instance = new ReportManager();
+    static auto *instance = new ReportManager(ReportTarget::fromBuild(), ReportUtils::getInstance());
     return *instance;
 }
 
+std::unique_ptr<ReportManager> ReportManager::create(ReportTarget target, ReportUtils &utils) {
+    return std::unique_ptr<ReportManager>(new ReportManager(std::move(target), utils));
+}
+
+ReportManager::ReportManager(ReportTarget target, ReportUtils &utils)
+    : m_target(std::move(target))
+    , m_utils(utils) {}
+
 QCoro::Task<> ReportManager::initInternal() {
-    co_return;
+    log.d(kTag, "init start");
+    co_await _initCommonFields();
+    runDetached(reportEvent(QStringLiteral("start_app")), kTag);
+    log.d(kTag, "init end");
+}
+
+QCoro::Task<> ReportManager::_initCommonFields() {
+    m_commonFields = co_await m_utils.initializeCommonFields();
+    log.d(kTag, QStringLiteral("commonFields initialized: ") + m_commonFields->toString());
+}
+
+QCoro::Task<ReportCommonFields> ReportManager::_getUpdatedCommonFields() {
+    if (!m_commonFields) {
+        co_await _initCommonFields();
+    }
+    co_return m_commonFields->copyWith(m_utils.freshFields());
 }
 
 QCoro::Task<bool> ReportManager::reportEvent(QString eventName, std::optional<ReportParams> params) {
-    Q_UNUSED(eventName);
-    Q_UNUSED(params);
+    try {
+        const ReportCommonFields fields = co_await _getUpdatedCommonFields();
+        const QString line = fields.toCsvString(eventName, _formatEventParams(params));
+        log.d(kTag, QStringLiteral("reportEvent eventName=") + eventName + QStringLiteral(" params=") +
+                        paramsText(params));
+        log.d(kTag, QStringLiteral("reportEvent body=") + line);
+        if (Dimension::getInstance().region() != Region::cn) {
+            co_return false;
+        }
+        co_return co_await _sendToFerrow(line);
+    } catch (const std::exception &error) {
+        log.e(kTag, QStringLiteral("reportEvent error: ") + QString::fromUtf8(error.what()));
+    } catch (...) {
+        log.e(kTag, QStringLiteral("reportEvent error: unknown error"));
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> ReportManager::_sendToFerrow(QString line) {
+    QNetworkRequest request{QUrl(m_target.url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    request.setTransferTimeout(static_cast<int>(m_target.transferTimeout.count()));
+    QNetworkReply *reply = m_network.post(request, formBody(m_target, line));
+    const auto release = qScopeGuard([reply] { reply->deleteLater(); });
+    co_await reply;
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        log.e(kTag, QStringLiteral("Report exception: ") + reply->errorString());
+        co_return false;
+    }
+    if (status.toInt() != 200) {
+        log.w(kTag, QStringLiteral("Report HTTP error: ") + QString::number(status.toInt()));
+        co_return false;
+    }
+    const QString text = replyText(*reply);
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    if (!document.isObject()) {
+        const QString why = parseError.error != QJsonParseError::NoError
+                                ? parseError.errorString()
+                                : QStringLiteral("not a JSON object");
+        log.e(kTag, QStringLiteral("Report exception: the reply is %1: %2").arg(why, text));
+        co_return false;
+    }
+    const QJsonObject answer = document.object();
+    const std::optional<QString> code = replyField(answer, QStringLiteral("code"));
+    if (code == QStringLiteral("0")) {
+        log.d(kTag, QStringLiteral("Report success: ") + text);
+        co_return true;
+    }
+    log.w(kTag, QStringLiteral("Report failed with code: ") + code.value_or(QStringLiteral("null")) +
+                    QStringLiteral(", msg: ") +
+                    replyField(answer, QStringLiteral("msg")).value_or(QStringLiteral("null")));
     co_return false;
 }
 

@@ -1,20 +1,44 @@
 #pragma once
 
-#include "manager/base/base_async_mgr.h"
-#include "manager/report/report_params.h"
+// Usage reports: each event becomes one line of the device's common fields, the event's name,
+// its parameters and the time, posted as a form to the ingestion endpoint. Only the China
+// edition sends; elsewhere the line is built and logged only. Nothing is queued or retried: an
+// event that cannot be sent is dropped with a log line.
 
+#include "manager/base/base_async_mgr.h"
+#include "manager/report/report_common_fields.h"
+#include "manager/report/report_params.h"
+#include "manager/report/report_utils.h"
+
+#include <QNetworkAccessManager>
 #include <QString>
 
+#include <chrono>
+#include <memory>
 #include <optional>
 
 namespace stelo {
 
-// A manager of the start-up sequence; its start-up work arrives with its feature.
+// Where the lines go. The address and the identifiers are build settings and never logged.
+struct ReportTarget {
+    QString url;
+    QString groupId;
+    QString streamId;
+    // A stalled connection is given up after this long without data.
+    std::chrono::milliseconds transferTimeout{30000};
+
+    static QString path() { return QStringLiteral("/bexa2nd/dataproxy/message"); }
+    // The build's host with the endpoint's path, and the build's identifiers.
+    static ReportTarget fromBuild();
+};
+
 class ReportManager : public BaseAsyncMgr {
     Q_OBJECT
 
 public:
     static ReportManager &getInstance();
+    // A separate instance for tests; utils must outlive it.
+    static std::unique_ptr<ReportManager> create(ReportTarget target, ReportUtils &utils);
 
     // Reports one usage event; true when the endpoint accepted it. Never throws; callers do not
     // wait for it.
@@ -24,7 +48,20 @@ protected:
     QCoro::Task<> initInternal() override;
 
 private:
-    ReportManager() = default;
+    ReportManager(ReportTarget target, ReportUtils &utils);
+
+    QCoro::Task<ReportCommonFields> _getUpdatedCommonFields();
+    QCoro::Task<> _initCommonFields();
+    QCoro::Task<bool> _sendToFerrow(QString line);
+
+    ReportTarget m_target;
+    ReportUtils &m_utils;
+    QNetworkAccessManager m_network;
+    std::optional<ReportCommonFields> m_commonFields;
 };
+
+// The parameter text of a line: "key#value" joined by ";" in the given order, a null value as
+// "null". A ";" or "#" inside a value becomes ",", so it cannot split the entry.
+QString _formatEventParams(const std::optional<ReportParams> &params);
 
 } // namespace stelo

@@ -1,0 +1,285 @@
+#include "manager/report/report_events.h"
+#include "manager/report/report_manager.h"
+
+#include "business/fake_backend.h"
+#include "report/report_test_machine.h"
+#include "support/await.h"
+#include "support/scoped_variant.h"
+#include "support/temp_log_folder.h"
+
+#include <QRegularExpression>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace stelo {
+namespace {
+
+const QString kGroupId = QStringLiteral("grp7k2m9x4q1zb");
+const QString kStreamId = QStringLiteral("str3v8n6c0w5ya");
+
+struct ReportForm {
+    QStringList keys;
+    QString groupId;
+    QString streamId;
+    QStringList fields; // the line split at "|"
+};
+
+ReportForm decodeForm(const QByteArray &body) {
+    const QUrlQuery query(QString::fromUtf8(body));
+    ReportForm form;
+    for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        form.keys.append(key);
+    }
+    form.groupId = query.queryItemValue(QStringLiteral("groupId"), QUrl::FullyDecoded);
+    form.streamId = query.queryItemValue(QStringLiteral("streamId"), QUrl::FullyDecoded);
+    form.fields = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded).split(QLatin1Char('|'));
+    return form;
+}
+
+class ReportManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::writeReportMachine(logs.prefix());
+        environment = test::startedEnvironment();
+        utils = std::make_unique<ReportUtils>(test::fixtureSources(*environment, driverVersion));
+        backend.replyJson(ReportTarget::path(), R"({"code":0,"msg":"success"})");
+    }
+
+    std::unique_ptr<ReportManager> manager(std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+        return ReportManager::create({backend.origin() + ReportTarget::path(), kGroupId, kStreamId, timeout},
+                                     *utils);
+    }
+
+    QString logText() const { return logs.todayLines(QStringLiteral("main")).join(QLatin1Char('\n')); }
+
+    bool waitForLog(const QString &text) const {
+        return QTest::qWaitFor([&] { return logText().contains(text); }, 10000);
+    }
+
+    ReportForm lastForm() const { return decodeForm(backend.requests().last().body); }
+
+    test::ScopedVariant variant{{"cn", "quorra", "stelo", "production", "official"}};
+    test::TempLogFolder logs;
+    std::unique_ptr<Environment> environment;
+    std::optional<QString> driverVersion = QStringLiteral("2.1.0.5");
+    std::unique_ptr<ReportUtils> utils;
+    test::FakeBackend backend;
+};
+
+TEST_F(ReportManagerTest, StartAppIsPostedAsAFormOfNineteenFieldsFromTheMachine) {
+    const auto reports = manager();
+    test::await(reports->init());
+    ASSERT_TRUE(waitForLog(QStringLiteral("[DEBUG/ReportManager][main]: Report success: ")));
+
+    ASSERT_EQ(backend.requests().size(), 1);
+    EXPECT_EQ(backend.requests()[0].contentType, "application/x-www-form-urlencoded");
+    const ReportForm form = lastForm();
+    EXPECT_EQ(form.keys, (QStringList{"groupId", "streamId", "body"}));
+    EXPECT_EQ(form.groupId, kGroupId);
+    EXPECT_EQ(form.streamId, kStreamId);
+    ASSERT_EQ(form.fields.size(), 19) << form.fields.join('|').toStdString();
+    const QString monitor = environment->deviceIds().monitor.value_or(QString());
+    EXPECT_TRUE(monitor.startsWith(QStringLiteral("DELLU2720Q:"))) << monitor.toStdString();
+    const QStringList expected{"Full",
+                               "1.0.0.0",
+                               "0",
+                               "1",
+                               "2.1.0.5",
+                               monitor,
+                               "",
+                               "Stereo Book 15",
+                               "Debian GNU/Linux 12 (bookworm)",
+                               "Example CPU 9000",
+                               form.fields[10],
+                               "NVIDIA Corporation GA102 [GeForce RTX 3080]",
+                               "BRD-77",
+                               "AA:BB:CC:DD:EE:01",
+                               "StereoBook15:MCU-7781",
+                               "release",
+                               "start_app",
+                               "",
+                               form.fields[18]};
+    EXPECT_EQ(form.fields, expected);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{16}$|^$")).match(form.fields[10]).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}$")).match(form.fields[18]).hasMatch());
+
+    const QString log = logText();
+    for (const char *line :
+         {"[DEBUG/ReportManager][main]: init start",
+          "[DEBUG/ReportManager][main]: commonFields initialized: ReportCommonFields(clientVariant: "
+          "Full, appVersion: 1.0.0.0, aiDriverStatus: 1, aiDriverVersion: 2.1.0.5",
+          "ipAddress: 192.168.1.20, reportTime: ", "[DEBUG/ReportManager][main]: init end",
+          "[DEBUG/ReportManager][main]: reportEvent eventName=start_app params=null"}) {
+        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line;
+    }
+    // The endpoint and its identifiers are settings of the build, never written to the log.
+    EXPECT_FALSE(log.contains(kGroupId));
+    EXPECT_FALSE(log.contains(kStreamId));
+    EXPECT_FALSE(log.contains(backend.origin()));
+}
+
+TEST_F(ReportManagerTest, ParametersKeepTheirOrderAndSeparatorsInsideValuesCannotShiftFields) {
+    const auto reports = manager();
+    GameLaunchEvent launch;
+    launch.gameName = QStringLiteral("Glacier Run");
+    launch.displayMode = QStringLiteral("3D");
+    launch.gameCategory = QStringLiteral("steam");
+    launch.modVersion = QStringLiteral("1.2");
+    EXPECT_TRUE(test::await(reports->reportEvent(GameLaunchEvent::eventName(), launch.toMap())));
+    EXPECT_EQ(lastForm().fields.size(), 19);
+    EXPECT_EQ(lastForm().fields[16], "game_launch");
+    EXPECT_EQ(
+        lastForm().fields[17],
+        "game_name#Glacier Run;display_mode#3D;game_category#steam;mod_version#1.2;profile_version#null");
+    EXPECT_TRUE(logText().contains("reportEvent eventName=game_launch params={game_name: Glacier Run, "
+                                   "display_mode: 3D, game_category: steam, "
+                                   "mod_version: 1.2, profile_version: null}"));
+
+    GameModInstallCompleteEvent install;
+    install.gameName = QStringLiteral("Ice|Fire; Part #2");
+    install.installResult = QStringLiteral("success");
+    install.errorCode = QStringLiteral("0");
+    EXPECT_TRUE(test::await(reports->reportEvent(GameModInstallCompleteEvent::eventName(), install.toMap())));
+    ASSERT_EQ(lastForm().fields.size(), 19);
+    EXPECT_EQ(lastForm().fields[17], "game_name#Ice/Fire, Part ,2;install_result#success;error_code#0;"
+                                     "mod_version#null;profile_version#null");
+
+    const VideoPlayCompleteEvent video{QStringLiteral("3D"), 125};
+    EXPECT_TRUE(test::await(reports->reportEvent(VideoPlayCompleteEvent::eventName(), video.toMap())));
+    EXPECT_EQ(lastForm().fields[17], "video_content_type#3D;play_duration#125");
+}
+
+TEST_F(ReportManagerTest, MachineValuesWithSeparatorsOrMissingLeaveNineteenFields) {
+    ReportSources sources = test::fixtureSources(*environment, driverVersion);
+    sources.macAddress = [] {
+        return QString();
+    };
+    sources.gpuModel = [] {
+        return QStringLiteral("Adapter | Pro");
+    };
+    ReportUtils bareUtils(sources);
+    const auto reports =
+        ReportManager::create({backend.origin() + ReportTarget::path(), kGroupId, kStreamId}, bareUtils);
+    EXPECT_TRUE(test::await(reports->reportEvent(QStringLiteral("start_app"))));
+    const ReportForm form = lastForm();
+    ASSERT_EQ(form.fields.size(), 19);
+    EXPECT_EQ(form.fields[11], "Adapter / Pro");
+    EXPECT_EQ(form.fields[13], "");
+    EXPECT_EQ(form.fields[14], "StereoBook15:MCU-7781");
+}
+
+TEST_F(ReportManagerTest, ARemovedDriverReportsStatusZeroAndTheVersionCollectedAtStart) {
+    const auto reports = manager();
+    test::await(reports->init());
+    ASSERT_TRUE(waitForLog(QStringLiteral("Report success: ")));
+    driverVersion.reset();
+    EXPECT_TRUE(test::await(reports->reportEvent(QStringLiteral("video_play_complete"))));
+    ASSERT_EQ(backend.requests().size(), 2);
+    EXPECT_EQ(lastForm().fields[3], "0");
+    EXPECT_EQ(lastForm().fields[4], "2.1.0.5");
+}
+
+TEST_F(ReportManagerTest, OnlyStatus200WithCodeZeroIsSuccess) {
+    const struct {
+        const char *label;
+        test::CannedReply reply;
+        bool accepted;
+        QString logLine;
+    } cases[] = {
+        {"number zero", {R"({"code":0})"}, true, "[DEBUG/ReportManager][main]: Report success: {\"code\":0}"},
+        {"text zero",
+         {R"({"code":"0","msg":"ok"})"},
+         true,
+         "Report success: {\"code\":\"0\",\"msg\":\"ok\"}"},
+        {"code one",
+         {R"({"code":1,"msg":"bad"})"},
+         false,
+         "[WARNING/ReportManager][main]: Report failed with code: 1, msg: bad"},
+        {"no code", {R"({"msg":"bad"})"}, false, "Report failed with code: null, msg: bad"},
+        {"not JSON",
+         {"<html>busy</html>", "text/html"},
+         false,
+         "[ERROR/ReportManager][main]: Report exception: "},
+        {"server error",
+         {R"({"code":0})", "application/json", QHttpServerResponse::StatusCode::InternalServerError},
+         false,
+         "[WARNING/ReportManager][main]: Report HTTP error: 500"},
+        {"other success status",
+         {R"({"code":0})", "application/json", QHttpServerResponse::StatusCode::Accepted},
+         false,
+         "Report HTTP error: 202"},
+    };
+    const auto reports = manager();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        backend.reply(ReportTarget::path(), c.reply);
+        EXPECT_EQ(test::await(reports->reportEvent(QStringLiteral("start_app"))), c.accepted);
+        EXPECT_TRUE(logText().contains(c.logLine)) << c.logLine.toStdString();
+    }
+}
+
+TEST_F(ReportManagerTest, UnreachableOrStalledEndpointFailsWithoutThrowing) {
+    const auto refused =
+        ReportManager::create({test::refusingOrigin() + ReportTarget::path(), kGroupId, kStreamId}, *utils);
+    EXPECT_FALSE(test::await(refused->reportEvent(QStringLiteral("start_app"))));
+    EXPECT_TRUE(logText().contains("[ERROR/ReportManager][main]: Report exception: "));
+
+    test::SilentServer silent;
+    const auto stalled = ReportManager::create(
+        {silent.origin() + ReportTarget::path(), kGroupId, kStreamId, std::chrono::milliseconds(300)},
+        *utils);
+    EXPECT_FALSE(test::await(stalled->reportEvent(QStringLiteral("start_app"))));
+}
+
+TEST_F(ReportManagerTest, OtherRegionBuildsAndLogsTheLineButSendsNothing) {
+    test::ScopedVariant global({"fn", "quorra", "stelo", "test", "official"});
+    const auto reports = manager();
+    EXPECT_FALSE(test::await(reports->reportEvent(QStringLiteral("start_app"))));
+    QTest::qWait(50);
+    EXPECT_TRUE(backend.requests().isEmpty());
+    EXPECT_TRUE(logText().contains(QRegularExpression(QStringLiteral(
+        R"(\[DEBUG/ReportManager\]\[main\]: reportEvent body=Full\|1\.0\.0\.0\|0\|1\|.*\|test\|start_app\|\|\d{14})"))));
+}
+
+TEST(ReportUtilsTest, AnEmptyMachineValueIsReadAgainAndAPresentOneIsKept) {
+    test::TempPrefix prefix;
+    auto environment = Environment::create(EnvironmentSources::machine());
+    std::optional<QString> driverVersion;
+    ReportSources sources = test::fixtureSources(*environment, driverVersion);
+    int cpuReads = 0;
+    int gpuReads = 0;
+    sources.cpuModel = [&cpuReads] {
+        return ++cpuReads == 1 ? QString() : QStringLiteral("Late CPU");
+    };
+    sources.gpuModel = [&gpuReads] {
+        ++gpuReads;
+        return QStringLiteral("Early GPU");
+    };
+    ReportUtils utils(sources);
+
+    const ReportCommonFields first = test::await(utils.initializeCommonFields());
+    EXPECT_EQ(first.cpuModel, std::nullopt);
+    EXPECT_EQ(first.gpuModel, QStringLiteral("Early GPU"));
+    EXPECT_EQ(first.aiDriverStatus, 0);
+    EXPECT_EQ(first.aiDriverVersion, std::nullopt);
+    const ReportCommonFields second = test::await(utils.initializeCommonFields());
+    EXPECT_EQ(second.cpuModel, QStringLiteral("Late CPU"));
+    EXPECT_EQ(cpuReads, 2);
+    EXPECT_EQ(gpuReads, 1);
+}
+
+TEST(ReportUtilsTest, IpAddressIsTheFirstIpv4ThatIsNotLoopback) {
+    const QHostAddress loopback4(QStringLiteral("127.0.0.1"));
+    const QHostAddress loopback6(QStringLiteral("::1"));
+    const QHostAddress linkLocal6(QStringLiteral("fe80::1"));
+    const QHostAddress lan(QStringLiteral("10.0.0.5"));
+    const QHostAddress wifi(QStringLiteral("192.168.0.2"));
+    EXPECT_EQ(firstIpv4Address({loopback6, loopback4, linkLocal6, lan, wifi}), QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(firstIpv4Address({loopback4, loopback6}), std::nullopt);
+    EXPECT_EQ(firstIpv4Address({}), std::nullopt);
+}
+
+} // namespace
+} // namespace stelo
