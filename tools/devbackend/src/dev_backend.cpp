@@ -1,5 +1,7 @@
 #include "dev_backend.h"
 
+#include "mod_list_storage.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,6 +43,7 @@ DevBackend::DevBackend(QTextStream &log)
           &DevBackend::getGameFileUrl);
     serve(QStringLiteral("/cm/View/GetCustomAppInfoById"), QStringLiteral("GetCustomAppInfoById"),
           &DevBackend::getCustomAppInfoById);
+    ModListStorage::serve(m_server, [this] { return origin(); });
 }
 
 quint16 DevBackend::listen(quint16 port) {

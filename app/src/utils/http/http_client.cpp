@@ -1,5 +1,7 @@
 #include "utils/http/http_client.h"
 
+#include "utils/http/address_for_log.h"
+
 #include <QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -77,6 +79,9 @@ QString RequestOptions::uri() const {
     while (base.endsWith(QLatin1Char('/'))) {
         base.chop(1);
     }
+    if (base.isEmpty()) {
+        return path;
+    }
     QString tail = path;
     while (tail.startsWith(QLatin1Char('/'))) {
         tail.remove(0, 1);
@@ -106,9 +111,20 @@ void HttpClient::addInterceptor(std::unique_ptr<Interceptor> interceptor) {
 QCoro::Task<HttpResponse> HttpClient::post(QString path, OrderedJson data) {
     RequestOptions options;
     options.method = "POST";
-    options.baseUrl = m_options.baseUrl;
     options.path = std::move(path);
     options.data = std::move(data);
+    co_return co_await request(std::move(options));
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(QString path) {
+    RequestOptions options;
+    options.method = "GET";
+    options.path = std::move(path);
+    co_return co_await request(std::move(options));
+}
+
+QCoro::Task<HttpResponse> HttpClient::request(RequestOptions options) {
+    options.baseUrl = m_options.baseUrl;
     options.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     const QPointer<HttpClient> self(this);
     try {
@@ -126,8 +142,9 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
 
     const QUrl url(options.uri(), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
-        throw HttpException(HttpExceptionType::unknown,
-                            QStringLiteral("Invalid request address \"%1\"").arg(options.uri()));
+        throw HttpException(
+            HttpExceptionType::unknown,
+            QStringLiteral("Invalid request address \"%1\"").arg(addressForLog(options.uri())));
     }
     QNetworkRequest request(url);
     for (const auto &[name, value] : options.headers) {

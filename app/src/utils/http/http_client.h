@@ -41,8 +41,12 @@ public:
     // POSTs data as a JSON body to path under the base address and returns the reply once it
     // passed the interceptors. Throws HttpException.
     QCoro::Task<HttpResponse> post(QString path, OrderedJson data);
+    // GETs path under the base address (or path itself, a full address, when there is no base
+    // address). Throws HttpException.
+    QCoro::Task<HttpResponse> get(QString path);
 
 private:
+    QCoro::Task<HttpResponse> request(RequestOptions options);
     QCoro::Task<HttpResponse> send(RequestOptions options);
     void runRequestInterceptors(RequestOptions &options);
     void runResponseInterceptors(HttpResponse &response);
