@@ -40,6 +40,13 @@ QByteArray steamGame(int id, const QByteArray &steamId, int modVersion = 2) {
         .toUtf8();
 }
 
+// A backend client whose start-up never ends: the automatic check that the start-up schedules
+// waits for it, so it never runs beside a test's own loads.
+class NeverReady : public BaseAsyncMgr {
+protected:
+    QCoro::Task<> initInternal() override { co_return; }
+};
+
 const QByteArray twoGames = currentList(steamGame(101, "2310") + "," + steamGame(102, "4420"));
 
 class ModRepoTest : public ::testing::Test {
@@ -82,6 +89,7 @@ protected:
             return database.database();
         };
         services.localApps = &localApps;
+        services.business = &business;
         services.preferences = &preferences;
         services.modList.environment = [this]() -> Environment & {
             return *environment;
@@ -162,6 +170,7 @@ protected:
         return services;
     }()};
     std::unique_ptr<Environment> environment;
+    NeverReady business;
     std::unique_ptr<Windows3DModRepo> repo;
     qint64 now = 1700000000000;
     QList<SteloGameDaoList> removals;

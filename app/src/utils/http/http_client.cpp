@@ -219,7 +219,7 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
     response.statusCode = statusCode;
     response.realUri = reply->url();
     response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    response.data = decodeData(reply->readAll(), response.contentType);
+    response.data = decodeData(reply->readAll(), m_options.decodeJson ? response.contentType : QByteArray());
     runResponseInterceptors(response);
     co_return response;
 }

@@ -24,6 +24,8 @@ struct HttpClientOptions {
     std::chrono::milliseconds connectTimeout{0};
     // Longest silence while waiting for the reply.
     std::chrono::milliseconds receiveTimeout{0};
+    // False: a JSON reply stays text, for a caller that decodes a large body off the UI thread.
+    bool decodeJson = true;
 };
 
 class HttpClient : public QObject {

@@ -2,7 +2,7 @@
 
 #include "manager/business/business_api.h"
 #include "manager/environment/environment.h"
-#include "manager/mod/list/windows_3d_mod_list_bean.h"
+#include "utils/async/compute.h"
 #include "utils/http/address_for_log.h"
 #include "utils/json/json_read.h"
 #include "utils/log/fe_log.h"
@@ -27,26 +27,9 @@ bool namesList(const std::optional<GetGameFileUrlData> &data) {
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
-QJsonValue bodyAsJson(const ResponseData &data) {
-    if (const QJsonValue *json = std::get_if<QJsonValue>(&data)) {
-        return *json;
-    }
+QByteArray bodyBytes(const ResponseData &data) {
     const QString *text = std::get_if<QString>(&data);
-    QJsonParseError error{};
-    const QJsonDocument document =
-        QJsonDocument::fromJson(text != nullptr ? text->toUtf8() : QByteArray(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        throw JsonDecodeError(QStringLiteral("the list is not JSON: %1 at offset %2")
-                                  .arg(error.errorString())
-                                  .arg(error.offset));
-    }
-    return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
-}
-
-QString documentText(const QJsonValue &value) {
-    const QJsonDocument document =
-        value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
-    return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+    return text != nullptr ? text->toUtf8() : QByteArray();
 }
 
 } // namespace
@@ -62,7 +45,9 @@ void ModListLoader::_initHttpClients() {
     }
     log.d(logTag, "_initHttpClients");
     m_downloadClient = std::make_unique<HttpClient>();
-    m_jsonClient = std::make_unique<HttpClient>(m_services.jsonClientOptions);
+    HttpClientOptions options = m_services.jsonClientOptions;
+    options.decodeJson = false;
+    m_jsonClient = std::make_unique<HttpClient>(options);
     m_httpClientsReady = true;
 }
 
@@ -103,9 +88,9 @@ QCoro::Task<std::optional<SteloList>> ModListLoader::_loadConfigJson() {
             log.w(logTag, QStringLiteral("_loadConfigJson error, statusCode %1").arg(response.statusCode));
             co_return std::nullopt;
         }
-        const QJsonValue document = bodyAsJson(response.data);
-        log.v(logTag, QStringLiteral("_loadConfigJson ") + documentText(document));
-        co_return decodeModList(document);
+        DecodedModList decoded = co_await _compute(&ModListLoader::decodeText, bodyBytes(response.data),
+                                                   QStringLiteral("modList"));
+        co_return toList(std::move(decoded));
     } catch (const HttpException &error) {
         log.w(logTag, "_loadConfigJson error", LogError(error.toString()));
     } catch (const std::exception &error) {
@@ -115,22 +100,52 @@ QCoro::Task<std::optional<SteloList>> ModListLoader::_loadConfigJson() {
 }
 
 SteloList ModListLoader::decodeModList(const QJsonValue &document) {
+    return toList(decodeDocument(document));
+}
+
+ModListLoader::DecodedModList ModListLoader::decodeText(const QByteArray &text) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError) {
+        return {std::nullopt, std::nullopt,
+                QStringLiteral("the list is not JSON: %1 at offset %2")
+                    .arg(error.errorString())
+                    .arg(error.offset)};
+    }
+    const QJsonValue value =
+        document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    log.v(logTag,
+          QStringLiteral("_loadConfigJson ") + QString::fromUtf8(document.toJson(QJsonDocument::Compact)));
+    return decodeDocument(value);
+}
+
+ModListLoader::DecodedModList ModListLoader::decodeDocument(const QJsonValue &document) {
     if (!document.isObject()) {
-        throw JsonDecodeError(
-            QStringLiteral("the list must be an object, got %1").arg(json::typeName(document)));
+        return {std::nullopt, std::nullopt,
+                QStringLiteral("the list must be an object, got %1").arg(json::typeName(document))};
     }
     const QJsonObject object = document.toObject();
     try {
-        return SteloList::fromJson(object);
+        return {SteloList::fromJson(object), std::nullopt, {}};
     } catch (const std::exception &current) {
         try {
-            return Windows3dModListBeanExt::toSteloList(Windows3dModListBean::fromJson(object));
+            return {std::nullopt, Windows3dModListBean::fromJson(object), {}};
         } catch (const std::exception &older) {
-            throw JsonDecodeError(
-                QStringLiteral("the list is in neither format: %1; %2")
-                    .arg(QString::fromUtf8(current.what()), QString::fromUtf8(older.what())));
+            return {std::nullopt, std::nullopt,
+                    QStringLiteral("the list is in neither format: %1; %2")
+                        .arg(QString::fromUtf8(current.what()), QString::fromUtf8(older.what()))};
         }
     }
+}
+
+SteloList ModListLoader::toList(DecodedModList decoded) {
+    if (decoded.current) {
+        return std::move(*decoded.current);
+    }
+    if (decoded.older) {
+        return Windows3dModListBeanExt::toSteloList(*decoded.older);
+    }
+    throw JsonDecodeError(decoded.error);
 }
 
 } // namespace stelo

@@ -6,6 +6,7 @@
 // time-outs) and one for archive and configuration downloads.
 
 #include "manager/mod/list/stelo_list.h"
+#include "manager/mod/list/windows_3d_mod_list_bean.h"
 #include "utils/http/http_client.h"
 
 #include <QCoroTask>
@@ -49,6 +50,20 @@ public:
     // A decoded document in the current format, else in the older one (converted). Throws
     // JsonDecodeError when it is neither.
     static SteloList decodeModList(const QJsonValue &document);
+
+    // A list of thousands of games takes longer than a frame to read, so the text is read on a
+    // worker; only the older format's id conversion, which keeps process-wide state, runs on the
+    // UI thread.
+    struct DecodedModList {
+        std::optional<SteloList> current;
+        std::optional<Windows3dModListBean> older;
+        // Why the document is in neither format.
+        QString error;
+    };
+    static DecodedModList decodeDocument(const QJsonValue &document);
+    static DecodedModList decodeText(const QByteArray &text);
+    // The list of a decoded document; throws JsonDecodeError with its error when there is none.
+    static SteloList toList(DecodedModList decoded);
 
 private:
     ModListServices m_services;
