@@ -14,7 +14,8 @@ demo="$root/build/demo"
 mkdir -p "$demo"
 if [ -x build/dev/bin/devbackend ]; then
     rm -f "$demo/devbackend.log"
-    build/dev/bin/devbackend --demo-prefix "$demo/prefix" > >(tee "$demo/devbackend.log") 2>&1 &
+    build/dev/bin/devbackend --demo-prefix "$demo/prefix" --demo-sysroot "$demo/sysroot" \
+        > >(tee "$demo/devbackend.log") 2>&1 &
     backend=$!
     trap 'kill $backend 2>/dev/null || true' EXIT
     # Wait until the backend listens; stop if it could not start (a taken port, say).
@@ -28,6 +29,10 @@ if [ -x build/dev/bin/devbackend ]; then
     done
 fi
 export WINEPREFIX="${WINEPREFIX:-$demo/prefix}"
+# The demo machine's display, board and network adapter, unless the caller names a sysroot.
+if [ -d "$demo/sysroot" ]; then
+    export STELO_SYSROOT="${STELO_SYSROOT:-$demo/sysroot}"
+fi
 mkdir -p "$WINEPREFIX/drive_c"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

@@ -1,3 +1,4 @@
+#include "utils/image/generic_program_icon.h"
 #include "utils/image/icon_images.h"
 #include "utils/windows/windows_api.h"
 
@@ -179,18 +180,28 @@ TEST_F(WindowsApiIconsTest, FilesWithoutAnIcon) {
         const char *label;
         QString path;
         bool small;
+        int side; // 0: no bytes
     } cases[] = {
-        {"no resources", exe(QStringLiteral("plain"), ResFile()), true},
-        {"not a PE file", textFile, true},
-        {"missing file", m_dir.filePath(QStringLiteral("gone.exe")), true},
-        {"group whose image is not a bitmap", exe(QStringLiteral("garbled"), unreadableImage), false},
-        {"group whose image is missing", exe(QStringLiteral("missing"), missingImage), false},
+        {"no resources", exe(QStringLiteral("plain"), ResFile()), true, kGenericProgramIconSize},
+        {"not a PE file", textFile, true, kGenericProgramIconSize},
+        {"missing file", m_dir.filePath(QStringLiteral("gone.exe")), true, 0},
+        {"group whose image is not a bitmap", exe(QStringLiteral("garbled"), unreadableImage), false, 0},
+        {"group whose image is missing", exe(QStringLiteral("missing"), missingImage), false, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         const auto [bytes, small] = WindowsAPI::analyseExeIconWithIconType(c.path);
-        EXPECT_TRUE(bytes.isEmpty());
         EXPECT_EQ(small, c.small);
+        if (c.side == 0) {
+            EXPECT_TRUE(bytes.isEmpty());
+            continue;
+        }
+        const QImage decoded = decodeLauncherIcon(bytes);
+        ASSERT_EQ(decoded.size(), QSize(c.side, c.side));
+        // The associated icon: a framed window with the brand-blue title bar.
+        EXPECT_EQ(decoded.pixel(16, 7), qRgba(0x1A, 0x7A, 0xFF, 255));
+        EXPECT_EQ(decoded.pixel(16, 20), qRgba(255, 255, 255, 255));
+        EXPECT_EQ(qAlpha(decoded.pixel(0, 0)), 0);
     }
 }
 
@@ -202,7 +213,7 @@ TEST_F(WindowsApiIconsTest, UnreadableBitmapsGiveNoBytes) {
     EXPECT_TRUE(WindowsAPI::getIconBytes(win32::IconBitmaps{}).isEmpty());
 }
 
-// Damaged executables: every outcome is either no bytes or a whole 256-pixel icon.
+// Damaged executables: every outcome is no bytes, the associated icon or a whole 256-pixel icon.
 TEST_F(WindowsApiIconsTest, TruncatedAndDamagedExecutables) {
     QFile source(fullIconExe());
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
@@ -224,10 +235,10 @@ TEST_F(WindowsApiIconsTest, TruncatedAndDamagedExecutables) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
         file.close();
-        const QByteArray bytes = WindowsAPI::analyseExeIconWithIconType(path).first;
+        const auto [bytes, small] = WindowsAPI::analyseExeIconWithIconType(path);
         if (!bytes.isEmpty()) {
-            EXPECT_EQ(bytes.size(), kIcoFileSize);
-            EXPECT_EQ(decodeLauncherIcon(bytes).size(), QSize(256, 256));
+            const int side = small ? kGenericProgramIconSize : 256;
+            EXPECT_EQ(decodeLauncherIcon(bytes).size(), QSize(side, side));
         }
     };
     for (int length = 0; length < original.size(); length += original.size() / 50) {

@@ -2,6 +2,7 @@
 // the application.
 
 #include "demo_prefix.h"
+#include "demo_sysroot.h"
 #include "dev_backend.h"
 
 #include <QCommandLineParser>
@@ -24,8 +25,13 @@ int main(int argc, char *argv[]) {
         QStringLiteral("demo-prefix"),
         QStringLiteral("Folder of the demo Windows prefix; its demo files are written at start."),
         QStringLiteral("dir"));
+    const QCommandLineOption sysrootOption(
+        QStringLiteral("demo-sysroot"),
+        QStringLiteral("Folder of the demo machine's hardware facts (STELO_SYSROOT); written at start."),
+        QStringLiteral("dir"));
     parser.addOption(portOption);
     parser.addOption(prefixOption);
+    parser.addOption(sysrootOption);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -45,6 +51,17 @@ int main(int argc, char *argv[]) {
             return 1;
         }
         out << "devbackend: demo prefix " << prefix << Qt::endl;
+    }
+    if (parser.isSet(sysrootOption)) {
+        const QString sysroot = QDir(parser.value(sysrootOption)).absolutePath();
+        try {
+            stelo::devbackend::DemoSysroot::write(sysroot);
+        } catch (const std::exception &error) {
+            err << "devbackend: cannot write the demo sysroot " << sysroot << ": " << error.what()
+                << Qt::endl;
+            return 1;
+        }
+        out << "devbackend: demo sysroot " << sysroot << Qt::endl;
     }
 
     try {

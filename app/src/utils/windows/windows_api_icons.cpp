@@ -1,3 +1,4 @@
+#include "utils/image/generic_program_icon.h"
 #include "utils/image/icon_images.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_api.h"
@@ -8,6 +9,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 
 namespace stelo {
@@ -58,12 +60,15 @@ std::optional<win32::IconBitmaps> extractIcon(const QString &exePath, int size) 
 
 Pair<QByteArray, bool> WindowsAPI::analyseExeIconWithIconType(const QString &exePath) {
     const auto icon = extractIcon(exePath, kIconSize);
-    if (!icon) {
-        // There is no shell association to fall back on here.
+    if (icon) {
+        return {getIconBytes(*icon), false};
+    }
+    // An existing program without an icon group gets the icon its file type is associated with.
+    if (!QFileInfo(exePath).isFile()) {
         log.w(kTag, QStringLiteral("analyseAndSaveExeIcon failed ") + exePath);
         return {QByteArray(), true};
     }
-    return {getIconBytes(*icon), false};
+    return {getIconBytes(win32::iconBitmapsFromImage(toArgbImage(genericProgramIcon()))), true};
 }
 
 QByteArray WindowsAPI::getIconBytes(const win32::IconBitmaps &icon) {
