@@ -41,8 +41,9 @@ TEST_F(ModListStorageTest, ServesTheDemoListsWithAddressesBackAtTheBackend) {
         }
     }
     // The demo prefix's Steam games, and one that it does not hold.
-    EXPECT_EQ(steamIds, (QStringList{QStringLiteral("2310"), QStringLiteral("4420"), QStringLiteral("5530"),
-                                     QStringLiteral("7040"), QStringLiteral("9910")}));
+    EXPECT_EQ(steamIds,
+              (QStringList{QStringLiteral("2310"), QStringLiteral("4420"), QStringLiteral("5530"),
+                           QStringLiteral("7040"), QStringLiteral("8810"), QStringLiteral("9910")}));
     EXPECT_EQ(list(QStringLiteral("/storage/modlist/stelo_mod_list_beta.json")).games.size(),
               current.games.size());
     EXPECT_EQ(list(QStringLiteral("/storage/modlist/stelo_mod_list_v1.json")).games.size(), 3);
