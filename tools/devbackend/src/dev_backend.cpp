@@ -1,5 +1,6 @@
 #include "dev_backend.h"
 
+#include "mod_list_storage.h"
 #include "report_endpoint.h"
 
 #include <QDateTime>
@@ -44,6 +45,7 @@ DevBackend::DevBackend(QTextStream &log, const QString &reportFile)
     serve(QStringLiteral("/cm/View/GetCustomAppInfoById"), QStringLiteral("GetCustomAppInfoById"),
           &DevBackend::getCustomAppInfoById);
     serveReports(m_server, m_log, reportFile);
+    ModListStorage::serve(m_server, [this] { return origin(); });
 }
 
 quint16 DevBackend::listen(quint16 port) {

@@ -1,6 +1,7 @@
 #include "manager/environment/environment.h"
 
 #include "backend_hosts.h"
+#include "utils/http/address_for_log.h"
 #include "utils/log/fe_log.h"
 #include "utils/struct/version_code.h"
 
@@ -149,20 +150,21 @@ void Environment::setSupportMonitor(const std::optional<MonitorBindInfo> &bind) 
 }
 
 void Environment::setSupportDeviceModJsonUrl(const std::optional<QString> &url) {
-    log.d(logTag, QStringLiteral("setSupportDeviceModJsonUrl ") + url.value_or(QStringLiteral("null")));
+    log.d(logTag, QStringLiteral("setSupportDeviceModJsonUrl ") +
+                      (url ? addressForLog(*url) : QStringLiteral("null")));
     if (url) {
         m_modJsonUrl = *url;
-        log.d(logTag, QStringLiteral("init modJsonUrl ") + m_modJsonUrl);
+        log.d(logTag, QStringLiteral("init modJsonUrl ") + addressForLog(m_modJsonUrl));
         return;
     }
     const QString cached = m_sources.lastModUrl();
     if (!cached.isEmpty()) {
         m_modJsonUrl = cached;
-        log.d(logTag, QStringLiteral("init modJsonUrl by cache ") + m_modJsonUrl);
+        log.d(logTag, QStringLiteral("init modJsonUrl by cache ") + addressForLog(m_modJsonUrl));
         return;
     }
     m_modJsonUrl = m_sources.defaultModJsonUrl();
-    log.d(logTag, QStringLiteral("init modJsonUrl by default ") + m_modJsonUrl);
+    log.d(logTag, QStringLiteral("init modJsonUrl by default ") + addressForLog(m_modJsonUrl));
 }
 
 QString Environment::getBoeMcuUUID() const {

@@ -1,5 +1,7 @@
 #include "utils/http/http_client.h"
 
+#include "utils/http/address_for_log.h"
+
 #include <QCoroNetworkReply>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -99,6 +101,9 @@ QString RequestOptions::uri() const {
     while (base.endsWith(QLatin1Char('/'))) {
         base.chop(1);
     }
+    if (base.isEmpty()) {
+        return path;
+    }
     QString tail = path;
     while (tail.startsWith(QLatin1Char('/'))) {
         tail.remove(0, 1);
@@ -128,9 +133,20 @@ void HttpClient::addInterceptor(std::unique_ptr<Interceptor> interceptor) {
 QCoro::Task<HttpResponse> HttpClient::post(QString path, OrderedJson data) {
     RequestOptions options;
     options.method = "POST";
-    options.baseUrl = m_options.baseUrl;
     options.path = std::move(path);
     options.data = std::move(data);
+    co_return co_await request(std::move(options));
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(QString path) {
+    RequestOptions options;
+    options.method = "GET";
+    options.path = std::move(path);
+    co_return co_await request(std::move(options));
+}
+
+QCoro::Task<HttpResponse> HttpClient::request(RequestOptions options) {
+    options.baseUrl = m_options.baseUrl;
     options.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     const QPointer<HttpClient> self(this);
     try {
@@ -153,7 +169,7 @@ QNetworkRequest HttpClient::makeRequest(const QString &address) const {
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
         throw HttpException(HttpExceptionType::unknown,
-                            QStringLiteral("Invalid request address \"%1\"").arg(address));
+                            QStringLiteral("Invalid request address \"%1\"").arg(addressForLog(address)));
     }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -189,7 +205,7 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
     response.statusCode = statusCode;
     response.realUri = reply->url();
     response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    response.data = decodeData(received, response.contentType);
+    response.data = decodeData(received, m_options.decodeJson ? response.contentType : QByteArray());
     runResponseInterceptors(response);
     co_return response;
 }

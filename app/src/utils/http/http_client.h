@@ -35,6 +35,8 @@ struct HttpClientOptions {
     // means none. Downloads to a file have no such deadline.
     std::chrono::milliseconds deadline{std::chrono::seconds(60)};
     qint64 maxReplyBytes = defaultMaxReplyBytes;
+    // False: a JSON reply stays text, for a caller that decodes a large body off the UI thread.
+    bool decodeJson = true;
 };
 
 class HttpClient : public QObject {
@@ -52,6 +54,9 @@ public:
     // POSTs data as a JSON body to path under the base address and returns the reply once it
     // passed the interceptors. Throws HttpException.
     QCoro::Task<HttpResponse> post(QString path, OrderedJson data);
+    // GETs path under the base address (or path itself, a full address, when there is no base
+    // address). Throws HttpException.
+    QCoro::Task<HttpResponse> get(QString path);
 
     // GETs url (a whole address, not under the base address) and streams the body into
     // filePath, which is replaced only once the whole body has arrived; a failed download leaves
@@ -61,6 +66,8 @@ public:
 
 private:
     struct Limits;
+
+    QCoro::Task<HttpResponse> request(RequestOptions options);
 
     QCoro::Task<HttpResponse> send(RequestOptions options);
     QNetworkRequest makeRequest(const QString &address) const;

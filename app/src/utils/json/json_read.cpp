@@ -129,6 +129,11 @@ bool requiredBool(const QJsonObject &object, const QString &key) {
     return value.toBool();
 }
 
+std::optional<bool> optionalBool(const QJsonObject &object, const QString &key) {
+    const QJsonValue value = object.value(key);
+    return absent(value) ? std::nullopt : std::optional(requiredBool(object, key));
+}
+
 std::optional<QJsonObject> optionalObject(const QJsonObject &object, const QString &key) {
     const QJsonValue value = object.value(key);
     if (absent(value)) {
@@ -145,6 +150,14 @@ std::optional<QJsonArray> optionalArray(const QJsonObject &object, const QString
     if (absent(value)) {
         return std::nullopt;
     }
+    if (!value.isArray()) {
+        wrongType(key, "an array", value);
+    }
+    return value.toArray();
+}
+
+QJsonArray requiredArray(const QJsonObject &object, const QString &key) {
+    const QJsonValue value = present(object, key);
     if (!value.isArray()) {
         wrongType(key, "an array", value);
     }

@@ -37,8 +37,10 @@ qint64 requiredInteger(const QJsonObject &object, const QString &key);
 std::optional<QString> optionalText(const QJsonObject &object, const QString &key);
 QString requiredText(const QJsonObject &object, const QString &key);
 bool requiredBool(const QJsonObject &object, const QString &key);
+std::optional<bool> optionalBool(const QJsonObject &object, const QString &key);
 std::optional<QJsonObject> optionalObject(const QJsonObject &object, const QString &key);
 std::optional<QJsonArray> optionalArray(const QJsonObject &object, const QString &key);
+QJsonArray requiredArray(const QJsonObject &object, const QString &key);
 
 // A JSON value as it would print in a message: text unquoted, numbers as numbers.
 QString valueText(const QJsonValue &value);
