@@ -1,5 +1,7 @@
 #include "dev_backend.h"
 
+#include "demo_mod_files.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,6 +43,7 @@ DevBackend::DevBackend(QTextStream &log)
           &DevBackend::getGameFileUrl);
     serve(QStringLiteral("/cm/View/GetCustomAppInfoById"), QStringLiteral("GetCustomAppInfoById"),
           &DevBackend::getCustomAppInfoById);
+    serveDemoModFiles(m_server);
 }
 
 quint16 DevBackend::listen(quint16 port) {
