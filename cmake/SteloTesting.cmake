@@ -1,3 +1,34 @@
+# The test executables whose code reads bytes from outside (files, registry, network replies,
+# archives, plugin messages). The sanitizer pass of CI builds and runs these: it exists for the
+# parsers of untrusted input, and a second full build of everything would double CI's time.
+set(STELO_OUTSIDE_INPUT_TESTS
+    test_vdf test_windows test_local_apps test_business test_utils test_engine_bridge test_playwatch
+    test_manager test_platform_engine test_platform_win32 test_playwatch_plugin test_logbridge
+    test_devbackend)
+
+if(NOT TARGET outside_input_tests)
+    add_custom_target(outside_input_tests)
+endif()
+
+# stelo_discover_tests(<target> [ENVIRONMENT <vars...>]): registers the GoogleTest executable
+# with ctest; one of the list above also gets the label "outside_input".
+function(stelo_discover_tests target)
+    cmake_parse_arguments(ARG "" "" "ENVIRONMENT" ${ARGN})
+    set(properties)
+    if(ARG_ENVIRONMENT)
+        list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
+    if(target IN_LIST STELO_OUTSIDE_INPUT_TESTS)
+        list(APPEND properties LABELS outside_input)
+        add_dependencies(outside_input_tests ${target})
+    endif()
+    if(properties)
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+    else()
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+    endif()
+endfunction()
+
 # stelo_add_test_dirs(<dir> LIBS <targets...>): every sub-folder of <dir> holding *_test.cpp
 # files becomes one GoogleTest executable named test_<folder>, discovered by ctest.
 function(stelo_add_test_dirs dir)
@@ -10,8 +41,7 @@ function(stelo_add_test_dirs dir)
                 set(target test_${ARG_PREFIX}${child})
                 add_executable(${target} ${sources})
                 target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-                gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-                    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                stelo_discover_tests(${target} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
             endif()
         endif()
     endforeach()

@@ -10,6 +10,11 @@ std::string profileFolderFromEnvironment() {
     return profile ? toHostPath(*profile) : std::string();
 }
 
+std::string profileFolder() {
+    const std::string profile = profileFolderFromEnvironment();
+    return profile.empty() ? userProfileDir().string() : profile;
+}
+
 std::string documentsFolder() {
     const std::string profile = profileFolderFromEnvironment();
     if (profile.empty()) {

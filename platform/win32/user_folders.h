@@ -11,6 +11,9 @@ namespace stelo::win32 {
 // USERPROFILE as a host path; "" when it is unset or names no drive of the prefix.
 std::string profileFolderFromEnvironment();
 
+// The user's profile folder: USERPROFILE, else the prefix user's (drive_c/users/<user>).
+std::string profileFolder();
+
 // The profile's Documents folder; without a profile, the prefix user's, never a relative path.
 std::string documentsFolder();
 

@@ -1,9 +1,13 @@
 #include "business/client_stack.h"
 #include "business/fake_backend.h"
 #include "dimension/dimension.h"
+#include "manager/business/business_interceptors.h"
 #include "manager/environment/environment.h"
+#include "manager/locale/language_region_repo.h"
+#include "utils/sp/sp_util.h"
 
 #include "support/await.h"
+#include "support/temp_prefix.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -125,6 +129,14 @@ TEST_F(BusinessApiTest, DefaultHeadUsesTheProcessWideSequence) {
     test::await(api.queryOTA(otaRequest()));
     EXPECT_EQ(RequestSequence::processWide().current(), before + 2);
     EXPECT_TRUE(server.requests()[1].body.contains(QStringLiteral(R"("seq":%1,)").arg(before + 2).toUtf8()));
+}
+
+TEST(RequestHeadSourceTest, TheFirstRequestCarriesAnApplicationLocaleBeforeTheWindowResolvesIt) {
+    test::TempPrefix prefix;
+    prefix.env().set("LC_ALL", "C.UTF-8");
+    test::await(SpUtil::getInstance().init());
+    test::await(LanguageRegionRepo::getInstance().init());
+    EXPECT_EQ(defaultRequestHeadSource().locale().toString(), QStringLiteral("en_US"));
 }
 
 TEST(RequestSequenceTest, StartsAtOneAndOnlyGrows) {

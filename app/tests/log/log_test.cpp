@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -188,8 +189,15 @@ TEST(TorrinLogOutputTest, WorkerAppendsEachLineAndSurvivesAnUncreatableFolder) {
     QFile blocker(logs.folder());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_NO_THROW(worker.output({"d"}, QDate(2025, 3, 7)));
-    EXPECT_NO_THROW(log.e("Blocked", "still fine", "oops"));
+    testing::internal::CaptureStdout();
+    worker.output({"d"}, QDate(2025, 3, 7));
+    log.e("Blocked", "still fine", "oops");
+    log.flush();
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("d\n"), std::string::npos) << console;
+    EXPECT_NE(console.find("still fine"), std::string::npos) << console;
+    EXPECT_TRUE(QFileInfo(logs.folder()).isFile());
+    EXPECT_EQ(QFileInfo(logs.folder()).size(), 0);
 }
 
 } // namespace

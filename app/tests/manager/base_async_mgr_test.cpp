@@ -25,6 +25,8 @@ public:
 
     bool failInternal = false;
     bool failHook = false;
+    // The hook throws a value that is no std::exception (as foreign code may).
+    bool failHookWithInt = false;
     int delayMs = 0;
     int internalRuns = 0;
 
@@ -49,6 +51,9 @@ protected:
         m_journal->append(m_name + QStringLiteral(":hook"));
         if (failHook) {
             throw std::runtime_error("hook failed");
+        }
+        if (failHookWithInt) {
+            throw 42;
         }
         co_await BaseAsyncMgr::initError(error, stackTrace);
     }
@@ -178,6 +183,23 @@ TEST(InitMgrTest, AThrowingHookOfAManagerNobodyAwaitsIsLoggedAtErrorLevelAndTheS
     EXPECT_TRUE(all.contains("Msg: hook failed"));
     EXPECT_TRUE(all.contains("[ERROR/init][main]: playerBinding failed"));
     EXPECT_TRUE(all.contains("Msg: no player library"));
+}
+
+TEST(InitMgrTest, AnyKindOfExceptionOfAStepIsLoggedAndTheSequenceGoesOn) {
+    test::TempLogFolder logs;
+    QStringList journal;
+    FakeMgr awaited("awaited", &journal);
+    awaited.failInternal = true;
+    awaited.failHookWithInt = true;
+    FakeMgr next("next", &journal);
+    test::await(InitMgr::runSteps({{&awaited, {}, {}, true},
+                                   {nullptr, [] { throw QStringLiteral("not an exception"); }, "sync", true},
+                                   {&next, {}, {}, true}}));
+    EXPECT_TRUE(next.dataReady());
+    const QString all = logs.todayLines("main").join("\n");
+    EXPECT_TRUE(all.contains("[ERROR/FakeMgr][main]: init failed")) << all.toStdString();
+    EXPECT_TRUE(all.contains("[ERROR/init][main]: sync failed")) << all.toStdString();
+    EXPECT_EQ(all.count("Msg: unknown error"), 2) << all.toStdString();
 }
 
 TEST(InitMgrTest, StartUpOrderAndWhatIsAwaited) {

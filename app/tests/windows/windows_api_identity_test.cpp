@@ -3,7 +3,9 @@
 #include "support/temp_prefix.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -143,13 +145,70 @@ TEST(WindowsApiIdentityTest, MacAddressOfTheFirstEnabledAdapter) {
     }
 }
 
+struct CpuInfo {
+    bool valid = false;
+    quint32 family = 0;
+    quint32 model = 0;
+    quint32 stepping = 0;
+    QStringList flags;
+};
+
+// The first processor's entry of the kernel's /proc/cpuinfo.
+CpuInfo readCpuInfo() {
+    QFile file(QStringLiteral("/proc/cpuinfo"));
+    CpuInfo cpu;
+    if (!file.open(QIODevice::ReadOnly)) {
+        return cpu;
+    }
+    int found = 0;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (line.trimmed().isEmpty() && found > 0) {
+            break;
+        }
+        const QString key = line.section(QLatin1Char(':'), 0, 0).trimmed();
+        const QString value = line.section(QLatin1Char(':'), 1).trimmed();
+        if (key == QLatin1String("cpu family")) {
+            cpu.family = value.toUInt();
+            ++found;
+        } else if (key == QLatin1String("model")) {
+            cpu.model = value.toUInt();
+            ++found;
+        } else if (key == QLatin1String("stepping")) {
+            cpu.stepping = value.toUInt();
+            ++found;
+        } else if (key == QLatin1String("flags")) {
+            cpu.flags = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            ++found;
+        }
+    }
+    cpu.valid = found == 4;
+    return cpu;
+}
+
 TEST(WindowsApiIdentityTest, ProcessorIdInWmiForm) {
     test::TempPrefix prefix;
     const QString id = WindowsAPI::getProcessorId();
 #if defined(__x86_64__) || defined(__i386__)
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{16}$")).match(id).hasMatch())
+    ASSERT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{16}$")).match(id).hasMatch())
         << id.toStdString();
     EXPECT_EQ(WindowsAPI::getProcessorId(), id);
+    // The feature flags come first, the processor signature last: checked against what the
+    // kernel read of the same processor.
+    const quint32 features = id.left(8).toUInt(nullptr, 16);
+    const quint32 signature = id.mid(8).toUInt(nullptr, 16);
+    const CpuInfo cpu = readCpuInfo();
+    ASSERT_TRUE(cpu.valid);
+    EXPECT_EQ(signature & 0xF, cpu.stepping);
+    const quint32 baseFamily = (signature >> 8) & 0xF;
+    const quint32 family = baseFamily == 0xF ? baseFamily + ((signature >> 20) & 0xFF) : baseFamily;
+    EXPECT_EQ(family, cpu.family);
+    const quint32 model = (baseFamily == 0x6 || baseFamily == 0xF)
+                              ? (((signature >> 16) & 0xF) << 4) | ((signature >> 4) & 0xF)
+                              : (signature >> 4) & 0xF;
+    EXPECT_EQ(model, cpu.model);
+    EXPECT_EQ((features & 0x1) != 0, cpu.flags.contains(QStringLiteral("fpu")));
+    EXPECT_EQ((features & (1U << 26)) != 0, cpu.flags.contains(QStringLiteral("sse2")));
 #else
     EXPECT_EQ(id, "");
 #endif

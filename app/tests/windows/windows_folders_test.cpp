@@ -1,4 +1,5 @@
 #include "flavors/f.h"
+#include "support/temp_log_folder.h"
 #include "support/temp_prefix.h"
 #include "utils/windows/windows_api.h"
 #include "utils/windows/windows_utils.h"
@@ -23,8 +24,8 @@ TEST(WindowsUtilsTest, DriveLetterPaths) {
 
 TEST(WindowsFoldersTest, KnownFoldersAreHostPathsInsideThePrefix) {
     test::TempPrefix prefix;
-    EXPECT_EQ(WindowsAPI::getCurrentUserPath(), "");
-    // Without a profile variable the documents folder is still the prefix user's, never relative.
+    // Without a profile variable the folders are still the prefix user's, never empty or relative.
+    EXPECT_EQ(WindowsAPI::getCurrentUserPath(), prefix.userProfile());
     EXPECT_EQ(WindowsAPI::getDocumentsPath(), prefix.documents());
     EXPECT_EQ(WindowsUtils::getOwnDataDir("ota"), prefix.documents() + "/" + F::windowsDocSubPath() + "/ota");
     EXPECT_EQ(WindowsUtils::getOwnDataDir(""), prefix.documents() + "/" + F::windowsDocSubPath() + "/");
@@ -48,6 +49,21 @@ TEST(WindowsFoldersTest, OwnDataSubFolderIsCreatedOnce) {
     EXPECT_TRUE(QFileInfo(dir).isDir());
     WindowsUtils::createDirectoryIfNotExists("videoThumbnail");
     EXPECT_TRUE(QFileInfo(dir).isDir());
+}
+
+TEST(WindowsFoldersTest, AFolderThatCannotBeMadeIsLoggedWithTheReason) {
+    test::TempPrefix prefix;
+    test::TempLogFolder logs;
+    const QString dir = WindowsUtils::getOwnDataDir("blocked");
+    QDir().mkpath(QFileInfo(dir).absolutePath());
+    QFile file(dir);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    WindowsUtils::createDirectoryIfNotExists("blocked");
+    const QString all = logs.todayLines("main").join("\n");
+    EXPECT_TRUE(all.contains("[WARNING/WindowsUtils][main]: Failed blocked to create directory: "))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(dir)) << all.toStdString();
 }
 
 } // namespace

@@ -23,8 +23,11 @@ template <typename Enum> QString enumName(Enum value) {
 } // namespace
 
 RequestHeadSource defaultRequestHeadSource() {
-    return {[] { return LanguageRegionRepo::getInstance().appLocale(); },
-            [] { return QDateTime::currentMSecsSinceEpoch(); }, &RequestSequence::processWide()};
+    // Before the window resolves the locale, the stored one may still be the platform's raw name
+    // ("c.utf-8"); the backend only knows the application's own locales.
+    return {
+        [] { return LanguageRegionRepo::resolutionLocale(LanguageRegionRepo::getInstance().appLocale()); },
+        [] { return QDateTime::currentMSecsSinceEpoch(); }, &RequestSequence::processWide()};
 }
 
 CommonRequestHead HeaderInterceptor::nextHead() {

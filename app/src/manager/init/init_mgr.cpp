@@ -55,18 +55,18 @@ QCoro::Task<> InitMgr::runSteps(QList<InitStep> steps) {
         if (step.manager == nullptr) {
             try {
                 step.synchronous();
-            } catch (const std::exception &error) {
+            } catch (...) {
                 // Going on keeps the managers after this step (usage reporting) running.
-                log.e("init", step.name + QStringLiteral(" failed"), error);
+                log.e("init", step.name + QStringLiteral(" failed"), LogError(std::current_exception()));
             }
             continue;
         }
         if (step.awaited) {
             try {
                 co_await step.manager->init();
-            } catch (const std::exception &error) {
+            } catch (...) {
                 // A failure hook that throws must not stop the managers after it.
-                log.e(step.manager->tag(), "init failed", error);
+                log.e(step.manager->tag(), "init failed", LogError(std::current_exception()));
             }
         } else {
             runDetached(step.manager->init(), step.manager->tag());

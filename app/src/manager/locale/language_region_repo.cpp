@@ -1,30 +1,18 @@
 #include "manager/locale/language_region_repo.h"
 
+#include "flavors/f.h"
 #include "l10n/app_localization_delegate.h"
 #include "manager/locale/string_locale.h"
 #include "utils/log/fe_log.h"
 
-#include <QHash>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLocale>
 
 namespace stelo {
 namespace {
 
 const QString kTag = QStringLiteral("LanguageRegionRepo");
-
-// The application locale of each language the application speaks.
-const QHash<QString, Locale> &forceFallbackLocale() {
-    static const QHash<QString, Locale> table = {
-        {QStringLiteral("en"), Locale(QStringLiteral("en"), QStringLiteral("US"))},
-        {QStringLiteral("de"), Locale(QStringLiteral("de"), QStringLiteral("DE"))},
-        {QStringLiteral("es"), Locale(QStringLiteral("es"), QStringLiteral("ES"))},
-        {QStringLiteral("fr"), Locale(QStringLiteral("fr"), QStringLiteral("FR"))},
-        {QStringLiteral("ja"), Locale(QStringLiteral("ja"), QStringLiteral("JP"))},
-        {QStringLiteral("ko"), Locale(QStringLiteral("ko"), QStringLiteral("KR"))},
-        {QStringLiteral("zh"), Locale(QStringLiteral("zh"), QStringLiteral("CN"))},
-    };
-    return table;
-}
 
 } // namespace
 
@@ -57,6 +45,10 @@ Locale LanguageRegionRepo::refreshAndResoluteLocale(const std::optional<Locale> 
 }
 
 Locale LanguageRegionRepo::applyPlatformLocale() {
+    if (!m_followsPlatformLocale && QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->installEventFilter(this);
+        m_followsPlatformLocale = true;
+    }
     const std::optional<Locale> &setting = m_stringLocale.locale();
     const Locale resolved = refreshAndResoluteLocale(setting ? *setting : systemPreferredLocale());
     if (AppLocalizationDelegate::isSupported(resolved)) {
@@ -65,9 +57,20 @@ Locale LanguageRegionRepo::applyPlatformLocale() {
     return resolved;
 }
 
+bool LanguageRegionRepo::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::LocaleChange) {
+        applyPlatformLocale();
+    }
+    return BaseAsyncMgr::eventFilter(watched, event);
+}
+
 Locale LanguageRegionRepo::resolutionLocale(const Locale &locale) {
-    return forceFallbackLocale().value(locale.languageCode(),
-                                       Locale(QStringLiteral("en"), QStringLiteral("US")));
+    const QMap<QString, QLocale> table = F::forceFallbackLocale();
+    const auto found = table.constFind(locale.languageCode());
+    if (found == table.cend()) {
+        return Locale(QStringLiteral("en"), QStringLiteral("US"));
+    }
+    return Locale(QLocale::languageToCode(found->language()), QLocale::territoryToCode(found->territory()));
 }
 
 Locale LanguageRegionRepo::localeFromString(const QString &name) {

@@ -28,7 +28,8 @@ public:
     Locale refreshAndResoluteLocale(const std::optional<Locale> &locale = std::nullopt);
     // What the application root does before its first screen: resolves the locale the platform
     // requests (the setting's when the user chose one, else the system's preferred one) and makes
-    // the texts of the result current.
+    // the texts of the result current. From then on, a change of the platform's locales (the
+    // application's LocaleChange event) resolves again, as a rebuilt root would.
     Locale applyPlatformLocale();
 
     // One of the seven application locales, by the language code alone; en_US for any other.
@@ -47,10 +48,12 @@ signals:
 
 protected:
     QCoro::Task<> initInternal() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     StringLocale &m_stringLocale;
     Locale m_appLocale;
+    bool m_followsPlatformLocale = false;
 };
 
 } // namespace stelo

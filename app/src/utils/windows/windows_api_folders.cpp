@@ -14,7 +14,7 @@ QString fromPath(const std::filesystem::path &path) {
 } // namespace
 
 QString WindowsAPI::getCurrentUserPath() {
-    return QString::fromStdString(win32::profileFolderFromEnvironment());
+    return QString::fromStdString(win32::profileFolder());
 }
 
 // The native logging plugin finds the same folder through the same function.

@@ -36,6 +36,9 @@ public:
 QList<MonitorInfo> WindowsAPI::getAllMonitorsInfo() {
     QList<MonitorInfo> monitors;
     const auto displays = win32::connectedDisplays();
+    if (displays.empty()) {
+        log.d(kTag, "getAllMonitorsInfo no connected display under /sys/class/drm");
+    }
     for (std::size_t index = 0; index < displays.size(); ++index) {
         const auto &display = displays[index];
         log.d(kTag, QStringLiteral("getAllMonitorsInfo  %1 connector: %2 ")
@@ -46,6 +49,7 @@ QList<MonitorInfo> WindowsAPI::getAllMonitorsInfo() {
                             QString::fromStdString(display.connector));
             continue;
         }
+        log.d(kTag, "getAllMonitorsInfo get EDID");
         log.d(kTag, "getAllMonitorsInfo get EDID success");
         const QByteArray edid(reinterpret_cast<const char *>(display.edid.data()),
                               qsizetype(display.edid.size()));

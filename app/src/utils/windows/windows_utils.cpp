@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <filesystem>
+#include <system_error>
+
 namespace stelo {
 
 QString WindowsUtils::getOwnDataDir(const QString &subFolder) {
@@ -26,10 +29,15 @@ void WindowsUtils::createDirectoryIfNotExists(const QString &subFolder) {
         log.v("WindowsUtils", "Directory already exists.");
         return;
     }
-    if (QDir().mkpath(dir)) {
+    std::error_code error;
+    std::filesystem::create_directories(dir.toStdString(), error);
+    if (!error && QDir(dir).exists()) {
         log.d("WindowsUtils", QStringLiteral("Directory %1 created successfully.").arg(subFolder));
     } else {
-        log.w("WindowsUtils", QStringLiteral("Failed %1 to create directory: %2").arg(subFolder, dir));
+        const QString reason =
+            error ? QString::fromStdString(error.message()) : QStringLiteral("not a folder");
+        log.w("WindowsUtils",
+              QStringLiteral("Failed %1 to create directory: %2 (%3)").arg(subFolder, reason, dir));
     }
 }
 

@@ -9,8 +9,11 @@
 
 #include "support/await.h"
 #include "support/qt_printers.h"
+#include "support/temp_log_folder.h"
 #include "support/temp_prefix.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -194,6 +197,18 @@ TEST(LanguageRegionRepoTest, PlatformLocaleMakesTheTextsOfTheResolvedLocaleCurre
     EXPECT_EQ(
         S::current().str_update_center(),
         intl::findExact(QStringLiteral("zh_CN"))->entry(QStringLiteral("str_update_center"))->evaluate({}));
+    intl::resetMessageLookupForTest();
+}
+
+TEST(LanguageRegionRepoTest, APlatformLocaleChangeResolvesAgainOnceTheRootRuns) {
+    test::TempLogFolder logs;
+    LocaleFixture fixture;
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+    EXPECT_EQ(logs.todayLines("main").filter("refreshLocale").size(), 0);
+    fixture.repo.applyPlatformLocale();
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+    EXPECT_EQ(logs.todayLines("main").filter("refreshLocale").size(), 2);
     intl::resetMessageLookupForTest();
 }
 
