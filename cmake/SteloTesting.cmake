@@ -4,7 +4,7 @@
 set(STELO_OUTSIDE_INPUT_TESTS
     test_vdf test_windows test_local_apps test_business test_utils test_engine_bridge test_playwatch
     test_manager test_platform_engine test_platform_win32 test_playwatch_plugin test_logbridge
-    test_devbackend)
+    test_devbackend test_mod)
 
 if(NOT TARGET outside_input_tests)
     add_custom_target(outside_input_tests)

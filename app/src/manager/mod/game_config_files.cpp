@@ -7,7 +7,6 @@
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_api.h"
 #include "utils/windows/windows_utils.h"
-#include "win32/prefix.h"
 
 #include <QCoroTimer>
 #include <QFile>
@@ -75,13 +74,6 @@ qint64 checkCopy(const SteloGameDao &row, const std::optional<QString> &store,
     return configCopied;
 }
 
-// The profile named by USERPROFILE, else the prefix user's profile, as Windows always has one.
-QString profileFolder() {
-    const QString fromEnvironment = WindowsAPI::getCurrentUserPath();
-    return fromEnvironment.isEmpty() ? QString::fromStdString(win32::userProfileDir().string())
-                                     : fromEnvironment;
-}
-
 } // namespace
 
 std::optional<QString> configBaseFolder(std::optional<qint64> pathType,
@@ -101,7 +93,7 @@ std::optional<QString> configBaseFolder(std::optional<qint64> pathType,
     case 5:
         return WindowsAPI::getAppDataLocalLowPath();
     case 6:
-        return profileFolder();
+        return WindowsAPI::getCurrentUserPath();
     case 7:
         return WindowsAPI::getSystemDiskPath();
     default:
