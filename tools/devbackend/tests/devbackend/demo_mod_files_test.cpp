@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(DemoModFilesTest, ServesModArchivesAndConfigurationFiles) {
-    const auto [status, bytes] = get(QStringLiteral("/mods/night_tram.zip"));
+    const auto [status, bytes] = get(QStringLiteral("/mods/glacier_run.zip"));
     ASSERT_EQ(status, 200);
     QTemporaryDir dir;
     QFile archive(dir.filePath(QStringLiteral("mod")));
@@ -52,7 +52,7 @@ TEST_F(DemoModFilesTest, ServesModArchivesAndConfigurationFiles) {
         EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name;
     }
 
-    const auto [configStatus, config] = get(QStringLiteral("/configs/NightTram_GameUserSettings.ini"));
+    const auto [configStatus, config] = get(QStringLiteral("/configs/glacier_run.ini"));
     EXPECT_EQ(configStatus, 200);
     EXPECT_TRUE(config.contains("[3D]"));
 
