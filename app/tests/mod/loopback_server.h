@@ -47,6 +47,10 @@ private:
         QTcpSocket *socket = m_raw.nextPendingConnection();
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
             socket->readAll();
+            if (socket->property("answered").toBool()) {
+                return;
+            }
+            socket->setProperty("answered", true);
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                           QByteArray::number(m_rawTotal) + "\r\n\r\n" + m_rawSent);
             socket->flush();

@@ -19,6 +19,7 @@ struct Sink {
     QFile file;
     QCryptographicHash hash{QCryptographicHash::Md5};
     QString writeError;
+    qint64 written = 0;
 
     explicit Sink(const QString &path)
         : file(path) {}
@@ -29,6 +30,7 @@ struct Sink {
             return;
         }
         hash.addData(chunk);
+        written += chunk.size();
         if (file.write(chunk) != chunk.size()) {
             writeError = file.errorString();
             reply->abort();
@@ -46,6 +48,11 @@ QString replyError(QNetworkReply *reply, const Sink &sink) {
     }
     if (!status.isValid() || status.toInt() < 200 || status.toInt() > 299) {
         return QStringLiteral("status code %1").arg(status.toInt());
+    }
+    // A connection that closes early must not pass for the end of the body.
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() != sink.written) {
+        return QStringLiteral("%1 of %2 bytes arrived").arg(sink.written).arg(length.toLongLong());
     }
     return QString();
 }
