@@ -19,6 +19,7 @@ PACKAGES=(
   libeasyloggingpp-dev
   libmpv-dev libmediainfo-dev libffmpegthumbnailer-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  unzip
   xvfb xauth
   binutils-mingw-w64-x86-64
   pci.ids

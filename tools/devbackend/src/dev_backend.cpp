@@ -2,6 +2,7 @@
 
 #include "mod_list_storage.h"
 #include "report_endpoint.h"
+#include "demo_mod_files.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -46,6 +47,7 @@ DevBackend::DevBackend(QTextStream &log, const QString &reportFile)
           &DevBackend::getCustomAppInfoById);
     serveReports(m_server, m_log, reportFile);
     ModListStorage::serve(m_server, [this] { return origin(); });
+    serveDemoModFiles(m_server);
 }
 
 quint16 DevBackend::listen(quint16 port) {

@@ -1,0 +1,76 @@
+#pragma once
+
+// A game's recommended 3D settings file: downloaded beside its mod, copied into the folder the
+// game reads its settings from, and the outcome kept as the row's configStateCode. Paths come
+// from the mod list, so they are kept inside their base folders.
+
+#include "utils/struct/local_app.h"
+#include "utils/struct/pair.h"
+#include "utils/struct/stelo_game_dao.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+namespace stelo {
+
+using GamePair = Pair<SteloGameDao, LocalApp>;
+
+// configStateCode values.
+enum ConfigStateCode : qint64 {
+    configCopied = 0,
+    configNoPath = 1,
+    configMissingDestDir = 2,
+    configFileDownloadFailed = 3,
+    configCopyFailed = 4,
+};
+
+inline const QString kConfigCopySeparator = QStringLiteral("||||");
+
+// The base folder of a configPathType (1 the install folder, 2 local, 3 roaming, 4 Documents,
+// 5 LocalLow, 6 the profile, 7 the system drive); nothing for any other kind.
+std::optional<QString> configBaseFolder(std::optional<qint64> pathType,
+                                        const std::optional<QString> &installPath);
+
+// Base folder joined with configRelativePath; nothing when either is missing or the relative path
+// is absolute, has a drive, is UNC or leaves the base folder.
+std::optional<QString> gameConfigDestFilePath(const GamePair &pair);
+
+// mod_<gameId>/<platformType>_<platformGameId>/<last segment of configRelativePath> in the own
+// data folder, whose folder it creates; nothing unless both names are plain names.
+std::optional<QString> gameConfigStorePath(const SteloGameDao &row);
+
+// Downloads configUrl to the stored copy (through "<store>.tmp"); true when there is nothing to
+// download or the copy is in place.
+QCoro::Task<bool> downloadConfig(QNetworkAccessManager *network, SteloGameDao row,
+                                 std::chrono::milliseconds inactivityTimeout);
+
+// The "gameConfig" worker: copies each "src||||dst" text, replacing dst atomically; returns the
+// texts that failed.
+QStringList copyGameConfigTexts(const QStringList &copies);
+
+// Checks and copies the configuration file of each pair whose row uses one; returns the pairs
+// with their rows' configStateCode set, in the given order, and leaves the others out.
+QCoro::Task<QList<GamePair>> copyGameConfigFiles(QList<GamePair> pairs);
+
+struct ConfigReconfigure {
+    // The pair's row with its new configStateCode (and, after a good update download, the list's
+    // configVersion and configUrl).
+    SteloGameDao row;
+    bool copied = false;
+};
+
+// The file work of reconfiguring one game. With listRow (an update) the list's file is
+// downloaded first and its version and address are taken over only when that succeeded; after
+// the pause the stored copy is copied again.
+QCoro::Task<ConfigReconfigure> reconfigureGame(QNetworkAccessManager *network, GamePair pair,
+                                               std::optional<SteloGameDao> listRow,
+                                               std::chrono::milliseconds pause,
+                                               std::chrono::milliseconds inactivityTimeout);
+
+} // namespace stelo

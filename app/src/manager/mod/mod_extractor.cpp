@@ -1,0 +1,213 @@
+#include "manager/mod/mod_extractor.h"
+
+#include "manager/mod/safe_file_ops.h"
+#include "utils/file/resolve_inside.h"
+#include "utils/log/fe_log.h"
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <vector>
+
+namespace stelo {
+namespace {
+
+const QString kTag = QStringLiteral("Windows3DModRepo");
+constexpr qint64 kChunkSize = 256 * 1024;
+
+// The entry's name below its folder, or nothing when it would not stay strictly inside it.
+std::optional<QString> safeEntryName(const QuaZipFileInfo64 &info) {
+    if (info.isSymbolicLink()) {
+        return std::nullopt;
+    }
+    const QString root = QStringLiteral("r");
+    const std::optional<QString> resolved = resolveInside(root, info.name);
+    if (!resolved || *resolved == root) {
+        return std::nullopt;
+    }
+    return resolved->mid(root.size() + 1);
+}
+
+enum class EntryResult { written, writeFailed, readFailed };
+
+struct EntryError {
+    EntryResult result = EntryResult::written;
+    QString text;
+};
+
+EntryError readFailed(const QString &text) {
+    return {EntryResult::readFailed, text};
+}
+
+EntryError writeFailed(const QString &text) {
+    return {EntryResult::writeFailed, text};
+}
+
+EntryError copyEntryBytes(QuaZip &zip, QFile &out, std::vector<char> &buffer) {
+    QuaZipFile in(&zip);
+    if (!in.open(QIODevice::ReadOnly)) {
+        return readFailed(QStringLiteral("cannot open the entry (zip error %1)").arg(in.getZipError()));
+    }
+    for (;;) {
+        const qint64 read = in.read(buffer.data(), static_cast<qint64>(buffer.size()));
+        if (read < 0) {
+            return readFailed(QStringLiteral("cannot decode the entry: ") + in.errorString());
+        }
+        if (read == 0) {
+            break;
+        }
+        if (out.write(buffer.data(), read) != read) {
+            return writeFailed(out.errorString());
+        }
+    }
+    if (!out.flush()) {
+        return writeFailed(out.errorString());
+    }
+    return {};
+}
+
+EntryError writeFileEntry(QuaZip &zip, const QString &folder, const QString &target,
+                          std::vector<char> &buffer) {
+    const QFileInfo existing(target);
+    if (existing.isSymLink() || existing.exists()) {
+        if (existing.isDir() && !existing.isSymLink()) {
+            return writeFailed(QStringLiteral("a folder stands where the file goes"));
+        }
+        if (!QFile::remove(target)) {
+            return writeFailed(QStringLiteral("cannot delete the existing file"));
+        }
+    }
+    const QString parent = QFileInfo(target).path();
+    if (!ensureFolderInside(folder, parent)) {
+        return writeFailed(QStringLiteral("cannot create the folder inside ") + folder);
+    }
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return writeFailed(out.errorString());
+    }
+    return copyEntryBytes(zip, out, buffer);
+}
+
+EntryError writeEntry(QuaZip &zip, const QString &folder, const ModArchiveEntry &entry,
+                      std::vector<char> &buffer) {
+    const QString target = folder + QLatin1Char('/') + entry.name;
+    if (entry.isDir) {
+        return ensureFolderInside(folder, target) ? EntryError{}
+                                                  : writeFailed(QStringLiteral("cannot create it"));
+    }
+    return writeFileEntry(zip, folder, target, buffer);
+}
+
+// Unpacks the archive into one folder; false when a read error made the archive unusable.
+bool extractInto(QuaZip &zip, const QList<ModArchiveEntry> &entries, const QString &folder,
+                 bool &folderFailed, QString &readError) {
+    std::vector<char> buffer(kChunkSize);
+    qsizetype index = 0;
+    for (bool more = zip.goToFirstFile(); more && index < entries.size();
+         more = zip.goToNextFile(), ++index) {
+        const ModArchiveEntry &entry = entries.at(index);
+        const EntryError error = writeEntry(zip, folder, entry, buffer);
+        if (error.result == EntryResult::readFailed) {
+            readError = error.text;
+            return false;
+        }
+        if (error.result == EntryResult::writeFailed) {
+            log.w(kTag, QStringLiteral("_extractModFilesIsolate due %1/%2, error").arg(folder, entry.name),
+                  error.text);
+            folderFailed = true;
+        }
+    }
+    if (zip.getZipError() != 0) {
+        readError = QStringLiteral("zip error %1").arg(zip.getZipError());
+        return false;
+    }
+    return true;
+}
+
+void dropUnreadableArchive(const QString &archive, const QString &error) {
+    log.w(kTag, QStringLiteral("_extractModFilesIsolate due read and decode, %1, error").arg(archive), error);
+    if (QFileInfo::exists(archive)) {
+        QFile::remove(archive);
+    }
+}
+
+} // namespace
+
+ModArchiveListing listModArchive(const QString &archive) {
+    ModArchiveListing listing;
+    QuaZip zip(archive);
+    if (!QFileInfo(archive).isFile() || !zip.open(QuaZip::mdUnzip)) {
+        listing.error = QStringLiteral("cannot open the archive (zip error %1)").arg(zip.getZipError());
+        return listing;
+    }
+    listing.safe = true;
+    QuaZipFileInfo64 info;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        if (!zip.getCurrentFileInfo(&info)) {
+            listing.error = QStringLiteral("cannot read an entry of the directory");
+            return listing;
+        }
+        const std::optional<QString> name = safeEntryName(info);
+        if (!name) {
+            listing.safe = false;
+            listing.error = QStringLiteral("entry leaves its folder: ") + info.name;
+        }
+        const bool isDir = info.name.endsWith(QLatin1Char('/')) || info.name.endsWith(QLatin1Char('\\'));
+        listing.entries.append({name.value_or(QString()), isDir});
+    }
+    if (zip.getZipError() != 0) {
+        listing.error = QStringLiteral("cannot decode the directory (zip error %1)").arg(zip.getZipError());
+        return listing;
+    }
+    listing.readable = true;
+    return listing;
+}
+
+QSet<QString> extractModFilesIsolate(const QString &archive, const QStringList &folders) {
+    log.d(kTag, QStringLiteral("_extractModFilesIsolate from %1 to [%2]")
+                    .arg(archive, folders.join(QStringLiteral(", "))));
+    QSet<QString> failed;
+    const ModArchiveListing listing = listModArchive(archive);
+    if (!listing.readable) {
+        dropUnreadableArchive(archive, listing.error);
+        return QSet<QString>(folders.begin(), folders.end());
+    }
+    if (!listing.safe) {
+        log.w(kTag, QStringLiteral("_extractModFilesIsolate package error, %1").arg(archive), listing.error);
+        return QSet<QString>(folders.begin(), folders.end());
+    }
+    QuaZip zip(archive);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        dropUnreadableArchive(archive, QStringLiteral("zip error %1").arg(zip.getZipError()));
+        return QSet<QString>(folders.begin(), folders.end());
+    }
+    for (const QString &folder : folders) {
+        log.v(kTag, QStringLiteral("_extractModFilesIsolate loop from %1 to %2").arg(archive, folder));
+        if (folder.isEmpty()) {
+            continue;
+        }
+        if (!QFileInfo(folder).isDir()) {
+            log.w(kTag, QStringLiteral("_extractModFilesIsolate destPath not exist, ") + folder);
+            failed.insert(folder);
+            continue;
+        }
+        bool folderFailed = false;
+        QString readError;
+        if (!extractInto(zip, listing.entries, folder, folderFailed, readError)) {
+            zip.close();
+            dropUnreadableArchive(archive, readError);
+            return QSet<QString>(folders.begin(), folders.end());
+        }
+        if (folderFailed) {
+            failed.insert(folder);
+        }
+    }
+    return failed;
+}
+
+} // namespace stelo

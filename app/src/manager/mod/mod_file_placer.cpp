@@ -1,0 +1,146 @@
+#include "manager/mod/mod_file_placer.h"
+
+#include "manager/mod/mod_paths.h"
+#include "manager/mod/mod_placement.h"
+#include "utils/async/compute.h"
+#include "utils/log/fe_log.h"
+#include "utils/windows/windows_utils.h"
+
+#include <QDir>
+
+namespace stelo {
+namespace {
+
+const QString kModTag = QStringLiteral("Windows3DModRepo.Mod");
+const QString kTag = QStringLiteral("Windows3DModRepo");
+
+QString joined(const QList<GamePair> &pairs, const std::function<QString(const GamePair &)> &field) {
+    QStringList texts;
+    for (const GamePair &pair : pairs) {
+        texts.append(field(pair));
+    }
+    return texts.join(QStringLiteral(", "));
+}
+
+struct RemovalTarget {
+    QString downloadDir;
+    QString folder;
+    QString installPath;
+};
+
+QList<bool> removeTargets(const QList<RemovalTarget> &targets) {
+    QList<bool> results;
+    for (const RemovalTarget &target : targets) {
+        results.append(removePlacedModFiles(target.downloadDir, target.folder, target.installPath));
+    }
+    return results;
+}
+
+} // namespace
+
+std::optional<QString> modPathOf(const GamePair &pair) {
+    return modPathIn(pair.second.installPath, pair.first.modRelativePath);
+}
+
+QCoro::Task<QList<GamePair>> copyModFilesForMod(qint64 version, qint64 gameId, QList<GamePair> pairs) {
+    log.d(kModTag, QStringLiteral("_copyModFilesForMod modId: %1 for game [%2]")
+                       .arg(gameId)
+                       .arg(joined(pairs, [](const GamePair &pair) { return pair.first.gameName; })));
+    ModPlacementJob job{QString::number(gameId), modArchivePath(gameId), modDownloadDir(gameId), {}};
+    QList<qsizetype> invalid;
+    for (qsizetype index = 0; index < pairs.size(); ++index) {
+        const std::optional<QString> folder = modPathOf(pairs.at(index));
+        if (!folder) {
+            log.w(kModTag, QStringLiteral("_copyModFilesForMod modId: %1, invalid mod folder %2 in %3")
+                               .arg(gameId)
+                               .arg(pairs.at(index).first.modRelativePath.value_or(QString()),
+                                    pairs.at(index).second.installPath.value_or(QString())));
+            invalid.append(index);
+            continue;
+        }
+        job.targets.append({*folder, pairs.at(index).second.installPath.value_or(QString()),
+                            pairs.at(index).second.exeBaseName.value_or(QString())});
+    }
+    QStringList failedFolders;
+    if (!job.targets.isEmpty()) {
+        failedFolders = co_await _compute(&placeModFiles, job, QStringLiteral("modCopy"));
+    }
+    QList<qsizetype> failedIndexes = invalid;
+    for (const QString &folder : failedFolders) {
+        for (qsizetype index = 0; index < pairs.size(); ++index) {
+            if (!invalid.contains(index) && modPathOf(pairs.at(index)) == folder) {
+                if (!failedIndexes.contains(index)) {
+                    failedIndexes.append(index);
+                }
+                break;
+            }
+        }
+    }
+    QList<GamePair> failed;
+    QStringList tagPaths;
+    for (qsizetype index = 0; index < pairs.size(); ++index) {
+        if (failedIndexes.contains(index)) {
+            failed.append(pairs.at(index));
+        } else if (!pairs.at(index).second.installPath.value_or(QString()).isEmpty()) {
+            tagPaths.append(*pairs.at(index).second.installPath);
+        }
+    }
+    if (failed.isEmpty()) {
+        log.d(kModTag, QStringLiteral("_copyModFilesForMod modId: %1, success").arg(gameId));
+    } else {
+        log.w(kModTag, QStringLiteral("_copyModFilesForMod modId: %1, failedGameList %2")
+                           .arg(gameId)
+                           .arg(joined(failed, [](const GamePair &pair) {
+                               return pair.second.installPath.value_or(QString());
+                           })));
+    }
+    const QString versionText = QString::number(version);
+    auto writeVersionFiles = [versionText](const QStringList &paths) {
+        return generatorModTagFile(paths, versionText);
+    };
+    const QSet<QString> versionFailures =
+        co_await _compute(writeVersionFiles, tagPaths, QStringLiteral("modTag"));
+    Q_UNUSED(versionFailures)
+    co_return failed;
+}
+
+QCoro::Task<QList<GamePair>> checkGameModFiles(QList<GamePair> pairs,
+                                               std::function<qint64(qint64 gameId)> installedVersion) {
+    log.d(kTag, QStringLiteral("_checkGameModFiles"));
+    QList<qint64> order;
+    QHash<qint64, QList<GamePair>> groups;
+    for (const GamePair &pair : pairs) {
+        if (!groups.contains(pair.first.gameId)) {
+            order.append(pair.first.gameId);
+        }
+        groups[pair.first.gameId].append(pair);
+    }
+    std::vector<QCoro::Task<QList<GamePair>>> running;
+    for (qint64 gameId : order) {
+        running.push_back(copyModFilesForMod(installedVersion(gameId), gameId, groups.value(gameId)));
+    }
+    QList<GamePair> failed;
+    for (auto &task : running) {
+        const QList<GamePair> groupFailed = co_await std::move(task);
+        failed.append(groupFailed);
+    }
+    co_return failed;
+}
+
+QCoro::Task<QList<bool>> removeModFilesOfPairs(QList<GamePair> pairs) {
+    QList<RemovalTarget> targets;
+    for (const GamePair &pair : pairs) {
+        targets.append({modDownloadDir(pair.first.gameId), modPathOf(pair).value_or(QString()),
+                        pair.second.installPath.value_or(QString())});
+    }
+    co_return co_await _compute(&removeTargets, targets, QStringLiteral("modRemove"));
+}
+
+QCoro::Task<int> cleanupStaleModFiles() {
+    const QString ownDataDir = QDir::cleanPath(WindowsUtils::getOwnDataDir(QString()));
+    co_return co_await _compute(
+        [](const QString &dir) { return cleanupStalePlacements(dir, &isProgramRunning); }, ownDataDir,
+        QStringLiteral("modRemove"));
+}
+
+} // namespace stelo

@@ -1,0 +1,35 @@
+#pragma once
+
+// Placing a game's mod files at game start and taking them out again, with the file work on
+// workers ("modCopy" unpacks, "modTag" writes the version file, "modRemove" removes and puts the
+// user's files back), so the event loop stays free. Pairs are (stored row, installed game).
+
+#include "manager/mod/game_config_files.h"
+
+#include <QCoroTask>
+#include <QList>
+
+#include <functional>
+
+namespace stelo {
+
+// The mod folder of a pair: "" when there is none, nothing when the mod list's path is invalid.
+std::optional<QString> modPathOf(const GamePair &pair);
+
+// Unpacks the game's archive into the pairs' mod folders and writes the version file of each
+// pair that did not fail; returns the failed pairs.
+QCoro::Task<QList<GamePair>> copyModFilesForMod(qint64 version, qint64 gameId, QList<GamePair> pairs);
+
+// Groups the pairs by game and places every group side by side; installedVersion gives a game's
+// installed mod version. Returns the failed pairs, group after group.
+QCoro::Task<QList<GamePair>> checkGameModFiles(QList<GamePair> pairs,
+                                               std::function<qint64(qint64 gameId)> installedVersion);
+
+// Removes the mod files and version file of each pair, one after another, putting the user's
+// moved files back; returns, per pair, whether everything was removed.
+QCoro::Task<QList<bool>> removeModFilesOfPairs(QList<GamePair> pairs);
+
+// Start-up: takes placed mod files out of the folders of games that do not run any more.
+QCoro::Task<int> cleanupStaleModFiles();
+
+} // namespace stelo

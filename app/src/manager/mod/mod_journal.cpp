@@ -1,0 +1,125 @@
+#include "manager/mod/mod_journal.h"
+
+#include "utils/file/bounded_read.h"
+#include "utils/file/resolve_inside.h"
+#include "utils/log/fe_log.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace stelo {
+namespace {
+
+const QString kTag = QStringLiteral("Windows3DModRepo.Mod");
+constexpr qint64 kMaxJournalBytes = 4 * 1024 * 1024;
+
+QString journalPath(const QString &downloadDir) {
+    return downloadDir + QLatin1Char('/') + kModJournalName;
+}
+
+QJsonObject toJson(const PlacedFolder &record) {
+    return {{QStringLiteral("state"), record.state == PlacedFolder::State::placed
+                                          ? QStringLiteral("placed")
+                                          : QStringLiteral("displacing")},
+            {QStringLiteral("folder"), record.folder},
+            {QStringLiteral("installPath"), record.installPath},
+            {QStringLiteral("exeName"), record.exeName},
+            {QStringLiteral("stash"), record.stash},
+            {QStringLiteral("items"), QJsonArray::fromStringList(record.items)}};
+}
+
+// A record whose stash or items could leave their folders is not ours: it is refused.
+std::optional<PlacedFolder> fromJson(const QJsonObject &object) {
+    PlacedFolder record;
+    record.state = object.value(QStringLiteral("state")).toString() == QLatin1String("placed")
+                       ? PlacedFolder::State::placed
+                       : PlacedFolder::State::displacing;
+    record.folder = object.value(QStringLiteral("folder")).toString();
+    record.installPath = object.value(QStringLiteral("installPath")).toString();
+    record.exeName = object.value(QStringLiteral("exeName")).toString();
+    record.stash = object.value(QStringLiteral("stash")).toString();
+    if (!resolveInside(QStringLiteral("r"), record.stash)) {
+        return std::nullopt;
+    }
+    for (const QJsonValue &item : object.value(QStringLiteral("items")).toArray()) {
+        const std::optional<QString> inside = resolveInside(QStringLiteral("r"), item.toString());
+        if (!inside || *inside == QLatin1String("r")) {
+            return std::nullopt;
+        }
+        record.items.append(item.toString());
+    }
+    return record;
+}
+
+} // namespace
+
+PlacedFolder *ModJournal::find(const QString &folder) {
+    for (PlacedFolder &record : folders) {
+        if (record.folder == folder) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+QString ModJournal::freeStash() const {
+    for (int index = 0;; ++index) {
+        const QString name = QStringLiteral("displaced/%1").arg(index);
+        const bool used = std::any_of(folders.begin(), folders.end(),
+                                      [&name](const PlacedFolder &record) { return record.stash == name; });
+        if (!used) {
+            return name;
+        }
+    }
+}
+
+std::optional<ModJournal> loadModJournal(const QString &downloadDir) {
+    const QString path = journalPath(downloadDir);
+    if (!QFileInfo::exists(path)) {
+        return ModJournal{};
+    }
+    QString error;
+    const std::optional<QByteArray> bytes = readFileBounded(path, kMaxJournalBytes, &error);
+    const QJsonDocument document = bytes ? QJsonDocument::fromJson(*bytes) : QJsonDocument();
+    if (!document.isObject()) {
+        log.w(kTag, QStringLiteral("placing journal unreadable, ") + path, error);
+        return std::nullopt;
+    }
+    ModJournal journal;
+    for (const QJsonValue &value : document.object().value(QStringLiteral("folders")).toArray()) {
+        const std::optional<PlacedFolder> record = fromJson(value.toObject());
+        if (!record) {
+            log.w(kTag, QStringLiteral("placing journal refused, ") + path);
+            return std::nullopt;
+        }
+        journal.folders.append(*record);
+    }
+    return journal;
+}
+
+bool saveModJournal(const QString &downloadDir, const ModJournal &journal) {
+    const QString path = journalPath(downloadDir);
+    if (journal.folders.isEmpty()) {
+        return !QFileInfo::exists(path) || QFile::remove(path);
+    }
+    QJsonArray folders;
+    for (const PlacedFolder &record : journal.folders) {
+        folders.append(toJson(record));
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(QJsonDocument(QJsonObject{{QStringLiteral("folders"), folders}}).toJson()) < 0 ||
+        !file.commit()) {
+        log.w(kTag, QStringLiteral("placing journal not written, ") + path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace stelo

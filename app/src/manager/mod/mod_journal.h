@@ -1,0 +1,49 @@
+#pragma once
+
+// The placing journal of one game, kept in its mod download folder. It is written before any
+// file of the game folder is touched and says, per mod folder, which of the user's own files
+// were moved aside and whether our files are in place, so that the user's files come back
+// after the removal and a crash never leaves the mod in the game folder.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace stelo {
+
+inline const QString kModJournalName = QStringLiteral("placement.json");
+
+struct PlacedFolder {
+    enum class State { displacing, placed };
+
+    State state = State::displacing;
+    QString folder;
+    QString installPath;
+    // The game's executable name, to tell at start-up whether it still runs.
+    QString exeName;
+    // The folder holding the moved files, relative to the download folder.
+    QString stash;
+    // Paths relative to folder that were moved into stash.
+    QStringList items;
+
+    bool operator==(const PlacedFolder &) const = default;
+};
+
+struct ModJournal {
+    QList<PlacedFolder> folders;
+
+    PlacedFolder *find(const QString &folder);
+    // A stash name no record uses yet.
+    QString freeStash() const;
+};
+
+// The journal of a download folder; an empty one when there is none. A journal that cannot be
+// decoded gives nothing.
+std::optional<ModJournal> loadModJournal(const QString &downloadDir);
+
+// Replaces the journal atomically; an empty journal deletes the file.
+bool saveModJournal(const QString &downloadDir, const ModJournal &journal);
+
+} // namespace stelo

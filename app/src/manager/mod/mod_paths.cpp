@@ -1,0 +1,38 @@
+#include "manager/mod/mod_paths.h"
+
+#include "utils/file/resolve_inside.h"
+#include "utils/windows/windows_utils.h"
+
+namespace stelo {
+
+QString modFolderName(qint64 gameId) {
+    return QStringLiteral("mod_%1").arg(gameId);
+}
+
+QString modDownloadDir(qint64 gameId) {
+    return WindowsUtils::getOwnDataDir(modFolderName(gameId));
+}
+
+QString modArchivePath(qint64 gameId) {
+    return modDownloadDir(gameId) + QLatin1Char('/') + kModArchiveName;
+}
+
+std::optional<QString> modPathIn(const std::optional<QString> &installPath,
+                                 const std::optional<QString> &modRelativePath) {
+    if (!installPath || installPath->isEmpty() || !modRelativePath || modRelativePath->isEmpty()) {
+        return QString();
+    }
+    const qsizetype firstSlash = modRelativePath->indexOf(QLatin1Char('/'));
+    QString rest = firstSlash < 0 ? QString() : modRelativePath->mid(firstSlash + 1);
+    // The rest is appended to the install path, so separators at its start do not make it absolute.
+    while (rest.startsWith(QLatin1Char('/')) || rest.startsWith(QLatin1Char('\\'))) {
+        rest.remove(0, 1);
+    }
+    return resolveInside(*installPath, rest);
+}
+
+QByteArray modVersionFileContent(const QString &versionText) {
+    return QByteArray("{version: ") + versionText.toUtf8() + '}';
+}
+
+} // namespace stelo

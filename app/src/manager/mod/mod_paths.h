@@ -1,0 +1,32 @@
+#pragma once
+
+// Where a game's mod lives: its download folder in our own data folder, and the folder inside
+// the game that the archive is unpacked into.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace stelo {
+
+inline const QString kModArchiveName = QStringLiteral("mod");
+inline const QString kModArchiveTmpName = QStringLiteral("mod.tmp");
+inline const QString kModVersionFileName = QStringLiteral("modVersion.st");
+
+// "mod_<gameId>", the download folder's name below the own data folder.
+QString modFolderName(qint64 gameId);
+// The game's mod download folder and its archive.
+QString modDownloadDir(qint64 gameId);
+QString modArchivePath(qint64 gameId);
+
+// The mod folder in the game: installPath followed by modRelativePath without its first
+// "/"-separated segment. "" when there is none (no install path or no relative path); nothing
+// when the rest would leave the install folder.
+std::optional<QString> modPathIn(const std::optional<QString> &installPath,
+                                 const std::optional<QString> &modRelativePath);
+
+// "{version: N}", no line end.
+QByteArray modVersionFileContent(const QString &versionText);
+
+} // namespace stelo

@@ -1,0 +1,88 @@
+#include "manager/mod/mod_removal.h"
+
+#include "manager/mod/mod_paths.h"
+#include "manager/mod/safe_file_ops.h"
+#include "utils/log/fe_log.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace stelo {
+namespace {
+
+const QString kTag = QStringLiteral("Windows3DModRepo");
+
+struct ModItem {
+    const char *name;
+    bool isFolder;
+};
+
+constexpr ModItem kModItems[] = {
+    {"dxgi.dll", false},
+    {"dxgi.dll.bak", false},
+    {"reshade-shaders", true},
+    {"addon", true},
+};
+
+// A file item is deleted as a file: a folder standing in its place is an error, not removed.
+bool removeFileItem(const QString &path, QString *error) {
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink()) {
+        *error = QStringLiteral("%1 is a folder").arg(path);
+        return false;
+    }
+    QFile file(path);
+    if (!file.remove()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool removeItem(const QString &path, bool isFolder, QString *error) {
+    if (!pathExists(path)) {
+        return true;
+    }
+    return isFolder ? removePathNoFollow(path, error) : removeFileItem(path, error);
+}
+
+} // namespace
+
+QStringList modItemNames() {
+    QStringList names;
+    for (const ModItem &item : kModItems) {
+        names.append(QLatin1String(item.name));
+    }
+    return names;
+}
+
+bool removeModFile(const QString &folder) {
+    if (folder.isEmpty()) {
+        return true;
+    }
+    log.v(kTag, QStringLiteral("try to delete %1/dxgi.dll").arg(folder));
+    for (const ModItem &item : kModItems) {
+        QString error;
+        if (!removeItem(folder + QLatin1Char('/') + QLatin1String(item.name), item.isFolder, &error)) {
+            log.w(kTag, QStringLiteral("to delete %1/dxgi.dll error").arg(folder), error);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool removeModVersionFile(const QString &installPath) {
+    if (installPath.isEmpty()) {
+        return true;
+    }
+    const QString path = installPath + QLatin1Char('/') + kModVersionFileName;
+    log.d(kTag, QStringLiteral("try to delete ") + path);
+    QString error;
+    if (!removeItem(path, false, &error)) {
+        log.w(kTag, QStringLiteral("to delete %1 error").arg(path), error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace stelo

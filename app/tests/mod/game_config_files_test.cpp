@@ -1,0 +1,203 @@
+#include "manager/mod/game_config_files.h"
+#include "mod/loopback_server.h"
+#include "support/await.h"
+#include "support/qt_printers.h"
+#include "support/temp_log_folder.h"
+#include "utils/windows/windows_utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace stelo {
+namespace {
+
+using namespace std::chrono_literals;
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void write(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class GameConfigFilesTest : public ::testing::Test {
+protected:
+    GamePair pair(std::optional<qint64> pathType, std::optional<QString> relative) {
+        SteloGameDao row(9, QStringLiteral("Night Tram"), 1, 0, 0);
+        row.platformGameId = QStringLiteral("570");
+        row.useConfigFile = true;
+        row.configPathType = pathType;
+        row.configRelativePath = std::move(relative);
+        LocalApp app(QStringLiteral("570"), QStringLiteral("Night Tram"), QString());
+        app.installPath = install();
+        return {row, app};
+    }
+    QString install() { return m_logs.prefix().driveC() + QStringLiteral("/Games/NightTram"); }
+    static QString store(const QString &name) {
+        return WindowsUtils::getOwnDataDir(QStringLiteral("mod_9/1_570")) + QLatin1Char('/') + name;
+    }
+
+    test::TempLogFolder m_logs;
+    test::LoopbackServer m_server;
+    QNetworkAccessManager m_network;
+};
+
+TEST_F(GameConfigFilesTest, DestinationStoredCopyAndCodeOfEachKindAndPath) {
+    test::TempPrefix &prefix = m_logs.prefix();
+    const QString profile = prefix.userProfile();
+    const std::map<qint64, QString> bases = {
+        {1, install()},
+        {2, profile + QStringLiteral("/AppData/Local")},
+        {3, profile + QStringLiteral("/AppData/Roaming")},
+        {4, prefix.documents()},
+        {5, profile + QStringLiteral("/AppData/LocalLow")},
+        {6, profile},
+        {7, prefix.driveC()},
+    };
+    const std::optional<qint64> kinds[] = {1, 2, 3, 4, 5, 6, 7, 8, std::nullopt};
+    const QString relatives[] = {QStringLiteral("Saved/Config/Engine.ini"),
+                                 QStringLiteral("Saved/Config/"),
+                                 QStringLiteral(".."),
+                                 QStringLiteral("../../x"),
+                                 QStringLiteral("/etc/x.ini"),
+                                 QStringLiteral("C:\\x")};
+    for (const std::optional<qint64> kind : kinds) {
+        for (const QString &relative : relatives) {
+            const QString label = QStringLiteral("kind %1, %2")
+                                      .arg(kind ? QString::number(*kind) : QStringLiteral("none"), relative);
+            GamePair each = pair(kind, relative);
+            const bool known = kind && bases.count(*kind) > 0;
+            const bool good = known && relative == QLatin1String("Saved/Config/Engine.ini");
+            const std::optional<QString> destination = gameConfigDestFilePath(each);
+            if (good) {
+                EXPECT_EQ(destination, bases.at(*kind) + QStringLiteral("/Saved/Config/Engine.ini"))
+                    << label.toStdString();
+                write(*gameConfigStorePath(each.first), "[3D]\nDepth=1\n");
+                QDir().mkpath(bases.at(*kind) + QStringLiteral("/Saved/Config"));
+            } else if (!known || relative != QLatin1String("Saved/Config/")) {
+                EXPECT_FALSE(destination) << label.toStdString();
+            }
+            const QList<GamePair> result = test::await(copyGameConfigFiles({each}));
+            ASSERT_EQ(result.size(), 1) << label.toStdString();
+            EXPECT_EQ(result.first().first.configStateCode, good ? configCopied : configNoPath)
+                << label.toStdString();
+            if (good) {
+                EXPECT_EQ(readAll(*destination), "[3D]\nDepth=1\n") << label.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(gameConfigStorePath(pair(4, QStringLiteral("Saved/Config/Engine.ini")).first),
+              store(QStringLiteral("Engine.ini")));
+    EXPECT_FALSE(gameConfigStorePath(pair(4, QStringLiteral("Saved/Config/")).first));
+}
+
+TEST_F(GameConfigFilesTest, StoredCopyNeedsPlainNames) {
+    GamePair each = pair(4, QStringLiteral("Engine.ini"));
+    for (const char *id : {"..", ".", "", "a/b", "a\\b"}) {
+        each.first.platformGameId = QString::fromUtf8(id);
+        EXPECT_FALSE(gameConfigStorePath(each.first)) << id;
+    }
+    each.first.platformGameId = QStringLiteral("../../..");
+    each.first.configUrl = m_server.url(QStringLiteral("Engine.ini"));
+    m_server.serve(QStringLiteral("Engine.ini"), "x");
+    EXPECT_FALSE(test::await(downloadConfig(&m_network, each.first, 60s)));
+    EXPECT_EQ(m_server.requests(QStringLiteral("Engine.ini")), 0);
+}
+
+TEST_F(GameConfigFilesTest, CodesThreeTwoZeroAndFour) {
+    GamePair each = pair(1, QStringLiteral("Saved/Config/Engine.ini"));
+    EXPECT_EQ(test::await(copyGameConfigFiles({each})).first().first.configStateCode,
+              configFileDownloadFailed);
+
+    write(store(QStringLiteral("Engine.ini")), "settings");
+    EXPECT_EQ(test::await(copyGameConfigFiles({each})).first().first.configStateCode, configMissingDestDir);
+    EXPECT_FALSE(QFileInfo::exists(install() + QStringLiteral("/Saved/Config")))
+        << "the parent is never created";
+
+    QDir().mkpath(install() + QStringLiteral("/Saved/Config"));
+    write(install() + QStringLiteral("/Saved/Config/Engine.ini"), "old user settings");
+    EXPECT_EQ(test::await(copyGameConfigFiles({each})).first().first.configStateCode, configCopied);
+    EXPECT_EQ(readAll(install() + QStringLiteral("/Saved/Config/Engine.ini")), "settings");
+    EXPECT_TRUE(QDir(install() + QStringLiteral("/Saved/Config")).entryList(QDir::Files) ==
+                QStringList{QStringLiteral("Engine.ini")})
+        << "no temporary file is left beside it";
+
+    QFile::remove(install() + QStringLiteral("/Saved/Config/Engine.ini"));
+    QDir().mkpath(install() + QStringLiteral("/Saved/Config/Engine.ini/in-the-way"));
+    EXPECT_EQ(test::await(copyGameConfigFiles({each})).first().first.configStateCode, configCopyFailed);
+
+    const QStringList lines = m_logs.todayLines(QStringLiteral("gameConfig"));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &line) {
+        return line.contains(QStringLiteral("copy gameConfig ")) && line.contains(QStringLiteral(" error"));
+    })) << lines.join(QLatin1Char('\n')).toStdString();
+
+    each.first.useConfigFile = false;
+    EXPECT_TRUE(test::await(copyGameConfigFiles({each})).isEmpty());
+}
+
+TEST_F(GameConfigFilesTest, DownloadThroughTmp) {
+    GamePair each = pair(4, QStringLiteral("Saved/Engine.ini"));
+    EXPECT_TRUE(test::await(downloadConfig(&m_network, each.first, 60s)))
+        << "no address: nothing to download";
+
+    m_server.serve(QStringLiteral("Engine.ini"), "downloaded settings");
+    each.first.configUrl = m_server.url(QStringLiteral("Engine.ini"));
+    EXPECT_TRUE(test::await(downloadConfig(&m_network, each.first, 60s)));
+    EXPECT_EQ(readAll(store(QStringLiteral("Engine.ini"))), "downloaded settings");
+
+    each.first.configUrl = m_server.url(QStringLiteral("absent.ini"));
+    EXPECT_FALSE(test::await(downloadConfig(&m_network, each.first, 60s)));
+    EXPECT_EQ(readAll(store(QStringLiteral("Engine.ini"))), "downloaded settings");
+    EXPECT_FALSE(QFileInfo::exists(store(QStringLiteral("Engine.ini.tmp"))));
+
+    each.first.configUrl = QString();
+    EXPECT_FALSE(test::await(downloadConfig(&m_network, each.first, 60s)));
+}
+
+TEST_F(GameConfigFilesTest, UpdateTakesTheNewVersionOnlyAfterAGoodDownload) {
+    GamePair installed = pair(1, QStringLiteral("Engine.ini"));
+    installed.first.configVersion = 1;
+    installed.first.configUrl = m_server.url(QStringLiteral("v1.ini"));
+    write(store(QStringLiteral("Engine.ini")), "version 1");
+    QDir().mkpath(install());
+    SteloGameDao listRow = installed.first;
+    listRow.configVersion = 2;
+    listRow.configUrl = m_server.url(QStringLiteral("v2.ini"));
+
+    ConfigReconfigure failed = test::await(reconfigureGame(&m_network, installed, listRow, 1ms, 60s));
+    EXPECT_EQ(failed.row.configVersion, 1);
+    EXPECT_EQ(failed.row.configUrl, installed.first.configUrl);
+    EXPECT_TRUE(failed.copied) << "the earlier copy is copied again";
+    EXPECT_EQ(readAll(install() + QStringLiteral("/Engine.ini")), "version 1");
+
+    m_server.serve(QStringLiteral("v2.ini"), "version 2");
+    ConfigReconfigure good = test::await(reconfigureGame(&m_network, installed, listRow, 1ms, 60s));
+    EXPECT_EQ(good.row.configVersion, 2);
+    EXPECT_EQ(good.row.configUrl, listRow.configUrl);
+    EXPECT_EQ(good.row.configStateCode, configCopied);
+    EXPECT_EQ(readAll(install() + QStringLiteral("/Engine.ini")), "version 2");
+}
+
+TEST_F(GameConfigFilesTest, ReconfigureTurnsCodeTwoIntoZeroOnceTheFolderExists) {
+    GamePair installed = pair(1, QStringLiteral("Saved/Engine.ini"));
+    write(store(QStringLiteral("Engine.ini")), "settings");
+    ConfigReconfigure before = test::await(reconfigureGame(&m_network, installed, std::nullopt, 1ms, 60s));
+    EXPECT_FALSE(before.copied);
+    EXPECT_EQ(before.row.configStateCode, configMissingDestDir);
+
+    QDir().mkpath(install() + QStringLiteral("/Saved"));
+    ConfigReconfigure after = test::await(reconfigureGame(&m_network, installed, std::nullopt, 1ms, 60s));
+    EXPECT_TRUE(after.copied);
+    EXPECT_EQ(after.row.configStateCode, configCopied);
+}
+
+} // namespace
+} // namespace stelo

@@ -1,0 +1,2 @@
+// Demo common definitions
+#define DEMO 1
