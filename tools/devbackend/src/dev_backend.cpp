@@ -1,5 +1,7 @@
 #include "dev_backend.h"
 
+#include "ota_demo_files.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,6 +43,7 @@ DevBackend::DevBackend(QTextStream &log)
           &DevBackend::getGameFileUrl);
     serve(QStringLiteral("/cm/View/GetCustomAppInfoById"), QStringLiteral("GetCustomAppInfoById"),
           &DevBackend::getCustomAppInfoById);
+    OtaDemoFiles::serve(m_server);
 }
 
 quint16 DevBackend::listen(quint16 port) {
@@ -97,7 +100,7 @@ QHttpServerResponse DevBackend::answer(const QString &command, Operation operati
 
 QJsonObject DevBackend::queryOta(const QJsonObject &body) const {
     QJsonArray offers;
-    const QJsonArray known = m_data->updateOffers.value(QStringLiteral("offers")).toArray();
+    const QJsonArray known = OtaDemoFiles::offers(m_data->updateOffers);
     for (const QJsonValue &asked : body.value(QStringLiteral("ota_query_infos")).toArray()) {
         const QJsonObject query = asked.toObject();
         for (const QJsonValue &candidate : known) {

@@ -3,6 +3,7 @@
 
 #include "demo_prefix.h"
 #include "dev_backend.h"
+#include "ota_demo_files.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,9 +25,14 @@ int main(int argc, char *argv[]) {
         QStringLiteral("demo-prefix"),
         QStringLiteral("Folder of the demo Windows prefix; its demo files are written at start."),
         QStringLiteral("dir"));
+    const QCommandLineOption forcedAppUpdateOption(
+        QStringLiteral("forced-app-update"),
+        QStringLiteral("Also offer a forced update of the application itself."));
     parser.addOption(portOption);
     parser.addOption(prefixOption);
+    parser.addOption(forcedAppUpdateOption);
     parser.process(app);
+    stelo::devbackend::OtaDemoFiles::setForcedAppUpdate(parser.isSet(forcedAppUpdateOption));
 
     QTextStream out(stdout);
     QTextStream err(stderr);
