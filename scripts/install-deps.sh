@@ -20,6 +20,7 @@ PACKAGES=(
   libmpv-dev libmediainfo-dev libffmpegthumbnailer-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  curl
   binutils-mingw-w64-x86-64
   pci.ids
   fonts-noto-cjk
