@@ -3,6 +3,7 @@
 // downloading the same file from the same server and md5sum hashing it. The server streams
 // from disk, so the process's peak memory shows what the service itself holds.
 
+#include "dimension/dimension.h"
 #include "manager/ota/ota_file_check.h"
 #include "utils/download/file_download_service.h"
 
@@ -161,6 +162,7 @@ BENCHMARK(BM_Md5sum)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    stelo::Dimension::getInstance().initDimension();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -83,8 +83,8 @@ void SteloOta::reloadItems() {
 }
 
 QCoro::Task<> SteloOta::initInternal() {
-    log.d(kTag, "init");
-    // The store opens while the managers start; items built before that were fresh ones.
+    // The base logs "init". The store opens while the managers start: the items built before
+    // it did were fresh ones.
     co_await m_services.store->waitForDataReady();
     reloadItems();
     if (F::supportOtaForOtherModule()) {
