@@ -21,6 +21,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   unzip
   xvfb xauth
+  curl
   binutils-mingw-w64-x86-64
   pci.ids
   fonts-noto-cjk

@@ -14,8 +14,10 @@ demo="$root/build/demo"
 mkdir -p "$demo"
 if [ -x build/dev/bin/devbackend ]; then
     rm -f "$demo/devbackend.log"
+    # STELO_DEVBACKEND_ARGS passes options to the backend (e.g. --forced-app-update).
+    # shellcheck disable=SC2086
     build/dev/bin/devbackend --demo-prefix "$demo/prefix" --demo-sysroot "$demo/sysroot" \
-        > >(tee "$demo/devbackend.log") 2>&1 &
+        ${STELO_DEVBACKEND_ARGS:-} > >(tee "$demo/devbackend.log") 2>&1 &
     backend=$!
     trap 'kill $backend 2>/dev/null || true' EXIT
     # Wait until the backend listens; stop if it could not start (a taken port, say).

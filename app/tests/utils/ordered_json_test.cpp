@@ -1,5 +1,6 @@
 #include "utils/json/ordered_json.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -27,6 +28,18 @@ TEST(OrderedJsonTest, TextsAreEscapedOnlyWhereJsonRequires) {
     const QJsonObject back =
         QJsonDocument::fromJson("{\"k\":" + OrderedJson(text.left(12)).toJson() + "}").object();
     EXPECT_EQ(back.value(QStringLiteral("k")).toString(), text.left(12));
+}
+
+TEST(OrderedJsonTest, FractionsAlwaysShowAFractionPartAndReadBackExactly) {
+    const struct {
+        double value;
+        const char *text;
+    } cases[] = {{0.0, "0.0"}, {1.0, "1.0"}, {0.25, "0.25"}, {0.1, "0.1"}, {-3.0, "-3.0"}, {1e21, "1e+21"}};
+    for (const auto &c : cases) {
+        const QByteArray json = OrderedJson::fraction(c.value).toJson();
+        EXPECT_EQ(json, QByteArray(c.text));
+        EXPECT_EQ(QJsonDocument::fromJson("[" + json + "]").array().at(0).toDouble(), c.value) << c.text;
+    }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "dev_backend.h"
 
-#include "mod_list_storage.h"
-#include "report_endpoint.h"
 #include "demo_mod_files.h"
+#include "mod_list_storage.h"
+#include "ota_demo_files.h"
+#include "report_endpoint.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -48,6 +49,7 @@ DevBackend::DevBackend(QTextStream &log, const QString &reportFile)
     serveReports(m_server, m_log, reportFile);
     ModListStorage::serve(m_server, [this] { return origin(); });
     serveDemoModFiles(m_server);
+    OtaDemoFiles::serve(m_server);
 }
 
 quint16 DevBackend::listen(quint16 port) {
@@ -104,7 +106,7 @@ QHttpServerResponse DevBackend::answer(const QString &command, Operation operati
 
 QJsonObject DevBackend::queryOta(const QJsonObject &body) const {
     QJsonArray offers;
-    const QJsonArray known = m_data->updateOffers.value(QStringLiteral("offers")).toArray();
+    const QJsonArray known = OtaDemoFiles::offers(m_data->updateOffers);
     for (const QJsonValue &asked : body.value(QStringLiteral("ota_query_infos")).toArray()) {
         const QJsonObject query = asked.toObject();
         for (const QJsonValue &candidate : known) {

@@ -5,6 +5,7 @@
 #include "demo_sysroot.h"
 #include "dev_backend.h"
 #include "dimension/dimension.h"
+#include "ota_demo_files.h"
 #include "utils/windows/windows_utils.h"
 
 #include <QCommandLineParser>
@@ -32,10 +33,15 @@ int main(int argc, char *argv[]) {
         QStringLiteral("demo-sysroot"),
         QStringLiteral("Folder of the demo machine's hardware facts (STELO_SYSROOT); written at start."),
         QStringLiteral("dir"));
+    const QCommandLineOption forcedAppUpdateOption(
+        QStringLiteral("forced-app-update"),
+        QStringLiteral("Also offer a forced update of the application itself."));
     parser.addOption(portOption);
     parser.addOption(prefixOption);
     parser.addOption(sysrootOption);
+    parser.addOption(forcedAppUpdateOption);
     parser.process(app);
+    stelo::devbackend::OtaDemoFiles::setForcedAppUpdate(parser.isSet(forcedAppUpdateOption));
 
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -1,25 +1,122 @@
 #pragma once
 
+// The update manager: learns which modules this PC may update, asks the backend for the newest
+// version of each, keeps one update item per module, restores the items after a restart,
+// downloads, verifies and installs updates, and publishes one overall update type.
+
 #include "manager/base/base_async_mgr.h"
+#include "manager/business/beans/query_support_ota_module.h"
+#include "manager/ota/ota_item.h"
+#include "utils/download/download_service.h"
 #include "utils/struct/module_type.h"
+#include "utils/windows/windows_api.h"
+
+#include <QFuture>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
 
 namespace stelo {
 
-// A manager of the start-up sequence; its start-up work arrives with its feature.
+class BusinessApi;
+class SpUtil;
+
+// What the manager works with; the application's are the singletons, tests bring their own.
+struct OtaServices {
+    // The preferences store the items live in; the stored items are read once it is ready.
+    SpUtil *store = nullptr;
+    // Awaited before every backend query.
+    BaseAsyncMgr *business = nullptr;
+    std::function<BusinessApi &()> businessApi;
+    // Who is asking for the module list: the PC and the displays plugged in now.
+    std::function<QuerySupportOtaModuleReq()> bindInfo;
+    DownloadService *downloads = nullptr;
+    // The waits of installing and of the install poll, and the end of the application.
+    InstallerHooks installer;
+
+    static OtaServices application();
+};
+
 class SteloOta : public BaseAsyncMgr {
     Q_OBJECT
+    Q_PROPERTY(int otaType READ otaTypeValue NOTIFY otaTypeChanged)
 
 public:
     static SteloOta &getInstance();
+    explicit SteloOta(OtaServices services);
 
+    OtaUpdateType otaType() const { return m_otaType; }
+    int otaTypeValue() const { return static_cast<int>(m_otaType); }
+    const QList<ModuleType> &moduleTypes() const { return m_moduleTypes; }
+    const QList<OtaItemPtr> &items() const { return m_items; }
+    // The download tasks started in this run, by task id.
+    const QMap<QString, DownloadTask> &downloadTasks() const { return m_downloadTasks; }
+
+    // Loads the module list from the backend; one load at a time, a second caller waits for it.
+    QCoro::Task<> loadOtaItems();
+    // One check of every item; throws when the item list changes under the pass.
+    QCoro::Task<> checkAllOta(bool reloadItemList = true);
     // Asks the backend for an offer for the item of this module, if there is such an item.
     QCoro::Task<> checkOta(ModuleType type);
+    OtaItemPtr getOtaItem(ModuleType type) const;
+    // Applies the backend's answer (an offer or none) to an item.
+    void updateOtaInfo(OtaItemPtr item, std::optional<OTAInfo> otaInfo);
+
+    // Starts or continues the download of the item's offer once the backend is ready.
+    void downloadOta(OtaItemPtr item);
+    QCoro::Task<> pauseDownload(OtaItemPtr item);
+    // Verifies the item's file; a missing or damaged one sets status 0 and gives false.
+    QCoro::Task<bool> checkOtaFile(OtaItemPtr item);
+    // The check before the install dialog: a damaged file drops the offer and asks the backend
+    // again.
+    QCoro::Task<bool> checkFileAndRollbackOta(OtaItemPtr item);
+    // Verifies and runs the item's installer; false when it did not start.
+    QCoro::Task<bool> installOneOTA(OtaItemPtr item);
+    // Deletes the file of the item's current offer; the path is taken at the call.
+    QCoro::Task<> deleteOldFile(OtaItemPtr item);
+    // Follows the installed version of a 3D module until it is the offer's; a new poll of the
+    // same item replaces a running one.
+    QCoro::Task<> scheduleCheckInstallStatus(OtaItemPtr item);
+
+    // "ModuleType.<value>_<version>"; "" without an offer.
+    static QString taskIdOf(const OtaItem &item);
+
+signals:
+    void otaTypeChanged();
 
 protected:
     QCoro::Task<> initInternal() override;
 
 private:
-    SteloOta() = default;
+    SteloOta();
+
+    void reloadItems();
+    QCoro::Task<> restoreItems();
+    QCoro::Task<> restoreItem(OtaItemPtr item);
+    QCoro::Task<> checkOne(OtaItemPtr item);
+    QCoro::Task<> _checkOTAInternal(OtaItemPtr item);
+    void _autoDownloadOrForceUpdate(OtaItemPtr item);
+    QCoro::Task<> downloadWhenReady(OtaItemPtr item);
+    QCoro::Task<> _downloadOTA(OtaItemPtr item);
+    QCoro::Task<bool> _checkFile(OTAInfo info);
+    void _initDownloadUpdates();
+    void onTaskStatus(const QString &taskId, DownloadTaskStatus status);
+    void onTaskProgress(const QString &taskId, double progress);
+    OtaItemPtr itemOfTask(const QString &taskId) const;
+    void _onOtaItemChange();
+
+    OtaServices m_services;
+    OtaUpdateType m_otaType = OtaUpdateType::none;
+    QList<ModuleType> m_moduleTypes;
+    QList<OtaItemPtr> m_items;
+    QMap<QString, DownloadTask> m_downloadTasks;
+    std::optional<QFuture<void>> m_loadCompleter;
+    // The newest install poll of each module.
+    QMap<ModuleType, quint64> m_installPolls;
 };
 
 } // namespace stelo

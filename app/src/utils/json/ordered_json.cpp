@@ -1,5 +1,8 @@
 #include "utils/json/ordered_json.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace stelo {
 namespace {
 
@@ -56,7 +59,29 @@ void writeString(QByteArray &out, const QString &text) {
     out += '"';
 }
 
+// The shortest text that reads back as the same value, with ".0" added to whole numbers; JSON
+// has no form for infinities and NaN, so they are written as null.
+void writeFraction(QByteArray &out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    const QByteArray text(buffer, end - buffer);
+    out += text;
+    if (!text.contains('.') && !text.contains('e')) {
+        out += ".0";
+    }
+}
+
 } // namespace
+
+OrderedJson OrderedJson::fraction(double value) {
+    OrderedJson json;
+    json.m_value = value;
+    return json;
+}
 
 QByteArray OrderedJson::toJson() const {
     QByteArray out;
@@ -71,6 +96,8 @@ void OrderedJson::write(QByteArray &out) const {
         out += *flag ? "true" : "false";
     } else if (const qint64 *number = std::get_if<qint64>(&m_value)) {
         out += QByteArray::number(*number);
+    } else if (const double *fraction = std::get_if<double>(&m_value)) {
+        writeFraction(out, *fraction);
     } else if (const QString *text = std::get_if<QString>(&m_value)) {
         writeString(out, *text);
     } else if (const Array *items = std::get_if<Array>(&m_value)) {

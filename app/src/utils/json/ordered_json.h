@@ -38,6 +38,10 @@ public:
     OrderedJson(Object value)
         : m_value(std::move(value)) {}
 
+    // A number that always shows a fraction part ("0.0", "0.25"), so a reader that tells
+    // integers from fractions reads it back as a fraction.
+    static OrderedJson fraction(double value);
+
     // An object with the members in the order given.
     static OrderedJson object(std::initializer_list<Member> members) { return OrderedJson(Object(members)); }
 
@@ -53,7 +57,7 @@ public:
 private:
     void write(QByteArray &out) const;
 
-    std::variant<std::monostate, bool, qint64, QString, Array, Object> m_value;
+    std::variant<std::monostate, bool, qint64, double, QString, Array, Object> m_value;
 };
 
 } // namespace stelo

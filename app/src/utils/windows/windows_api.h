@@ -4,6 +4,7 @@
 // host path inside the prefix, joined with "/"; the registry is the prefix's hive files, and
 // processes are started through platform/win32 (never through a shell).
 
+#include "utils/struct/module_type.h"
 #include "utils/struct/pair.h"
 #include "utils/windows/monitor_info.h"
 #include "win32/ico_file.h"
@@ -14,9 +15,21 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 namespace stelo {
+
+struct OTAInfo;
+
+// What running an installer waits with and how it ends the application; tests put in their own.
+struct InstallerHooks {
+    std::function<QCoro::Task<>(std::chrono::microseconds)> wait;
+    std::function<QCoro::Task<>()> exitApplication;
+
+    static InstallerHooks application();
+};
 
 // The version of an executable: "a.b.c.d" and a × 1,000,000 + b × 10,000 + c × 1,000 + d.
 // The default is the value callers get when the version cannot be read.
@@ -68,6 +81,18 @@ public:
     static QCoro::Task<bool> launchApp(QString file, std::optional<QString> params = std::nullopt,
                                        std::optional<QString> curDir = std::nullopt);
 
+    // Runs the installer of an update whose url holds the downloaded file's path: silently for
+    // the mod launcher, then the application ends; as it is for the application itself, then the
+    // application ends; with empty parameters for the 3D modules. The application ends only when
+    // the installer started. True when the installer started or the module has no installer.
+    static QCoro::Task<bool> installModule(OTAInfo info,
+                                           InstallerHooks hooks = InstallerHooks::application());
+    // The folder of an installer ending in "exe", else the path itself.
+    static QString _getPath(const QString &path);
+    static QCoro::Task<bool> updateTavik3D(QString path, InstallerHooks hooks);
+    static QCoro::Task<bool> updateLauncher(QString path, InstallerHooks hooks);
+    static QCoro::Task<bool> updateModLauncher(QString path, InstallerHooks hooks);
+
     // The application's own top-level windows, found by their exact title.
     static qint64 getWndByTitle(const QString &title);
     static bool hideWindowByTitle(const QString &title);
@@ -82,6 +107,9 @@ public:
     // The application's own version: its executable is an ELF file without a version resource,
     // so the project version is compiled in.
     static ExecutableVersion getCurrentExecutableVersion();
+    // The installed version of an updatable module, read from its executable in the prefix: ""
+    // when the file is missing or has no version resource, "10" for a module without one.
+    static QString getModuleVersion(ModuleType type);
 
     // Displays plugged in now, one record per display whose EDID could be read, in
     // connector-name order.

@@ -47,6 +47,24 @@ static_assert(fitsVersionWord<build::versionMajor>() && fitsVersionWord<build::v
                   fitsVersionWord<build::versionPatch>() && fitsVersionWord<build::versionTweak>(),
               "each part of the project version must fit the 16 bits a Windows file version gives it");
 
+// The executable of each module that has one, as the module's installer places it.
+std::optional<QString> moduleExecutable(ModuleType type) {
+    switch (type) {
+    case ModuleType::launcher:
+    case ModuleType::launcherDemo:
+        return QStringLiteral("C:\\Program Files (x86)\\Torrin\\torrin.exe");
+    case ModuleType::modLauncher:
+        return QStringLiteral("C:\\Program Files (x86)\\Mod\\mod.exe");
+    case ModuleType::component3d:
+    case ModuleType::nerinDepth3d:
+        return QStringLiteral("C:\\Program Files\\Stereo Forge\\Stereo Forge.exe");
+    case ModuleType::hv3dApp:
+        return QStringLiteral("C:\\Program Files (x86)\\StereoForgePlus\\StereoForgePlus.exe");
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 quint32 WindowsAPI::getVersionBlockSize(const QString &path) {
@@ -80,6 +98,11 @@ ExecutableVersion WindowsAPI::getCurrentExecutableVersion() {
     return executableVersion(
         {static_cast<std::uint16_t>(build::versionMajor), static_cast<std::uint16_t>(build::versionMinor),
          static_cast<std::uint16_t>(build::versionPatch), static_cast<std::uint16_t>(build::versionTweak)});
+}
+
+QString WindowsAPI::getModuleVersion(ModuleType type) {
+    const auto path = moduleExecutable(type);
+    return path ? _getFileVersion(*path) : QStringLiteral("10");
 }
 
 } // namespace stelo

@@ -26,16 +26,18 @@ protected:
 TEST_F(DevBackendTest, OffersOnlyNewerVersionsOfTheAskedModules) {
     const auto offers =
         test::await(stack->api.queryOTA({{{ModuleType::stelo, QStringLiteral("1.0.0.0")},
-                                          {ModuleType::nerinDepth3d, QStringLiteral("9.0.0.0")}}}));
+                                          {ModuleType::nerinDepth3d, QStringLiteral("2.0.0.0")}}}));
     ASSERT_TRUE(offers.isSuccess()) << offers.toString().toStdString();
     ASSERT_EQ(offers.data()->size(), 1);
     const OTAInfo &offer = offers.data()->first();
-    EXPECT_EQ(offer.moduleType, ModuleType::stelo);
-    EXPECT_EQ(offer.version, QStringLiteral("1.1.0.0"));
-    EXPECT_EQ(offer.url, backend.origin() + QStringLiteral("/storage/ota/stelo_setup_1.1.0.0.exe"));
+    EXPECT_EQ(offer.moduleType, ModuleType::nerinDepth3d);
+    EXPECT_EQ(offer.version, QStringLiteral("2.4.1.0"));
+    EXPECT_FALSE(offer.isForce);
+    EXPECT_EQ(offer.url, backend.origin() + QStringLiteral("/storage/ota/nerin_depth3d_2.4.1.0.exe"));
     EXPECT_TRUE(log.contains(QStringLiteral("POST /api/3dq/pocket3d/QueryOTA seq 1 ret 0")));
 
-    const auto current = test::await(stack->api.queryOTA({{{ModuleType::stelo, QStringLiteral("1.1.0.0")}}}));
+    const auto current =
+        test::await(stack->api.queryOTA({{{ModuleType::nerinDepth3d, QStringLiteral("2.4.1.0")}}}));
     ASSERT_TRUE(current.isSuccess());
     EXPECT_TRUE(current.data()->isEmpty());
 }

@@ -1,0 +1,89 @@
+#pragma once
+
+// What the update tests share: a preferences store in a temporary prefix, a module installed
+// at its path in that prefix from a PE fixture, offers, and a recording download service.
+
+#include "manager/business/beans/query_ota.h"
+#include "utils/download/download_service.h"
+#include "utils/sp/sp_util.h"
+#include "utils/windows/windows_utils.h"
+
+#include "support/await.h"
+#include "support/eventually.h"
+#include "support/temp_log_folder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace stelo::test {
+
+inline QByteArray peFixture(const char *name) {
+    QFile file(QStringLiteral(STELO_PE_FIXTURE_DIR "/") + QString::fromLatin1(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// version64.exe carries 2.3.4.5, version32.exe 1.0.10.0.
+inline const QString kDepthExe = QStringLiteral("drive_c/Program Files/Stereo Forge/Stereo Forge.exe");
+
+inline OTAInfo offer(ModuleType type, const QString &version, bool force = false, QString md5 = QString(),
+                     qint64 size = 0) {
+    OTAInfo info;
+    info.moduleType = type;
+    info.version = version;
+    info.url = QStringLiteral("http://127.0.0.1:1/ota/") + version + QStringLiteral(".exe");
+    info.md5 = std::move(md5);
+    info.size = size;
+    info.isForce = force;
+    info.fileName = QStringLiteral("setup_") + version + QStringLiteral(".exe");
+    return info;
+}
+
+// A download service that only records what it was asked.
+class RecordingDownloads : public DownloadService {
+public:
+    bool enqueue(const DownloadTask &task) override {
+        calls << QStringLiteral("enqueue ") + task.taskId;
+        tasks << task;
+        return true;
+    }
+    bool pause(const DownloadTask &task) override {
+        calls << QStringLiteral("pause ") + task.taskId;
+        return true;
+    }
+    bool resume(const DownloadTask &task) override {
+        calls << QStringLiteral("resume ") + task.taskId;
+        return resumable;
+    }
+
+    QStringList calls;
+    QList<DownloadTask> tasks;
+    bool resumable = false;
+};
+
+// A temporary prefix with its log folder and an open preferences store.
+class OtaPrefix {
+public:
+    OtaPrefix() { await(store->init()); }
+
+    void installDepth(const char *fixture) { logs.prefix().writeFile(kDepthExe, peFixture(fixture)); }
+    QString otaDir() const { return WindowsUtils::getOwnDataDir(QStringLiteral("ota")); }
+    // Writes a file of the given content into the own "ota" folder; returns its path.
+    QString writeOtaFile(const QString &name, const QByteArray &content) const {
+        QDir().mkpath(otaDir());
+        QFile file(otaDir() + QLatin1Char('/') + name);
+        file.open(QIODevice::WriteOnly);
+        file.write(content);
+        return file.fileName();
+    }
+
+    TempLogFolder logs;
+    std::unique_ptr<SpUtil> store = std::make_unique<SpUtil>();
+};
+
+} // namespace stelo::test

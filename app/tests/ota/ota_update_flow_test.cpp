@@ -1,0 +1,198 @@
+#include "ota/ota_manager_fixture.h"
+
+#include "utils/download/file_download_service.h"
+#include "utils/download/partial_download.h"
+
+#include "support/qt_printers.h"
+#include "support/range_file_server.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace stelo {
+namespace {
+
+using namespace std::chrono_literals;
+
+QByteArray installerBytes(qint64 size) {
+    QByteArray data(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i) {
+        data[i] = char('0' + (i * 13 + i / 1000) % 61);
+    }
+    return data;
+}
+
+class OtaUpdateFlowTest : public test::SteloOtaTest {
+protected:
+    void SetUp() override {
+        SteloOtaTest::SetUp();
+        // The items keep their stored state: the backend does not answer.
+        failOffers();
+        service = downloadService.get();
+    }
+
+    // An offer for the depth module served by the file server.
+    OTAInfo servedOffer(const QByteArray &content, const QString &version = QStringLiteral("2.4.0.0")) {
+        OTAInfo info = fileOffer(ModuleType::nerinDepth3d, version);
+        info.md5 = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
+        info.size = content.size();
+        info.url = files.url(info.fileName);
+        files.serveContent(info.fileName, content);
+        return info;
+    }
+
+    OtaItemPtr startWith(int status, const OTAInfo &info) {
+        seed(ModuleType::nerinDepth3d, status, info);
+        ota = started();
+        return ota->getOtaItem(ModuleType::nerinDepth3d);
+    }
+
+    qint64 partSize(const OTAInfo &info) const {
+        return QFileInfo(PartialDownload::partPath(prefix.otaDir(), info.fileName)).size();
+    }
+
+    void restart() {
+        ota.reset();
+        downloadService = std::make_unique<FileDownloadService>(DownloadOptions{10ms, 5s});
+        service = downloadService.get();
+    }
+
+    std::unique_ptr<FileDownloadService> downloadService =
+        std::make_unique<FileDownloadService>(DownloadOptions{10ms, 5s});
+    test::RangeFileServer files;
+    std::unique_ptr<SteloOta> ota;
+};
+
+TEST_F(OtaUpdateFlowTest, AnOfferDownloadsWithProgressAndEndsVerified) {
+    const QByteArray content = installerBytes(2 * 1024 * 1024);
+    const OTAInfo info = servedOffer(content);
+    const OtaItemPtr item = startWith(1, info);
+    QList<int> statuses;
+    QObject::connect(item.get(), &OtaItem::changed, [&] {
+        if (statuses.isEmpty() || statuses.last() != item->status()) {
+            statuses << item->status();
+        }
+    });
+    ota->downloadOta(item);
+    ASSERT_TRUE(test::eventually([&] { return item->status() == 4; }, 10000));
+    EXPECT_EQ(statuses.first(), 2);
+    EXPECT_EQ(item->downloadProcess(), 1.0);
+    EXPECT_EQ(OtaItem::fromDb(ModuleType::nerinDepth3d, prefix.store.get())->status(), 4);
+    QFile file(prefix.otaDir() + QLatin1Char('/') + info.fileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), content);
+    const QStringList lines = mainLog();
+    EXPECT_FALSE(
+        lines.filter(QStringLiteral("TaskProgressUpdate ModuleType.nerinDepth3d progress：")).isEmpty());
+    EXPECT_FALSE(
+        lines.filter(QStringLiteral("TaskStatusUpdate ModuleType.nerinDepth3d status：complete")).isEmpty());
+
+    // Asked again, the verified file is not downloaded a second time.
+    const qsizetype served = files.requests().size();
+    item->updateStatus(1);
+    ota->downloadOta(item);
+    ASSERT_TRUE(test::eventually([&] { return item->status() == 4; }));
+    EXPECT_EQ(files.requests().size(), served);
+    EXPECT_FALSE(
+        prefix.logs.todayLines(QStringLiteral("otaChecker"))
+            .filter(QStringLiteral("_checkFile ModuleType.nerinDepth3d File already exists Size: 2097152"))
+            .isEmpty());
+}
+
+TEST_F(OtaUpdateFlowTest, PauseShowsThreeAndContinuingAsksForTheRest) {
+    const OTAInfo info = servedOffer(installerBytes(600 * 1024));
+    files.script(test::ReplyScript{0, -1, 5ms});
+    const OtaItemPtr item = startWith(1, info);
+    ota->downloadOta(item);
+    ASSERT_TRUE(test::eventually([&] { return partSize(info) > 64 * 1024; }));
+    test::await(ota->pauseDownload(item));
+    ASSERT_TRUE(test::eventually([&] { return item->status() == 3; }));
+    const qint64 kept = partSize(info);
+
+    ota->downloadOta(item);
+    ASSERT_TRUE(test::eventually([&] { return item->status() == 4; }));
+    EXPECT_EQ(files.requests().last().range, "bytes=" + QByteArray::number(kept) + '-');
+}
+
+TEST_F(OtaUpdateFlowTest, ARestartMidDownloadShowsThreeAndContinuesFromThePartialFile) {
+    const OTAInfo info = servedOffer(installerBytes(600 * 1024));
+    files.script(test::ReplyScript{0, -1, 5ms});
+    OtaItemPtr item = startWith(1, info);
+    ota->downloadOta(item);
+    ASSERT_TRUE(test::eventually([&] { return partSize(info) > 64 * 1024; }));
+    restart();
+    const qint64 kept = partSize(info);
+
+    ota = started();
+    item = ota->getOtaItem(ModuleType::nerinDepth3d);
+    EXPECT_EQ(item->status(), 3);
+    // Pausing a download of the earlier run does nothing: this run has no task for it.
+    test::await(ota->pauseDownload(item));
+    EXPECT_TRUE(ota->downloadTasks().isEmpty());
+    ota->downloadOta(item);
+    ASSERT_TRUE(test::eventually([&] { return item->status() == 4; }));
+    EXPECT_EQ(files.requests().last().range, "bytes=" + QByteArray::number(kept) + '-');
+}
+
+TEST_F(OtaUpdateFlowTest, AMissingFileGivesOneAndDropsTheTask) {
+    OTAInfo info = servedOffer(installerBytes(1000));
+    info.url = files.url(QStringLiteral("gone.exe"));
+    const OtaItemPtr item = startWith(1, info);
+    ota->downloadOta(item);
+    ASSERT_TRUE(
+        test::eventually([&] { return !mainLog().filter(QStringLiteral("status：notFound")).isEmpty(); }));
+    EXPECT_EQ(item->status(), 1);
+    EXPECT_TRUE(ota->downloadTasks().isEmpty());
+}
+
+TEST_F(OtaUpdateFlowTest, AFileNameWithASeparatorIsNeitherCheckedNorDownloaded) {
+    OTAInfo info = servedOffer(installerBytes(1000));
+    info.fileName = QStringLiteral("../evil.exe");
+    const OtaItemPtr item = startWith(1, info);
+    ota->downloadOta(item);
+    ASSERT_TRUE(test::eventually([&] { return !mainLog().filter(QStringLiteral("was refused")).isEmpty(); }));
+    EXPECT_EQ(item->status(), 2);
+    EXPECT_TRUE(files.requests().isEmpty());
+    EXPECT_FALSE(test::await(ota->checkOtaFile(item)));
+    EXPECT_FALSE(test::await(ota->installOneOTA(item)));
+}
+
+TEST_F(OtaUpdateFlowTest, VerificationComparesSizeAndDigestOfTheWholeFile) {
+    const QByteArray content = installerBytes(3 * 1024 * 1024 + 5);
+    struct Case {
+        const char *what;
+        bool upperCase;
+        qint64 sizeDelta;
+        QByteArray written;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"matching", false, 0, content, true},
+        {"upper-case digest", true, 0, content, true},
+        {"wrong digest, right size", false, 0, QByteArray(content).replace(content.size() - 1, 1, "#"),
+         false},
+        {"right digest, wrong size", false, 1, content, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        OTAInfo info = servedOffer(content);
+        info.size += c.sizeDelta;
+        if (c.upperCase) {
+            info.md5 = info.md5.toUpper();
+        }
+        const QString path = prefix.writeOtaFile(info.fileName, c.written);
+        auto item = std::make_shared<OtaItem>(ModuleType::nerinDepth3d, QString(), QString(), 1.0, info, 4,
+                                              prefix.store.get());
+        auto manager = makeOta();
+        EXPECT_EQ(test::await(manager->checkOtaFile(item)), c.valid);
+        EXPECT_EQ(item->status(), c.valid ? 4 : 0);
+        EXPECT_EQ(item->hasOffer(), true);
+        EXPECT_EQ(QFile::exists(path), c.valid);
+    }
+}
+
+} // namespace
+} // namespace stelo
