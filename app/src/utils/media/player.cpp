@@ -83,6 +83,8 @@ Player::Player(const PlayerConfiguration &configuration, QObject *parent)
         throw std::runtime_error("libmpv could not create a player");
     }
     mpv_set_option_string(m_mpv, "idle", "yes");
+    mpv_set_option_string(m_mpv, "load-scripts", "no");
+    mpv_set_option_string(m_mpv, "ytdl", "no");
     mpv_set_option_string(m_mpv, "vo", configuration.vo.toUtf8().constData());
     if (!configuration.ao.isEmpty()) {
         mpv_set_option_string(m_mpv, "ao", configuration.ao.toUtf8().constData());
@@ -119,8 +121,11 @@ QVariantMap Player::currentExtras() const {
     return m_playlist.medias[m_playlist.index].extras;
 }
 
-QCoro::Task<> Player::waitForVideoOutput() {
+QCoro::Task<> Player::waitUntilReady() {
     QPointer<Player> self(this);
+    if (!m_started) {
+        co_await qCoro(this, &Player::coreIdle);
+    }
     while (self && self->m_videoOutputPending) {
         co_await qCoro(this, &Player::videoOutputSettled);
     }
@@ -135,18 +140,21 @@ void Player::setVideoOutputPending(bool pending) {
 
 QCoro::Task<> Player::open(Playlist playlist, bool play) {
     QPointer<Player> self(this);
-    co_await waitForVideoOutput();
+    co_await waitUntilReady();
     if (!self) {
         co_return;
     }
-    // From idle, appended items wait; setting the position then starts the wanted one directly.
-    sendCommand({QStringLiteral("stop")});
+    // The whole list goes in as one playlist that starts at the index, so playback never passes
+    // through another item first. A line break cannot be part of a playlist line.
+    QStringList lines{QStringLiteral("#EXTM3U")};
     for (const Media &media : playlist.medias) {
-        sendCommand({QStringLiteral("loadfile"), media.uri, QStringLiteral("append")});
+        lines << QString(media.uri).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
     }
     sendProperty(QStringLiteral("pause"), play ? QStringLiteral("no") : QStringLiteral("yes"));
+    sendProperty(QStringLiteral("playlist-start"), QString::number(playlist.index));
+    sendCommand({QStringLiteral("loadlist"), QStringLiteral("memory://") + lines.join(QLatin1Char('\n')),
+                 QStringLiteral("replace")});
     m_playlist = std::move(playlist);
-    sendProperty(QStringLiteral("playlist-pos"), QString::number(m_playlist.index));
 }
 
 QCoro::Task<> Player::play() {
@@ -192,7 +200,7 @@ QCoro::Task<> Player::setVolume(double volume) {
 
 QCoro::Task<> Player::setPlaylistMode(PlaylistMode mode) {
     QPointer<Player> self(this);
-    co_await waitForVideoOutput();
+    co_await waitUntilReady();
     if (!self) {
         co_return;
     }
@@ -314,6 +322,10 @@ void Player::onPropertyChange(const mpv_event_property &property) {
     } else if (name == "idle-active") {
         m_idle = present && *static_cast<int *>(property.data) != 0;
         updatePlaying();
+        if (m_idle && !m_started) {
+            m_started = true;
+            emit coreIdle();
+        }
     } else if (name == "time-pos") {
         const qint64 position = present ? toMilliseconds(*static_cast<double *>(property.data)) : 0;
         if (position != m_position) {

@@ -93,11 +93,14 @@ signals:
     // The player goes: emitted first thing in the destructor.
     void released(qint64 handle);
     void videoOutputSettled();
+    void coreIdle();
 
 private:
     class Wakeup;
 
-    QCoro::Task<> waitForVideoOutput();
+    // Until libmpv's core has started and gone idle, a playlist would be taken over by its own
+    // start-up; then while a video output is being made.
+    QCoro::Task<> waitUntilReady();
     void sendCommand(const QStringList &arguments);
     void sendProperty(const QString &name, const QString &value);
     void drainEvents();
@@ -109,7 +112,8 @@ private:
     std::shared_ptr<Wakeup> m_wakeup;
     Playlist m_playlist;
     bool m_paused = false;
-    bool m_idle = true;
+    bool m_idle = false;
+    bool m_started = false;
     bool m_playing = false;
     qint64 m_position = 0;
     qint64 m_duration = 0;
