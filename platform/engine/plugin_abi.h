@@ -54,7 +54,8 @@ typedef struct SteloGlFrame {
 } SteloGlFrame;
 /* Returns 1 with frame filled when there is a picture, else 0. The host calls it once soon after
  * registration, whether shown or not, so the plugin can set up its drawing. */
-typedef int (*SteloTextureFrameCallback)(void *userData, SteloGlGetProcAddress getProcAddress, SteloGlFrame *frame);
+typedef int (*SteloTextureFrameCallback)(void *userData, SteloGlGetProcAddress getProcAddress,
+                                         SteloGlFrame *frame);
 /* Frees userData after textureUnregister or when the host goes: with the context current, or with a
  * null getProcAddress when no context can be made current any more. */
 typedef void (*SteloTextureReleaseCallback)(void *userData, SteloGlGetProcAddress getProcAddress);

@@ -15,12 +15,14 @@ void EventSlot::send(const std::string &text) {
 }
 
 std::optional<stelo::engine::StreamError>
-EventSlotHandler::OnListenInternal(const stelo::engine::EncodableValue &, std::unique_ptr<stelo::engine::EventSink> events) {
+EventSlotHandler::OnListenInternal(const stelo::engine::EncodableValue &,
+                                   std::unique_ptr<stelo::engine::EventSink> events) {
     m_slot->set(std::move(events));
     return std::nullopt;
 }
 
-std::optional<stelo::engine::StreamError> EventSlotHandler::OnCancelInternal(const stelo::engine::EncodableValue &) {
+std::optional<stelo::engine::StreamError>
+EventSlotHandler::OnCancelInternal(const stelo::engine::EncodableValue &) {
     m_slot->set(nullptr);
     return std::nullopt;
 }

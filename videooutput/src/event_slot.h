@@ -29,9 +29,11 @@ public:
         : m_slot(std::move(slot)) {}
 
 protected:
-    std::optional<stelo::engine::StreamError> OnListenInternal(const stelo::engine::EncodableValue &arguments,
-                                                               std::unique_ptr<stelo::engine::EventSink> events) override;
-    std::optional<stelo::engine::StreamError> OnCancelInternal(const stelo::engine::EncodableValue &arguments) override;
+    std::optional<stelo::engine::StreamError>
+    OnListenInternal(const stelo::engine::EncodableValue &arguments,
+                     std::unique_ptr<stelo::engine::EventSink> events) override;
+    std::optional<stelo::engine::StreamError>
+    OnCancelInternal(const stelo::engine::EncodableValue &arguments) override;
 
 private:
     std::shared_ptr<EventSlot> m_slot;

@@ -100,7 +100,8 @@ bool FrameRenderer::init(SteloGlGetProcAddress getProcAddress, UpdateCallback on
 
 bool FrameRenderer::draw(const FilterUniforms &uniforms, const TransposeAttributes &transpose,
                          uint64_t attributesSerial, SteloGlFrame *frame) {
-    const bool newVideo = (mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME) != 0 && renderVideo();
+    const bool newVideo =
+        (mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME) != 0 && renderVideo();
     if (!m_hasVideo) {
         return false;
     }

@@ -26,7 +26,8 @@ public:
 
     // Sets up libmpv's renderer and the GL objects; onUpdate is called on libmpv's threads when a
     // new frame waits. False (with the reason) when something is missing.
-    bool init(SteloGlGetProcAddress getProcAddress, UpdateCallback onUpdate, void *updateData, std::string &error);
+    bool init(SteloGlGetProcAddress getProcAddress, UpdateCallback onUpdate, void *updateData,
+              std::string &error);
     bool initialised() const { return m_context != nullptr; }
     // Draws when a new frame waits or the attributes changed since the last draw; false while
     // there has been no frame yet.

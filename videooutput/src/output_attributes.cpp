@@ -93,7 +93,8 @@ std::optional<TransposeAttributes> parseTranspose(const EncodableValue &map) {
         }
         return false;
     };
-    if (!flag("support_transpose", attributes.supportTranspose) || !flag("transpose_to_3d", attributes.transposeTo3d) ||
+    if (!flag("support_transpose", attributes.supportTranspose) ||
+        !flag("transpose_to_3d", attributes.transposeTo3d) ||
         !percent("parax_percent", attributes.paraxPercent) ||
         !percent("zero_panel_percent", attributes.zeroPanelPercent)) {
         return std::nullopt;

@@ -12,9 +12,10 @@ using stelo::engine::MethodResult;
 void StereoliftEngine::RegisterWithRegistrar(stelo::engine::PluginRegistrar *registrar) {
     auto engine = std::make_unique<StereoliftEngine>(registrar->messenger());
     const stelo::engine::MethodChannel channel(registrar->messenger(), "stereolift");
-    channel.setMethodCallHandler([raw = engine.get()](const MethodCall &call, std::unique_ptr<MethodResult> result) {
-        raw->HandleMethodCall(call, std::move(result));
-    });
+    channel.setMethodCallHandler(
+        [raw = engine.get()](const MethodCall &call, std::unique_ptr<MethodResult> result) {
+            raw->HandleMethodCall(call, std::move(result));
+        });
     registrar->addPlugin(std::move(engine));
 }
 

@@ -18,7 +18,8 @@ public:
 
     explicit StereoliftEngine(std::shared_ptr<stelo::engine::BinaryMessenger> messenger);
 
-    void HandleMethodCall(const stelo::engine::MethodCall &call, std::unique_ptr<stelo::engine::MethodResult> result);
+    void HandleMethodCall(const stelo::engine::MethodCall &call,
+                          std::unique_ptr<stelo::engine::MethodResult> result);
 
 private:
     stelo::engine::MethodChannel m_channel;

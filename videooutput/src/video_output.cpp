@@ -46,15 +46,15 @@ struct VideoOutput::State {
     }
 };
 
-std::unique_ptr<VideoOutput> VideoOutput::create(int64_t handle, mpv_handle *client, const OutputSettings &settings,
-                                                 const Services &services) {
+std::unique_ptr<VideoOutput> VideoOutput::create(int64_t handle, mpv_handle *client,
+                                                 const OutputSettings &settings, const Services &services) {
     // The output reads no events of its own; the player's client drains them.
     for (int event = MPV_EVENT_SHUTDOWN; event <= MPV_EVENT_HOOK; ++event) {
         mpv_request_event(client, static_cast<mpv_event_id>(event), 0);
     }
     auto state = std::make_shared<State>(handle, client, settings, services);
-    const int64_t id = services.textures->add(&VideoOutput::frame, &VideoOutput::release,
-                                              new std::shared_ptr<State>(state));
+    const int64_t id =
+        services.textures->add(&VideoOutput::frame, &VideoOutput::release, new std::shared_ptr<State>(state));
     if (id < 0) {
         return nullptr;
     }
@@ -97,11 +97,13 @@ int VideoOutput::frame(void *data, SteloGlGetProcAddress getProcAddress, SteloGl
         std::string error;
         if (!state.renderer.init(getProcAddress, &VideoOutput::onUpdate, &state, error)) {
             state.failed = true;
-            state.services.events->send("VideoOutput " + std::to_string(state.handle) + " cannot draw: " + error);
+            state.services.events->send("VideoOutput " + std::to_string(state.handle) +
+                                        " cannot draw: " + error);
             return 0;
         }
         if (!error.empty()) {
-            state.services.events->send("VideoOutput " + std::to_string(state.handle) + " draws unfiltered: " + error);
+            state.services.events->send("VideoOutput " + std::to_string(state.handle) +
+                                        " draws unfiltered: " + error);
         }
         // The texture can take frames now: the player may start.
         state.announce();

@@ -38,8 +38,8 @@ public:
     };
 
     // Takes over the libmpv client. Null when the host refuses the texture.
-    static std::unique_ptr<VideoOutput> create(int64_t handle, mpv_handle *client, const OutputSettings &settings,
-                                               const Services &services);
+    static std::unique_ptr<VideoOutput> create(int64_t handle, mpv_handle *client,
+                                               const OutputSettings &settings, const Services &services);
     VideoOutput(const VideoOutput &) = delete;
     VideoOutput &operator=(const VideoOutput &) = delete;
     // Gives the texture back; the host releases the drawing state on its render thread.

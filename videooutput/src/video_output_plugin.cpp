@@ -63,9 +63,10 @@ void VideoOutputPlugin::RegisterWithRegistrar(stelo::engine::PluginRegistrar *re
         VideoOutput::Services{messenger, registrar->textures(), events});
     const stelo::engine::MethodChannel channel(messenger, kChannel);
     // The registrar owns the plugin and takes it down before the messenger goes away.
-    channel.setMethodCallHandler([raw = plugin.get()](const MethodCall &call, std::unique_ptr<MethodResult> result) {
-        raw->HandleMethodCall(call, std::move(result));
-    });
+    channel.setMethodCallHandler(
+        [raw = plugin.get()](const MethodCall &call, std::unique_ptr<MethodResult> result) {
+            raw->HandleMethodCall(call, std::move(result));
+        });
     const stelo::engine::EventChannel eventChannel(messenger, "com.tessmark/event");
     eventChannel.setStreamHandler(std::make_unique<EventSlotHandler>(events));
     registrar->addPlugin(std::move(plugin));

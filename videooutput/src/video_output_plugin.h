@@ -28,7 +28,8 @@ public:
     ~VideoOutputPlugin() override;
 
     // Every call gets exactly one reply.
-    void HandleMethodCall(const stelo::engine::MethodCall &call, std::unique_ptr<stelo::engine::MethodResult> result);
+    void HandleMethodCall(const stelo::engine::MethodCall &call,
+                          std::unique_ptr<stelo::engine::MethodResult> result);
 
 private:
     bool Create(const stelo::engine::EncodableValue &arguments);

@@ -27,8 +27,8 @@ TEST(OutputAttributes, DoubleTextsReadBackIncludingTheNonFiniteOnes) {
 TEST(OutputAttributes, HandlesAreDecimalTextsOfPositiveNumbersOnly) {
     EXPECT_EQ(parseHandle(EncodableMap{{"handle", "42"}}), 42);
     for (const EncodableValue &bad :
-         {EncodableValue("0"), EncodableValue("-3"), EncodableValue("12a"), EncodableValue(""), EncodableValue(int64_t{42}),
-          EncodableValue("99999999999999999999")}) {
+         {EncodableValue("0"), EncodableValue("-3"), EncodableValue("12a"), EncodableValue(""),
+          EncodableValue(int64_t{42}), EncodableValue("99999999999999999999")}) {
         EXPECT_FALSE(parseHandle(EncodableMap{{"handle", bad}}));
     }
     EXPECT_FALSE(parseHandle(EncodableValue()));

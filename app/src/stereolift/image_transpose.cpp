@@ -26,7 +26,8 @@ QCoro::Task<bool> ImageTranspose::loadEngine(QString cacheDir) {
     return instance().load(std::move(cacheDir));
 }
 
-ImageTranspose::ImageTranspose(std::shared_ptr<engine::BinaryMessenger> messenger, std::chrono::milliseconds waitLimit)
+ImageTranspose::ImageTranspose(std::shared_ptr<engine::BinaryMessenger> messenger,
+                               std::chrono::milliseconds waitLimit)
     : m_messenger(messenger)
     , m_channel(std::move(messenger), kChannel.toStdString())
     , m_waitLimit(waitLimit) {}
@@ -45,8 +46,8 @@ QCoro::Task<bool> ImageTranspose::load(QString cacheDir) {
             co_return false;
         }
         if (reply.kind != engine::MethodResponse::Kind::Success) {
-            log.w(kTag, QStringLiteral("LoadEngine failed: ") + QString::fromStdString(reply.errorCode) + QLatin1Char(' ') +
-                            QString::fromStdString(reply.errorMessage));
+            log.w(kTag, QStringLiteral("LoadEngine failed: ") + QString::fromStdString(reply.errorCode) +
+                            QLatin1Char(' ') + QString::fromStdString(reply.errorMessage));
             finish(false);
         }
     }
@@ -69,16 +70,18 @@ void ImageTranspose::installHandler() {
     }
     m_handlerInstalled = true;
     QPointer<ImageTranspose> self(this);
-    m_channel.setMethodCallHandler([self](const engine::MethodCall &call, std::unique_ptr<engine::MethodResult> result) {
-        if (self) {
-            self->onEngineCall(call, std::move(result));
-        } else {
-            result->success();
-        }
-    });
+    m_channel.setMethodCallHandler(
+        [self](const engine::MethodCall &call, std::unique_ptr<engine::MethodResult> result) {
+            if (self) {
+                self->onEngineCall(call, std::move(result));
+            } else {
+                result->success();
+            }
+        });
 }
 
-void ImageTranspose::onEngineCall(const engine::MethodCall &call, std::unique_ptr<engine::MethodResult> result) {
+void ImageTranspose::onEngineCall(const engine::MethodCall &call,
+                                  std::unique_ptr<engine::MethodResult> result) {
     const QString method = QString::fromStdString(call.method);
     qDebug().noquote() << method << toQVariant(call.arguments) << QStringLiteral("callback=") + method;
     if (call.method == "LoadEngineFinish") {

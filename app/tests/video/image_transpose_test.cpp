@@ -28,19 +28,21 @@ class FakeEngine {
 public:
     explicit FakeEngine(std::shared_ptr<engine::Messenger> messenger, bool refuse = false)
         : m_messenger(std::move(messenger)) {
-        m_messenger->plugins()->setMessageHandler("stereolift", [this, refuse](std::span<const uint8_t> message,
-                                                                              engine::Responder responder) {
-            const auto call = engine::decodeMethodCall(message);
-            if (call && call->method == "LoadEngine") {
-                ++loads;
-                cacheDir = *call->arguments.find("cacheDir")->getIf<std::string>();
-            }
-            responder.reply(refuse ? engine::encodeErrorEnvelope("LoadEngine failed", "no model", {})
-                                   : engine::encodeSuccessEnvelope({}));
-        });
+        m_messenger->plugins()->setMessageHandler(
+            "stereolift", [this, refuse](std::span<const uint8_t> message, engine::Responder responder) {
+                const auto call = engine::decodeMethodCall(message);
+                if (call && call->method == "LoadEngine") {
+                    ++loads;
+                    cacheDir = *call->arguments.find("cacheDir")->getIf<std::string>();
+                }
+                responder.reply(refuse ? engine::encodeErrorEnvelope("LoadEngine failed", "no model", {})
+                                       : engine::encodeSuccessEnvelope({}));
+            });
     }
 
-    void finish() { m_messenger->plugins()->send("stereolift", engine::encodeMethodCall({"LoadEngineFinish", {}})); }
+    void finish() {
+        m_messenger->plugins()->send("stereolift", engine::encodeMethodCall({"LoadEngineFinish", {}}));
+    }
 
     int loads = 0;
     std::string cacheDir;
@@ -103,7 +105,8 @@ TEST(ImageTranspose, StandInEngineMakesTheCacheFolderAndFinishes) {
                             pluginFolder.filePath(QStringLiteral("video_output_plugin.so"))));
     auto messenger = newMessenger();
     const HostRunner runner(pluginFolder.path(), messenger, engine::HostServices{});
-    ASSERT_EQ(runner.loads()[2].second.result, engine::PluginLoadResult::Loaded) << runner.loads()[2].second.detail;
+    ASSERT_EQ(runner.loads()[2].second.result, engine::PluginLoadResult::Loaded)
+        << runner.loads()[2].second.detail;
 
     const QString cacheDir = PlayerManager::engineCacheDir();
     EXPECT_EQ(cacheDir, prefix.driveC() + QStringLiteral("/ProgramData/quorra"));

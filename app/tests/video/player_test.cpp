@@ -21,8 +21,10 @@ class PlayerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_folder = new QTemporaryDir();
-        s_first = test::makeClip(s_folder->path(), QStringLiteral("first"), QStringLiteral("testsrc=s=160x90"), 3);
-        s_second = test::makeClip(s_folder->path(), QStringLiteral("second"), QStringLiteral("color=green:s=160x90"), 3);
+        s_first =
+            test::makeClip(s_folder->path(), QStringLiteral("first"), QStringLiteral("testsrc=s=160x90"), 3);
+        s_second = test::makeClip(s_folder->path(), QStringLiteral("second"),
+                                  QStringLiteral("color=green:s=160x90"), 3);
     }
     static void TearDownTestSuite() { delete s_folder; }
 
@@ -46,7 +48,8 @@ protected:
 TEST_F(PlayerTest, OpensAtTheIndexAndReportsPositionDurationAndIndexChanges) {
     Player player(m_silent);
     QList<int> indexes;
-    QObject::connect(&player, &Player::playlistChanged, [&](const Playlist &playlist) { indexes << playlist.index; });
+    QObject::connect(&player, &Player::playlistChanged,
+                     [&](const Playlist &playlist) { indexes << playlist.index; });
     test::await(player.open(twoClips(1)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.playing() && player.duration() > 0; }, 10000));
     EXPECT_EQ(indexes, QList<int>{1}) << "playback starts at the index, without passing the first item";
@@ -62,7 +65,8 @@ TEST_F(PlayerTest, OpensAtTheIndexAndReportsPositionDurationAndIndexChanges) {
 TEST_F(PlayerTest, LoopModeStartsAgainWithTheFirstItemAfterTheLast) {
     Player player(m_silent);
     QList<int> indexes;
-    QObject::connect(&player, &Player::playlistChanged, [&](const Playlist &playlist) { indexes << playlist.index; });
+    QObject::connect(&player, &Player::playlistChanged,
+                     [&](const Playlist &playlist) { indexes << playlist.index; });
     test::await(player.setPlaylistMode(PlaylistMode::loop));
     test::await(player.open(twoClips(1)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return indexes.size() >= 2; }, 15000));

@@ -74,8 +74,8 @@ TEST(Windows3DMediaShader, WorkedValues) {
 }
 
 TEST(Windows3DMediaShader, HalfSideBySideIn2DShowsTheLeftEyeOverTheFullWidth) {
-    const QStringList half =
-        texts(Windows3DMediaShader(video(1920, 1080, true, Win3dMediaSplice::half)).calc2dUniform(1920, 1080));
+    const QStringList half = texts(
+        Windows3DMediaShader(video(1920, 1080, true, Win3dMediaSplice::half)).calc2dUniform(1920, 1080));
     EXPECT_EQ(half, (QStringList{"1.0", "1.0", "0.5", "0.0", "0.0"}));
 }
 

@@ -25,12 +25,15 @@ public:
 
     FakeVideoOutputPlugin() {
         hostMessenger()->plugins()->setMessageHandler(
-            kVideoOutputChannel.toStdString(), [this](std::span<const uint8_t> message, engine::Responder responder) {
+            kVideoOutputChannel.toStdString(),
+            [this](std::span<const uint8_t> message, engine::Responder responder) {
                 const auto call = engine::decodeMethodCall(message);
-                calls.push_back({call ? call->method : std::string(), std::vector<uint8_t>(message.begin(), message.end()),
+                calls.push_back({call ? call->method : std::string(),
+                                 std::vector<uint8_t>(message.begin(), message.end()),
                                  call ? call->arguments : EncodableValue()});
                 if (call && call->method == "VideoOutputManager.Create" && mode == Mode::Refuse) {
-                    responder.reply(engine::encodeErrorEnvelope("VideoOutputManager.Create Invalid arguments", {}, {}));
+                    responder.reply(
+                        engine::encodeErrorEnvelope("VideoOutputManager.Create Invalid arguments", {}, {}));
                     return;
                 }
                 responder.reply(engine::encodeSuccessEnvelope({}));
@@ -40,17 +43,21 @@ public:
                 }
             });
     }
-    ~FakeVideoOutputPlugin() { hostMessenger()->plugins()->setMessageHandler(kVideoOutputChannel.toStdString(), {}); }
+    ~FakeVideoOutputPlugin() {
+        hostMessenger()->plugins()->setMessageHandler(kVideoOutputChannel.toStdString(), {});
+    }
 
     static void announce(int64_t handle, int64_t textureId) {
         const EncodableMap rect{{"left", 0.0}, {"top", 0.0}, {"width", 640.0}, {"height", 360.0}};
         hostMessenger()->plugins()->send(
             kVideoOutputChannel.toStdString(),
-            engine::encodeMethodCall({"VideoOutput.Resize", EncodableMap{{"handle", handle}, {"id", textureId}, {"rect", rect}}}));
+            engine::encodeMethodCall(
+                {"VideoOutput.Resize", EncodableMap{{"handle", handle}, {"id", textureId}, {"rect", rect}}}));
     }
 
     int count(const std::string &method) const {
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const Call &c) { return c.method == method; }));
+        return static_cast<int>(
+            std::count_if(calls.begin(), calls.end(), [&](const Call &c) { return c.method == method; }));
     }
     const EncodableValue *last(const std::string &method) const {
         for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
@@ -84,7 +91,9 @@ VideoControllerConfiguration configuration() {
 class VideoOutputChannelTest : public ::testing::Test {
 protected:
     void SetUp() override { initPlayerBinding(); }
-    void TearDown() override { NativeVideoController::setWaitLimit(NativeVideoController::kDefaultWaitLimit); }
+    void TearDown() override {
+        NativeVideoController::setWaitLimit(NativeVideoController::kDefaultWaitLimit);
+    }
 
     PlayerConfiguration m_silent{QStringLiteral("null"), QStringLiteral("null"), QStringLiteral("error")};
 };
@@ -125,8 +134,10 @@ TEST_F(VideoOutputChannelTest, CreateCarriesTheExactMapAndASecondOpeningReusesTh
     test::await(second.setVideoFilterAttrbuties({{"scaleX", "1.0"}, {"edgeX", "0.5"}}));
     const EncodableValue *filter = plugin.last("VideoOutputManager.SetVideoFilterAttributes");
     ASSERT_NE(filter, nullptr);
-    EXPECT_EQ(*filter, (EncodableValue(EncodableMap{{"handle", handle},
-                                                    {"configuration", EncodableMap{{"scaleX", "1.0"}, {"edgeX", "0.5"}}}})));
+    EXPECT_EQ(
+        *filter,
+        (EncodableValue(EncodableMap{{"handle", handle},
+                                     {"configuration", EncodableMap{{"scaleX", "1.0"}, {"edgeX", "0.5"}}}})));
 }
 
 TEST_F(VideoOutputChannelTest, FailedCreationIsNotKeptAndTheNextSurfaceTriesAgain) {
@@ -136,7 +147,8 @@ TEST_F(VideoOutputChannelTest, FailedCreationIsNotKeptAndTheNextSurfaceTriesAgai
     VideoController refused(&player, configuration());
     EXPECT_THROW(test::await(refused.waitUntilFirstFrameRendered()), std::runtime_error);
     EXPECT_EQ(NativeVideoController::find(player.handle()), nullptr);
-    EXPECT_THROW(test::await(refused.setTransposeAttrbuties({{"support_transpose", false}})), std::runtime_error);
+    EXPECT_THROW(test::await(refused.setTransposeAttrbuties({{"support_transpose", false}})),
+                 std::runtime_error);
     EXPECT_EQ(plugin.count("VideoOutputManager.SetTransposeAttributes"), 0);
 
     plugin.mode = FakeVideoOutputPlugin::Mode::Announce;
@@ -173,7 +185,8 @@ TEST_F(VideoOutputChannelTest, ReleasingThePlayerDisposesItsOutput) {
         test::await(controller.waitUntilCreated());
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return plugin.count("VideoOutputManager.Dispose") == 1; }, 2000));
-    EXPECT_EQ(*plugin.last("VideoOutputManager.Dispose"), (EncodableValue(EncodableMap{{"handle", std::to_string(handle)}})));
+    EXPECT_EQ(*plugin.last("VideoOutputManager.Dispose"),
+              (EncodableValue(EncodableMap{{"handle", std::to_string(handle)}})));
     EXPECT_EQ(NativeVideoController::find(handle), nullptr);
 }
 

@@ -83,13 +83,16 @@ protected:
         s_runner = new HostRunner(s_folder->path());
         initPlayerBinding();
         test::await(WindowsVideoShaderRepo::getInstance().init());
-        s_redBlue = test::makeClip(s_folder->path(), QStringLiteral("red_blue"),
-                                   QStringLiteral("color=red:s=1920x1080[l];color=blue:s=1920x1080[r];[l][r]hstack"), 3);
-        s_green = test::makeClip(s_folder->path(), QStringLiteral("green"), QStringLiteral("color=0x00ff00:s=640x360"), 3);
+        s_redBlue = test::makeClip(
+            s_folder->path(), QStringLiteral("red_blue"),
+            QStringLiteral("color=red:s=1920x1080[l];color=blue:s=1920x1080[r];[l][r]hstack"), 3);
+        s_green = test::makeClip(s_folder->path(), QStringLiteral("green"),
+                                 QStringLiteral("color=0x00ff00:s=640x360"), 3);
     }
 
     void SetUp() override {
-        ASSERT_EQ(s_runner->loads()[2].second.result, engine::PluginLoadResult::Loaded) << s_runner->loads()[2].second.detail;
+        ASSERT_EQ(s_runner->loads()[2].second.result, engine::PluginLoadResult::Loaded)
+            << s_runner->loads()[2].second.detail;
         ASSERT_FALSE(s_redBlue.isEmpty());
         ASSERT_FALSE(s_green.isEmpty());
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -115,7 +118,8 @@ protected:
             },
             15000);
         QDir().mkpath(QStringLiteral(STELO_BINARY_DIR "/screens"));
-        picture.save(QStringLiteral(STELO_BINARY_DIR "/screens/video_render_") + QLatin1String(name) + QStringLiteral(".png"));
+        picture.save(QStringLiteral(STELO_BINARY_DIR "/screens/video_render_") + QLatin1String(name) +
+                     QStringLiteral(".png"));
         return held;
     }
 
@@ -141,7 +145,9 @@ protected:
 
 TEST_F(VideoRenderTest, SideBySideVideoShowsBothEyesWithZOnAndTheLeftEyeWithZOff) {
     Player player(m_silent);
-    showSurface({{"id", 1}, {"is3D", true}, {"videoWidth", 3840}, {"videoHeight", 1080}, {"spliceType", "full"}}, &player);
+    showSurface(
+        {{"id", 1}, {"is3D", true}, {"videoWidth", 3840}, {"videoHeight", 1080}, {"spliceType", "full"}},
+        &player);
     EXPECT_TRUE(ZContainerManager::getInstance().enableZ()) << "a 3D video turns z on";
     test::await(player.setPlaylistMode(PlaylistMode::loop));
     test::await(player.open({{{s_redBlue, {}}}, 0}));
@@ -165,8 +171,8 @@ TEST_F(VideoRenderTest, FlatVideoTransposedShowsItsPictureForBothEyes) {
     test::await(player.open({{{s_green, {}}}, 0}));
     ZContainerManager::getInstance().setEnableZ(true);
     EXPECT_TRUE(waitForPicture("2d_transposed", [](const QImage &picture) {
-        return near(picture.pixel(160, 180), QColor(0, 255, 0)) && near(picture.pixel(480, 180), QColor(0, 255, 0)) &&
-               near(picture.pixel(320, 180), Qt::black);
+        return near(picture.pixel(160, 180), QColor(0, 255, 0)) &&
+               near(picture.pixel(480, 180), QColor(0, 255, 0)) && near(picture.pixel(320, 180), Qt::black);
     }));
 }
 

@@ -59,8 +59,9 @@ PlayerManager::PlayerManager() {
     }
     loadEngine();
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::applicationStateChanged, this,
-                [this](Qt::ApplicationState state) { didChangeAppLifecycleState(fromApplicationState(state)); });
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            didChangeAppLifecycleState(fromApplicationState(state));
+        });
     }
 }
 
@@ -92,7 +93,8 @@ void PlayerManager::didChangeAppLifecycleState(AppLifecycleState state) {
     if (state == m_lastState) {
         return;
     }
-    log.d(kTag, QStringLiteral("current:%1 last: %2 playing: false").arg(toString(state), toString(m_lastState)));
+    log.d(kTag,
+          QStringLiteral("current:%1 last: %2 playing: false").arg(toString(state), toString(m_lastState)));
     m_lastState = state;
 }
 

@@ -6,7 +6,8 @@
 namespace stelo {
 namespace {
 
-UniformMap uniforms(double scaleX, double scaleY, const QString &edgeX, double translateX, double translateY) {
+UniformMap uniforms(double scaleX, double scaleY, const QString &edgeX, double translateX,
+                    double translateY) {
     return {{QStringLiteral("scaleX"), doubleText(scaleX)},
             {QStringLiteral("scaleY"), doubleText(scaleY)},
             {QStringLiteral("edgeX"), edgeX},
@@ -40,7 +41,8 @@ UniformMap Windows3DMediaShader::calc2dUniform(double a, double b) const {
         f = b;
         e = b * r;
     }
-    return uniforms(a / e, b / f, doubleText(is3D ? 0.5 : 1.0), ((e / a - 1) / 2) * (a / e), ((f / b - 1) / 2) * (b / f));
+    return uniforms(a / e, b / f, doubleText(is3D ? 0.5 : 1.0), ((e / a - 1) / 2) * (a / e),
+                    ((f / b - 1) / 2) * (b / f));
 }
 
 UniformMap Windows3DMediaShader::calc3dUniform(double a, double b) const {
@@ -54,7 +56,8 @@ UniformMap Windows3DMediaShader::calc3dUniform(double a, double b) const {
     }
     const double r = w / h;
     const double f = a / r;
-    return uniforms(a / a, b / f, QStringLiteral("1.0"), ((a / a - 1) / 2) * (a / a), ((f / b - 1) / 2) * (b / f));
+    return uniforms(a / a, b / f, QStringLiteral("1.0"), ((a / a - 1) / 2) * (a / a),
+                    ((f / b - 1) / 2) * (b / f));
 }
 
 } // namespace stelo

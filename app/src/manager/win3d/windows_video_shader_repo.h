@@ -6,8 +6,8 @@
 #include "manager/base/base_async_mgr.h"
 #include "utils/struct/windows_3d_media.h"
 
-#include <map>
 #include <QString>
+#include <map>
 
 #include <optional>
 

@@ -257,7 +257,8 @@ void Player::sendCommand(const QStringList &arguments) {
     argv.push_back(nullptr);
     const int error = mpv_command_async(m_mpv, 0, argv.data());
     if (error < 0) {
-        emit logMessage(arguments.join(QLatin1Char(' ')) + QStringLiteral(": ") + QString::fromUtf8(mpv_error_string(error)));
+        emit logMessage(arguments.join(QLatin1Char(' ')) + QStringLiteral(": ") +
+                        QString::fromUtf8(mpv_error_string(error)));
     }
 }
 
@@ -291,13 +292,15 @@ void Player::drainEvents() {
         case MPV_EVENT_COMMAND_REPLY:
         case MPV_EVENT_SET_PROPERTY_REPLY:
             if (event->error < 0) {
-                emit logMessage(QStringLiteral("request failed: ") + QString::fromUtf8(mpv_error_string(event->error)));
+                emit logMessage(QStringLiteral("request failed: ") +
+                                QString::fromUtf8(mpv_error_string(event->error)));
             }
             break;
         case MPV_EVENT_END_FILE: {
             const auto *end = static_cast<mpv_event_end_file *>(event->data);
             if (end->reason == MPV_END_FILE_REASON_ERROR) {
-                emit logMessage(QStringLiteral("playback failed: ") + QString::fromUtf8(mpv_error_string(end->error)));
+                emit logMessage(QStringLiteral("playback failed: ") +
+                                QString::fromUtf8(mpv_error_string(end->error)));
             }
             break;
         }

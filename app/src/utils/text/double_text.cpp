@@ -17,7 +17,8 @@ QString doubleText(double value) {
     std::array<char, 400> buffer{};
     const double magnitude = std::fabs(value);
     if (magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e21)) {
-        const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed).ptr;
+        const auto end =
+            std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed).ptr;
         std::string text(buffer.data(), end);
         if (text.find('.') == std::string::npos) {
             text += ".0";
@@ -25,7 +26,8 @@ QString doubleText(double value) {
         return QString::fromStdString(text);
     }
     // "1.5e-07" becomes "1.5e-7", "1e+21" stays.
-    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific).ptr;
+    const auto end =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific).ptr;
     const std::string text(buffer.data(), end);
     const size_t e = text.find('e');
     const std::string mantissa = text.substr(0, e);

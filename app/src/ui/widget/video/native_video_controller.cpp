@@ -34,8 +34,9 @@ NativeVideoController *lookUp(const std::map<qint64, QPointer<NativeVideoControl
 
 bool hasDecoder(const QVariant &decoders, const QString &codec) {
     const QVariantList list = decoders.toList();
-    return std::any_of(list.cbegin(), list.cend(),
-                       [&codec](const QVariant &decoder) { return decoder.toMap().value("codec").toString() == codec; });
+    return std::any_of(list.cbegin(), list.cend(), [&codec](const QVariant &decoder) {
+        return decoder.toMap().value("codec").toString() == codec;
+    });
 }
 
 std::optional<double> number(const engine::EncodableValue *value) {
@@ -74,7 +75,8 @@ engine::EncodableValue createArguments(qint64 handle, const VideoControllerConfi
                                   {"height", QString::number(configuration.height).toStdString()},
                                   {"enableHardwareAcceleration", configuration.enableHardwareAcceleration}};
     settings.insert(settings.end(), configuration.extras.begin(), configuration.extras.end());
-    return engine::EncodableMap{{"handle", QString::number(handle).toStdString()}, {"configuration", settings}};
+    return engine::EncodableMap{{"handle", QString::number(handle).toStdString()},
+                                {"configuration", settings}};
 }
 
 engine::EncodableValue handleArguments(qint64 handle, engine::EncodableValue configuration) {
@@ -99,8 +101,8 @@ NativeVideoController *NativeVideoController::find(qint64 handle) {
     return lookUp(live(), handle);
 }
 
-QCoro::Task<NativeVideoController *> NativeVideoController::create(QPointer<Player> player,
-                                                                   VideoControllerConfiguration configuration) {
+QCoro::Task<NativeVideoController *>
+NativeVideoController::create(QPointer<Player> player, VideoControllerConfiguration configuration) {
     if (!player) {
         throw std::runtime_error("no player");
     }
@@ -136,7 +138,8 @@ QCoro::Task<NativeVideoController *> NativeVideoController::create(QPointer<Play
         abandon("the video-output plugin refused the output");
     }
     if (controller->m_textureId < 0) {
-        const auto announced = co_await qCoro(controller.data(), &NativeVideoController::textureIdChanged, g_waitLimit);
+        const auto announced =
+            co_await qCoro(controller.data(), &NativeVideoController::textureIdChanged, g_waitLimit);
         if (!player || !controller || !announced) {
             abandon("the video-output plugin did not announce the texture in time");
         }
@@ -146,7 +149,8 @@ QCoro::Task<NativeVideoController *> NativeVideoController::create(QPointer<Play
     connect(player, &Player::released, controller, [handle](qint64) {
         live().erase(handle);
         const MethodChannel dispose(kVideoOutputChannel);
-        dispose.invokeMethodWithValues(QStringLiteral("VideoOutputManager.Dispose"), handleArguments(handle, {}));
+        dispose.invokeMethodWithValues(QStringLiteral("VideoOutputManager.Dispose"),
+                                       handleArguments(handle, {}));
     });
     co_return controller.data();
 }
@@ -189,7 +193,8 @@ void NativeVideoController::onPluginCall(const engine::MethodCall &call,
         if (call.method == "VideoOutput.Resize") {
             const std::optional<qint64> handle = integer(call.arguments.find("handle"));
             NativeVideoController *controller =
-                handle ? (lookUp(creating(), *handle) ? lookUp(creating(), *handle) : find(*handle)) : nullptr;
+                handle ? (lookUp(creating(), *handle) ? lookUp(creating(), *handle) : find(*handle))
+                       : nullptr;
             if (controller != nullptr) {
                 controller->onResize(call.arguments);
             }

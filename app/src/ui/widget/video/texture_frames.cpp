@@ -62,7 +62,8 @@ void TextureFrames::onFrameNeeded(qint64 id) {
     }
 }
 
-void TextureFrames::serve(QQuickWindow *window, const std::shared_ptr<engine::TextureRegistry> &registry, qint64 id) {
+void TextureFrames::serve(QQuickWindow *window, const std::shared_ptr<engine::TextureRegistry> &registry,
+                          qint64 id) {
     QPointer<QQuickWindow> target(window);
     window->scheduleRenderJob(QRunnable::create([target, registry, id] {
                                   if (!target) {

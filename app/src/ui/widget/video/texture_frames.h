@@ -7,8 +7,8 @@
 
 #include "engine/texture_registry.h"
 
-#include <QObject>
 #include <QHash>
+#include <QObject>
 
 #include <memory>
 
@@ -38,7 +38,8 @@ signals:
 
 private:
     void onFrameNeeded(qint64 id);
-    static void serve(QQuickWindow *window, const std::shared_ptr<engine::TextureRegistry> &registry, qint64 id);
+    static void serve(QQuickWindow *window, const std::shared_ptr<engine::TextureRegistry> &registry,
+                      qint64 id);
 
     std::shared_ptr<engine::TextureRegistry> m_registry;
     QHash<qint64, int> m_showCount;

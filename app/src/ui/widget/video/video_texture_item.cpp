@@ -63,8 +63,8 @@ private:
             return;
         }
         const QSizeF fitted = QSizeF(m_pictureSize).scaled(m_size, Qt::KeepAspectRatio);
-        m_picture->setRect(QRectF(QPointF((m_size.width() - fitted.width()) / 2, (m_size.height() - fitted.height()) / 2),
-                                  fitted));
+        m_picture->setRect(QRectF(
+            QPointF((m_size.width() - fitted.width()) / 2, (m_size.height() - fitted.height()) / 2), fitted));
     }
 
     QQuickWindow *m_window;

@@ -102,7 +102,8 @@ void WindowsVideoBodyState::start() {
     m_started = true;
     VideoControllerConfiguration configuration{m_viewWidth, m_viewHeight, true, {}};
     const std::optional<QString> shader = Windows3DMediaShader(m_media).fragment();
-    configuration.extras = {{"video_filter", engine::EncodableMap{{"fragment_glsl", shader.value_or(QString()).toStdString()}}}};
+    configuration.extras = {
+        {"video_filter", engine::EncodableMap{{"fragment_glsl", shader.value_or(QString()).toStdString()}}}};
     m_controller = new VideoController(m_player, std::move(configuration), this);
     emit controllerChanged();
     m_appliedId = m_media.id;
@@ -120,7 +121,8 @@ WindowsVideoBodyState::~WindowsVideoBodyState() {
         return;
     }
     // The output outlives this surface; only one that was made gets the switch-off.
-    if (NativeVideoController *native = m_player ? NativeVideoController::find(m_player->handle()) : nullptr) {
+    if (NativeVideoController *native =
+            m_player ? NativeVideoController::find(m_player->handle()) : nullptr) {
         runDetached(native->setTransposeAttributes({{"support_transpose", false}}), kTag);
     }
     Win3DControl::getInstance().globalOpen(false);
@@ -154,7 +156,8 @@ void WindowsVideoBodyState::applySettings() {
 void WindowsVideoBodyState::onEnableZChange() {
     const bool enableZ = ZContainerManager::getInstance().enableZ();
     Win3DControl::getInstance().globalOpen(enableZ);
-    log.d(kTag, QStringLiteral("_onEnableZChange enableZ=%1, is3D=%2").arg(boolText(enableZ), boolText(is3D())));
+    log.d(kTag,
+          QStringLiteral("_onEnableZChange enableZ=%1, is3D=%2").arg(boolText(enableZ), boolText(is3D())));
     runDetached(setVideoFilterAttributes(), kTag);
 }
 

@@ -17,7 +17,8 @@ class RenderZRoot : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool enableZ READ enableZ WRITE setEnableZ NOTIFY enableZChanged)
-    Q_PROPERTY(bool translateRightEye READ translateRightEye WRITE setTranslateRightEye NOTIFY translateRightEyeChanged)
+    Q_PROPERTY(bool translateRightEye READ translateRightEye WRITE setTranslateRightEye NOTIFY
+                   translateRightEyeChanged)
     // The clipped subtree, and the texture source that renders it.
     Q_PROPERTY(QQuickItem *child READ child WRITE setChild NOTIFY childChanged)
     Q_PROPERTY(QQuickItem *layerSource READ layerSource WRITE setLayerSource NOTIFY layerSourceChanged)

@@ -7,7 +7,8 @@ namespace stelo {
 ZRootState::ZRootState(QObject *parent)
     : QObject(parent) {
     // The connection ends with this object.
-    connect(&ZContainerManager::getInstance(), &ZContainerManager::enableZChanged, this, &ZRootState::enableZChanged);
+    connect(&ZContainerManager::getInstance(), &ZContainerManager::enableZChanged, this,
+            &ZRootState::enableZChanged);
 }
 
 bool ZRootState::enableZ() const {
