@@ -4,7 +4,7 @@
 set(STELO_OUTSIDE_INPUT_TESTS
     test_vdf test_windows test_local_apps test_business test_utils test_engine_bridge test_playwatch
     test_manager test_platform_engine test_platform_win32 test_playwatch_plugin test_logbridge
-    test_devbackend test_mod)
+    test_devbackend test_mod test_video_output_plugin)
 
 if(NOT TARGET outside_input_tests)
     add_custom_target(outside_input_tests)
@@ -29,10 +29,11 @@ function(stelo_discover_tests target)
     endif()
 endfunction()
 
-# stelo_add_test_dirs(<dir> LIBS <targets...>): every sub-folder of <dir> holding *_test.cpp
-# files becomes one GoogleTest executable named test_<folder>, discovered by ctest.
+# stelo_add_test_dirs(<dir> LIBS <targets...> [XCB_DIRS <folders...>]): every sub-folder of <dir>
+# holding *_test.cpp files becomes one GoogleTest executable named test_<folder>, discovered by
+# ctest. Tests run on Qt's offscreen platform, those of XCB_DIRS on the X server (under Xvfb).
 function(stelo_add_test_dirs dir)
-    cmake_parse_arguments(ARG "" "PREFIX" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "PREFIX" "LIBS;XCB_DIRS" ${ARGN})
     file(GLOB children RELATIVE ${dir} CONFIGURE_DEPENDS ${dir}/*)
     foreach(child IN LISTS children)
         if(IS_DIRECTORY ${dir}/${child} AND NOT child STREQUAL "support")
@@ -41,7 +42,11 @@ function(stelo_add_test_dirs dir)
                 set(target test_${ARG_PREFIX}${child})
                 add_executable(${target} ${sources})
                 target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-                stelo_discover_tests(${target} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                set(platform offscreen)
+                if(child IN_LIST ARG_XCB_DIRS)
+                    set(platform xcb)
+                endif()
+                stelo_discover_tests(${target} ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
             endif()
         endif()
     endforeach()

@@ -13,10 +13,11 @@
 extern "C" {
 #endif
 
-#define STELO_ENGINE_API_VERSION 1
+#define STELO_ENGINE_API_VERSION 2
 
 typedef struct SteloMessenger SteloMessenger;
 typedef struct SteloResponse SteloResponse;
+typedef struct SteloTextures SteloTextures;
 typedef struct SteloEngineApi SteloEngineApi;
 
 typedef struct SteloPluginRegistrar {
@@ -41,6 +42,24 @@ typedef void (*SteloMessageCallback)(const uint8_t *data, size_t size, SteloResp
 typedef void (*SteloUserDataDestructor)(void *userData);
 typedef void (*SteloRegistrarDestroyedCallback)(SteloPluginRegistrar *registrar, void *userData);
 
+/* Textures: a plugin draws with OpenGL into a texture of its own, which the host shows in its scene.
+ * The host calls the callbacks on a render thread with its OpenGL context current; getProcAddress
+ * resolves that context's functions. */
+typedef void *(*SteloGlGetProcAddress)(const char *name);
+typedef struct SteloGlFrame {
+    uint32_t texture; /* GL_TEXTURE_2D name, first row at the top of the picture */
+    uint32_t width;
+    uint32_t height;
+    uint64_t serial; /* changes whenever the picture does */
+} SteloGlFrame;
+/* Returns 1 with frame filled when there is a picture, else 0. The host calls it once soon after
+ * registration, whether shown or not, so the plugin can set up its drawing. */
+typedef int (*SteloTextureFrameCallback)(void *userData, SteloGlGetProcAddress getProcAddress,
+                                         SteloGlFrame *frame);
+/* Frees userData after textureUnregister or when the host goes: with the context current, or with a
+ * null getProcAddress when no context can be made current any more. */
+typedef void (*SteloTextureReleaseCallback)(void *userData, SteloGlGetProcAddress getProcAddress);
+
 struct SteloEngineApi {
     uint32_t version;
     /* A new messenger handle, to be released with messengerRelease. It stays valid after the host
@@ -59,6 +78,23 @@ struct SteloEngineApi {
                                 void *userData, SteloUserDataDestructor destroy);
     void (*responseSend)(SteloResponse *response, const uint8_t *data, size_t size);
     void (*responseDrop)(SteloResponse *response);
+
+    /* A new handle on the host's textures, to be released with texturesRelease. Like a messenger it
+     * stays valid after the host is gone, and any thread may use it. */
+    SteloTextures *(*registrarTextures)(SteloPluginRegistrar *registrar);
+    void (*texturesRelease)(SteloTextures *textures);
+    /* The new texture's id (above 0), or -1 when it cannot be registered (release is then called at
+     * once with a null getProcAddress). */
+    int64_t (*textureRegister)(SteloTextures *textures, SteloTextureFrameCallback frame,
+                               SteloTextureReleaseCallback release, void *userData);
+    void (*textureMarkFrameAvailable)(SteloTextures *textures, int64_t id);
+    /* No frame call starts after this returns; release follows on a render thread. */
+    void (*textureUnregister)(SteloTextures *textures, int64_t id);
+
+    /* Players: a player is known on channels by an integer handle. This gives a new libmpv client
+     * (mpv_handle *) of the live player with that handle, which the caller ends with mpv_destroy;
+     * null for a handle that no live player has. Only on the thread that delivers messages. */
+    void *(*registrarPlayerClient)(SteloPluginRegistrar *registrar, int64_t handle);
 };
 
 typedef void (*SteloRegisterWithRegistrarFunction)(SteloPluginRegistrar *registrar);

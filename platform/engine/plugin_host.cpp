@@ -14,12 +14,17 @@ struct SteloResponse {
     stelo::engine::Responder responder;
 };
 
+struct SteloTextures {
+    std::shared_ptr<stelo::engine::TextureRegistry> registry;
+};
+
 namespace stelo::engine {
 
 // What the host keeps behind a registrar handle.
 struct HostRegistrar {
     SteloPluginRegistrar handle;
     std::shared_ptr<Messenger> messenger;
+    const HostServices *services = nullptr;
     SteloRegistrarDestroyedCallback onDestroyed = nullptr;
     void *onDestroyedUserData = nullptr;
 };
@@ -128,6 +133,70 @@ void responseDrop(SteloResponse *response) noexcept {
     delete response;
 }
 
+SteloTextures *registrarTextures(SteloPluginRegistrar *registrar) noexcept {
+    try {
+        if (HostRegistrar *host = hostRegistrar(registrar)) {
+            return new SteloTextures{host->services->textures};
+        }
+        reportError("registrarTextures: no registrar");
+    } catch (...) {
+        reportCurrentException("registrarTextures");
+    }
+    return nullptr;
+}
+
+void texturesRelease(SteloTextures *textures) noexcept {
+    delete textures;
+}
+
+int64_t textureRegister(SteloTextures *textures, SteloTextureFrameCallback frame,
+                        SteloTextureReleaseCallback release, void *userData) noexcept {
+    try {
+        if (textures != nullptr) {
+            return textures->registry->add(frame, release, userData);
+        }
+        reportError("textureRegister: no textures");
+    } catch (...) {
+        reportCurrentException("textureRegister");
+    }
+    if (release != nullptr) {
+        release(userData, nullptr);
+    }
+    return -1;
+}
+
+void textureMarkFrameAvailable(SteloTextures *textures, int64_t id) noexcept {
+    try {
+        if (textures != nullptr) {
+            textures->registry->markFrameAvailable(id);
+        }
+    } catch (...) {
+        reportCurrentException("textureMarkFrameAvailable");
+    }
+}
+
+void textureUnregister(SteloTextures *textures, int64_t id) noexcept {
+    try {
+        if (textures != nullptr) {
+            textures->registry->remove(id);
+        }
+    } catch (...) {
+        reportCurrentException("textureUnregister");
+    }
+}
+
+void *registrarPlayerClient(SteloPluginRegistrar *registrar, int64_t handle) noexcept {
+    try {
+        HostRegistrar *host = hostRegistrar(registrar);
+        if (host != nullptr && host->services->playerClient) {
+            return host->services->playerClient(handle);
+        }
+    } catch (...) {
+        reportCurrentException("registrarPlayerClient");
+    }
+    return nullptr;
+}
+
 const SteloEngineApi kEngineApi = {
     STELO_ENGINE_API_VERSION,
     &registrarMessenger,
@@ -137,12 +206,19 @@ const SteloEngineApi kEngineApi = {
     &messengerSetHandler,
     &responseSend,
     &responseDrop,
+    &registrarTextures,
+    &texturesRelease,
+    &textureRegister,
+    &textureMarkFrameAvailable,
+    &textureUnregister,
+    &registrarPlayerClient,
 };
 
 } // namespace
 
-PluginHost::PluginHost(std::shared_ptr<Messenger> messenger)
-    : m_messenger(std::move(messenger)) {}
+PluginHost::PluginHost(std::shared_ptr<Messenger> messenger, HostServices services)
+    : m_messenger(std::move(messenger))
+    , m_services(std::move(services)) {}
 
 PluginHost::~PluginHost() {
     while (!m_registrars.empty()) {
@@ -177,6 +253,7 @@ void PluginHost::registerPlugin(SteloRegisterWithRegistrarFunction registerWithR
     auto registrar = std::make_unique<HostRegistrar>();
     registrar->handle = {&kEngineApi, registrar.get()};
     registrar->messenger = m_messenger;
+    registrar->services = &m_services;
     SteloPluginRegistrar *handle = &registrar->handle;
     m_registrars.push_back(std::move(registrar));
     registerWithRegistrar(handle);

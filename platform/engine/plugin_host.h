@@ -7,8 +7,10 @@
 
 #include "engine/messenger.h"
 #include "engine/plugin_abi.h"
+#include "engine/texture_registry.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,9 +31,16 @@ struct PluginLoad {
     std::string detail; // the path, the loader's message or the export name
 };
 
+// What the host gives plugins besides messages.
+struct HostServices {
+    std::shared_ptr<TextureRegistry> textures = std::make_shared<TextureRegistry>();
+    // A new libmpv client of the live player with that handle, or null.
+    std::function<void *(int64_t handle)> playerClient;
+};
+
 class PluginHost {
 public:
-    explicit PluginHost(std::shared_ptr<Messenger> messenger);
+    explicit PluginHost(std::shared_ptr<Messenger> messenger, HostServices services = {});
     PluginHost(const PluginHost &) = delete;
     PluginHost &operator=(const PluginHost &) = delete;
     // Registrars go newest first, taking their plugins with them; then the messenger shuts down.
@@ -45,6 +54,7 @@ public:
 
 private:
     std::shared_ptr<Messenger> m_messenger;
+    HostServices m_services;
     std::vector<std::unique_ptr<HostRegistrar>> m_registrars;
 };
 

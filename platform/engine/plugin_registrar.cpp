@@ -5,7 +5,13 @@
 namespace stelo::engine {
 
 PluginRegistrar::PluginRegistrar(SteloPluginRegistrar *handle)
-    : m_messenger(std::make_shared<RemoteMessenger>(handle->api, handle->api->registrarMessenger(handle))) {}
+    : m_handle(handle)
+    , m_messenger(std::make_shared<RemoteMessenger>(handle->api, handle->api->registrarMessenger(handle)))
+    , m_textures(std::make_shared<RemoteTextures>(handle->api, handle->api->registrarTextures(handle))) {}
+
+void *PluginRegistrar::playerClient(int64_t handle) const {
+    return m_handle->api->registrarPlayerClient(m_handle, handle);
+}
 
 PluginRegistrar::~PluginRegistrar() {
     while (!m_plugins.empty()) {

@@ -14,6 +14,7 @@
 
 #include "engine/binary_messenger.h"
 #include "engine/plugin_abi.h"
+#include "engine/remote_textures.h"
 
 #include <map>
 #include <memory>
@@ -36,10 +37,15 @@ public:
     ~PluginRegistrar();
 
     const std::shared_ptr<BinaryMessenger> &messenger() const { return m_messenger; }
+    const std::shared_ptr<RemoteTextures> &textures() const { return m_textures; }
+    // A new libmpv client (mpv_handle *) of the live player with that handle, or null.
+    void *playerClient(int64_t handle) const;
     void addPlugin(std::unique_ptr<Plugin> plugin);
 
 private:
+    SteloPluginRegistrar *m_handle;
     std::shared_ptr<BinaryMessenger> m_messenger;
+    std::shared_ptr<RemoteTextures> m_textures;
     std::vector<std::unique_ptr<Plugin>> m_plugins;
 };
 

@@ -15,6 +15,7 @@ struct PluginLibrary {
 constexpr PluginLibrary kPluginLibraries[] = {
     {"logbridge_plugin", "LogbridgePluginCApiRegisterWithRegistrar"},
     {"playwatch_plugin", "PlaywatchPluginCApiRegisterWithRegistrar"},
+    {"video_output_plugin", "VideoOutputPluginCApiRegisterWithRegistrar"},
 };
 
 QString describe(const engine::PluginLoad &load) {
@@ -34,8 +35,9 @@ QString describe(const engine::PluginLoad &load) {
 
 } // namespace
 
-HostRunner::HostRunner(const QString &pluginFolder, std::shared_ptr<engine::Messenger> messenger)
-    : m_host(std::move(messenger)) {
+HostRunner::HostRunner(const QString &pluginFolder, std::shared_ptr<engine::Messenger> messenger,
+                       engine::HostServices services)
+    : m_host(std::move(messenger), std::move(services)) {
     for (const auto &library : kPluginLibraries) {
         const QString name = QString::fromLatin1(library.name);
         const QString path = pluginFolder + QLatin1Char('/') + name + QStringLiteral(".so");

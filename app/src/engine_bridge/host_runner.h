@@ -6,6 +6,7 @@
 
 #include "engine/plugin_host.h"
 #include "engine_bridge/host_messenger.h"
+#include "engine_bridge/host_services.h"
 
 #include <QString>
 
@@ -17,7 +18,8 @@ namespace stelo {
 class HostRunner {
 public:
     explicit HostRunner(const QString &pluginFolder,
-                        std::shared_ptr<engine::Messenger> messenger = hostMessenger());
+                        std::shared_ptr<engine::Messenger> messenger = hostMessenger(),
+                        engine::HostServices services = hostServices());
     HostRunner(const HostRunner &) = delete;
     HostRunner &operator=(const HostRunner &) = delete;
     // The plugins go first, then the messenger stops.

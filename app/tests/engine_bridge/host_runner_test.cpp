@@ -23,12 +23,14 @@ TEST(HostRunner, RegistersThePluginsBesideItAndGoesOnWithoutTheMissingOne) {
     auto messenger = engine::Messenger::create(std::make_shared<QtTaskRunner>());
     {
         const HostRunner runner(pluginFolder.path(), messenger);
-        ASSERT_EQ(runner.loads().size(), 2u);
+        ASSERT_EQ(runner.loads().size(), 3u);
         EXPECT_EQ(runner.loads()[0].first, QStringLiteral("logbridge_plugin"));
         EXPECT_EQ(runner.loads()[0].second.result, engine::PluginLoadResult::Loaded)
             << runner.loads()[0].second.detail;
         EXPECT_EQ(runner.loads()[1].first, QStringLiteral("playwatch_plugin"));
         EXPECT_EQ(runner.loads()[1].second.result, engine::PluginLoadResult::LibraryMissing);
+        EXPECT_EQ(runner.loads()[2].first, QStringLiteral("video_output_plugin"));
+        EXPECT_EQ(runner.loads()[2].second.result, engine::PluginLoadResult::LibraryMissing);
 
         // Native logging is set up at registration, in the prefix's Documents folder.
         EXPECT_TRUE(QFileInfo::exists(prefix.documents() + QStringLiteral("/Torrin/log/logs/torrin.log")));

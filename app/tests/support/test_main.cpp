@@ -13,7 +13,10 @@
 #include <clocale>
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless the test asks for a real display (rendering tests under Xvfb).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     // Nothing a test does may touch the real user's files: every test starts in a fresh prefix.
     stelo::test::TempPrefix::installProcessDefault();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

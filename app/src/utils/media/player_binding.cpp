@@ -2,9 +2,15 @@
 
 #include <mpv/client.h>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace stelo {
+namespace {
+
+std::atomic<bool> g_initialized = false;
+
+} // namespace
 
 void initPlayerBinding() {
     mpv_handle *handle = mpv_create();
@@ -12,6 +18,11 @@ void initPlayerBinding() {
         throw std::runtime_error("the video player library could not create a player");
     }
     mpv_terminate_destroy(handle);
+    g_initialized = true;
+}
+
+bool isPlayerBindingInitialized() {
+    return g_initialized;
 }
 
 } // namespace stelo

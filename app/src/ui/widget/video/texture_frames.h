@@ -1,0 +1,48 @@
+#pragma once
+
+// The scene's side of plugin textures. Frame news from any thread comes to the UI thread here and
+// goes to the video items that show the texture; a texture that no item shows (one just
+// registered, or one removed) is still served once on a window's render thread, so the plugin can
+// set up or let go of its drawing.
+
+#include "engine/texture_registry.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <memory>
+
+class QQuickWindow;
+
+namespace stelo {
+
+class TextureFrames : public QObject {
+    Q_OBJECT
+
+public:
+    // The frames of the process's host textures.
+    static TextureFrames &instance();
+
+    explicit TextureFrames(std::shared_ptr<engine::TextureRegistry> registry);
+    ~TextureFrames() override;
+
+    const std::shared_ptr<engine::TextureRegistry> &registry() const { return m_registry; }
+    // The current context's functions; for use on a render thread.
+    static void *getProcAddress(const char *name);
+
+    void show(qint64 id);
+    void hide(qint64 id);
+
+signals:
+    void frameAvailable(qint64 id);
+
+private:
+    void onFrameNeeded(qint64 id);
+    static void serve(QQuickWindow *window, const std::shared_ptr<engine::TextureRegistry> &registry,
+                      qint64 id);
+
+    std::shared_ptr<engine::TextureRegistry> m_registry;
+    QHash<qint64, int> m_showCount;
+};
+
+} // namespace stelo

@@ -1,0 +1,121 @@
+#include "ui/widget/video/video_texture_item.h"
+
+#include "ui/widget/video/texture_frames.h"
+
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGRectangleNode>
+#include <QSGTexture>
+#include <QtQuick/qsgtexture_platform.h>
+
+namespace stelo {
+
+// Fetches the texture's current picture before each frame and fits it into the item.
+class VideoTextureNode : public QSGNode {
+public:
+    VideoTextureNode(QQuickWindow *window, std::atomic<int> *framesShown)
+        : m_window(window)
+        , m_framesShown(framesShown)
+        , m_background(window->createRectangleNode())
+        , m_picture(window->createImageNode()) {
+        setFlag(UsePreprocess);
+        m_background->setColor(Qt::black);
+        m_picture->setFiltering(QSGTexture::Linear);
+        m_picture->setOwnsTexture(true);
+        appendChildNode(m_background);
+        appendChildNode(m_picture);
+    }
+
+    void setTarget(qint64 id, const QSizeF &size) {
+        m_id = id;
+        m_size = size;
+        m_background->setRect(QRectF(QPointF(0, 0), size));
+        fit();
+    }
+
+    void preprocess() override {
+        const std::shared_ptr<engine::TextureRegistry> &registry = TextureFrames::instance().registry();
+        m_window->beginExternalCommands();
+        const std::optional<SteloGlFrame> frame = registry->frame(m_id, &TextureFrames::getProcAddress);
+        registry->releaseRemoved(&TextureFrames::getProcAddress);
+        m_window->endExternalCommands();
+        if (!frame) {
+            return;
+        }
+        const QSize size(static_cast<int>(frame->width), static_cast<int>(frame->height));
+        if (frame->texture != m_name || size != m_pictureSize) {
+            m_name = frame->texture;
+            m_pictureSize = size;
+            m_picture->setTexture(QNativeInterface::QSGOpenGLTexture::fromNative(m_name, m_window, size));
+            fit();
+        }
+        if (frame->serial != m_serial) {
+            m_serial = frame->serial;
+            ++*m_framesShown;
+            m_picture->markDirty(DirtyMaterial);
+        }
+    }
+
+private:
+    void fit() {
+        if (m_pictureSize.isEmpty() || m_size.isEmpty()) {
+            m_picture->setRect(QRectF());
+            return;
+        }
+        const QSizeF fitted = QSizeF(m_pictureSize).scaled(m_size, Qt::KeepAspectRatio);
+        m_picture->setRect(QRectF(
+            QPointF((m_size.width() - fitted.width()) / 2, (m_size.height() - fitted.height()) / 2), fitted));
+    }
+
+    QQuickWindow *m_window;
+    std::atomic<int> *m_framesShown;
+    QSGRectangleNode *m_background;
+    QSGImageNode *m_picture;
+    qint64 m_id = -1;
+    QSizeF m_size;
+    uint32_t m_name = 0;
+    QSize m_pictureSize;
+    uint64_t m_serial = 0;
+};
+
+VideoTextureItem::VideoTextureItem(QQuickItem *parent)
+    : QQuickItem(parent) {
+    setFlag(ItemHasContents);
+    connect(&TextureFrames::instance(), &TextureFrames::frameAvailable, this, [this](qint64 id) {
+        if (id == m_textureId) {
+            update();
+        }
+    });
+}
+
+VideoTextureItem::~VideoTextureItem() {
+    if (m_textureId > 0) {
+        TextureFrames::instance().hide(m_textureId);
+    }
+}
+
+void VideoTextureItem::setTextureId(qint64 id) {
+    if (id == m_textureId) {
+        return;
+    }
+    if (m_textureId > 0) {
+        TextureFrames::instance().hide(m_textureId);
+    }
+    m_textureId = id;
+    if (m_textureId > 0) {
+        TextureFrames::instance().show(m_textureId);
+    }
+    update();
+    emit textureIdChanged();
+}
+
+QSGNode *VideoTextureItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) {
+    auto *node = static_cast<VideoTextureNode *>(oldNode);
+    if (node == nullptr) {
+        node = new VideoTextureNode(window(), &m_framesShown);
+    }
+    node->setTarget(m_textureId, size());
+    return node;
+}
+
+} // namespace stelo

@@ -1,0 +1,33 @@
+#pragma once
+
+// Builds a z-root's part of the scene graph, frame by frame: pushZRoot opens the z-root's scope
+// (reusing the previous frame's layer), the subtree's content goes in, pop lays out the eyes.
+
+#include "z_root_engine_layer.h"
+
+class QQuickWindow;
+class QSGTexture;
+
+namespace stelo {
+
+class SceneBuilder {
+public:
+    explicit SceneBuilder(QQuickWindow *window)
+        : m_window(window) {}
+
+    ZRootEngineLayer *pushZRoot(bool enableZ, bool translateRightEye, double width, double height,
+                                ZRootEngineLayer *oldLayer);
+    // The content of the open scope.
+    void addTexture(QSGTexture *texture);
+    void pop();
+
+private:
+    QQuickWindow *m_window;
+    ZRootEngineLayer *m_open = nullptr;
+    bool m_enableZ = false;
+    bool m_translateRightEye = true;
+    double m_width = 0;
+    double m_height = 0;
+};
+
+} // namespace stelo

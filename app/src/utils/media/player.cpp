@@ -1,0 +1,364 @@
+#include "utils/media/player.h"
+
+#include "utils/media/player_registry.h"
+
+#include <QCoroSignal>
+#include <QMetaObject>
+
+#include <mpv/client.h>
+
+#include <algorithm>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+namespace stelo {
+namespace {
+
+QVariant fromNode(const mpv_node &node) {
+    switch (node.format) {
+    case MPV_FORMAT_STRING:
+        return QString::fromUtf8(node.u.string);
+    case MPV_FORMAT_FLAG:
+        return node.u.flag != 0;
+    case MPV_FORMAT_INT64:
+        return QVariant::fromValue<qint64>(node.u.int64);
+    case MPV_FORMAT_DOUBLE:
+        return node.u.double_;
+    case MPV_FORMAT_NODE_ARRAY: {
+        QVariantList list;
+        for (int i = 0; i < node.u.list->num; ++i) {
+            list.append(fromNode(node.u.list->values[i]));
+        }
+        return list;
+    }
+    case MPV_FORMAT_NODE_MAP: {
+        QVariantMap map;
+        for (int i = 0; i < node.u.list->num; ++i) {
+            map.insert(QString::fromUtf8(node.u.list->keys[i]), fromNode(node.u.list->values[i]));
+        }
+        return map;
+    }
+    default:
+        return {};
+    }
+}
+
+qint64 toMilliseconds(double seconds) {
+    return static_cast<qint64>(seconds * 1000.0);
+}
+
+} // namespace
+
+// libmpv calls its wake-up callback on its own threads, possibly while the player goes: the
+// callback reaches the player only through this object, under its lock.
+class Player::Wakeup {
+public:
+    explicit Wakeup(Player *player)
+        : m_player(player) {}
+
+    static void callback(void *data) {
+        auto *self = static_cast<Wakeup *>(data);
+        std::lock_guard lock(self->m_mutex);
+        if (self->m_player != nullptr) {
+            QMetaObject::invokeMethod(self->m_player, &Player::drainEvents, Qt::QueuedConnection);
+        }
+    }
+
+    void detach() {
+        std::lock_guard lock(m_mutex);
+        m_player = nullptr;
+    }
+
+private:
+    std::mutex m_mutex;
+    Player *m_player;
+};
+
+Player::Player(const PlayerConfiguration &configuration, QObject *parent)
+    : QObject(parent)
+    , m_wakeup(std::make_shared<Wakeup>(this)) {
+    m_mpv = mpv_create();
+    if (m_mpv == nullptr) {
+        throw std::runtime_error("libmpv could not create a player");
+    }
+    mpv_set_option_string(m_mpv, "idle", "yes");
+    mpv_set_option_string(m_mpv, "load-scripts", "no");
+    mpv_set_option_string(m_mpv, "ytdl", "no");
+    mpv_set_option_string(m_mpv, "vo", configuration.vo.toUtf8().constData());
+    if (!configuration.ao.isEmpty()) {
+        mpv_set_option_string(m_mpv, "ao", configuration.ao.toUtf8().constData());
+    }
+    mpv_request_log_messages(m_mpv, configuration.logLevel.toUtf8().constData());
+    if (mpv_initialize(m_mpv) < 0) {
+        mpv_terminate_destroy(m_mpv);
+        throw std::runtime_error("libmpv could not start a player");
+    }
+    mpv_observe_property(m_mpv, 0, "playlist-pos", MPV_FORMAT_INT64);
+    mpv_observe_property(m_mpv, 0, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, 0, "idle-active", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, 0, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, 0, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE);
+    mpv_set_wakeup_callback(m_mpv, &Wakeup::callback, m_wakeup.get());
+    m_handle = PlayerRegistry::add(m_mpv);
+}
+
+Player::~Player() {
+    emit released(m_handle);
+    PlayerRegistry::remove(m_handle);
+    m_wakeup->detach();
+    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    // Other clients of the core (a video output) keep it until they let go.
+    mpv_destroy(m_mpv);
+}
+
+QVariantMap Player::currentExtras() const {
+    if (m_playlist.index < 0 || m_playlist.index >= m_playlist.medias.size()) {
+        return {};
+    }
+    return m_playlist.medias[m_playlist.index].extras;
+}
+
+QCoro::Task<> Player::waitUntilReady() {
+    QPointer<Player> self(this);
+    if (!m_started) {
+        co_await qCoro(this, &Player::coreIdle);
+    }
+    while (self && self->m_videoOutputPending) {
+        co_await qCoro(this, &Player::videoOutputSettled);
+    }
+}
+
+void Player::setVideoOutputPending(bool pending) {
+    m_videoOutputPending = pending;
+    if (!pending) {
+        emit videoOutputSettled();
+    }
+}
+
+QCoro::Task<> Player::open(Playlist playlist, bool play) {
+    QPointer<Player> self(this);
+    co_await waitUntilReady();
+    if (!self) {
+        co_return;
+    }
+    // The whole list goes in as one playlist that starts at the index, so playback never passes
+    // through another item first. A line break cannot be part of a playlist line.
+    QStringList lines{QStringLiteral("#EXTM3U")};
+    for (const Media &media : playlist.medias) {
+        lines << QString(media.uri).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    }
+    sendProperty(QStringLiteral("pause"), play ? QStringLiteral("no") : QStringLiteral("yes"));
+    sendProperty(QStringLiteral("playlist-start"), QString::number(playlist.index));
+    sendCommand({QStringLiteral("loadlist"), QStringLiteral("memory://") + lines.join(QLatin1Char('\n')),
+                 QStringLiteral("replace")});
+    m_playlist = std::move(playlist);
+}
+
+QCoro::Task<> Player::play() {
+    sendProperty(QStringLiteral("pause"), QStringLiteral("no"));
+    co_return;
+}
+
+QCoro::Task<> Player::pause() {
+    sendProperty(QStringLiteral("pause"), QStringLiteral("yes"));
+    co_return;
+}
+
+QCoro::Task<> Player::playOrPause() {
+    sendCommand({QStringLiteral("cycle"), QStringLiteral("pause")});
+    co_return;
+}
+
+QCoro::Task<> Player::next() {
+    sendCommand({QStringLiteral("playlist-next")});
+    co_return;
+}
+
+QCoro::Task<> Player::previous() {
+    sendCommand({QStringLiteral("playlist-prev")});
+    co_return;
+}
+
+QCoro::Task<> Player::jump(int index) {
+    sendProperty(QStringLiteral("playlist-pos"), QString::number(index));
+    co_return;
+}
+
+QCoro::Task<> Player::seek(qint64 position) {
+    const double seconds = static_cast<double>(std::max<qint64>(position, 0)) / 1000.0;
+    sendCommand({QStringLiteral("seek"), QString::number(seconds, 'f', 3), QStringLiteral("absolute")});
+    co_return;
+}
+
+QCoro::Task<> Player::setVolume(double volume) {
+    sendProperty(QStringLiteral("volume"), QString::number(volume, 'f', 2));
+    co_return;
+}
+
+QCoro::Task<> Player::setPlaylistMode(PlaylistMode mode) {
+    QPointer<Player> self(this);
+    co_await waitUntilReady();
+    if (!self) {
+        co_return;
+    }
+    switch (mode) {
+    case PlaylistMode::none:
+        sendProperty(QStringLiteral("loop-file"), QStringLiteral("no"));
+        sendProperty(QStringLiteral("loop-playlist"), QStringLiteral("no"));
+        break;
+    case PlaylistMode::single:
+        sendProperty(QStringLiteral("loop-file"), QStringLiteral("inf"));
+        break;
+    case PlaylistMode::loop:
+        sendProperty(QStringLiteral("loop-file"), QStringLiteral("no"));
+        sendProperty(QStringLiteral("loop-playlist"), QStringLiteral("yes"));
+        break;
+    }
+}
+
+QCoro::Task<> Player::stop() {
+    // Not announced as a playlist change: whoever stops is done with the playlist.
+    sendCommand({QStringLiteral("stop")});
+    m_playlist = {};
+    co_return;
+}
+
+QCoro::Task<> Player::command(QStringList arguments) {
+    sendCommand(arguments);
+    co_return;
+}
+
+QCoro::Task<> Player::setProperty(QString name, QString value) {
+    sendProperty(name, value);
+    co_return;
+}
+
+QVariant Player::getProperty(const QString &name) const {
+    mpv_node node{};
+    if (mpv_get_property(m_mpv, name.toUtf8().constData(), MPV_FORMAT_NODE, &node) < 0) {
+        return {};
+    }
+    QVariant value = fromNode(node);
+    mpv_free_node_contents(&node);
+    return value;
+}
+
+void Player::sendCommand(const QStringList &arguments) {
+    std::vector<QByteArray> texts;
+    texts.reserve(arguments.size());
+    std::vector<const char *> argv;
+    for (const QString &argument : arguments) {
+        texts.push_back(argument.toUtf8());
+        argv.push_back(texts.back().constData());
+    }
+    argv.push_back(nullptr);
+    const int error = mpv_command_async(m_mpv, 0, argv.data());
+    if (error < 0) {
+        emit logMessage(arguments.join(QLatin1Char(' ')) + QStringLiteral(": ") +
+                        QString::fromUtf8(mpv_error_string(error)));
+    }
+}
+
+void Player::sendProperty(const QString &name, const QString &value) {
+    QByteArray text = value.toUtf8();
+    char *data = text.data();
+    const int error = mpv_set_property_async(m_mpv, 0, name.toUtf8().constData(), MPV_FORMAT_STRING, &data);
+    if (error < 0) {
+        emit logMessage(name + QLatin1Char('=') + value + QStringLiteral(": ") +
+                        QString::fromUtf8(mpv_error_string(error)));
+    }
+}
+
+void Player::drainEvents() {
+    QPointer<Player> self(this);
+    while (self) {
+        mpv_event *event = mpv_wait_event(m_mpv, 0);
+        switch (event->event_id) {
+        case MPV_EVENT_NONE:
+            return;
+        case MPV_EVENT_PROPERTY_CHANGE:
+            onPropertyChange(*static_cast<mpv_event_property *>(event->data));
+            break;
+        case MPV_EVENT_LOG_MESSAGE: {
+            const auto *message = static_cast<mpv_event_log_message *>(event->data);
+            emit logMessage(QStringLiteral("[%1] %2: %3")
+                                .arg(QString::fromUtf8(message->prefix), QString::fromUtf8(message->level),
+                                     QString::fromUtf8(message->text).trimmed()));
+            break;
+        }
+        case MPV_EVENT_COMMAND_REPLY:
+        case MPV_EVENT_SET_PROPERTY_REPLY:
+            if (event->error < 0) {
+                emit logMessage(QStringLiteral("request failed: ") +
+                                QString::fromUtf8(mpv_error_string(event->error)));
+            }
+            break;
+        case MPV_EVENT_END_FILE: {
+            const auto *end = static_cast<mpv_event_end_file *>(event->data);
+            if (end->reason == MPV_END_FILE_REASON_ERROR) {
+                emit logMessage(QStringLiteral("playback failed: ") +
+                                QString::fromUtf8(mpv_error_string(end->error)));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void Player::onPropertyChange(const mpv_event_property &property) {
+    const QByteArray name(property.name);
+    const bool present = property.format != MPV_FORMAT_NONE && property.data != nullptr;
+    if (name == "playlist-pos") {
+        const qint64 index = present ? *static_cast<int64_t *>(property.data) : -1;
+        if (index >= 0 && index < m_playlist.medias.size()) {
+            m_playlist.index = static_cast<int>(index);
+            emit playlistChanged(m_playlist);
+        }
+    } else if (name == "pause") {
+        m_paused = present && *static_cast<int *>(property.data) != 0;
+        updatePlaying();
+    } else if (name == "idle-active") {
+        m_idle = present && *static_cast<int *>(property.data) != 0;
+        updatePlaying();
+        if (m_idle && !m_started) {
+            m_started = true;
+            emit coreIdle();
+        }
+    } else if (name == "time-pos") {
+        const qint64 position = present ? toMilliseconds(*static_cast<double *>(property.data)) : 0;
+        if (position != m_position) {
+            m_position = position;
+            emit positionChanged(position);
+        }
+    } else if (name == "duration") {
+        const qint64 duration = present ? toMilliseconds(*static_cast<double *>(property.data)) : 0;
+        if (duration != m_duration) {
+            m_duration = duration;
+            emit durationChanged(duration);
+        }
+    } else if (name == "paused-for-cache") {
+        const bool buffering = present && *static_cast<int *>(property.data) != 0;
+        if (buffering != m_buffering) {
+            m_buffering = buffering;
+            emit bufferingChanged(buffering);
+        }
+    } else if (name == "volume" && present) {
+        m_volume = *static_cast<double *>(property.data);
+        emit volumeChanged(m_volume);
+    }
+}
+
+void Player::updatePlaying() {
+    const bool playing = !m_paused && !m_idle;
+    if (playing != m_playing) {
+        m_playing = playing;
+        emit playingChanged(playing);
+    }
+}
+
+} // namespace stelo

@@ -1,0 +1,127 @@
+#pragma once
+
+// The video player over libmpv's client API. libmpv runs its own threads; its events are drained
+// on the UI thread, where every signal of this object is emitted. Commands are sent without
+// waiting for libmpv (their failures arrive as log lines). While a video output is being made for
+// the player, opening media and changing the loop mode wait until that has ended, so playback does
+// not start before the picture has somewhere to go.
+
+#include "utils/media/media.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+#include <QCoroTask>
+
+#include <memory>
+
+struct mpv_handle;
+struct mpv_event_property;
+
+namespace stelo {
+
+struct PlayerConfiguration {
+    QString vo = QStringLiteral("null"); // no picture until a video output is made
+    QString ao;                          // empty: libmpv's choice
+    QString logLevel = QStringLiteral("error");
+};
+
+class Player : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(qint64 handle READ handle CONSTANT)
+    Q_PROPERTY(int index READ index NOTIFY playlistChanged)
+    Q_PROPERTY(int count READ count NOTIFY playlistChanged)
+    Q_PROPERTY(QVariantMap currentExtras READ currentExtras NOTIFY playlistChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+    Q_PROPERTY(qint64 position READ position NOTIFY positionChanged)
+    Q_PROPERTY(qint64 duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
+    Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
+
+public:
+    // Throws std::runtime_error when libmpv cannot make a player.
+    explicit Player(const PlayerConfiguration &configuration = {}, QObject *parent = nullptr);
+    ~Player() override;
+
+    // Stable for the player's life, unique in the process; what channels call the player by.
+    qint64 handle() const { return m_handle; }
+    // The libmpv back end.
+    mpv_handle *mpv() const { return m_mpv; }
+
+    const Playlist &playlist() const { return m_playlist; }
+    int index() const { return m_playlist.index; }
+    int count() const { return static_cast<int>(m_playlist.medias.size()); }
+    QVariantMap currentExtras() const;
+    bool playing() const { return m_playing; }
+    // Milliseconds.
+    qint64 position() const { return m_position; }
+    qint64 duration() const { return m_duration; }
+    bool buffering() const { return m_buffering; }
+    double volume() const { return m_volume; }
+
+    QCoro::Task<> open(Playlist playlist, bool play = true);
+    QCoro::Task<> play();
+    QCoro::Task<> pause();
+    QCoro::Task<> playOrPause();
+    QCoro::Task<> next();
+    QCoro::Task<> previous();
+    QCoro::Task<> jump(int index);
+    // Absolute position in milliseconds; below 0 counts as 0 (libmpv would count from the end).
+    QCoro::Task<> seek(qint64 position);
+    QCoro::Task<> setVolume(double volume);
+    QCoro::Task<> setPlaylistMode(PlaylistMode mode);
+    QCoro::Task<> stop();
+    QCoro::Task<> command(QStringList arguments);
+    QCoro::Task<> setProperty(QString name, QString value);
+    // libmpv's property as Qt values (a node becomes lists and maps); invalid when it fails.
+    QVariant getProperty(const QString &name) const;
+
+    // A video output is being made for this player, or that has ended (successfully or not).
+    void setVideoOutputPending(bool pending);
+
+signals:
+    void playlistChanged(const stelo::Playlist &playlist);
+    void playingChanged(bool playing);
+    void positionChanged(qint64 position);
+    void durationChanged(qint64 duration);
+    void bufferingChanged(bool buffering);
+    void volumeChanged(double volume);
+    // libmpv's own log entries at the configured level, and failed commands.
+    void logMessage(const QString &text);
+    // The player goes: emitted first thing in the destructor.
+    void released(qint64 handle);
+    void videoOutputSettled();
+    void coreIdle();
+
+private:
+    class Wakeup;
+
+    // Until libmpv's core has started and gone idle, a playlist would be taken over by its own
+    // start-up; then while a video output is being made.
+    QCoro::Task<> waitUntilReady();
+    void sendCommand(const QStringList &arguments);
+    void sendProperty(const QString &name, const QString &value);
+    void drainEvents();
+    void onPropertyChange(const mpv_event_property &property);
+    void updatePlaying();
+
+    mpv_handle *m_mpv = nullptr;
+    qint64 m_handle = 0;
+    std::shared_ptr<Wakeup> m_wakeup;
+    Playlist m_playlist;
+    bool m_paused = false;
+    bool m_idle = false;
+    bool m_started = false;
+    bool m_playing = false;
+    qint64 m_position = 0;
+    qint64 m_duration = 0;
+    bool m_buffering = false;
+    double m_volume = 100;
+    bool m_videoOutputPending = false;
+};
+
+} // namespace stelo
+
+Q_DECLARE_METATYPE(stelo::Playlist)

@@ -1,0 +1,25 @@
+#include "support/test_clips.h"
+
+#include <QProcess>
+
+namespace stelo::test {
+
+QString makeClip(const QString &folder, const QString &name, const QString &filterGraph, double seconds,
+                 int framesPerSecond) {
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".mp4");
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  filterGraph + QStringLiteral(",fps=") + QString::number(framesPerSecond),
+                  QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-c:v"),
+                  QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                  QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit ||
+        ffmpeg.exitCode() != 0) {
+        return {};
+    }
+    return path;
+}
+
+} // namespace stelo::test

@@ -1,0 +1,127 @@
+// The libmpv player on clips made at test time, with no picture and no sound.
+
+#include "utils/media/player.h"
+#include "utils/media/player_registry.h"
+
+#include "support/await.h"
+#include "support/test_clips.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <mpv/client.h>
+
+namespace stelo {
+namespace {
+
+class PlayerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_folder = new QTemporaryDir();
+        s_first =
+            test::makeClip(s_folder->path(), QStringLiteral("first"), QStringLiteral("testsrc=s=160x90"), 3);
+        s_second = test::makeClip(s_folder->path(), QStringLiteral("second"),
+                                  QStringLiteral("color=green:s=160x90"), 3);
+    }
+    static void TearDownTestSuite() { delete s_folder; }
+
+    void SetUp() override {
+        ASSERT_FALSE(s_first.isEmpty());
+        ASSERT_FALSE(s_second.isEmpty());
+    }
+
+    static Playlist twoClips(int index) {
+        return {{{s_first, {{QStringLiteral("title"), QStringLiteral("first")}}},
+                 {s_second, {{QStringLiteral("title"), QStringLiteral("second")}}}},
+                index};
+    }
+
+    static inline QTemporaryDir *s_folder = nullptr;
+    static inline QString s_first;
+    static inline QString s_second;
+    PlayerConfiguration m_silent{QStringLiteral("null"), QStringLiteral("null"), QStringLiteral("error")};
+};
+
+TEST_F(PlayerTest, OpensAtTheIndexAndReportsPositionDurationAndIndexChanges) {
+    Player player(m_silent);
+    QList<int> indexes;
+    QObject::connect(&player, &Player::playlistChanged,
+                     [&](const Playlist &playlist) { indexes << playlist.index; });
+    test::await(player.open(twoClips(1)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.playing() && player.duration() > 0; }, 10000));
+    EXPECT_EQ(indexes, QList<int>{1}) << "playback starts at the index, without passing the first item";
+    EXPECT_EQ(player.currentExtras().value(QStringLiteral("title")), QStringLiteral("second"));
+    EXPECT_NEAR(static_cast<double>(player.duration()), 3000.0, 150.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.position() > 300; }, 10000));
+
+    test::await(player.previous());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return indexes.size() == 2; }, 10000));
+    EXPECT_EQ(indexes.last(), 0);
+}
+
+TEST_F(PlayerTest, LoopModeStartsAgainWithTheFirstItemAfterTheLast) {
+    Player player(m_silent);
+    QList<int> indexes;
+    QObject::connect(&player, &Player::playlistChanged,
+                     [&](const Playlist &playlist) { indexes << playlist.index; });
+    test::await(player.setPlaylistMode(PlaylistMode::loop));
+    test::await(player.open(twoClips(1)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return indexes.size() >= 2; }, 15000));
+    EXPECT_EQ(indexes.mid(0, 2), (QList<int>{1, 0}));
+    EXPECT_EQ(player.getProperty(QStringLiteral("loop-playlist")).toString(), QStringLiteral("inf"));
+    EXPECT_EQ(player.getProperty(QStringLiteral("loop-file")).toBool(), false);
+}
+
+TEST_F(PlayerTest, SeekBelowZeroGoesToTheStartNotToTheEnd) {
+    Player player(m_silent);
+    test::await(player.open(twoClips(0), false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.duration() > 0; }, 10000));
+    test::await(player.seek(2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.position() >= 1900; }, 10000));
+    test::await(player.seek(-1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.position() < 500; }, 10000)) << player.position();
+}
+
+TEST_F(PlayerTest, StopEndsPlaybackAndDecodersAndHandlesAreThere) {
+    Player player(m_silent);
+    test::await(player.open(twoClips(0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.playing(); }, 10000));
+    test::await(player.stop());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.playing(); }, 10000));
+    EXPECT_EQ(player.count(), 0);
+
+    const QVariantList decoders = player.getProperty(QStringLiteral("decoder-list")).toList();
+    EXPECT_TRUE(std::any_of(decoders.cbegin(), decoders.cend(), [](const QVariant &decoder) {
+        return decoder.toMap().value(QStringLiteral("codec")) == QStringLiteral("h264");
+    }));
+}
+
+TEST_F(PlayerTest, RegistryResolvesOnlyLiveHandles) {
+    qint64 handle = 0;
+    {
+        Player first(m_silent);
+        Player second(m_silent);
+        handle = first.handle();
+        EXPECT_GT(handle, 0);
+        EXPECT_NE(first.handle(), second.handle());
+        mpv_handle *client = PlayerRegistry::createClient(handle);
+        ASSERT_NE(client, nullptr);
+        mpv_destroy(client);
+    }
+    EXPECT_FALSE(PlayerRegistry::contains(handle));
+    EXPECT_EQ(PlayerRegistry::createClient(handle), nullptr);
+    EXPECT_EQ(PlayerRegistry::createClient(987654), nullptr);
+}
+
+TEST_F(PlayerTest, LibmpvErrorsArriveAsLogMessages) {
+    Player player(m_silent);
+    QSignalSpy messages(&player, &Player::logMessage);
+    test::await(player.open({{{s_folder->path() + QStringLiteral("/missing.mp4"), {}}}, 0}));
+    ASSERT_TRUE(messages.wait(10000));
+}
+
+} // namespace
+} // namespace stelo

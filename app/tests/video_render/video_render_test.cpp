@@ -1,0 +1,196 @@
+// Real rendering on the X server (Xvfb, Mesa's software OpenGL) in one window: the real
+// video-output plugin draws libmpv's picture through the filter, and z-roots draw for both eyes.
+// Each check writes its screenshot into build/<preset>/screens/.
+
+#include "engine_bridge/host_runner.h"
+#include "engine_bridge/host_services.h"
+#include "manager/win3d/windows_video_shader_repo.h"
+#include "ui/widget/video/video_texture_item.h"
+#include "ui/widget/zcontainer/z_container_manager.h"
+#include "utils/media/player.h"
+#include "utils/media/player_binding.h"
+
+#include "support/await.h"
+#include "support/test_clips.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(SteloPlugin)
+
+namespace stelo {
+namespace {
+
+// Mesa's software renderer, whatever the machine has; read when the first context is made.
+const bool kSoftwareGl = qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+
+const char *const kScene = R"(
+import QtQuick
+import Stelo
+
+Window {
+    id: root
+    width: 640
+    height: 600
+    visible: true
+    color: "white"
+
+    property alias surfaceLoader: surfaceLoader
+    property var media: ({})
+    property var player: null
+    property int clicks: 0
+
+    Loader {
+        id: surfaceLoader
+        x: 0; y: 0; width: 640; height: 360
+        active: false
+        sourceComponent: WindowsVideoBody {
+            media: root.media
+            player: root.player
+        }
+    }
+
+    ZRoot {
+        objectName: "zroot"
+        x: 0; y: 400; width: 400; height: 200
+
+        Rectangle {
+            x: 40; y: 90; width: 20; height: 20
+            color: "red"
+            MouseArea { anchors.fill: parent; onClicked: clicks++ }
+        }
+    }
+}
+)";
+
+class VideoRenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(kSoftwareGl);
+        s_folder = new QTemporaryDir();
+        ASSERT_TRUE(QFile::link(QStringLiteral(STELO_BINARY_DIR "/bin/video_output_plugin.so"),
+                                s_folder->filePath(QStringLiteral("video_output_plugin.so"))));
+        // The process's host, as in the application; it stays for the whole run.
+        s_runner = new HostRunner(s_folder->path());
+        initPlayerBinding();
+        test::await(WindowsVideoShaderRepo::getInstance().init());
+        s_redBlue = test::makeClip(
+            s_folder->path(), QStringLiteral("red_blue"),
+            QStringLiteral("color=red:s=1920x1080[l];color=blue:s=1920x1080[r];[l][r]hstack"), 3);
+        s_green = test::makeClip(s_folder->path(), QStringLiteral("green"),
+                                 QStringLiteral("color=0x00ff00:s=640x360"), 3);
+    }
+
+    void SetUp() override {
+        ASSERT_EQ(s_runner->loads()[2].second.result, engine::PluginLoadResult::Loaded)
+            << s_runner->loads()[2].second.detail;
+        ASSERT_FALSE(s_redBlue.isEmpty());
+        ASSERT_FALSE(s_green.isEmpty());
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&m_engine);
+        component.setData(kScene, QUrl(QStringLiteral("qrc:/video_render_test.qml")));
+        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        ASSERT_NE(m_window, nullptr) << component.errorString().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void TearDown() override {
+        m_window.reset();
+        ZContainerManager::getInstance().setEnableZ(false);
+    }
+
+    // Grabs the window until the check holds (or 15 s pass) and keeps the last picture.
+    bool waitForPicture(const char *name, const std::function<bool(const QImage &)> &check) {
+        QImage picture;
+        const bool held = QTest::qWaitFor(
+            [&] {
+                picture = m_window->grabWindow();
+                return check(picture);
+            },
+            15000);
+        QDir().mkpath(QStringLiteral(STELO_BINARY_DIR "/screens"));
+        picture.save(QStringLiteral(STELO_BINARY_DIR "/screens/video_render_") + QLatin1String(name) +
+                     QStringLiteral(".png"));
+        return held;
+    }
+
+    void showSurface(const QVariantMap &media, Player *player) {
+        m_window->setProperty("media", media);
+        m_window->setProperty("player", QVariant::fromValue(player));
+        m_window->property("surfaceLoader").value<QObject *>()->setProperty("active", true);
+    }
+
+    static bool near(QRgb pixel, QColor colour) {
+        return std::abs(qRed(pixel) - colour.red()) < 40 && std::abs(qGreen(pixel) - colour.green()) < 40 &&
+               std::abs(qBlue(pixel) - colour.blue()) < 40;
+    }
+
+    static inline QTemporaryDir *s_folder = nullptr;
+    static inline HostRunner *s_runner = nullptr;
+    static inline QString s_redBlue;
+    static inline QString s_green;
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    PlayerConfiguration m_silent{QStringLiteral("null"), QStringLiteral("null"), QStringLiteral("error")};
+};
+
+TEST_F(VideoRenderTest, SideBySideVideoShowsBothEyesWithZOnAndTheLeftEyeWithZOff) {
+    Player player(m_silent);
+    showSurface(
+        {{"id", 1}, {"is3D", true}, {"videoWidth", 3840}, {"videoHeight", 1080}, {"spliceType", "full"}},
+        &player);
+    EXPECT_TRUE(ZContainerManager::getInstance().enableZ()) << "a 3D video turns z on";
+    test::await(player.setPlaylistMode(PlaylistMode::loop));
+    test::await(player.open({{{s_redBlue, {}}}, 0}));
+
+    EXPECT_TRUE(waitForPicture("3d_z_on", [](const QImage &picture) {
+        return near(picture.pixel(160, 180), Qt::red) && near(picture.pixel(480, 180), Qt::blue);
+    }));
+    ZContainerManager::getInstance().setEnableZ(false);
+    EXPECT_TRUE(waitForPicture("3d_z_off", [](const QImage &picture) {
+        return near(picture.pixel(160, 180), Qt::red) && near(picture.pixel(480, 180), Qt::red);
+    }));
+    auto *texture = m_window->findChild<VideoTextureItem *>(QStringLiteral("videoTexture"));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_GT(texture->framesShown(), 0);
+}
+
+TEST_F(VideoRenderTest, FlatVideoTransposedShowsItsPictureForBothEyes) {
+    Player player(m_silent);
+    showSurface({{"id", 2}, {"is3D", false}, {"videoWidth", 640}, {"videoHeight", 360}}, &player);
+    test::await(player.setPlaylistMode(PlaylistMode::loop));
+    test::await(player.open({{{s_green, {}}}, 0}));
+    ZContainerManager::getInstance().setEnableZ(true);
+    EXPECT_TRUE(waitForPicture("2d_transposed", [](const QImage &picture) {
+        return near(picture.pixel(160, 180), QColor(0, 255, 0)) &&
+               near(picture.pixel(480, 180), QColor(0, 255, 0)) && near(picture.pixel(320, 180), Qt::black);
+    }));
+}
+
+TEST_F(VideoRenderTest, ZRootDrawsItsSubtreeForEachEyeAndInputIsNotMoved) {
+    const int top = 400 + 100;
+    ZContainerManager::getInstance().setEnableZ(false);
+    EXPECT_TRUE(waitForPicture("zroot_off", [&](const QImage &picture) {
+        return near(picture.pixel(50, top), Qt::red) && near(picture.pixel(25, top), Qt::white) &&
+               near(picture.pixel(225, top), Qt::white);
+    }));
+    ZContainerManager::getInstance().setEnableZ(true);
+    EXPECT_TRUE(waitForPicture("zroot_on", [&](const QImage &picture) {
+        return near(picture.pixel(25, top), Qt::red) && near(picture.pixel(225, top), Qt::red) &&
+               near(picture.pixel(50, top), Qt::white) && near(picture.pixel(25, 400 + 80), Qt::white);
+    }));
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(50, top));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->property("clicks").toInt() == 1; }, 2000));
+}
+
+} // namespace
+} // namespace stelo

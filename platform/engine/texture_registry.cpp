@@ -1,0 +1,101 @@
+#include "engine/texture_registry.h"
+
+namespace stelo::engine {
+
+TextureRegistry::~TextureRegistry() {
+    for (auto &[id, entry] : m_entries) {
+        m_removed.push_back(entry);
+    }
+    m_entries.clear();
+    releaseRemoved(nullptr);
+}
+
+void TextureRegistry::setFrameListener(FrameListener listener) {
+    std::lock_guard lock(m_mutex);
+    m_listener = listener ? std::make_shared<const FrameListener>(std::move(listener)) : nullptr;
+}
+
+int64_t TextureRegistry::add(SteloTextureFrameCallback frame, SteloTextureReleaseCallback release,
+                             void *userData) {
+    if (frame == nullptr || release == nullptr) {
+        if (release != nullptr) {
+            release(userData, nullptr);
+        }
+        return -1;
+    }
+    int64_t id = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        id = m_nextId++;
+        auto entry = std::make_shared<Entry>();
+        entry->frame = frame;
+        entry->release = release;
+        entry->userData = userData;
+        m_entries.emplace(id, std::move(entry));
+    }
+    notify(id);
+    return id;
+}
+
+void TextureRegistry::markFrameAvailable(int64_t id) {
+    notify(id);
+}
+
+void TextureRegistry::remove(int64_t id) {
+    std::shared_ptr<Entry> entry;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_entries.find(id);
+        if (it == m_entries.end()) {
+            return;
+        }
+        entry = it->second;
+        m_entries.erase(it);
+        m_removed.push_back(entry);
+    }
+    // A frame call already under way finishes before remove returns.
+    std::lock_guard drawing(entry->drawing);
+    notify(id);
+}
+
+std::optional<SteloGlFrame> TextureRegistry::frame(int64_t id, SteloGlGetProcAddress getProcAddress) {
+    std::shared_ptr<Entry> entry;
+    std::unique_lock lock(m_mutex);
+    auto it = m_entries.find(id);
+    if (it == m_entries.end()) {
+        return std::nullopt;
+    }
+    entry = it->second;
+    std::lock_guard drawing(entry->drawing);
+    lock.unlock();
+    SteloGlFrame picture{};
+    if (entry->frame(entry->userData, getProcAddress, &picture) == 0) {
+        return std::nullopt;
+    }
+    return picture;
+}
+
+void TextureRegistry::releaseRemoved(SteloGlGetProcAddress getProcAddress) {
+    std::vector<std::shared_ptr<Entry>> removed;
+    {
+        std::lock_guard lock(m_mutex);
+        removed.swap(m_removed);
+    }
+    for (const auto &entry : removed) {
+        std::lock_guard drawing(entry->drawing);
+        entry->release(entry->userData, getProcAddress);
+    }
+}
+
+void TextureRegistry::notify(int64_t id) {
+    std::shared_ptr<const FrameListener> listener;
+    {
+        std::lock_guard lock(m_mutex);
+        listener = m_listener;
+    }
+    if (listener) {
+        (*listener)(id);
+    }
+}
+
+} // namespace stelo::engine

@@ -1,0 +1,75 @@
+#pragma once
+
+// The render-thread half of an output: libmpv's OpenGL renderer draws the video frame into a
+// frame buffer, the 2D-to-3D step turns it into a side-by-side frame when asked, and the
+// application's fragment filter fits it into the output texture. Everything here runs on the
+// host's render thread with its context current.
+
+#include "gl_functions.h"
+#include "output_attributes.h"
+
+#include <cstdint>
+#include <string>
+
+struct mpv_handle;
+struct mpv_render_context;
+
+namespace videooutput {
+
+class FrameRenderer {
+public:
+    using UpdateCallback = void (*)(void *data);
+
+    FrameRenderer(mpv_handle *client, std::string fragmentGlsl, int width, int height);
+    FrameRenderer(const FrameRenderer &) = delete;
+    FrameRenderer &operator=(const FrameRenderer &) = delete;
+
+    // Sets up libmpv's renderer and the GL objects; onUpdate is called on libmpv's threads when a
+    // new frame waits. False (with the reason) when something is missing.
+    bool init(SteloGlGetProcAddress getProcAddress, UpdateCallback onUpdate, void *updateData,
+              std::string &error);
+    bool initialised() const { return m_context != nullptr; }
+    // Draws when a new frame waits or the attributes changed since the last draw; false while
+    // there has been no frame yet.
+    bool draw(const FilterUniforms &uniforms, const TransposeAttributes &transpose, uint64_t attributesSerial,
+              SteloGlFrame *frame);
+    // Frees libmpv's renderer and the GL objects (context current).
+    void destroy();
+    // Frames libmpv has handed over and this renderer has drawn.
+    uint64_t framesDrawn() const { return m_serial; }
+
+private:
+    struct Target {
+        GLuint framebuffer = 0;
+        GLuint texture = 0;
+        int width = 0;
+        int height = 0;
+    };
+
+    bool renderVideo();
+    bool ensureTarget(Target &target, int width, int height);
+    void releaseTarget(Target &target);
+    GLuint buildProgram(const std::string &fragment, std::string &error);
+    void drawPass(GLuint program, const Target &source, const Target &target);
+
+    mpv_handle *m_client;
+    std::string m_fragmentGlsl;
+    int m_width;
+    int m_height;
+    GlFunctions m_gl;
+    SteloGlGetProcAddress m_getProcAddress = nullptr;
+    mpv_render_context *m_context = nullptr;
+    GLuint m_filter = 0;
+    GLuint m_copy = 0;
+    GLuint m_transpose = 0;
+    GLuint m_quad = 0;
+    GLuint m_vertexArray = 0;
+    Target m_video;
+    Target m_sideBySide;
+    Target m_output;
+    bool m_hasVideo = false;
+    uint64_t m_drawnAttributes = UINT64_MAX;
+    uint64_t m_serial = 0;
+};
+
+} // namespace videooutput

@@ -1,0 +1,140 @@
+#include "video_output.h"
+
+#include "engine/method_channel.h"
+
+#include <mpv/client.h>
+
+namespace videooutput {
+
+using stelo::engine::EncodableMap;
+using stelo::engine::EncodableValue;
+
+struct VideoOutput::State {
+    State(int64_t handle, mpv_handle *client, const OutputSettings &settings, Services services)
+        : handle(handle)
+        , client(client)
+        , width(settings.width)
+        , height(settings.height)
+        , services(std::move(services))
+        , renderer(client, settings.fragmentGlsl, settings.width, settings.height) {}
+
+    const int64_t handle;
+    mpv_handle *const client;
+    const int width;
+    const int height;
+    const Services services;
+    std::atomic<int64_t> textureId = -1;
+
+    std::mutex mutex; // guards the attributes
+    FilterUniforms uniforms;
+    TransposeAttributes transpose;
+    uint64_t attributesSerial = 0;
+
+    // Render thread only.
+    FrameRenderer renderer;
+    bool failed = false;
+
+    void announce() const {
+        const stelo::engine::MethodChannel channel(services.messenger, kChannel);
+        channel.invokeMethod("VideoOutput.Resize",
+                             EncodableMap{{"handle", handle},
+                                          {"id", textureId.load()},
+                                          {"rect", EncodableMap{{"left", 0.0},
+                                                                {"top", 0.0},
+                                                                {"width", static_cast<double>(width)},
+                                                                {"height", static_cast<double>(height)}}}});
+    }
+};
+
+std::unique_ptr<VideoOutput> VideoOutput::create(int64_t handle, mpv_handle *client,
+                                                 const OutputSettings &settings, const Services &services) {
+    // The output reads no events of its own; the player's client drains them.
+    for (int event = MPV_EVENT_SHUTDOWN; event <= MPV_EVENT_HOOK; ++event) {
+        mpv_request_event(client, static_cast<mpv_event_id>(event), 0);
+    }
+    auto state = std::make_shared<State>(handle, client, settings, services);
+    const int64_t id =
+        services.textures->add(&VideoOutput::frame, &VideoOutput::release, new std::shared_ptr<State>(state));
+    if (id < 0) {
+        return nullptr;
+    }
+    state->textureId = id;
+    return std::unique_ptr<VideoOutput>(new VideoOutput(std::move(state)));
+}
+
+VideoOutput::~VideoOutput() {
+    m_state->services.textures->remove(m_state->textureId);
+}
+
+int64_t VideoOutput::textureId() const {
+    return m_state->textureId;
+}
+
+void VideoOutput::setUniforms(const FilterUniforms &uniforms) {
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->uniforms = uniforms;
+        ++m_state->attributesSerial;
+    }
+    m_state->services.textures->markFrameAvailable(m_state->textureId);
+}
+
+void VideoOutput::setTranspose(const TransposeAttributes &transpose) {
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->transpose = transpose;
+        ++m_state->attributesSerial;
+    }
+    m_state->services.textures->markFrameAvailable(m_state->textureId);
+}
+
+int VideoOutput::frame(void *data, SteloGlGetProcAddress getProcAddress, SteloGlFrame *frame) {
+    State &state = **static_cast<std::shared_ptr<State> *>(data);
+    if (state.failed) {
+        return 0;
+    }
+    if (!state.renderer.initialised()) {
+        std::string error;
+        if (!state.renderer.init(getProcAddress, &VideoOutput::onUpdate, &state, error)) {
+            state.failed = true;
+            state.services.events->send("VideoOutput " + std::to_string(state.handle) +
+                                        " cannot draw: " + error);
+            return 0;
+        }
+        if (!error.empty()) {
+            state.services.events->send("VideoOutput " + std::to_string(state.handle) +
+                                        " draws unfiltered: " + error);
+        }
+        // The texture can take frames now: the player may start.
+        state.announce();
+    }
+    FilterUniforms uniforms;
+    TransposeAttributes transpose;
+    uint64_t serial = 0;
+    {
+        std::lock_guard lock(state.mutex);
+        uniforms = state.uniforms;
+        transpose = state.transpose;
+        serial = state.attributesSerial;
+    }
+    return state.renderer.draw(uniforms, transpose, serial, frame) ? 1 : 0;
+}
+
+void VideoOutput::release(void *data, SteloGlGetProcAddress getProcAddress) {
+    const std::unique_ptr<std::shared_ptr<State>> owned(static_cast<std::shared_ptr<State> *>(data));
+    State &state = **owned;
+    if (getProcAddress == nullptr && state.renderer.initialised()) {
+        // libmpv's renderer can only go with its context current, and the core not before it:
+        // without a context (the host is ending) both are left to the end of the process.
+        return;
+    }
+    state.renderer.destroy();
+    mpv_destroy(state.client);
+}
+
+void VideoOutput::onUpdate(void *data) {
+    const State &state = *static_cast<State *>(data);
+    state.services.textures->markFrameAvailable(state.textureId);
+}
+
+} // namespace videooutput
