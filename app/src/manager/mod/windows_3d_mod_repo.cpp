@@ -7,6 +7,7 @@
 #include "manager/local_apps/local_apps_repo.h"
 #include "manager/mod/list/stelo_game_bean_ext.h"
 #include "manager/mod/state/support_games.h"
+#include "manager/report/report_manager.h"
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
 #include "utils/sp/sp_keys.h"
@@ -99,6 +100,10 @@ ModRepoServices ModRepoServices::application() {
     services.nowMs = [] {
         return QDateTime::currentMSecsSinceEpoch();
     };
+    services.reportEvent = [](QString eventName, ReportParams params) {
+        runDetached(ReportManager::getInstance().reportEvent(std::move(eventName), std::move(params)),
+                    logTag);
+    };
     return services;
 }
 
@@ -112,7 +117,8 @@ Windows3DModRepo::Windows3DModRepo()
 
 Windows3DModRepo::Windows3DModRepo(ModRepoServices services)
     : m_services(std::move(services))
-    , m_loader(m_services.modList) {}
+    , m_loader(m_services.modList)
+    , m_copyModOnGameStart(F::copyModOnGameStart()) {}
 
 Windows3DModRepo::~Windows3DModRepo() = default;
 
@@ -341,12 +347,7 @@ QCoro::Task<InstalledGameList> Windows3DModRepo::_removeModFiles(SteloGameDaoLis
     if (m_services.removeModFiles) {
         co_return co_await m_services.removeModFiles(std::move(rows));
     }
-    const InstalledGameList pairs = _getInstalled3DGamesInfo(rows);
-    if (!pairs.isEmpty()) {
-        log.w(logTag, QStringLiteral("_removeModFiles: no mod-file remover, kept %1 installed games")
-                          .arg(pairs.size()));
-    }
-    co_return pairs;
+    co_return co_await _removeModFilesOfPairs(_getInstalled3DGamesInfo(rows));
 }
 
 QCoro::Task<> Windows3DModRepo::_deleteModsFromDb(SteloGameDaoList rows) {

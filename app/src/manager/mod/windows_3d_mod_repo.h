@@ -10,13 +10,17 @@
 // were connected.
 
 #include "manager/base/base_async_mgr.h"
+#include "manager/mod/game_operation_gate.h"
 #include "manager/mod/list/mod_list_loader.h"
 #include "manager/mod/list/stelo_list.h"
 #include "manager/mod/mod_result_enum.h"
+#include "manager/mod/mod_update_result.h"
 #include "manager/mod/state/game_vo.h"
 #include "manager/mod/state/mod_progress_lists.h"
 #include "manager/mod/state/mod_records.h"
+#include "manager/report/report_params.h"
 
+#include <QNetworkAccessManager>
 #include <QVariantList>
 
 #include <chrono>
@@ -45,10 +49,15 @@ struct ModRepoServices {
     bool canSelectPreferMode = true;
     // Milliseconds since the epoch.
     std::function<qint64()> nowMs;
-    // Takes the mod files of the given rows out of their installed games' folders and gives the
-    // pairs whose files could not be removed. Provided by the mod-file side; without it no file
-    // can be removed, so every installed pair counts as failed.
+    // A stand-in for the removal of mod files from the game folders (tests of the list side);
+    // unset, the real removal runs.
     std::function<QCoro::Task<InstalledGameList>(SteloGameDaoList rows)> removeModFiles;
+    // Longest silence while a mod archive or configuration file downloads.
+    std::chrono::milliseconds downloadInactivityTimeout{std::chrono::seconds(60)};
+    // The pause of a reconfiguration before the copy.
+    std::chrono::milliseconds reconfigurePause{500};
+    // Starts sending a usage report; never awaited.
+    std::function<void(QString eventName, ReportParams params)> reportEvent;
 
     static ModRepoServices application();
 };
@@ -104,6 +113,23 @@ public:
     // Removes the mods of the rows from their game folders and, only when every removal
     // succeeded, all the rows from the database; then reloads. Gives the failed pairs.
     QCoro::Task<InstalledGameList> deleteMods(SteloGameDaoList rows);
+    // Mod files and configuration files. Installation, update, reinstallation, removal and
+    // reconfiguration of one game run one after another; an identical second call while one
+    // runs gets the first one's result.
+    QCoro::Task<ModResultEnum> installMod(qint64 gameId, bool withConfig = false);
+    QCoro::Task<ModResultEnum> reinstallMod(qint64 gameId);
+    QCoro::Task<ModUpdateResult> _updateModAndReloadInternal(qint64 gameId);
+    // Gives the pairs whose files could not be removed; the row stays stored for them.
+    QCoro::Task<InstalledGameList> deleteMod(qint64 gameId);
+    QCoro::Task<bool> reConfigGame(qint64 gameId, bool update);
+    // Game start: places the mod files of the pairs into their game folders; gives the failed pairs.
+    QCoro::Task<InstalledGameList> _checkGameModFiles(InstalledGameList pairs);
+    // Game end or 2D start: takes the mod files of the rows out of their games' folders and
+    // clears the games' use3D; gives the pairs whose files could not be removed.
+    QCoro::Task<InstalledGameList> _removeModFiles(SteloGameDaoList rows);
+    // Mod files go into a game folder only while the game runs.
+    bool copyModOnGameStart() const { return m_copyModOnGameStart; }
+    static QString _getModPath(const InstalledGame &pair);
     // Stores a row, taking configStateCode (when it has none) and prefer3D from the earlier
     // stored row of the same game name. Does not reload.
     QCoro::Task<> _addModToDb(SteloGameDaoPtr row);
@@ -128,8 +154,24 @@ private:
     QCoro::Task<> _checkServerValid();
     QCoro::Task<> _processAllOfflineGames();
     InstalledGameList _getInstalled3DGamesInfo(const SteloGameDaoList &rows) const;
-    QCoro::Task<InstalledGameList> _removeModFiles(SteloGameDaoList rows);
     QCoro::Task<> _deleteModsFromDb(SteloGameDaoList rows);
+    QCoro::Task<> _deleteModFromDb(SteloGameDaoPtr row);
+    QCoro::Task<ModResultEnum> _installModNow(qint64 gameId, bool withConfig);
+    QCoro::Task<bool> _installMod(qint64 gameId, bool withConfig);
+    QCoro::Task<bool> _downloadModZip(SteloGameBean entry);
+    QCoro::Task<InstalledGameList> _installModFilesForGame(QList<qint64> gameIds, bool withConfig);
+    QCoro::Task<ModResultEnum> _reinstallModNow(qint64 gameId);
+    QCoro::Task<ModUpdateResult> _updateModNow(qint64 gameId);
+    QCoro::Task<ModUpdateResult> _updateMod(SteloGameBean entry, ModUpdateResult result);
+    QCoro::Task<InstalledGameList> _deleteModNow(qint64 gameId);
+    QCoro::Task<InstalledGameList> _removeModFilesOfPairs(InstalledGameList pairs);
+    QCoro::Task<bool> _downloadConfig(SteloGameDao row);
+    QCoro::Task<InstalledGameList> _copyGameConfigFiles(InstalledGameList pairs);
+    QCoro::Task<> _updateGameDao(SteloGameDaoList rows);
+    QCoro::Task<bool> _reConfigGameNow(qint64 gameId, bool update);
+    std::optional<SteloGameBean> findEntry(qint64 gameId) const;
+    SteloGameDaoPtr findStoredRow(qint64 gameId) const;
+    void report(const QString &eventName, const ReportParams &params) const;
     void _updateInstalled3DGames();
     void _updateInstalled3DGameWhenLocalAppChanged();
     void _computeAllSupportGames();
@@ -150,6 +192,10 @@ private:
     ModProgressLists m_progress;
     GameVOList m_allSupportGames;
     GameVOList m_notSupportGames;
+    bool m_copyModOnGameStart = true;
+    GameOperationGate m_gate;
+    // Archive and configuration downloads stream to the disk through their own manager.
+    QNetworkAccessManager m_fileNetwork;
 };
 
 } // namespace stelo

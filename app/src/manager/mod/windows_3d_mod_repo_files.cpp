@@ -1,0 +1,305 @@
+// The file side of the mod repository: installation, update, reinstallation and removal of a
+// game's mod and the placing at game start. The file work itself lives in the units it calls.
+
+#include "manager/database/local_database.h"
+#include "manager/local_apps/local_apps_repo.h"
+#include "manager/mod/list/stelo_game_bean_ext.h"
+#include "manager/mod/mod_archive_download.h"
+#include "manager/mod/mod_file_placer.h"
+#include "manager/mod/scoped_mark.h"
+#include "manager/mod/windows_3d_mod_repo.h"
+#include "manager/report/report_events.h"
+#include "utils/log/fe_log.h"
+
+#include <optional>
+
+namespace stelo {
+namespace {
+
+const QString kTag = QStringLiteral("Windows3DModRepo");
+const QString kDatabaseTag = QStringLiteral("Windows3DModRepo.Database");
+
+QString numberOrNull(const std::optional<qint64> &value) {
+    return value ? QString::number(*value) : QStringLiteral("null");
+}
+
+QList<GamePair> values(const InstalledGameList &pairs) {
+    QList<GamePair> list;
+    for (const InstalledGame &pair : pairs) {
+        list.append({*pair.first, *pair.second});
+    }
+    return list;
+}
+
+} // namespace
+
+std::optional<SteloGameBean> Windows3DModRepo::findEntry(qint64 gameId) const {
+    if (!m_steloList) {
+        return std::nullopt;
+    }
+    for (const SteloGameBean &entry : m_steloList->games) {
+        if (entry.id == gameId) {
+            return entry;
+        }
+    }
+    return std::nullopt;
+}
+
+SteloGameDaoPtr Windows3DModRepo::findStoredRow(qint64 gameId) const {
+    for (const SteloGameDaoPtr &row : m_supportGamesInDb) {
+        if (row->gameId == gameId) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+void Windows3DModRepo::report(const QString &eventName, const ReportParams &params) const {
+    if (m_services.reportEvent) {
+        m_services.reportEvent(eventName, params);
+    }
+}
+
+QString Windows3DModRepo::_getModPath(const InstalledGame &pair) {
+    return modPathOf({*pair.first, *pair.second}).value_or(QString());
+}
+
+QCoro::Task<ModResultEnum> Windows3DModRepo::installMod(qint64 gameId, bool withConfig) {
+    co_return co_await m_gate.run<ModResultEnum>(
+        gameId, QStringLiteral("install/%1").arg(withConfig),
+        [this, gameId, withConfig] { return _installModNow(gameId, withConfig); });
+}
+
+QCoro::Task<ModResultEnum> Windows3DModRepo::_installModNow(qint64 gameId, bool withConfig) {
+    log.d(kTag, QStringLiteral("install %1, withConfig %2").arg(gameId).arg(withConfig ? "true" : "false"));
+    const std::optional<SteloGameBean> entry = findEntry(gameId);
+    std::optional<ScopedMark> installing;
+    std::optional<ScopedMark> configuring;
+    if (entry) {
+        installing.emplace([this, &entry] { addProgress(ModProgress::installingMods, *entry); },
+                           [this, gameId] { removeProgress(ModProgress::installingMods, gameId); });
+        if (withConfig) {
+            configuring.emplace([this, &entry] { addProgress(ModProgress::installingConfigs, *entry); },
+                                [this, gameId] { removeProgress(ModProgress::installingConfigs, gameId); });
+        }
+    }
+    ModResultEnum result = ModResultEnum::modDownloadFailed;
+    const bool installed = co_await _installMod(gameId, withConfig);
+    if (installed) {
+        co_await _loadSupportGamesFromDb();
+        const QList<qint64> ids{gameId};
+        const InstalledGameList notPlaced = co_await _installModFilesForGame(ids, withConfig);
+        Q_UNUSED(notPlaced)
+        result = ModResultEnum::success;
+    }
+    configuring.reset();
+    installing.reset();
+
+    GameModInstallCompleteEvent event;
+    event.gameName = entry ? entry->name : QStringLiteral("null");
+    event.installResult =
+        result == ModResultEnum::success ? QStringLiteral("Success") : QStringLiteral("Failed");
+    event.errorCode = QString::number(modResultNumber(result));
+    event.modVersion =
+        entry && entry->modFile ? QString::number(entry->modFile->version) : QStringLiteral("null");
+    event.profileVersion =
+        entry && entry->configFile ? QString::number(entry->configFile->version) : QStringLiteral("null");
+    report(GameModInstallCompleteEvent::eventName(), event.toMap());
+    co_return result;
+}
+
+QCoro::Task<bool> Windows3DModRepo::_installMod(qint64 gameId, bool withConfig) {
+    log.d(kTag, QStringLiteral("_installModInternal %1").arg(gameId));
+    const std::optional<SteloGameBean> entry = findEntry(gameId);
+    if (!entry) {
+        co_return false;
+    }
+    const bool downloaded = co_await _downloadModZip(*entry);
+    if (withConfig) {
+        const bool configDownloaded = co_await _downloadConfig(SteloGameBeanExt::toDao(*entry));
+        Q_UNUSED(configDownloaded)
+    }
+    if (downloaded) {
+        if (const SteloGameDaoPtr stored = findStoredRow(gameId)) {
+            log.d(kTag, QStringLiteral("clearInstall from game ") + stored->gameName);
+            const SteloGameDaoList rows{stored};
+            const InstalledGameList notRemoved = co_await _removeModFiles(rows);
+            Q_UNUSED(notRemoved)
+            co_await _deleteModFromDb(stored);
+        }
+        auto row = std::make_shared<SteloGameDao>(SteloGameBeanExt::toDao(*entry));
+        log.d(kTag, QStringLiteral("install mod ") + entry->name);
+        co_await _addModToDb(row);
+    }
+    co_return downloaded;
+}
+
+QCoro::Task<bool> Windows3DModRepo::_downloadModZip(SteloGameBean entry) {
+    if (!entry.modFile) {
+        co_return false;
+    }
+    const ModArchiveSource source{entry.id, entry.modFile->url, entry.modFile->md5};
+    co_return co_await downloadModZip(&m_fileNetwork, source, m_services.downloadInactivityTimeout);
+}
+
+QCoro::Task<InstalledGameList> Windows3DModRepo::_installModFilesForGame(QList<qint64> gameIds,
+                                                                         bool withConfig) {
+    InstalledGameList pairs;
+    for (const InstalledGame &pair : m_installed3DGames) {
+        if (gameIds.contains(pair.first->gameId)) {
+            pairs.append(pair);
+        }
+    }
+    if (withConfig) {
+        InstalledGameList withFile;
+        SteloGameDaoList rows;
+        for (const InstalledGame &pair : pairs) {
+            if (pair.first->useConfigFile == true) {
+                withFile.append(pair);
+                rows.append(pair.first);
+            }
+        }
+        const InstalledGameList notCopied = co_await _copyGameConfigFiles(withFile);
+        Q_UNUSED(notCopied)
+        co_await _updateGameDao(rows);
+    }
+    QStringList ids;
+    for (qint64 gameId : gameIds) {
+        ids << QString::number(gameId);
+    }
+    log.d(kTag,
+          QStringLiteral("_installModFilesForGame %1, failures list ").arg(ids.join(QStringLiteral(", "))));
+    co_return InstalledGameList{};
+}
+
+QCoro::Task<InstalledGameList> Windows3DModRepo::_checkGameModFiles(InstalledGameList pairs) {
+    const SteloGameDaoList stored = m_supportGamesInDb;
+    auto installedVersion = [stored](qint64 gameId) {
+        for (const SteloGameDaoPtr &row : stored) {
+            if (row->gameId == gameId) {
+                return row->modVersion.value_or(0);
+            }
+        }
+        return qint64(0);
+    };
+    const QList<GamePair> failedValues = co_await checkGameModFiles(values(pairs), installedVersion);
+    InstalledGameList failed;
+    for (const GamePair &value : failedValues) {
+        for (const InstalledGame &pair : pairs) {
+            if (*pair.first == value.first && *pair.second == value.second) {
+                failed.append(pair);
+                break;
+            }
+        }
+    }
+    co_return failed;
+}
+
+QCoro::Task<InstalledGameList> Windows3DModRepo::_removeModFilesOfPairs(InstalledGameList pairs) {
+    const QList<bool> removed = co_await removeModFilesOfPairs(values(pairs));
+    InstalledGameList failed;
+    std::vector<QCoro::Task<>> stores;
+    for (qsizetype index = 0; index < pairs.size(); ++index) {
+        if (removed.value(index)) {
+            pairs.at(index).second->use3D = std::nullopt;
+            stores.push_back(m_services.localApps->setWindowsLocalGameUse3D(pairs.at(index).second));
+        } else {
+            failed.append(pairs.at(index));
+        }
+    }
+    for (QCoro::Task<> &store : stores) {
+        co_await std::move(store);
+    }
+    co_return failed;
+}
+
+QCoro::Task<ModResultEnum> Windows3DModRepo::reinstallMod(qint64 gameId) {
+    co_return co_await m_gate.run<ModResultEnum>(gameId, QStringLiteral("reinstall"),
+                                                 [this, gameId] { return _reinstallModNow(gameId); });
+}
+
+QCoro::Task<ModResultEnum> Windows3DModRepo::_reinstallModNow(qint64 gameId) {
+    const std::optional<SteloGameBean> entry = findEntry(gameId);
+    if (!entry) {
+        co_return ModResultEnum::jsonLoadFailed;
+    }
+    ScopedMark reinstalling([this, &entry] { addProgress(ModProgress::reinstallingMods, *entry); },
+                            [this, gameId] { removeProgress(ModProgress::reinstallingMods, gameId); });
+    co_return co_await _installModNow(gameId, false);
+}
+
+QCoro::Task<ModUpdateResult> Windows3DModRepo::_updateModAndReloadInternal(qint64 gameId) {
+    co_return co_await m_gate.run<ModUpdateResult>(gameId, QStringLiteral("update"),
+                                                   [this, gameId] { return _updateModNow(gameId); });
+}
+
+QCoro::Task<ModUpdateResult> Windows3DModRepo::_updateModNow(qint64 gameId) {
+    log.d(kTag, QStringLiteral("updateMods for %1, forceUpdate true").arg(gameId));
+    ModUpdateResult result;
+    const ModResultEnum loaded = co_await loadModList();
+    if (loaded != ModResultEnum::success) {
+        result.result = loaded;
+        co_return result;
+    }
+    const std::optional<SteloGameBean> entry = findStoredRow(gameId) ? findEntry(gameId) : std::nullopt;
+    if (entry) {
+        result = co_await _updateMod(*entry, result);
+    } else {
+        log.w(kTag, QStringLiteral("updateMods for %1, nothing to update").arg(gameId));
+        result.result = ModResultEnum::jsonLoadFailed;
+    }
+    co_await _loadSupportGamesFromDb();
+    co_return result;
+}
+
+QCoro::Task<ModUpdateResult> Windows3DModRepo::_updateMod(SteloGameBean entry, ModUpdateResult result) {
+    const SteloGameDaoPtr row = findStoredRow(entry.id);
+    log.d(kTag, QStringLiteral("searchedModVersion %1, installedModVersion %2")
+                    .arg(entry.modFile ? entry.modFile->version : 0)
+                    .arg(row ? row->modVersion.value_or(0) : 0));
+    const qint64 gameId = entry.id;
+    ScopedMark updating([this, &entry] { addProgress(ModProgress::updatingMods, entry); },
+                        [this, gameId] { removeProgress(ModProgress::updatingMods, gameId); });
+    const ModResultEnum installed = co_await _installModNow(gameId, false);
+    log.d(kTag, QStringLiteral("updateMods %1, success %2").arg(gameId).arg(toText(installed)));
+    if (installed != ModResultEnum::success) {
+        result.result = installed;
+        result.failedBeans.append(entry);
+    }
+    co_return result;
+}
+
+QCoro::Task<InstalledGameList> Windows3DModRepo::deleteMod(qint64 gameId) {
+    co_return co_await m_gate.run<InstalledGameList>(gameId, QStringLiteral("delete"),
+                                                     [this, gameId] { return _deleteModNow(gameId); });
+}
+
+QCoro::Task<InstalledGameList> Windows3DModRepo::_deleteModNow(qint64 gameId) {
+    log.d(kTag, QStringLiteral("deleteMod %1").arg(gameId));
+    const SteloGameDaoPtr row = findStoredRow(gameId);
+    log.d(kTag, QStringLiteral("toDelete from game ") + (row ? row->gameName : QStringLiteral("null")));
+    if (!row) {
+        co_return InstalledGameList{};
+    }
+    const SteloGameDaoList rows{row};
+    const InstalledGameList failed = co_await _removeModFiles(rows);
+    if (failed.isEmpty()) {
+        co_await _deleteModFromDb(row);
+    }
+    co_await _loadSupportGamesFromDb();
+    GameModUninstallCompleteEvent event;
+    event.gameName = row->gameName;
+    event.uninstallResult = failed.isEmpty() ? QStringLiteral("Success") : QStringLiteral("Fail");
+    event.modVersion = numberOrNull(row->modVersion);
+    event.profileVersion = numberOrNull(row->configVersion);
+    report(GameModUninstallCompleteEvent::eventName(), event.toMap());
+    co_return failed;
+}
+
+QCoro::Task<> Windows3DModRepo::_deleteModFromDb(SteloGameDaoPtr row) {
+    log.d(kDatabaseTag, QStringLiteral("_deleteModFromDb [%1]").arg(row->gameName));
+    const bool removed = co_await m_services.database().steloGameDaos().remove(row->id);
+    Q_UNUSED(removed)
+}
+
+} // namespace stelo

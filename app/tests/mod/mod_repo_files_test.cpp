@@ -1,0 +1,301 @@
+#include "manager/mod/mod_journal.h"
+#include "manager/mod/mod_paths.h"
+#include "mod/loopback_server.h"
+#include "mod/mod_repo_fixture.h"
+#include "mod/zip_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace stelo {
+namespace {
+
+using test::await;
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void write(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+struct Report {
+    QString name;
+    ReportParams params;
+
+    QString value(const QString &key) const {
+        for (const auto &[name, value] : params) {
+            if (name == key) {
+                return value.toString();
+            }
+        }
+        return QStringLiteral("<absent>");
+    }
+};
+
+class ModRepoFilesTest : public test::ModRepoFixture {
+protected:
+    void SetUp() override {
+        realRemoval = true;
+        ModRepoFixture::SetUp();
+        const QString path = prefix.root() + QStringLiteral("/served.zip");
+        ASSERT_TRUE(test::writeZip(path, test::typicalModEntries()));
+        files.serve(QStringLiteral("mod.zip"), readAll(path));
+        files.serve(QStringLiteral("Engine.ini"), "[3D]\nDepth=40\n");
+    }
+
+    ModRepoServices services() {
+        ModRepoServices services = ModRepoFixture::services();
+        services.reconfigurePause = std::chrono::milliseconds(1);
+        services.reportEvent = [this](QString name, ReportParams params) {
+            reports.append({name, params});
+        };
+        return services;
+    }
+    Windows3DModRepo &startedWithFiles() {
+        repo = std::make_unique<Windows3DModRepo>(services());
+        EXPECT_TRUE(await(repo->init()));
+        return *repo;
+    }
+
+    // A list game whose mod and configuration file come from the loopback file server.
+    QByteArray game(int id, const QString &name, const QString &steamId,
+                    const QString &modFile = QStringLiteral("mod.zip")) {
+        return QStringLiteral(R"({"id":%1,"name":"%2","platforms":[1],"game_type":1,"game_source":1,)"
+                              R"("use_config_file":true,"steam_config":{"steam_id":"%3",)"
+                              R"("mod_relative_path":"%2/bin","config_path_type":4,)"
+                              R"("config_relative_path":"%2/Engine.ini"},)"
+                              R"("mod_file":{"version":3,"md5":"","url":"%4"},)"
+                              R"("config_file":{"version":2,"md5":"","url":"%5"}})")
+            .arg(id)
+            .arg(name, steamId, files.url(modFile), files.url(QStringLiteral("Engine.ini")))
+            .toUtf8();
+    }
+    QString install(const QString &name) const { return prefix.driveC() + QStringLiteral("/Games/") + name; }
+    void installGame(const QString &steamId, const QString &name) {
+        auto app = std::make_shared<LocalApp>(steamId, name, QString());
+        app->platformType = 3;
+        app->select = true;
+        app->installPath = install(name);
+        app->use3D = true;
+        QDir().mkpath(install(name) + QStringLiteral("/bin"));
+        await(database.database().localApps().put(app));
+        await(localApps.loadFromDB());
+    }
+    SteloGameDaoPtr storedRow(qint64 gameId) {
+        for (const SteloGameDaoPtr &row : await(database.database().steloGameDaos().readAll())) {
+            if (row->gameId == gameId) {
+                return row;
+            }
+        }
+        return nullptr;
+    }
+    bool noProgress() const {
+        return std::all_of(kAllModProgress.begin(), kAllModProgress.end(),
+                           [this](ModProgress kind) { return repo->progress(kind).isEmpty(); });
+    }
+
+    test::LoopbackServer files;
+    QList<Report> reports;
+};
+
+TEST_F(ModRepoFilesTest, InstallDownloadsRecordsCopiesTheConfigurationAndReports) {
+    serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
+    installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
+    QDir().mkpath(prefix.documents() + QStringLiteral("/Foo"));
+    Windows3DModRepo &mods = startedWithFiles();
+
+    EXPECT_EQ(await(mods.installMod(101, true)), ModResultEnum::success);
+
+    EXPECT_TRUE(QFileInfo(modArchivePath(101)).isFile());
+    const SteloGameDaoPtr row = storedRow(101);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->prefer3D, true);
+    EXPECT_EQ(row->configStateCode, 0);
+    EXPECT_EQ(readAll(prefix.documents() + QStringLiteral("/Foo/Engine.ini")), "[3D]\nDepth=40\n");
+    EXPECT_FALSE(QFileInfo::exists(install(QStringLiteral("Foo")) + QStringLiteral("/bin/dxgi.dll")))
+        << "nothing is placed at installation";
+    EXPECT_TRUE(noProgress());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports.first().name, QStringLiteral("game_mod_install_complete"));
+    EXPECT_EQ(reports.first().value(QStringLiteral("game_name")), QStringLiteral("Foo"));
+    EXPECT_EQ(reports.first().value(QStringLiteral("install_result")), QStringLiteral("Success"));
+    EXPECT_EQ(reports.first().value(QStringLiteral("error_code")), QStringLiteral("0"));
+    EXPECT_EQ(reports.first().value(QStringLiteral("mod_version")), QStringLiteral("3"));
+    EXPECT_EQ(reports.first().value(QStringLiteral("profile_version")), QStringLiteral("2"));
+}
+
+TEST_F(ModRepoFilesTest, FailedInstallationsKeepTheEarlierOneAndReportFailed) {
+    serveList(test::currentList(
+        game(101, QStringLiteral("Foo"), QStringLiteral("2310"), QStringLiteral("absent.zip"))));
+    installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
+    storeRow(game(101, QStringLiteral("Foo"), QStringLiteral("2310")), false);
+    Windows3DModRepo &mods = startedWithFiles();
+
+    EXPECT_EQ(await(mods.installMod(101)), ModResultEnum::modDownloadFailed);
+    EXPECT_EQ(await(mods.installMod(999)), ModResultEnum::modDownloadFailed);
+
+    ASSERT_TRUE(storedRow(101));
+    EXPECT_EQ(storedRow(101)->prefer3D, false);
+    EXPECT_TRUE(noProgress());
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_EQ(reports.at(0).value(QStringLiteral("install_result")), QStringLiteral("Failed"));
+    EXPECT_EQ(reports.at(0).value(QStringLiteral("error_code")), QStringLiteral("2"));
+    EXPECT_EQ(reports.at(1).value(QStringLiteral("game_name")), QStringLiteral("null"));
+    EXPECT_EQ(reports.at(1).value(QStringLiteral("mod_version")), QStringLiteral("null"));
+}
+
+TEST_F(ModRepoFilesTest, TwoInstallsAtOnceDownloadOnce) {
+    serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
+    Windows3DModRepo &mods = startedWithFiles();
+    auto both = [&mods]() -> QCoro::Task<QList<ModResultEnum>> {
+        auto first = mods.installMod(101);
+        auto second = mods.installMod(101);
+        QList<ModResultEnum> results;
+        results << co_await std::move(first);
+        results << co_await std::move(second);
+        co_return results;
+    };
+    EXPECT_EQ(await(both()), (QList<ModResultEnum>{ModResultEnum::success, ModResultEnum::success}));
+    EXPECT_EQ(files.requests(QStringLiteral("mod.zip")), 1);
+    EXPECT_EQ(await(database.database().steloGameDaos().readAll()).size(), 1);
+}
+
+TEST_F(ModRepoFilesTest, ReinstallKeepsThePreferenceAndTheConfigurationState) {
+    serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
+    storeRow(game(101, QStringLiteral("Foo"), QStringLiteral("2310")), false);
+    SteloGameDaoPtr old = storedRow(101);
+    old->configStateCode = 2;
+    await(database.database().steloGameDaos().put(old));
+    Windows3DModRepo &mods = startedWithFiles();
+
+    EXPECT_EQ(await(mods.reinstallMod(101)), ModResultEnum::success);
+    EXPECT_EQ(await(mods.reinstallMod(555)), ModResultEnum::jsonLoadFailed);
+
+    const SteloGameDaoList rows = await(database.database().steloGameDaos().readAll());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_NE(rows.first()->id, old->id);
+    EXPECT_EQ(rows.first()->prefer3D, false);
+    EXPECT_EQ(rows.first()->configStateCode, 2);
+    EXPECT_TRUE(noProgress());
+}
+
+TEST_F(ModRepoFilesTest, PlaceThenUninstallPutsTheUsersFilesBack) {
+    serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
+    installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
+    const QString folder = install(QStringLiteral("Foo")) + QStringLiteral("/bin");
+    write(folder + QStringLiteral("/dxgi.dll"), "user's own dxgi");
+    write(folder + QStringLiteral("/reshade-shaders/user.fx"), "user's shader");
+    Windows3DModRepo &mods = startedWithFiles();
+    ASSERT_EQ(await(mods.installMod(101)), ModResultEnum::success);
+    ASSERT_EQ(mods.installed3DGames().size(), 1);
+    EXPECT_EQ(Windows3DModRepo::_getModPath(mods.installed3DGames().first()), folder);
+
+    EXPECT_TRUE(await(mods._checkGameModFiles(mods.installed3DGames())).isEmpty());
+    EXPECT_EQ(readAll(folder + QStringLiteral("/dxgi.dll")), "MZ mod loader");
+    EXPECT_EQ(readAll(install(QStringLiteral("Foo")) + QStringLiteral("/modVersion.st")), "{version: 3}");
+
+    EXPECT_TRUE(await(mods.deleteMod(101)).isEmpty());
+    EXPECT_EQ(readAll(folder + QStringLiteral("/dxgi.dll")), "user's own dxgi");
+    EXPECT_EQ(readAll(folder + QStringLiteral("/reshade-shaders/user.fx")), "user's shader");
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/addon")));
+    EXPECT_FALSE(QFileInfo::exists(install(QStringLiteral("Foo")) + QStringLiteral("/modVersion.st")));
+    EXPECT_FALSE(storedRow(101));
+    EXPECT_TRUE(QFileInfo::exists(modArchivePath(101))) << "the archive stays";
+    EXPECT_FALSE(localApps.selectedApps().first()->use3D);
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_EQ(reports.last().name, QStringLiteral("game_mod_uninstall_complete"));
+    EXPECT_EQ(reports.last().value(QStringLiteral("uninstall_result")), QStringLiteral("Success"));
+    EXPECT_EQ(reports.last().value(QStringLiteral("mod_version")), QStringLiteral("3"));
+
+    EXPECT_TRUE(await(mods.deleteMod(101)).isEmpty()) << "no row: nothing to do";
+    EXPECT_EQ(reports.size(), 2);
+}
+
+TEST_F(ModRepoFilesTest, AFileThatCannotBeRemovedKeepsTheRow) {
+    serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
+    installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
+    const QString folder = install(QStringLiteral("Foo")) + QStringLiteral("/bin");
+    Windows3DModRepo &mods = startedWithFiles();
+    ASSERT_EQ(await(mods.installMod(101)), ModResultEnum::success);
+    ASSERT_TRUE(await(mods._checkGameModFiles(mods.installed3DGames())).isEmpty());
+    QFile::remove(folder + QStringLiteral("/dxgi.dll"));
+    write(folder + QStringLiteral("/dxgi.dll/held.txt"), "in use");
+
+    EXPECT_EQ(await(mods.deleteMod(101)).size(), 1);
+    EXPECT_TRUE(storedRow(101));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/reshade-shaders")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/addon")));
+    EXPECT_EQ(reports.last().value(QStringLiteral("uninstall_result")), QStringLiteral("Fail"));
+}
+
+TEST_F(ModRepoFilesTest, DeleteModsIsAllOrNothingForTheRows) {
+    serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310")) + "," +
+                                game(102, QStringLiteral("Bar"), QStringLiteral("4420")) + "," +
+                                game(103, QStringLiteral("Baz"), QStringLiteral("5530"))));
+    installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
+    installGame(QStringLiteral("4420"), QStringLiteral("Bar"));
+    installGame(QStringLiteral("5530"), QStringLiteral("Baz"));
+    Windows3DModRepo &mods = startedWithFiles();
+    for (qint64 gameId : {101, 102, 103}) {
+        ASSERT_EQ(await(mods.installMod(gameId)), ModResultEnum::success);
+    }
+    ASSERT_TRUE(await(mods._checkGameModFiles(mods.installed3DGames())).isEmpty());
+    const QString blocked = install(QStringLiteral("Bar")) + QStringLiteral("/bin/dxgi.dll");
+    QFile::remove(blocked);
+    write(blocked + QStringLiteral("/held.txt"), "in use");
+
+    EXPECT_EQ(await(mods.deleteMods(mods.supportGamesInDb())).size(), 1);
+    EXPECT_EQ(await(database.database().steloGameDaos().readAll()).size(), 3);
+    EXPECT_FALSE(QFileInfo::exists(install(QStringLiteral("Foo")) + QStringLiteral("/bin/dxgi.dll")));
+    EXPECT_FALSE(QFileInfo::exists(install(QStringLiteral("Baz")) + QStringLiteral("/bin/addon")));
+}
+
+TEST_F(ModRepoFilesTest, UpdateResults) {
+    serveList(test::currentList(
+        game(101, QStringLiteral("Foo"), QStringLiteral("2310")) + "," +
+        game(102, QStringLiteral("Bar"), QStringLiteral("4420"), QStringLiteral("gone.zip"))));
+    storeRow(game(101, QStringLiteral("Foo"), QStringLiteral("2310")));
+    storeRow(game(102, QStringLiteral("Bar"), QStringLiteral("4420")));
+    Windows3DModRepo &mods = startedWithFiles();
+
+    EXPECT_EQ(await(mods._updateModAndReloadInternal(101)).result, ModResultEnum::success);
+    EXPECT_EQ(files.requests(QStringLiteral("mod.zip")), 1);
+    const ModUpdateResult failed = await(mods._updateModAndReloadInternal(102));
+    EXPECT_EQ(failed.result, ModResultEnum::modDownloadFailed);
+    ASSERT_EQ(failed.failedBeans.size(), 1);
+    EXPECT_EQ(failed.failedBeans.first().id, 102);
+    EXPECT_EQ(await(mods._updateModAndReloadInternal(777)).result, ModResultEnum::jsonLoadFailed)
+        << "nothing to update is no success";
+    serveList("not json");
+    const ModUpdateResult unloaded = await(mods._updateModAndReloadInternal(101));
+    EXPECT_EQ(unloaded.result, ModResultEnum::jsonLoadFailed);
+    EXPECT_TRUE(unloaded.failedBeans.isEmpty());
+    EXPECT_TRUE(noProgress());
+}
+
+TEST_F(ModRepoFilesTest, ReconfigureNeedsAnInstalledListedGame) {
+    serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
+    installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
+    Windows3DModRepo &mods = startedWithFiles();
+    EXPECT_FALSE(await(mods.reConfigGame(101, false))) << "not installed yet";
+    ASSERT_EQ(await(mods.installMod(101, true)), ModResultEnum::success);
+    EXPECT_EQ(storedRow(101)->configStateCode, 2) << "the Documents folder of the game is missing";
+
+    QDir().mkpath(prefix.documents() + QStringLiteral("/Foo"));
+    EXPECT_TRUE(await(mods.reConfigGame(101, true)));
+    EXPECT_EQ(storedRow(101)->configStateCode, 0);
+    EXPECT_EQ(storedRow(101)->configVersion, 2);
+    EXPECT_TRUE(noProgress());
+}
+
+} // namespace
+} // namespace stelo
