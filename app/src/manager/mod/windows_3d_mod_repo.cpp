@@ -6,6 +6,7 @@
 #include "manager/environment/environment.h"
 #include "manager/local_apps/local_apps_repo.h"
 #include "manager/mod/list/stelo_game_bean_ext.h"
+#include "manager/mod/mod_file_placer.h"
 #include "manager/mod/state/support_games.h"
 #include "manager/report/report_manager.h"
 #include "utils/async/run_detached.h"
@@ -128,6 +129,9 @@ QCoro::Task<> Windows3DModRepo::initInternal() {
     for (BaseAsyncMgr *manager : m_services.awaitedManagers) {
         co_await manager->waitForDataReady();
     }
+    // Mod files left in a game folder by a crash go before anything else touches them.
+    const int cleaned = co_await cleanupStaleModFiles();
+    log.d(logTag, QStringLiteral("stale mod placements cleaned: %1").arg(cleaned));
     co_await _loadSupportGamesFromDb();
     co_await loadModList();
     co_await _processAllOfflineGames();
