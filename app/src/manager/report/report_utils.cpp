@@ -2,6 +2,7 @@
 
 #include "dimension/dimension.h"
 #include "utils/async/compute.h"
+#include "utils/struct/module_type.h"
 #include "utils/windows/windows_api.h"
 
 #include <QNetworkInterface>
@@ -23,10 +24,11 @@ std::optional<QString> machineIpAddress() {
     return firstIpv4Address(addresses);
 }
 
-// The installed version of the 3D-driver module as the module-version lookup of the update
-// items gives it; a build without that lookup counts the driver as not installed.
+// The installed version of the 3D-driver module as the update items read it; none when the
+// module is not installed.
 std::optional<QString> installedDriverVersion() {
-    return std::nullopt;
+    const QString version = WindowsAPI::getModuleVersion(ModuleType::nerinDepth3d);
+    return version.isEmpty() ? std::nullopt : std::optional<QString>(version);
 }
 
 // The worker's message: the sources of the machine values and what is already known of them.
