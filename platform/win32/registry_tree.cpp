@@ -218,7 +218,7 @@ struct ChildKeyHash {
 
 // The components of a key path, or nothing when it is past the registry's limits.
 std::optional<std::vector<std::u16string_view>> keyComponents(std::u16string_view path) {
-    std::vector<std::u16string_view> names = keyPathComponents(path);
+    std::vector<std::u16string_view> names = keyPathComponents(path, kMaxKeyDepth + 1);
     if (names.size() > kMaxKeyDepth || std::any_of(names.begin(), names.end(), [](std::u16string_view name) {
             return name.size() > kMaxKeyNameLength;
         })) {
@@ -373,10 +373,10 @@ std::optional<RegistryValue> parseData(std::string_view line, std::size_t pos, L
 
 } // namespace
 
-std::vector<std::u16string_view> keyPathComponents(std::u16string_view path) {
+std::vector<std::u16string_view> keyPathComponents(std::u16string_view path, std::size_t most) {
     std::vector<std::u16string_view> names;
     std::size_t start = 0;
-    while (start <= path.size()) {
+    while (start <= path.size() && names.size() < most) {
         auto end = path.find(u'\\', start);
         if (end == std::u16string_view::npos) {
             end = path.size();

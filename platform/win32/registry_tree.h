@@ -5,6 +5,7 @@
 // immutable and shared between readers; a changed file gives a new tree.
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,8 +62,9 @@ private:
     std::vector<RegistryKeyNode> m_nodes;
 };
 
-// The non-empty components of a key path written with backslashes.
-std::vector<std::u16string_view> keyPathComponents(std::u16string_view path);
+// The non-empty components of a key path written with backslashes, the first most of them.
+std::vector<std::u16string_view>
+keyPathComponents(std::u16string_view path, std::size_t most = std::numeric_limits<std::size_t>::max());
 
 // Reads a hive file's text. Lines that do not parse are skipped, and so is a key past the
 // registry's limits with its values; text that does not start with the Wine header gives an

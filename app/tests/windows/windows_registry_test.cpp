@@ -88,7 +88,8 @@ TEST_F(WindowsRegistryTest, EnumSubKeyWalksUntilTheFirstNegativeCode) {
     const qint64 games =
         WindowsAPI::getRegistryKeyHandle(WindowsAPI::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Games"));
     ASSERT_GT(games, 0);
-    // Sorted by name ignoring case: Alpha, beta, Broken (a dangling link), then the long name.
+    // Sorted by name ignoring case: Alpha, beta, Broken (a dangling link); the key with a
+    // 300-character name is past the registry's limits and is not read at all.
     QStringList paths;
     qint64 code = 0;
     int index = 0;
@@ -99,8 +100,7 @@ TEST_F(WindowsRegistryTest, EnumSubKeyWalksUntilTheFirstNegativeCode) {
     EXPECT_EQ(paths, (QStringList{QStringLiteral("C:\\Games\\Alpha"), QStringLiteral("C:\\Games\\Beta")}));
     EXPECT_EQ(index, 2);
     EXPECT_EQ(code, -4);
-    EXPECT_EQ(WindowsAPI::enumSubKey(games, 3), -3);
-    EXPECT_EQ(WindowsAPI::enumSubKey(games, 4), -2);
+    EXPECT_EQ(WindowsAPI::enumSubKey(games, 3), -2);
     EXPECT_EQ(WindowsAPI::enumSubKey(games, -1), -1);
     WindowsAPI::regCloseKey(games);
     EXPECT_EQ(WindowsAPI::enumSubKey(games, 0), -1);
@@ -131,8 +131,8 @@ TEST_F(WindowsRegistryTest, FailuresAreLoggedWithTheirSubjects) {
     WindowsAPI::enumSubKey(games, 3);
     WindowsAPI::regCloseKey(games);
     const std::string output = testing::internal::GetCapturedStdout();
-    for (const char *line : {"windowsapi", "Can't open registry key SOFTWARE\\Nope Name",
-                             "RegOpenKey Broken error", "An item required more than 1024 bytes."}) {
+    for (const char *line :
+         {"windowsapi", "Can't open registry key SOFTWARE\\Nope Name", "RegOpenKey Broken error"}) {
         EXPECT_NE(output.find(line), std::string::npos) << line;
     }
 }

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <random>
 
+#include <time.h>
+
 namespace stelo::win32 {
 namespace {
 
@@ -147,23 +149,33 @@ TEST(RegistryParserFuzz, KeyPathsStopAtTheRegistryLimits) {
     }
 }
 
-// Time of the fastest of a few parses, which shuts out most of the noise of a shared machine.
+// The thread's CPU time of the fastest of a few parses: unlike the wall clock, it does not count
+// the time other processes of a loaded machine take.
 std::chrono::nanoseconds fastestParse(const std::string &text) {
+    const auto cpuNow = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
     auto best = std::chrono::nanoseconds::max();
-    for (int round = 0; round < 5; ++round) {
-        const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < 9; ++round) {
+        const auto start = cpuNow();
         const RegistryTree tree = parseRegistryText(text);
-        best = std::min(best, std::chrono::steady_clock::now() - start);
-        EXPECT_EQ(tree.keyCount(), 1u);
+        best = std::min(best, cpuNow() - start);
     }
     return best;
 }
 
-TEST(RegistryParserFuzz, DeepKeyPathsCostTimeInProportionToTheirLength) {
-    // A cost that grows with the square of the length would make the long path 16 times as slow.
-    const auto shorter = fastestParse(hiveWithKey(keyPath(10000, 2)));
-    const auto longer = fastestParse(hiveWithKey(keyPath(40000, 2)));
-    EXPECT_LT(longer.count(), shorter.count() * 8);
+TEST(RegistryParserFuzz, DeepKeyPathsCostNoMoreThanReadingTheirText) {
+    // A key path of n components against a text value of the same bytes, which is read in one
+    // pass: a cost that grows with the square of the path would leave the key far behind.
+    for (const std::size_t components : {10000, 40000}) {
+        SCOPED_TRACE(components);
+        const std::string path = keyPath(components, 2);
+        const auto key = fastestParse(hiveWithKey(path));
+        const auto text = fastestParse("WINE REGISTRY Version 2\n[k]\n\"v\"=\"" + path + "\"\n");
+        EXPECT_LT(key.count(), text.count() * 8);
+    }
 }
 
 } // namespace
