@@ -1,4 +1,5 @@
 #include "support/await.h"
+#include "support/qml_warnings.h"
 #include "support/scoped_variant.h"
 #include "ui/router_config/stelo_router_config.h"
 #include "ui/shell/app_main.h"
@@ -26,38 +27,8 @@ DimensionTexts edition(const char *product) {
     return {"cn", "quorra", product, "production", "official"};
 }
 
-// Collects every warning Qt and QML print while a test runs; a page must load without any.
-class WarningCollector {
-public:
-    WarningCollector() {
-        s_warnings.clear();
-        m_previous = qInstallMessageHandler(&collect);
-    }
-    ~WarningCollector() { qInstallMessageHandler(m_previous); }
-    static QStringList warnings() { return s_warnings; }
-
-private:
-    static void collect(QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type != QtDebugMsg && type != QtInfoMsg) {
-            s_warnings << message;
-        }
-    }
-    static inline QStringList s_warnings;
-    QtMessageHandler m_previous;
-};
-
-// Searches the visual tree: pages made by a Loader hang below it only as visual children.
-QQuickItem *findItemBelow(QQuickItem *item, const QString &objectName) {
-    if (item->objectName() == objectName) {
-        return item;
-    }
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItemBelow(child, objectName)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
+using test::findItemBelow;
+using test::WarningCollector;
 
 QQuickItem *findItem(QQuickWindow *window, const char *objectName) {
     return findItemBelow(window->contentItem(), QString::fromLatin1(objectName));
