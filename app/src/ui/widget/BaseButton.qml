@@ -65,6 +65,7 @@ Item {
                     text: button.text
                     textStyle: XFonts.t(Units.dp(button.fontSize), button.textColor)
                     scroll: detector.mouseState !== MouseState.Normal
+                    horizontalAlignment: Text.AlignHCenter
                 }
                 Loader {
                     id: suffixLoader

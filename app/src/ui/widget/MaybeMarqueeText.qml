@@ -12,6 +12,8 @@ Item {
     property string text
     property textStyle textStyle: XFonts.t14()
     property bool scroll: false
+    // Where a text that fits sits within the control.
+    property int horizontalAlignment: Text.AlignLeft
     readonly property font resolvedFont: textStyle.fontAt(Units.scale)
     readonly property real textWidth: MarqueeMeasure.textWidth(text, resolvedFont)
     readonly property bool overflowing: MarqueeMeasure.overflows(text, resolvedFont, width)
@@ -40,6 +42,7 @@ Item {
             font: root.resolvedFont
             color: root.textStyle.color
             elide: Text.ElideRight
+            horizontalAlignment: root.horizontalAlignment
             maximumLineCount: 1
             verticalAlignment: Text.AlignVCenter
         }
