@@ -34,6 +34,8 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+bash "$(dirname "$0")/install-fonts.sh"
+
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi

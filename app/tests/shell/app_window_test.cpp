@@ -1,5 +1,7 @@
 #include "support/await.h"
+#include "support/qml_warnings.h"
 #include "support/scoped_variant.h"
+#include "support/temp_log_folder.h"
 #include "ui/router_config/stelo_router_config.h"
 #include "ui/shell/app_main.h"
 #include "ui/shell/full_screen_sequence.h"
@@ -26,38 +28,8 @@ DimensionTexts edition(const char *product) {
     return {"cn", "quorra", product, "production", "official"};
 }
 
-// Collects every warning Qt and QML print while a test runs; a page must load without any.
-class WarningCollector {
-public:
-    WarningCollector() {
-        s_warnings.clear();
-        m_previous = qInstallMessageHandler(&collect);
-    }
-    ~WarningCollector() { qInstallMessageHandler(m_previous); }
-    static QStringList warnings() { return s_warnings; }
-
-private:
-    static void collect(QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type != QtDebugMsg && type != QtInfoMsg) {
-            s_warnings << message;
-        }
-    }
-    static inline QStringList s_warnings;
-    QtMessageHandler m_previous;
-};
-
-// Searches the visual tree: pages made by a Loader hang below it only as visual children.
-QQuickItem *findItemBelow(QQuickItem *item, const QString &objectName) {
-    if (item->objectName() == objectName) {
-        return item;
-    }
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItemBelow(child, objectName)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
+using test::findItemBelow;
+using test::WarningCollector;
 
 QQuickItem *findItem(QQuickWindow *window, const char *objectName) {
     return findItemBelow(window->contentItem(), QString::fromLatin1(objectName));
@@ -154,13 +126,41 @@ TEST_F(AppWindowTest, VideoPlayerGoesFullScreenAfterMaximisingAndShowsThePlayerT
     EXPECT_FALSE(window->flags() & Qt::FramelessWindowHint);
 }
 
-TEST_F(AppWindowTest, ABadRouteShowsTheErrorPage) {
+TEST_F(AppWindowTest, APushedPlayerCoversTheWholeWindowAndPopsBackToTheShell) {
+    test::ScopedVariant full(edition("stelo"));
+    AppMain app(&m_engine);
+    app.prepareWindow();
+    ASSERT_TRUE(app.runApp());
+    QQuickWindow *window = app.window();
+    SteloRouter *router = SteloRouterConfig::getConfig();
+
+    ASSERT_TRUE(router->push("/video_player?index=0", QVariantList{"a.mp4"}));
+    QQuickItem *player = findItem(window, "FullVideoPlayerApp");
+    ASSERT_NE(player, nullptr);
+    QQuickItem *route = player->parentItem();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return route->property("progress").toDouble() == 1.0; }, 5000));
+    EXPECT_EQ(player->mapRectToScene(QRectF(0, 0, player->width(), player->height())),
+              QRectF(QPointF(0, 0), window->contentItem()->size()));
+    QQuickItem *fullApp = findItem(window, "FullApp");
+    ASSERT_NE(fullApp, nullptr);
+    EXPECT_FALSE(fullApp->parentItem()->isVisible());
+
+    router->pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(window, "FullVideoPlayerApp") == nullptr; }, 5000));
+    EXPECT_TRUE(fullApp->parentItem()->isVisible());
+    WindowFrame::setFullScreen(window, false);
+}
+
+TEST_F(AppWindowTest, ARouteThatMatchesNothingShowsTheErrorPage) {
     test::ScopedVariant full(edition("stelo"));
     AppMain app(&m_engine);
     ASSERT_TRUE(app.runApp());
-    EXPECT_FALSE(SteloRouterConfig::getConfig()->go("/video_player?index=abc"));
-    EXPECT_EQ(findItem(app.window(), "FullApp"), nullptr);
-    EXPECT_EQ(findItem(app.window(), "FullVideoPlayerApp"), nullptr);
+    test::TempLogFolder logs;
+    EXPECT_FALSE(SteloRouterConfig::getConfig()->go("/nowhere"));
+    QQuickItem *error = findItem(app.window(), "RouteErrorPage");
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->property("title").toString(), "no route for /nowhere");
+    EXPECT_TRUE(logs.todayLines("main").join("\n").contains("cannot show /nowhere"));
 }
 
 } // namespace

@@ -20,6 +20,12 @@ Page {
         windowSize: Qt.size(app.width, app.height)
     }
 
+    Binding {
+        target: Units
+        property: "scale"
+        value: adapter.scale
+    }
+
     FullMainPage {
         anchors.fill: parent
         router: app.router

@@ -22,6 +22,12 @@ Page {
         windowSize: Qt.size(app.width, app.height)
     }
 
+    Binding {
+        target: Units
+        property: "scale"
+        value: adapter.scale
+    }
+
     FullScreenSequence {
         id: sequence
         window: app.Window.window

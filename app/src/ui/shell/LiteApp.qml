@@ -19,6 +19,12 @@ Page {
         windowSize: Qt.size(app.width, app.height)
     }
 
+    Binding {
+        target: Units
+        property: "scale"
+        value: adapter.scale
+    }
+
     LiteMainPage {
         anchors.fill: parent
         designScale: app.designScale

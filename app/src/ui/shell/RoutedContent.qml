@@ -1,25 +1,38 @@
 import QtQuick
 import Stelo
 
-// The page of the router's current location.
-Item {
+// The router's top level: the full edition's shell, with the player above it when pushed (it
+// covers the whole window), or the lite shell, or the page of a location no route matches.
+RouteStackView {
     id: content
 
     required property SteloRouter router
 
-    Loader {
-        anchors.fill: parent
-        sourceComponent: {
-            switch (content.router.page) {
-            case SteloRouter.Lite:
-                return liteApp;
-            case SteloRouter.VideoPlayer:
-                return videoPlayerApp;
-            case SteloRouter.Error:
-                return errorPage;
-            default:
-                return fullApp;
-            }
+    pageFor: entry => {
+        switch (entry.page) {
+        case SteloRouter.Lite:
+            return { component: liteApp, properties: {} };
+        case SteloRouter.VideoPlayer:
+            return { component: videoPlayerApp, properties: { playList: entry.playList, startIndex: entry.videoIndex } };
+        case SteloRouter.Error:
+            return { component: errorPage, properties: { title: entry.error } };
+        default:
+            return { component: fullApp, properties: {} };
+        }
+    }
+    Component.onCompleted: resetTo(router.rootEntries())
+
+    Connections {
+        target: content.router
+        function onRootPushed() {
+            const entries = content.router.rootEntries();
+            content.pushRoute(entries[entries.length - 1], false);
+        }
+        function onRootPopped() {
+            content.pop();
+        }
+        function onRootReset() {
+            content.resetTo(content.router.rootEntries());
         }
     }
 
@@ -37,16 +50,13 @@ Item {
 
     Component {
         id: videoPlayerApp
-        FullVideoPlayerApp {
-            playList: content.router.playList
-            startIndex: content.router.videoIndex
-        }
+        FullVideoPlayerApp {}
     }
 
     Component {
         id: errorPage
         PlaceholderPage {
-            title: content.router.error
+            objectName: "RouteErrorPage"
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "manager/locale/language_region_repo.h"
 #include "manager/locale/string_locale.h"
 #include "ui/router_config/stelo_router_config.h"
+#include "ui/shell/engine_services.h"
 #include "ui/shell/stelo_app_binding.h"
 #include "ui/shell/window_frame.h"
 #include "ui/theme/brand_theme_manager.h"
@@ -33,8 +34,7 @@ const QUrl rootWindowUrl(QStringLiteral("qrc:/qt/qml/Stelo/src/ui/shell/AppWindo
 AppMain::AppMain(QQmlEngine *engine, QObject *parent)
     : QObject(parent)
     , m_engine(engine) {
-    // The Stelo module lives in the resources, where this Qt version does not look by default.
-    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    EngineServices::install(m_engine);
 }
 
 AppMain::~AppMain() = default;

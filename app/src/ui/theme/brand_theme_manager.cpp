@@ -7,24 +7,12 @@ BrandThemeManager &BrandThemeManager::getInstance() {
     return instance;
 }
 
-BrandTheme BrandThemeManager::themeFor(ThemeColor color) {
+const BrandTheme &BrandThemeManager::themeFor(ThemeColor color) {
     const int index = static_cast<int>(color);
     if (index >= 2) {
-        return BrandTheme::koloss;
+        return BrandTheme::koloss();
     }
-    return index == 1 ? BrandTheme::brava : BrandTheme::quorra;
-}
-
-QString BrandThemeManager::currentThemeName() const {
-    switch (m_current) {
-    case BrandTheme::quorra:
-        return QStringLiteral("QuorraBrandTheme");
-    case BrandTheme::brava:
-        return QStringLiteral("BravaBrandTheme");
-    case BrandTheme::koloss:
-        return QStringLiteral("KolossBrandTheme");
-    }
-    return {};
+    return index == 1 ? BrandTheme::brava() : BrandTheme::quorra();
 }
 
 } // namespace stelo

@@ -1,0 +1,29 @@
+#pragma once
+
+// What the title bar and the tray do to the application's window, for QML as WindowActions.
+// They act on the window they are given, the page's own, never on one found by its title; the
+// exit is an orderly quit of the event loop with code 0.
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <QWindow>
+
+namespace stelo {
+
+class WindowActions : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    explicit WindowActions(QObject *parent = nullptr);
+
+    // Minimised, then hidden (to the tray); false when it was not shown.
+    Q_INVOKABLE static bool hide(QWindow *window);
+    // Shown again, raised and activated.
+    Q_INVOKABLE static void restore(QWindow *window);
+    Q_INVOKABLE static void exitApplication();
+};
+
+} // namespace stelo

@@ -1,0 +1,71 @@
+import QtQuick
+import Stelo
+
+// One statement of the agreement dialog: a tick box, the lead text and the document's link. A
+// click on the link opens the document and leaves the tick; a click anywhere else flips it.
+MouseArea {
+    id: row
+
+    property bool checked: false
+    property string leadText
+    property string linkText
+    property string linkUrl
+
+    signal toggled
+
+    implicitWidth: content.implicitWidth
+    implicitHeight: content.implicitHeight
+    cursorShape: Qt.PointingHandCursor
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: leadText + linkText
+    Accessible.checked: checked
+    onClicked: row.toggled()
+
+    Row {
+        id: content
+        spacing: Units.dp(12)
+
+        Rectangle {
+            objectName: "tickBox"
+            anchors.verticalCenter: parent.verticalCenter
+            width: Units.dp(28)
+            height: Units.dp(28)
+            radius: Units.dp(4)
+            border.width: Units.dp(2)
+            border.color: row.checked ? XColors.primary : "#80FFFFFF"
+            color: row.checked ? XColors.primary : "transparent"
+
+            BrandSvgAsset {
+                anchors.centerIn: parent
+                width: Units.dp(18)
+                height: Units.dp(18)
+                visible: row.checked
+                path: "images/ic_check.svg"
+            }
+        }
+
+        // The link follows the lead text directly.
+        Row {
+            anchors.verticalCenter: parent.verticalCenter
+
+            StyledText {
+                textStyle: XFonts.t24(400)
+                text: row.leadText
+            }
+
+            StyledText {
+                objectName: "link"
+                textStyle: XFonts.t24(400, XColors.primary)
+                text: row.linkText
+
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    Accessible.role: Accessible.Link
+                    Accessible.name: row.linkText
+                    onClicked: Links.openLink(row.linkUrl)
+                }
+            }
+        }
+    }
+}

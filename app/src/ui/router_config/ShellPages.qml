@@ -1,0 +1,48 @@
+import QtQuick
+import Stelo
+
+// The page of each shell route, from the router's match of its location. Every match is one of
+// the shell's routes ("/modelViewer" is the last).
+QtObject {
+    readonly property Component placeholder: Component {
+        PlaceholderPage {}
+    }
+
+    function pageFor(match) {
+        switch (match.path) {
+        case "/game":
+            return page("GamePage", "GamePage");
+        case "/game/detail":
+            return {
+                component: placeholder,
+                properties: {
+                    objectName: "GameDetailPage",
+                    title: "GameDetailPage",
+                    parameters: {
+                        gameId: match.gameId,
+                        appId: match.appId,
+                        platform: match.platform
+                    }
+                }
+            };
+        case "/video3d":
+            return page("VideoPage", "VideoPage");
+        case "/videoOrvex":
+            return page("VideoOrvexPage", "Orvex视频3D正在开发中，敬请期待");
+        case "/model3d":
+            return page("Model3dPage", "3D模型AI生成器正在开发中，敬请期待");
+        default:
+            return page("ModelViewerPage", "3D模型查看器正在开发中，敬请期待");
+        }
+    }
+
+    function page(name, title) {
+        return {
+            component: placeholder,
+            properties: {
+                objectName: name,
+                title: title
+            }
+        };
+    }
+}

@@ -1,0 +1,8 @@
+#include "ui/router_config/fade_transition.h"
+
+namespace stelo {
+
+FadeTransition::FadeTransition(QObject *parent)
+    : QObject(parent) {}
+
+} // namespace stelo

@@ -1,0 +1,25 @@
+#include "ui/shell/engine_services.h"
+
+#include "ui/theme/brand_svg_image_provider.h"
+#include "ui/theme/font_registry.h"
+
+#include <QQmlEngine>
+
+#include <qcoroqml.h>
+
+namespace stelo {
+
+void EngineServices::install(QQmlEngine *engine) {
+    // The Stelo module lives in the resources, where this Qt version does not look by default.
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine->addImageProvider(BrandSvgImageProvider::providerId(), new BrandSvgImageProvider());
+    FontRegistry::ensureRegistered();
+    // QML awaits the operations of the view models through QCoro's task type.
+    static const bool coroutineTypes = [] {
+        QCoro::Qml::registerTypes();
+        return true;
+    }();
+    Q_UNUSED(coroutineTypes);
+}
+
+} // namespace stelo

@@ -1,0 +1,62 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Stelo
+
+// A small coloured label chip; with `marker` a spur at its lower left (the chip's lower left
+// corner is then square). Text in `textStyle`, else the sub-priority info role in `textColor`.
+Row {
+    id: tips
+
+    property string text
+    property color backgroundColor: XColors.primary
+    property color textColor: XColors.onPrimary
+    property bool marker: false
+    property var textStyle
+
+    // The spur overlaps the chip by one unit.
+    spacing: -Units.dp(1)
+
+    Item {
+        visible: tips.marker
+        anchors.bottom: parent.bottom
+        width: Units.dp(5)
+        height: Units.dp(5)
+
+        BrandSvgAsset {
+            id: spur
+            anchors.fill: parent
+            path: "images/ic_triangle_2.svg"
+            visible: false
+        }
+        ColorOverlay {
+            anchors.fill: parent
+            source: spur
+            color: tips.backgroundColor
+        }
+    }
+
+    Rectangle {
+        objectName: "tipsBox"
+        anchors.bottom: parent.bottom
+        width: label.implicitWidth + 2 * Units.dp(4)
+        height: label.implicitHeight + 2 * Units.dp(4)
+        radius: Units.dp(4)
+        color: tips.backgroundColor
+
+        Rectangle {
+            visible: tips.marker
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            width: parent.radius
+            height: parent.radius
+            color: tips.backgroundColor
+        }
+
+        StyledText {
+            id: label
+            anchors.centerIn: parent
+            text: tips.text
+            textStyle: tips.textStyle !== undefined ? tips.textStyle : XTheme.fontSubPriorityInfo(tips.textColor)
+        }
+    }
+}

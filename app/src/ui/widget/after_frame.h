@@ -1,0 +1,31 @@
+#pragma once
+
+// Tells QML when the window's next frame has been drawn: `arm(window)`, then `drawn` once, on
+// the UI thread. (The window reports frames from its render thread.)
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <QQuickWindow>
+
+namespace stelo {
+
+class AfterFrame : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    explicit AfterFrame(QObject *parent = nullptr);
+
+    Q_INVOKABLE void arm(QQuickWindow *window);
+
+signals:
+    void drawn();
+
+private:
+    QMetaObject::Connection m_connection;
+};
+
+} // namespace stelo

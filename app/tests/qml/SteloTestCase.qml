@@ -1,0 +1,29 @@
+import QtQuick
+import QtTest
+import Stelo
+
+// Every QML test runs in the shown window at a scale of one pixel per unit and fails on any
+// warning printed while it ran.
+TestCase {
+    when: windowShown
+
+    function init() {
+        Units.scale = 1;
+        TestSupport.takeWarnings();
+    }
+
+    function cleanup() {
+        compare(TestSupport.takeWarnings(), []);
+    }
+
+    function rgba(color) {
+        return [Math.round(color.r * 255), Math.round(color.g * 255), Math.round(color.b * 255), Math.round(color.a * 255)];
+    }
+
+    function comparePixel(x, y, expected, what) {
+        const got = rgba(TestSupport.pixel(x, y));
+        const want = rgba(Qt.color(expected));
+        for (let i = 0; i < 4; ++i)
+            verify(Math.abs(got[i] - want[i]) <= 2, what + ": pixel " + got + " expected " + want);
+    }
+}

@@ -1,0 +1,53 @@
+// The QML tests: Qt Quick Test over the tst_*.qml files of this folder, in a real window (xcb
+// under Xvfb, OpenGL through Mesa), against a throw-away prefix with an open preferences store.
+
+#include "dimension/dimension.h"
+#include "qml_test_support.h"
+#include "support/await.h"
+#include "support/temp_prefix.h"
+#include "ui/shell/engine_services.h"
+#include "utils/sp/sp_util.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QThread>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+#include <clocale>
+
+Q_IMPORT_QML_PLUGIN(SteloPlugin)
+
+namespace stelo::test {
+
+class QmlTestSetup : public QObject {
+    Q_OBJECT
+
+public:
+    QmlTestSetup() {
+        TempPrefix::installProcessDefault();
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        QmlTestSupport::installMessageHandler();
+    }
+
+public slots:
+    void applicationAvailable() {
+        QThread::currentThread()->setObjectName(QStringLiteral("main"));
+        std::setlocale(LC_NUMERIC, "C");
+        Dimension::getInstance().initDimension();
+        test::await(SpUtil::getInstance().init());
+    }
+
+    void qmlEngineAvailable(QQmlEngine *engine) {
+        EngineServices::install(engine);
+        qmlRegisterType<TestViewModel>("SteloTest", 1, 0, "TestViewModel");
+        engine->rootContext()->setContextProperty(QStringLiteral("TestSupport"), new QmlTestSupport(engine));
+    }
+};
+
+} // namespace stelo::test
+
+QUICK_TEST_MAIN_WITH_SETUP(stelo_qml, stelo::test::QmlTestSetup)
+
+#include "qml_test_main.moc"

@@ -1,0 +1,123 @@
+#include "qml_test_support.h"
+
+#include "dimension/dimension.h"
+#include "support/await.h"
+#include "ui/dialog/agreement_state.h"
+#include "ui/router_config/stelo_router_config.h"
+#include "utils/sp/sp_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <utility>
+
+namespace stelo::test {
+namespace {
+
+QMutex s_mutex;
+QStringList s_warnings;
+
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        QMutexLocker lock(&s_mutex);
+        s_warnings << message;
+    }
+    qt_message_output(type, context, message);
+}
+
+const QByteArray kRecorder = "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$OPENER_LOG\"\n";
+
+} // namespace
+
+QmlTestSupport::QmlTestSupport(QObject *parent)
+    : QObject(parent) {
+    const QString opener = m_openerDir.path() + QStringLiteral("/opener");
+    QFile script(opener);
+    if (script.open(QIODevice::WriteOnly)) {
+        script.write(kRecorder);
+        script.close();
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+    }
+    m_openerLog = m_openerDir.path() + QStringLiteral("/opened.txt");
+    qputenv("STELO_OPENER", opener.toUtf8());
+    qputenv("OPENER_LOG", m_openerLog.toUtf8());
+    QDir().mkpath(screensDir());
+}
+
+QString QmlTestSupport::screensDir() {
+    return QStringLiteral(STELO_BINARY_DIR "/screens");
+}
+
+void QmlTestSupport::installMessageHandler() {
+    qInstallMessageHandler(&collect);
+}
+
+bool QmlTestSupport::grab(QQuickItem *item, const QString &name) {
+    if (item == nullptr || item->window() == nullptr) {
+        return false;
+    }
+    m_grab = item->window()->grabWindow();
+    return m_grab.save(screensDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+QColor QmlTestSupport::pixel(qreal x, qreal y) const {
+    const qreal ratio = m_grab.devicePixelRatio();
+    return m_grab.pixelColor(qRound(x * ratio), qRound(y * ratio));
+}
+
+int QmlTestSupport::lightPixels(qreal x, qreal y, qreal width, qreal height) const {
+    const qreal ratio = m_grab.devicePixelRatio();
+    const QRect area =
+        QRect(qRound(x * ratio), qRound(y * ratio), qRound(width * ratio), qRound(height * ratio))
+            .intersected(m_grab.rect());
+    int light = 0;
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        for (int column = area.left(); column <= area.right(); ++column) {
+            const QColor color = m_grab.pixelColor(column, row);
+            light += color.red() > 160 && color.green() > 160 && color.blue() > 160 ? 1 : 0;
+        }
+    }
+    return light;
+}
+
+SteloRouter *QmlTestSupport::newRouter() {
+    return new SteloRouter(this);
+}
+
+QStringList QmlTestSupport::takeWarnings() {
+    QMutexLocker lock(&s_mutex);
+    return std::exchange(s_warnings, {});
+}
+
+void QmlTestSupport::setProduct(const QString &product) {
+    Dimension::getInstance().initDimensionFrom({QStringLiteral("cn"), QStringLiteral("quorra"), product,
+                                                QStringLiteral("production"), QStringLiteral("official")});
+}
+
+void QmlTestSupport::resetAgreement() {
+    AgreementState::instance().reset();
+}
+
+void QmlTestSupport::setStoredBool(const QString &key, bool value) {
+    test::await(SpUtil::getInstance().setBool(key, value));
+}
+
+bool QmlTestSupport::fileBool(const QString &key) {
+    SpUtil fresh;
+    test::await(fresh.init());
+    return fresh.getBool(key);
+}
+
+QStringList QmlTestSupport::openedAddresses() const {
+    QFile file(m_openerLog);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace stelo::test

@@ -1,0 +1,68 @@
+#pragma once
+
+// What the QML tests need from C++, as the context property TestSupport: screenshots of the whole
+// window (overlays included) written to build/<preset>/screens and read back by pixel, the QML
+// warnings printed since the last look, the edition, the agreement's run state, the preferences
+// file, and a recording opener for links.
+
+#include "ui/mvvm/base_view_model.h"
+#include "ui/router_config/stelo_router_config.h"
+
+#include <QColor>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <QQuickItem>
+
+namespace stelo::test {
+
+// A page view model whose state the test sets.
+class TestViewModel : public BaseViewModel {
+    Q_OBJECT
+
+public:
+    using BaseViewModel::BaseViewModel;
+
+    Q_INVOKABLE void setState(int state) { changeState(static_cast<PageState::Value>(state)); }
+};
+
+class QmlTestSupport : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString screensDir READ screensDir CONSTANT)
+
+public:
+    explicit QmlTestSupport(QObject *parent = nullptr);
+
+    static QString screensDir();
+
+    // Grabs the window of the item, saves it as screens/<name>.png and keeps it for pixel().
+    Q_INVOKABLE bool grab(QQuickItem *item, const QString &name);
+    // A pixel of the last grab, at window coordinates.
+    Q_INVOKABLE QColor pixel(qreal x, qreal y) const;
+    // How many pixels of the last grab inside the rectangle are light (all channels above 160).
+    Q_INVOKABLE int lightPixels(qreal x, qreal y, qreal width, qreal height) const;
+    // A router of its own for one test.
+    Q_INVOKABLE stelo::SteloRouter *newRouter();
+    // The warnings printed since the last call.
+    Q_INVOKABLE QStringList takeWarnings();
+    // "stelo" (full) or "steloLite".
+    Q_INVOKABLE void setProduct(const QString &product);
+    Q_INVOKABLE void resetAgreement();
+    Q_INVOKABLE void setStoredBool(const QString &key, bool value);
+    // The stored value as a fresh store reads it back from the file.
+    Q_INVOKABLE bool fileBool(const QString &key);
+    // The addresses the opener was called with.
+    Q_INVOKABLE QStringList openedAddresses() const;
+
+    static void installMessageHandler();
+
+private:
+    QTemporaryDir m_openerDir;
+    QString m_openerLog;
+    QImage m_grab;
+};
+
+} // namespace stelo::test

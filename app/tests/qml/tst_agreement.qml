@@ -1,0 +1,118 @@
+import QtQuick
+import QtTest
+import Stelo
+
+Rectangle {
+    id: root
+    width: 960
+    height: 600
+    color: "#303030"
+
+    Rectangle {
+        id: backdrop
+        anchors.fill: parent
+        color: "#303030"
+        Text { anchors.centerIn: parent; text: "behind"; color: "white"; font.pixelSize: 80 }
+    }
+
+    Component {
+        id: agreementComponent
+        AgreementDialog {
+            Component.onCompleted: dialog.blurSource = backdrop
+        }
+    }
+
+    SteloTestCase {
+        id: testCase
+        name: "Agreement"
+
+        SignalSpy { id: acceptedSpy; target: Agreement; signalName: "acceptedChanged" }
+
+        function init() {
+            Units.scale = 0.6;
+            TestSupport.takeWarnings();
+            TestSupport.setProduct("stelo");
+            TestSupport.resetAgreement();
+            TestSupport.setStoredBool("_agreement_accepted", false);
+            acceptedSpy.clear();
+        }
+
+        function cleanup() {
+            Units.scale = 1;
+            TestSupport.setProduct("stelo");
+            compare(TestSupport.takeWarnings(), []);
+        }
+
+        function test_firstRunNeedsBothTicksThenStoresTheAcceptance() {
+            const agreement = createTemporaryObject(agreementComponent, root);
+            agreement.showIfNeeded();
+            verify(!agreement.dialog.showing);
+            tryVerify(() => agreement.dialog.opened && agreement.dialog.contentItem !== null);
+            const panel = agreement.dialog.contentItem;
+            const enter = findChild(panel, "enterButton");
+            const userRow = findChild(panel, "userAgreementRow");
+            const privacyRow = findChild(panel, "privacyRow");
+            tryVerify(() => enter.width > 0 && findChild(panel, "agreementLogo").status === Image.Ready);
+            compare(panel.width, 540);
+            wait(200);
+            verify(TestSupport.grab(root, "agreement_before"));
+            let corner = enter.mapToItem(root, 6, enter.height / 2);
+            // White at 10 % over the dark panel: no brand colour yet.
+            verify(TestSupport.pixel(corner.x, corner.y).b < 0.5, "disabled button");
+
+            mouseClick(enter);
+            verify(!Agreement.accepted);
+            mouseClick(userRow, 5, userRow.height / 2);
+            verify(panel.userAgreementChecked);
+            mouseClick(enter);
+            verify(!Agreement.accepted);
+            mouseClick(userRow, 5, userRow.height / 2);
+            verify(!panel.userAgreementChecked);
+
+            // The link opens the page and leaves the tick.
+            const link = findChild(userRow, "link");
+            mouseClick(link);
+            tryVerify(() => TestSupport.openedAddresses().length === 1, 5000);
+            compare(TestSupport.openedAddresses()[0], F.userAgreementUrl);
+            verify(!panel.userAgreementChecked);
+
+            mouseClick(userRow, 5, userRow.height / 2);
+            mouseClick(privacyRow, 5, privacyRow.height / 2);
+            verify(panel.bothChecked);
+            waitForRendering(panel);
+            wait(100);
+            verify(TestSupport.grab(root, "agreement_after"));
+            corner = enter.mapToItem(root, 6, enter.height / 2);
+            // Taps send no pointer moves, so the button may still count as hovered.
+            comparePixel(corner.x, corner.y, MouseStateColorExt.getColor(enter.mouseState, XColors.primary), "enabled button");
+            const tick = findChild(privacyRow, "tickBox").mapToItem(root, 3, 3);
+            comparePixel(tick.x, tick.y, XColors.primary, "tick");
+
+            mouseClick(root, 10, 10);
+            verify(agreement.dialog.showing);
+            mouseClick(enter);
+            verify(Agreement.accepted);
+            compare(acceptedSpy.count, 1);
+            verify(!agreement.dialog.showing);
+            tryVerify(() => TestSupport.fileBool("_agreement_accepted"), 5000);
+        }
+
+        function test_storedAcceptanceSkipsTheDialog() {
+            TestSupport.setStoredBool("_agreement_accepted", true);
+            const agreement = createTemporaryObject(agreementComponent, root);
+            agreement.showIfNeeded();
+            verify(Agreement.accepted);
+            compare(acceptedSpy.count, 1);
+            wait(100);
+            verify(!agreement.dialog.showing);
+        }
+
+        function test_liteEditionNeverShowsIt() {
+            TestSupport.setProduct("steloLite");
+            const agreement = createTemporaryObject(agreementComponent, root);
+            agreement.showIfNeeded();
+            wait(100);
+            verify(!agreement.dialog.showing);
+        }
+    }
+}

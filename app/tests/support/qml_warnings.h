@@ -1,0 +1,29 @@
+#pragma once
+
+// Collects every warning Qt and QML print while it lives; a page must load without any.
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+class QQuickItem;
+
+namespace stelo::test {
+
+class WarningCollector {
+public:
+    WarningCollector();
+    ~WarningCollector();
+    WarningCollector(const WarningCollector &) = delete;
+    WarningCollector &operator=(const WarningCollector &) = delete;
+
+    static QStringList warnings();
+
+private:
+    QtMessageHandler m_previous;
+};
+
+// Searches the visual tree: pages made by a Loader hang below it only as visual children.
+QQuickItem *findItemBelow(QQuickItem *item, const QString &objectName);
+
+} // namespace stelo::test
