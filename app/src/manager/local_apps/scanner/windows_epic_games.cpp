@@ -209,7 +209,8 @@ QCoro::Task<QList<LocalApp>> WindowsEpicGames::scanLocalApps() {
 QList<LocalApp> WindowsEpicGames::_parseLauncherInstalledDat(const QString &installList,
                                                              const QString &manifests) {
     QList<LocalApp> apps;
-    const std::optional<QJsonObject> list = readJsonObject(installList, launcher_limits::epicInstallListBytes);
+    const std::optional<QJsonObject> list =
+        readJsonObject(installList, launcher_limits::epicInstallListBytes);
     if (!list) {
         return apps;
     }

@@ -134,7 +134,8 @@ std::optional<LocalApp> listApp(const VortiaGameListItem &item) {
 // The entries of a game list file; nothing when it is missing, unreadable or not a list.
 std::optional<QList<VortiaGameListItem>> gameListItems(const QString &path, const QString &logName) {
     QString error;
-    const std::optional<QByteArray> bytes = readFileBounded(path, launcher_limits::vortiaGameListBytes, &error);
+    const std::optional<QByteArray> bytes =
+        readFileBounded(path, launcher_limits::vortiaGameListBytes, &error);
     const std::optional<VortiaGameList> list =
         bytes ? VortiaGameList::fromJson(*bytes, &error) : std::nullopt;
     if (!list) {
