@@ -70,7 +70,10 @@ void fullPath(benchmark::State &state) {
             return;
         }
         window->setProperty("player", QVariant::fromValue(&player));
-        QTest::qWaitForWindowExposed(window.get());
+        if (!QTest::qWaitForWindowExposed(window.get())) {
+            state.SkipWithError("the window was not shown");
+            return;
+        }
         stelo::ZContainerManager::getInstance().setEnableZ(true);
         auto *texture = window->findChild<stelo::VideoTextureItem *>();
         QElapsedTimer clock;
@@ -79,7 +82,10 @@ void fullPath(benchmark::State &state) {
         QObject::connect(&player, &stelo::Player::playingChanged,
                          [&](bool playing) { ended = !playing && clock.elapsed() > 2000; });
         auto open = player.open({{{g_clip, {}}}, 0});
-        QTest::qWaitFor([&] { return ended; }, (kSeconds + 20) * 1000);
+        if (!QTest::qWaitFor([&] { return ended; }, (kSeconds + 20) * 1000)) {
+            state.SkipWithError("the clip did not end in time");
+            return;
+        }
         const double seconds = clock.elapsed() / 1000.0;
         state.counters["frames_in_clip"] = kSeconds * kRate;
         state.counters["frames_shown"] = texture != nullptr ? texture->framesShown() : 0;
