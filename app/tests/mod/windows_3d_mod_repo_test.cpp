@@ -185,6 +185,10 @@ TEST_F(ModRepoTest, TheAutomaticCheckReloadsOnlyAfterTheInterval) {
     now += 1;
     await(mods._autoCheckAndUpdateModsInternal());
     EXPECT_EQ(listRequests(), before + 1);
+    // The clock set back a minute: the stored time lies in the future and counts as expired.
+    now -= 60000;
+    await(mods._autoCheckAndUpdateModsInternal());
+    EXPECT_EQ(listRequests(), before + 2);
 }
 
 } // namespace

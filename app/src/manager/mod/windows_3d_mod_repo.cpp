@@ -226,7 +226,9 @@ QCoro::Task<> Windows3DModRepo::_autoCheckAndUpdateModsInternal() {
     const qint64 now = m_services.nowMs();
     log.d(logTag, QStringLiteral("_autoCheckAndUpdateMods lastUpdateTime %1, currentTime %2")
                       .arg(localTime(last), localTime(now)));
-    if (now - last > m_services.modListCheckInterval.count()) {
+    // A stored time in the future (the clock was set back) counts as expired: it would otherwise
+    // block reloads until the clock caught up.
+    if (last > now || now - last > m_services.modListCheckInterval.count()) {
         log.d(logTag, QStringLiteral("now is %1, need update").arg(localTime(now)));
         co_await loadModList();
     } else {
