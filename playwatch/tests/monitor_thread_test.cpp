@@ -151,7 +151,9 @@ TEST_F(MonitorThreadTest, StopWithoutLoopAndStartOnAnEmptyRegistry) {
     EXPECT_FALSE(monitor->isMonitoring());
     monitor->StartMonitoring();
     ASSERT_TRUE(waitUntil([&] { return !monitor->isMonitoring(); }));
-    EXPECT_NE(traces.text().find("MonitorLoop exiting (games: 0)\n"), std::string::npos);
+    // The loop clears its flag before it writes its last line.
+    EXPECT_TRUE(waitUntil(
+        [&] { return traces.text().find("MonitorLoop exiting (games: 0)\n") != std::string::npos; }));
     EXPECT_EQ(occurrences(traces.text(), "StopMonitoring join"), 0u);
 }
 
