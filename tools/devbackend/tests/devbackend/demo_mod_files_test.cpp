@@ -52,7 +52,7 @@ TEST_F(DemoModFilesTest, ServesModArchivesAndConfigurationFiles) {
         EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name;
     }
 
-    const auto [configStatus, config] = get(QStringLiteral("/configs/glacier_run.ini"));
+    const auto [configStatus, config] = get(QStringLiteral("/configs/night_tram.ini"));
     EXPECT_EQ(configStatus, 200);
     EXPECT_TRUE(config.contains("[3D]"));
 

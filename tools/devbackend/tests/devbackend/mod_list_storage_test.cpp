@@ -28,22 +28,28 @@ protected:
     HttpClient client;
 };
 
-TEST_F(ModListStorageTest, ServesTheDemoListsWithAddressesBackAtTheBackend) {
+TEST_F(ModListStorageTest, ServesTheDemoListsWithEveryFileTheyName) {
     const SteloList current = list(QStringLiteral("/storage/modlist/stelo_mod_list.json"));
-    QStringList steamIds;
+    QStringList ids;
     for (const SteloGameBean &entry : current.games) {
-        steamIds << SteloGameBeanExt::gamePlatformInfo(entry)->platformGameId;
+        ids << SteloGameBeanExt::gamePlatformInfo(entry)->platformGameId;
+        QStringList files;
         if (entry.modFile) {
             EXPECT_TRUE(entry.modFile->url.startsWith(backend.origin() + QStringLiteral("/mods/")));
+            files << entry.modFile->url;
         }
         if (entry.configFile) {
             EXPECT_TRUE(entry.configFile->url.startsWith(backend.origin() + QStringLiteral("/configs/")));
+            files << entry.configFile->url;
+        }
+        for (const QString &url : files) {
+            EXPECT_NO_THROW(get(url.mid(backend.origin().size()))) << url.toStdString();
         }
     }
-    // The demo prefix's Steam games, and one that it does not hold.
-    EXPECT_EQ(steamIds,
-              (QStringList{QStringLiteral("2310"), QStringLiteral("4420"), QStringLiteral("5530"),
-                           QStringLiteral("7040"), QStringLiteral("8810"), QStringLiteral("9910")}));
+    // The demo prefix's Steam games with one that it does not hold, then an Epic and a Vortia game.
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("2310"), QStringLiteral("4420"), QStringLiteral("5530"),
+                                QStringLiteral("7040"), QStringLiteral("8810"), QStringLiteral("9910"),
+                                QStringLiteral("Sandpiper"), QStringLiteral("vt-1007")}));
     EXPECT_EQ(list(QStringLiteral("/storage/modlist/stelo_mod_list_beta.json")).games.size(),
               current.games.size());
     EXPECT_EQ(list(QStringLiteral("/storage/modlist/stelo_mod_list_v1.json")).games.size(), 3);
