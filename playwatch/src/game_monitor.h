@@ -9,13 +9,13 @@
 // games lock held, because the loop needs that lock to see that it must end. The sink lock (in
 // EventSinkSlot) is never held together with either.
 
-#include "event_sink_slot.h"
 #include "game_instance.h"
 #include "game_state_machine.h"
 #include "monitor_clock.h"
 #include "system_probes.h"
 
 #include "engine/encodable_value.h"
+#include "engine/event_sink_slot.h"
 
 #include <atomic>
 #include <chrono>
@@ -28,6 +28,8 @@
 #include <vector>
 
 namespace playwatch {
+
+using stelo::engine::EventSinkSlot;
 
 struct MonitorSettings {
     std::chrono::milliseconds tick{1000};

@@ -4,7 +4,6 @@
 // application registers games, and the event channel "playwatch/event", on which the monitor
 // sends the status of every registered game whenever one of them changes state.
 
-#include "event_sink_slot.h"
 #include "game_monitor.h"
 
 #include "engine/event_channel.h"

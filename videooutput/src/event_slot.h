@@ -1,31 +1,18 @@
 #pragma once
 
-// The sink of the "com.tessmark/event" subscription, shared by the channel thread that fills it
-// and the render thread that reports through it; sending and replacing share one lock.
+// Serves the "com.tessmark/event" subscription: a listen fills the shared slot that the channel
+// and render threads report through, a cancel empties it.
 
 #include "engine/event_channel.h"
+#include "engine/event_sink_slot.h"
 
 #include <memory>
-#include <mutex>
-#include <string>
 
 namespace videooutput {
 
-class EventSlot {
-public:
-    void set(std::unique_ptr<stelo::engine::EventSink> sink);
-    // A text event when someone listens; nothing otherwise.
-    void send(const std::string &text);
-
-private:
-    std::mutex m_mutex;
-    std::unique_ptr<stelo::engine::EventSink> m_sink;
-};
-
-// Serves the channel: a listen fills the slot, a cancel empties it.
 class EventSlotHandler : public stelo::engine::StreamHandler {
 public:
-    explicit EventSlotHandler(std::shared_ptr<EventSlot> slot)
+    explicit EventSlotHandler(std::shared_ptr<stelo::engine::EventSinkSlot> slot)
         : m_slot(std::move(slot)) {}
 
 protected:
@@ -36,7 +23,7 @@ protected:
     OnCancelInternal(const stelo::engine::EncodableValue &arguments) override;
 
 private:
-    std::shared_ptr<EventSlot> m_slot;
+    std::shared_ptr<stelo::engine::EventSinkSlot> m_slot;
 };
 
 } // namespace videooutput

@@ -34,7 +34,7 @@ public:
     struct Services {
         std::shared_ptr<stelo::engine::BinaryMessenger> messenger;
         std::shared_ptr<stelo::engine::RemoteTextures> textures;
-        std::shared_ptr<EventSlot> events;
+        std::shared_ptr<stelo::engine::EventSinkSlot> events;
     };
 
     // Takes over the libmpv client. Null when the host refuses the texture.

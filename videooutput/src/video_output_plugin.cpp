@@ -57,7 +57,7 @@ std::optional<OutputSettings> parseSettings(const EncodableValue &arguments) {
 
 void VideoOutputPlugin::RegisterWithRegistrar(stelo::engine::PluginRegistrar *registrar) {
     const auto &messenger = registrar->messenger();
-    auto events = std::make_shared<EventSlot>();
+    auto events = std::make_shared<stelo::engine::EventSinkSlot>();
     auto plugin = std::make_unique<VideoOutputPlugin>(
         [registrar](int64_t handle) { return registrar->playerClient(handle); },
         VideoOutput::Services{messenger, registrar->textures(), events});
