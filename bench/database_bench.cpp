@@ -50,7 +50,7 @@ void BM_PutAllNewLocalApps(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
-        auto database = LocalDatabase::open(databaseFile(dir));
+        auto database = test::await(LocalDatabase::open(databaseFile(dir)));
         auto apps = scannedApps(state.range(0));
         state.ResumeTiming();
         test::await(database->localApps().putAll(apps));
@@ -63,7 +63,7 @@ void BM_PutAllNewLocalApps(benchmark::State &state) {
 
 void BM_PutAllStoredLocalApps(benchmark::State &state) {
     QTemporaryDir dir;
-    auto database = LocalDatabase::open(databaseFile(dir));
+    auto database = test::await(LocalDatabase::open(databaseFile(dir)));
     const auto apps = scannedApps(state.range(0));
     test::await(database->localApps().putAll(apps));
     for (auto _ : state) {
@@ -74,7 +74,7 @@ void BM_PutAllStoredLocalApps(benchmark::State &state) {
 
 void BM_ReadAllLocalApps(benchmark::State &state) {
     QTemporaryDir dir;
-    auto database = LocalDatabase::open(databaseFile(dir));
+    auto database = test::await(LocalDatabase::open(databaseFile(dir)));
     test::await(database->localApps().putAll(scannedApps(state.range(0))));
     for (auto _ : state) {
         benchmark::DoNotOptimize(test::await(database->localApps().readAll()));
@@ -85,9 +85,10 @@ void BM_ReadAllLocalApps(benchmark::State &state) {
 // Opening includes the page check that finds a damaged file.
 void BM_OpenDatabase(benchmark::State &state) {
     QTemporaryDir dir;
-    test::await(LocalDatabase::open(databaseFile(dir))->localApps().putAll(scannedApps(state.range(0))));
+    test::await(
+        test::await(LocalDatabase::open(databaseFile(dir)))->localApps().putAll(scannedApps(state.range(0))));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(LocalDatabase::open(databaseFile(dir)));
+        benchmark::DoNotOptimize(test::await(LocalDatabase::open(databaseFile(dir))));
     }
 }
 

@@ -4,6 +4,8 @@
 // libmpv's dropped frames, beside `mpv --vo=null` playing the same clip in the same run.
 // Run under `xvfb-run -a -s "-screen 0 1920x1080x24"`.
 
+#include "../app/tests/support/await.h"
+#include "dimension/dimension.h"
 #include "engine_bridge/host_runner.h"
 #include "manager/win3d/windows_video_shader_repo.h"
 #include "ui/widget/video/video_texture_item.h"
@@ -57,25 +59,26 @@ void fullPath(benchmark::State &state) {
     static auto *runner = new stelo::HostRunner(plugins.path());
     (void)runner;
     stelo::initPlayerBinding();
-    auto shaders = stelo::WindowsVideoShaderRepo::getInstance().init();
+    stelo::test::await(stelo::WindowsVideoShaderRepo::getInstance().init());
     for (auto _ : state) {
         stelo::Player player({QStringLiteral("null"), QStringLiteral("null"), QStringLiteral("error")});
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
         component.setData(kScene, QUrl(QStringLiteral("qrc:/video_playback_bench.qml")));
-        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        // The body takes its player when it is made, as on the player page.
+        std::unique_ptr<QQuickWindow> window(
+            qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
+                {{QStringLiteral("player"), QVariant::fromValue(&player)}})));
         if (!window) {
             state.SkipWithError(component.errorString().toStdString().c_str());
             return;
         }
-        window->setProperty("player", QVariant::fromValue(&player));
         if (!QTest::qWaitForWindowExposed(window.get())) {
             state.SkipWithError("the window was not shown");
             return;
         }
         stelo::ZContainerManager::getInstance().setEnableZ(true);
-        auto *texture = window->findChild<stelo::VideoTextureItem *>();
         QElapsedTimer clock;
         clock.start();
         bool ended = false;
@@ -87,8 +90,13 @@ void fullPath(benchmark::State &state) {
             return;
         }
         const double seconds = clock.elapsed() / 1000.0;
+        auto *texture = window->findChild<stelo::VideoTextureItem *>();
+        if (texture == nullptr) {
+            state.SkipWithError("the video body made no texture item");
+            return;
+        }
         state.counters["frames_in_clip"] = kSeconds * kRate;
-        state.counters["frames_shown"] = texture != nullptr ? texture->framesShown() : 0;
+        state.counters["frames_shown"] = texture->framesShown();
         state.counters["mpv_dropped"] = player.getProperty(QStringLiteral("frame-drop-count")).toDouble();
         state.counters["seconds"] = seconds;
         stelo::ZContainerManager::getInstance().setEnableZ(false);
@@ -123,6 +131,7 @@ int main(int argc, char **argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    stelo::Dimension::getInstance().initDimension();
     QTemporaryDir folder;
     g_clip = folder.filePath(QStringLiteral("clip_1080p30.mp4"));
     QProcess::execute(QStringLiteral("ffmpeg"),

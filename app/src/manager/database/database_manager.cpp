@@ -34,9 +34,9 @@ QCoro::Task<> DatabaseManager::initInternal() {
     if (!QDir().mkpath(folder)) {
         throw DatabaseError(QStringLiteral("cannot create the database folder ") + folder);
     }
-    m_database = LocalDatabase::open(folder + QLatin1Char('/') + fileName());
+    const QString filePath = folder + QLatin1Char('/') + fileName();
+    m_database = co_await LocalDatabase::open(filePath);
     log.d(tag(), "init end");
-    co_return;
 }
 
 } // namespace stelo

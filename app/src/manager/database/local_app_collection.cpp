@@ -4,11 +4,11 @@
 
 namespace stelo {
 
-LocalAppCollection::LocalAppCollection(QSqlDatabase *connection)
-    : Collection<LocalApp>(connection, QStringLiteral("LocalApp"), localAppColumns()) {}
+LocalAppCollection::LocalAppCollection(DatabaseThread *thread, QSqlDatabase *connection)
+    : Collection<LocalApp>(thread, connection, QStringLiteral("LocalApp"), localAppColumns()) {}
 
 QCoro::Task<QList<LocalAppCollection::Ptr>> LocalAppCollection::readSelected() const {
-    co_return readWhereTrue(QStringLiteral("select"));
+    co_return co_await readWhereTrue(QStringLiteral("select"));
 }
 
 } // namespace stelo

@@ -8,7 +8,7 @@ namespace stelo {
 // The LocalApp collection, which alone is also read by its select flag.
 class LocalAppCollection : public Collection<LocalApp> {
 public:
-    explicit LocalAppCollection(QSqlDatabase *connection);
+    LocalAppCollection(DatabaseThread *thread, QSqlDatabase *connection);
 
     // The rows whose select is true, in ascending id order.
     QCoro::Task<QList<Ptr>> readSelected() const;

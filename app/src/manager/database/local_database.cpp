@@ -97,26 +97,33 @@ LocalDatabase::Connection::~Connection() {
     QSqlDatabase::removeDatabase(name);
 }
 
-LocalDatabase::LocalDatabase(const QString &filePath)
-    : m_connection(filePath) {
-    if (!m_connection.database.open()) {
-        throw DatabaseError(QStringLiteral("open ") + filePath, m_connection.database.lastError());
-    }
-    configure(m_connection.database);
-    migrateSchema(m_connection.database);
-    m_localApps = std::make_unique<LocalAppCollection>(&m_connection.database);
-    m_steloGameDaos = std::make_unique<Collection<SteloGameDao>>(
-        &m_connection.database, QStringLiteral("SteloGameDao"), steloGameDaoColumns());
-    m_windows3DMedias = std::make_unique<Collection<Windows3DMedia>>(
-        &m_connection.database, QStringLiteral("Windows3DMedia"), windows3DMediaColumns());
+LocalDatabase::LocalDatabase() = default;
+
+LocalDatabase::~LocalDatabase() {
+    m_thread.runAndWait([this] { m_connection.reset(); });
 }
 
-LocalDatabase::~LocalDatabase() = default;
+void LocalDatabase::connect(const QString &filePath) {
+    m_connection.reset();
+    m_connection = std::make_unique<Connection>(filePath);
+    QSqlDatabase &database = m_connection->database;
+    if (!database.open()) {
+        throw DatabaseError(QStringLiteral("open ") + filePath, database.lastError());
+    }
+    configure(database);
+    migrateSchema(database);
+    m_localApps = std::make_unique<LocalAppCollection>(&m_thread, &database);
+    m_steloGameDaos = std::make_unique<Collection<SteloGameDao>>(
+        &m_thread, &database, QStringLiteral("SteloGameDao"), steloGameDaoColumns());
+    m_windows3DMedias = std::make_unique<Collection<Windows3DMedia>>(
+        &m_thread, &database, QStringLiteral("Windows3DMedia"), windows3DMediaColumns());
+}
 
-std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &filePath) {
+void LocalDatabase::openOnDatabaseThread(const QString &filePath) {
     try {
-        return std::unique_ptr<LocalDatabase>(new LocalDatabase(filePath));
+        connect(filePath);
     } catch (const DatabaseError &error) {
+        m_connection.reset();
         if (!error.damaged()) {
             throw;
         }
@@ -125,8 +132,18 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString &filePath) {
               QStringLiteral("damaged database %1 moved aside to %2, starting a fresh one")
                   .arg(filePath, aside),
               error);
-        return std::unique_ptr<LocalDatabase>(new LocalDatabase(filePath));
+        connect(filePath);
     }
+}
+
+QCoro::Task<std::unique_ptr<LocalDatabase>> LocalDatabase::open(QString filePath) {
+    std::unique_ptr<LocalDatabase> database(new LocalDatabase());
+    LocalDatabase *opening = database.get();
+    auto work = [opening, filePath] {
+        opening->openOnDatabaseThread(filePath);
+    };
+    co_await database->m_thread.run(std::move(work));
+    co_return database;
 }
 
 } // namespace stelo

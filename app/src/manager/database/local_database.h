@@ -1,15 +1,18 @@
 #pragma once
 
-// The open local database: one SQLite file holding the three collections. Opened on the UI
-// thread and used only there, for the life of the process.
+// The open local database: one SQLite file holding the three collections. Its connection lives
+// on the database thread; the collections are used from the UI thread and await their work.
 
 #include "manager/database/collection.h"
+#include "manager/database/database_thread.h"
 #include "manager/database/local_app_collection.h"
 #include "utils/struct/stelo_game_dao.h"
 #include "utils/struct/windows_3d_media.h"
 
 #include <QSqlDatabase>
 #include <QString>
+
+#include <QCoroTask>
 
 #include <memory>
 
@@ -20,13 +23,16 @@ public:
     // Opens the file, creating it or bringing its schema up to date. A file that SQLite finds
     // damaged is moved aside under a timestamped name and a fresh database takes its place, so
     // that the application keeps working. Other failures throw DatabaseError.
-    static std::unique_ptr<LocalDatabase> open(const QString &filePath);
+    static QCoro::Task<std::unique_ptr<LocalDatabase>> open(QString filePath);
 
     LocalDatabase(const LocalDatabase &) = delete;
     LocalDatabase &operator=(const LocalDatabase &) = delete;
+    // Closes the connection on the database thread, after the work already started.
     ~LocalDatabase();
 
     LocalAppCollection &localApps() { return *m_localApps; }
+    // Where work on the connection itself runs (its settings, maintenance).
+    DatabaseThread &thread() { return m_thread; }
     Collection<SteloGameDao> &steloGameDaos() { return *m_steloGameDaos; }
     Collection<Windows3DMedia> &windows3DMedias() { return *m_windows3DMedias; }
 
@@ -34,7 +40,11 @@ public:
     static constexpr qint64 kMaxSizeBytes = 1024LL * 1024 * 1024;
 
 private:
-    explicit LocalDatabase(const QString &filePath);
+    LocalDatabase();
+    // On the database thread: opens the file (moving a damaged one aside) and builds the
+    // collections.
+    void openOnDatabaseThread(const QString &filePath);
+    void connect(const QString &filePath);
 
     // Closes and unregisters the Qt connection, also when opening fails half-way.
     struct Connection {
@@ -47,7 +57,9 @@ private:
         QSqlDatabase database;
     };
 
-    Connection m_connection;
+    // Declared first, so that it is destroyed last: its jobs may still use the collections.
+    DatabaseThread m_thread;
+    std::unique_ptr<Connection> m_connection;
     std::unique_ptr<LocalAppCollection> m_localApps;
     std::unique_ptr<Collection<SteloGameDao>> m_steloGameDaos;
     std::unique_ptr<Collection<Windows3DMedia>> m_windows3DMedias;

@@ -20,11 +20,16 @@
 #include <QSet>
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 
 #include <algorithm>
+#include <chrono>
 
 namespace stelo {
 namespace {
+
+// How many scanned games are logged between two turns of the event loop.
+constexpr qsizetype kGamesPerSlice = 25;
 
 QSet<std::size_t> hashKeys(const LocalAppList &apps, bool withoutLocalGames) {
     QSet<std::size_t> keys;
@@ -177,7 +182,12 @@ QCoro::Task<LocalAppList> LocalAppsRepo::scanWindowsPlatformGamesAsync() {
     LocalAppList apps;
     for (const LocalAppsScanner &scanner : m_services.scanners) {
         const QList<LocalApp> found = co_await scanner.scanner->scanLocalApps();
-        for (const LocalApp &app : found) {
+        for (qsizetype index = 0; index < found.size(); ++index) {
+            const LocalApp &app = found.at(index);
+            // A line per game is a file write; a long list lets the event loop run in between.
+            if (index > 0 && index % kGamesPerSlice == 0) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            }
             if (!scanner.logOnlyWithIcon || app.iconPath) {
                 log.d(tag(),
                       scanner.logLabel + app.appId + QLatin1Char(' ') + app.iconPath.value_or(app.appName));

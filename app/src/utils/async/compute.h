@@ -25,6 +25,12 @@ namespace detail {
 void startWorker(QThread *thread, const QString &workerName);
 } // namespace detail
 
+// The worker name for work moved off the calling thread only so that it does not block it (the
+// library's scans): its log lines go on into the caller's file, where they always were.
+inline QString sameLogAsCaller() {
+    return QThread::currentThread()->objectName();
+}
+
 // Runs callback(message) on a new worker thread and completes with its result; an exception of
 // the callback is rethrown to the awaiter. Call it from the UI thread.
 template <typename Callback, typename Message>

@@ -112,15 +112,23 @@ TEST_F(DatabaseManagerTest, StartUpBuildsTheSchemaFromNothingOrAnEmptyFile) {
 
 TEST_F(DatabaseManagerTest, TheConnectionRelaxesDurabilityAndCapsTheSize) {
     open();
-    // The manager's connection is the only one open; these settings live on it, not in the file.
-    QStringList names = QSqlDatabase::connectionNames();
+    // The manager's connection is the only one open; these settings live on it, not in the file,
+    // and it can only be used on its own thread.
+    const QStringList names = QSqlDatabase::connectionNames();
     ASSERT_EQ(names.size(), 1);
-    QSqlQuery query(QSqlDatabase::database(names.first(), false));
-    ASSERT_TRUE(query.exec(
-        QStringLiteral("SELECT * FROM pragma_synchronous, pragma_page_size, pragma_max_page_count")));
-    ASSERT_TRUE(query.next());
-    EXPECT_EQ(query.value(0).toInt(), 1); // NORMAL
-    EXPECT_EQ(query.value(1).toLongLong() * query.value(2).toLongLong(), 1024LL * 1024 * 1024);
+    auto readSettings = [name = names.first()] {
+        QSqlQuery query(QSqlDatabase::database(name, false));
+        if (!query.exec(QStringLiteral(
+                "SELECT * FROM pragma_synchronous, pragma_page_size, pragma_max_page_count")) ||
+            !query.next()) {
+            return QVariantList();
+        }
+        return QVariantList{query.value(0), query.value(1), query.value(2)};
+    };
+    const QVariantList settings = await(db().thread().run(std::move(readSettings)));
+    ASSERT_EQ(settings.size(), 3);
+    EXPECT_EQ(settings.at(0).toInt(), 1); // NORMAL
+    EXPECT_EQ(settings.at(1).toLongLong() * settings.at(2).toLongLong(), 1024LL * 1024 * 1024);
 }
 
 TEST_F(DatabaseManagerTest, AFileFromANewerBuildIsUsedAsItIs) {

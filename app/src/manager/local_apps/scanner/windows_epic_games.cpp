@@ -2,6 +2,7 @@
 
 #include "manager/local_apps/scanner/launcher_file_limits.h"
 #include "manager/local_apps/scanner/launcher_game_files.h"
+#include "utils/async/compute.h"
 #include "utils/file/bounded_read.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_api.h"
@@ -175,6 +176,23 @@ std::optional<LocalApp> parseInstallation(const QJsonValue &item, ManifestFolder
     return app;
 }
 
+// Everything the Epic Games launcher lists as installed; runs on the scan worker.
+QList<LocalApp> scanInstalledGames() {
+    if (!WindowsAPI::isEpicInstalled()) {
+        return {};
+    }
+    const QString programData = WindowsAPI::getProgramDataPath();
+    const QString manifests = WindowsEpicGames::manifestDir(programData);
+    const QString installList = WindowsEpicGames::installListPath(programData);
+    if (!QFileInfo(installList).isFile() || !QFileInfo(manifests).isDir()) {
+        log.w(kTag, "installdat miss or manifest miss");
+        return {};
+    }
+    log.d(kTag, QStringLiteral("installdat dir=%1 dat=%2").arg(manifests, installList));
+    WindowsUtils::createDirectoryIfNotExists(kIconFolder);
+    return WindowsEpicGames::_parseLauncherInstalledDat(installList, manifests);
+}
+
 } // namespace
 
 WindowsEpicGames &WindowsEpicGames::getInstance() {
@@ -191,19 +209,10 @@ QString WindowsEpicGames::installListPath(const QString &programData) {
 }
 
 QCoro::Task<QList<LocalApp>> WindowsEpicGames::scanLocalApps() {
-    if (!WindowsAPI::isEpicInstalled()) {
-        co_return QList<LocalApp>();
-    }
-    const QString programData = WindowsAPI::getProgramDataPath();
-    const QString manifests = manifestDir(programData);
-    const QString installList = installListPath(programData);
-    if (!QFileInfo(installList).isFile() || !QFileInfo(manifests).isDir()) {
-        log.w(kTag, "installdat miss or manifest miss");
-        co_return QList<LocalApp>();
-    }
-    log.d(kTag, QStringLiteral("installdat dir=%1 dat=%2").arg(manifests, installList));
-    WindowsUtils::createDirectoryIfNotExists(kIconFolder);
-    co_return _parseLauncherInstalledDat(installList, manifests);
+    // The launcher's files and the games' icons are read on a worker; the UI thread only awaits
+    // the records.
+    const QString worker = sameLogAsCaller();
+    co_return co_await _compute([](int) { return scanInstalledGames(); }, 0, worker);
 }
 
 QList<LocalApp> WindowsEpicGames::_parseLauncherInstalledDat(const QString &installList,

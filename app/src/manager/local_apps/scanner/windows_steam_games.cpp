@@ -2,6 +2,7 @@
 
 #include "manager/local_apps/scanner/launcher_file_limits.h"
 #include "steam_image_store.h"
+#include "utils/async/compute.h"
 #include "utils/file/bounded_read.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_api.h"
@@ -133,17 +134,27 @@ QString WindowsSteamGames::imageStoreBase() {
 }
 
 QCoro::Task<QList<LocalApp>> WindowsSteamGames::scanLocalApps() {
-    if (!WindowsAPI::isSteamInstalled()) {
-        co_return QList<LocalApp>();
-    }
-    m_steamPath = WindowsAPI::getRegistryKeyValue(
-        WindowsAPI::HKEY_CURRENT_USER, QStringLiteral("Software\\Valve\\Steam"), QStringLiteral("SteamPath"));
-    co_return _parseSteamLibraryFolders();
+    // The registry, the VDF files and the artwork are read on a worker; the UI thread only
+    // awaits the records.
+    auto scan = [this](int) {
+        return _scanOnWorker();
+    };
+    const QString worker = sameLogAsCaller();
+    co_return co_await _compute(std::move(scan), 0, worker);
 }
 
-QList<LocalApp> WindowsSteamGames::_parseSteamLibraryFolders() const {
+QList<LocalApp> WindowsSteamGames::_scanOnWorker() const {
+    if (!WindowsAPI::isSteamInstalled()) {
+        return {};
+    }
+    const QString steamPath = WindowsAPI::getRegistryKeyValue(
+        WindowsAPI::HKEY_CURRENT_USER, QStringLiteral("Software\\Valve\\Steam"), QStringLiteral("SteamPath"));
+    return _parseSteamLibraryFolders(steamPath);
+}
+
+QList<LocalApp> WindowsSteamGames::_parseSteamLibraryFolders(const QString &steamPath) const {
     QList<LocalApp> apps;
-    const QString folderFile = hostPath(m_steamPath + QStringLiteral("\\steamapps\\libraryfolders.vdf"));
+    const QString folderFile = hostPath(steamPath + QStringLiteral("\\steamapps\\libraryfolders.vdf"));
     if (folderFile.isEmpty() || !QFileInfo(folderFile).isFile()) {
         log.w(kTag, "folderFile not exit");
         return apps;
@@ -156,7 +167,7 @@ QList<LocalApp> WindowsSteamGames::_parseSteamLibraryFolders() const {
               QStringLiteral("_parseSteamLibraryFolders Error: %1").arg(QString::fromUtf8(error.what())));
         return apps;
     }
-    const SteamArtwork artwork(hostPath(m_steamPath + QStringLiteral("\\appcache\\librarycache")));
+    const SteamArtwork artwork(hostPath(steamPath + QStringLiteral("\\appcache\\librarycache")));
     for (const auto &[sectionName, section] : root.entries()) {
         if (!section.isMap()) {
             log.e(kTag,

@@ -3,6 +3,7 @@
 #include "manager/local_apps/scanner/launcher_file_limits.h"
 #include "manager/local_apps/scanner/launcher_game_files.h"
 #include "utils/asset/assets.h"
+#include "utils/async/compute.h"
 #include "utils/file/bounded_read.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_api.h"
@@ -146,6 +147,17 @@ std::optional<QList<VortiaGameListItem>> gameListItems(const QString &path, cons
     return list->data;
 }
 
+// Everything the Vortia launcher has installed; runs on the scan worker.
+QList<LocalApp> scanInstalledGames() {
+    if (!WindowsAPI::isVortiaInstalled()) {
+        return {};
+    }
+    WindowsUtils::createDirectoryIfNotExists(kIconFolder);
+    QList<LocalApp> apps = WindowsVortiaGames::_scanVortiaSkiffApps();
+    apps.append(WindowsVortiaGames::_scanVortiaByConfig(WindowsVortiaGames::roamingGameListPath()));
+    return apps;
+}
+
 } // namespace
 
 WindowsVortiaGames &WindowsVortiaGames::getInstance() {
@@ -162,13 +174,10 @@ QString WindowsVortiaGames::defaultGameListAsset() {
 }
 
 QCoro::Task<QList<LocalApp>> WindowsVortiaGames::scanLocalApps() {
-    if (!WindowsAPI::isVortiaInstalled()) {
-        co_return QList<LocalApp>();
-    }
-    WindowsUtils::createDirectoryIfNotExists(kIconFolder);
-    QList<LocalApp> apps = _scanVortiaSkiffApps();
-    apps.append(_scanVortiaByConfig(roamingGameListPath()));
-    co_return apps;
+    // The registry, the game lists and the icons are read on a worker; the UI thread only awaits
+    // the records.
+    const QString worker = sameLogAsCaller();
+    co_return co_await _compute([](int) { return scanInstalledGames(); }, 0, worker);
 }
 
 QList<LocalApp> WindowsVortiaGames::_scanVortiaSkiffApps() {
