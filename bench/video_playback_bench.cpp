@@ -44,10 +44,15 @@ Window {
     id: root
     width: 1920; height: 1080; visible: true
     property var player: null
-    WindowsVideoBody {
+    property alias surfaceLoader: surfaceLoader
+    Loader {
+        id: surfaceLoader
         anchors.fill: parent
-        media: ({"id": 1, "is3D": false, "videoWidth": 1920, "videoHeight": 1080})
-        player: root.player
+        active: false
+        sourceComponent: WindowsVideoBody {
+            media: ({"id": 1, "is3D": false, "videoWidth": 1920, "videoHeight": 1080})
+            player: root.player
+        }
     }
 }
 )";
@@ -78,6 +83,9 @@ void fullPath(benchmark::State &state) {
             state.SkipWithError("the window was not shown");
             return;
         }
+        // The body is made once its player is there, as on the player page.
+        window->setProperty("player", QVariant::fromValue(&player));
+        window->property("surfaceLoader").value<QObject *>()->setProperty("active", true);
         stelo::ZContainerManager::getInstance().setEnableZ(true);
         QElapsedTimer clock;
         clock.start();
