@@ -81,11 +81,11 @@ protected:
             .arg(name, steamId, files.url(modFile), files.url(QStringLiteral("Engine.ini")))
             .toUtf8();
     }
-    // The same for an Epic Games game, without configuration file; its mod goes into bin.
+    // The same for an Epic Games game, without configuration file.
     QByteArray epicGame(int id, const QString &name, const QString &epicId) {
         return QStringLiteral(
                    R"({"id":%1,"name":"%2","platforms":[3],"game_type":1,"game_source":1,)"
-                   R"("epic_config":{"epic_id":"%3","epic_slug_id":"%2","mod_relative_path":"bin"},)"
+                   R"("epic_config":{"epic_id":"%3","epic_slug_id":"%2","mod_relative_path":"%2/bin"},)"
                    R"("mod_file":{"version":3,"md5":"","url":"%4"}})")
             .arg(id)
             .arg(name, epicId, files.url(QStringLiteral("mod.zip")))
