@@ -30,6 +30,11 @@ static BOOL idAfter(const wchar_t *address, const wchar_t *prefix, const wchar_t
     return TRUE;
 }
 
+/* A Steam app id is a number; nothing else may name a registry key below Apps. */
+static BOOL isNumber(const wchar_t *text) {
+    return wcsspn(text, L"0123456789") == wcslen(text);
+}
+
 static void setSteamRunning(const wchar_t *appId, DWORD running) {
     wchar_t key[128];
     swprintf(key, 128, L"Software\\Valve\\Steam\\Apps\\%ls", appId);
@@ -89,7 +94,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, i
         return 0;
     }
     wchar_t id[64];
-    BOOL steam = idAfter(args[1], kSteamPrefix, L"/?", id, 64);
+    BOOL steam = idAfter(args[1], kSteamPrefix, L"/?", id, 64) && isNumber(id);
     if (!steam && !idAfter(args[1], kEpicPrefix, L"?/", id, 64)) {
         return 2;
     }
