@@ -1,7 +1,6 @@
 # Small Windows executables built from platform/tests/fixtures/pe with the MinGW binutils, for
 # the tests of the PE reader and the file versions. stelo_use_pe_fixtures(<target>) makes a test
-# depend on them and gives it STELO_PE_FIXTURE_DIR. stelo_pe_icon_executable builds an executable
-# that carries an icon, for the demo's games.
+# depend on them and gives it STELO_PE_FIXTURE_DIR.
 set(STELO_PE_FIXTURE_SOURCE ${PROJECT_SOURCE_DIR}/platform/tests/fixtures/pe)
 set(STELO_PE_FIXTURE_DIR ${PROJECT_BINARY_DIR}/fixtures/pe)
 
@@ -63,16 +62,3 @@ function(stelo_use_pe_fixtures target)
     target_compile_definitions(${target} PRIVATE STELO_PE_FIXTURE_DIR="${STELO_PE_FIXTURE_DIR}")
 endfunction()
 
-# stelo_pe_icon_executable(<exe> <ico>): a 64-bit executable whose only resource is the icon file
-# <ico>, built in the calling directory.
-function(stelo_pe_icon_executable exe ico)
-    set(work ${exe}.parts)
-    file(MAKE_DIRECTORY ${work})
-    file(WRITE ${work}/icon.rc "1 ICON \"${ico}\"\n")
-    add_custom_command(OUTPUT ${exe}
-        COMMAND ${STELO_MINGW_AS} ${STELO_PE_FIXTURE_SOURCE}/start.s -o ${work}/start.o
-        COMMAND ${STELO_MINGW_WINDRES} --preprocessor=${STELO_CPP} -F pe-x86-64 ${work}/icon.rc -O coff
-                -o ${work}/icon.o
-        COMMAND ${STELO_MINGW_LD} -s -e _start ${work}/start.o ${work}/icon.o -o ${exe}
-        DEPENDS ${ico} ${STELO_PE_FIXTURE_SOURCE}/start.s VERBATIM)
-endfunction()

@@ -30,7 +30,11 @@ if [ -x build/dev/bin/devbackend ]; then
         sleep 0.1
     done
 fi
-export WINEPREFIX="${WINEPREFIX:-$demo/prefix}"
+if [ -z "${WINEPREFIX:-}" ]; then
+    export WINEPREFIX="$demo/prefix"
+    # Wine sets the demo prefix up on the first game start there, without asking for Mono and Gecko.
+    export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+fi
 # The demo machine's display, board and network adapter, unless the caller names a sysroot.
 if [ -d "$demo/sysroot" ]; then
     export STELO_SYSROOT="${STELO_SYSROOT:-$demo/sysroot}"

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -55,7 +56,35 @@ private:
 
 // Starts the program; glibc reports a failed exec (missing file, no permission, bad working
 // folder) as the result of posix_spawn, so a pid means the program is running.
-std::optional<pid_t> spawn(const std::vector<std::string> &argv, const std::string &workingDir) {
+// The process environment with the overrides in place of inherited entries of the same name.
+std::vector<std::string> environmentWith(const EnvOverrides &overrides) {
+    std::vector<std::string> entries;
+    auto overridden = [&overrides](std::string_view entry) {
+        const auto name = entry.substr(0, entry.find('=') + 1);
+        return std::any_of(overrides.begin(), overrides.end(),
+                           [&name](const std::string &o) { return o.compare(0, name.size(), name) == 0; });
+    };
+    for (char **entry = environ; *entry; ++entry) {
+        if (!overridden(*entry)) {
+            entries.emplace_back(*entry);
+        }
+    }
+    entries.insert(entries.end(), overrides.begin(), overrides.end());
+    return entries;
+}
+
+std::vector<char *> pointersTo(const std::vector<std::string> &texts) {
+    std::vector<char *> pointers;
+    pointers.reserve(texts.size() + 1);
+    for (const auto &text : texts) {
+        pointers.push_back(const_cast<char *>(text.c_str()));
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+std::optional<pid_t> spawn(const std::vector<std::string> &argv, const std::string &workingDir,
+                           const EnvOverrides &env) {
     if (argv.empty() || argv.front().empty()) {
         return std::nullopt;
     }
@@ -65,14 +94,11 @@ std::optional<pid_t> spawn(const std::vector<std::string> &argv, const std::stri
     if (!workingDir.empty()) {
         posix_spawn_file_actions_addchdir_np(actions.get(), workingDir.c_str());
     }
-    std::vector<char *> args;
-    args.reserve(argv.size() + 1);
-    for (const auto &arg : argv) {
-        args.push_back(const_cast<char *>(arg.c_str()));
-    }
-    args.push_back(nullptr);
+    const std::vector<char *> args = pointersTo(argv);
+    const std::vector<std::string> environment = environmentWith(env);
+    const std::vector<char *> envp = pointersTo(environment);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], actions.get(), attributes.get(), args.data(), environ) != 0) {
+    if (posix_spawnp(&pid, args[0], actions.get(), attributes.get(), args.data(), envp.data()) != 0) {
         return std::nullopt;
     }
     return pid;
@@ -90,12 +116,47 @@ void reapInBackground(pid_t pid) {
 } // namespace
 
 std::string openerProgram() {
+    return openerOverridden() ? *envValue("STELO_OPENER") : std::string("xdg-open");
+}
+
+bool openerOverridden() {
     const auto opener = envValue("STELO_OPENER");
-    return (opener && !opener->empty()) ? *opener : std::string("xdg-open");
+    return opener && !opener->empty();
+}
+
+std::optional<std::string> wineProgram() {
+    const auto wine = envValue("STELO_WINE");
+    if (wine && !wine->empty()) {
+        return wine;
+    }
+    const auto path = envValue("PATH");
+    if (!path) {
+        return std::nullopt;
+    }
+    std::string_view folders = *path;
+    while (!folders.empty()) {
+        const auto end = folders.find(':');
+        const std::string_view folder = folders.substr(0, end);
+        folders = end == std::string_view::npos ? std::string_view() : folders.substr(end + 1);
+        if (folder.empty()) {
+            continue;
+        }
+        const std::string candidate = std::string(folder) + "/wine";
+        std::error_code error;
+        if (std::filesystem::is_regular_file(candidate, error) && ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
 }
 
 bool openWithOpener(const std::string &target, std::chrono::milliseconds limit) {
-    const auto pid = spawn({openerProgram(), target}, {});
+    return runAndWait({openerProgram(), target}, {}, limit);
+}
+
+bool runAndWait(const std::vector<std::string> &argv, const EnvOverrides &env,
+                std::chrono::milliseconds limit) {
+    const auto pid = spawn(argv, {}, env);
     if (!pid) {
         return false;
     }
@@ -119,8 +180,9 @@ bool openWithOpener(const std::string &target, std::chrono::milliseconds limit) 
     }
 }
 
-bool startDetached(const std::vector<std::string> &argv, const std::string &workingDir) {
-    const auto pid = spawn(argv, workingDir);
+bool startDetached(const std::vector<std::string> &argv, const std::string &workingDir,
+                   const EnvOverrides &env) {
+    const auto pid = spawn(argv, workingDir, env);
     if (!pid) {
         return false;
     }

@@ -5,6 +5,7 @@
 // parameter from outside data (launcher ids, downloaded addresses) cannot become a command.
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,14 +15,29 @@ namespace stelo::win32 {
 // The program named by STELO_OPENER when set and not empty, else "xdg-open".
 std::string openerProgram();
 
+// Whether STELO_OPENER names an opener: tests and the demo send every launch to it.
+bool openerOverridden();
+
+// The Wine loader that runs the prefix's Windows programs: STELO_WINE when set and not empty,
+// else "wine" found on PATH; nothing when there is none.
+std::optional<std::string> wineProgram();
+
+// Extra environment entries, "NAME=value", that replace inherited ones of the same name.
+using EnvOverrides = std::vector<std::string>;
+
 // Runs the opener with target as its one argument and waits for it: true when it started and
 // exited with status 0 within limit. An opener still running at the limit is left to finish
 // (it may be the program it opened) and reaped in the background.
 bool openWithOpener(const std::string &target, std::chrono::milliseconds limit);
 
+// Runs argv and waits for it as openWithOpener does.
+bool runAndWait(const std::vector<std::string> &argv, const EnvOverrides &env,
+                std::chrono::milliseconds limit);
+
 // Starts argv[0] (a path, or a name looked up in PATH) with the arguments, in workingDir when
 // it is not empty, without waiting for it; true when the program started.
-bool startDetached(const std::vector<std::string> &argv, const std::string &workingDir);
+bool startDetached(const std::vector<std::string> &argv, const std::string &workingDir,
+                   const EnvOverrides &env = {});
 
 // Splits a Windows command-line parameter text into arguments by the rules of the Windows
 // C runtime: blanks separate, double quotes group, backslashes escape a quote.

@@ -1,14 +1,159 @@
 #include "manager/gaming/gaming_manager.h"
 
+#include "manager/mod/windows_3d_mod_repo.h"
+#include "manager/report/report_events.h"
+#include "manager/report/report_manager.h"
+#include "playwatch/playwatch.h"
+#include "utils/async/run_detached.h"
+#include "utils/log/fe_log.h"
+#include "utils/windows/windows_api.h"
+
+#include <exception>
+
 namespace stelo {
+namespace {
+
+const QString kTag = QStringLiteral("GamingManager");
+
+// A game whose mod files the manager places and removes.
+bool isModded(const GameVO &game) {
+    return game.isSupport && static_cast<int>(game.modState) > static_cast<int>(SteloState::steloNotInstall);
+}
+
+QString displayMode(const GameVO &game) {
+    const bool threeD = game.type == GameType::origin3D || isModded(game);
+    return threeD && game.preferMode == PreferMode::mode3D ? QStringLiteral("3D") : QStringLiteral("2D");
+}
+
+QString gameCategory(const GameVO &game) {
+    if (game.type == GameType::origin3D) {
+        return QStringLiteral("Native3D");
+    }
+    if (!game.isSupport) {
+        return QStringLiteral("Unsupported");
+    }
+    return isModded(game) ? QStringLiteral("Modded") : QStringLiteral("Supported");
+}
+
+GameLaunchEvent launchEvent(const GameVO &game) {
+    GameLaunchEvent event;
+    event.gameName = game.name;
+    event.displayMode = displayMode(game);
+    event.gameCategory = gameCategory(game);
+    if (game.modVersion) {
+        event.modVersion = QString::number(*game.modVersion);
+    }
+    return event;
+}
+
+} // namespace
+
+GamingServices GamingServices::application() {
+    GamingServices services;
+    services.modRepo = &Windows3DModRepo::getInstance();
+    services.launchApp = [](QString launchCmd) {
+        return WindowsAPI::launchApp(std::move(launchCmd));
+    };
+    services.reportEvent = [](QString eventName, ReportParams params) {
+        runDetached(ReportManager::getInstance().reportEvent(std::move(eventName), std::move(params)), kTag);
+    };
+    return services;
+}
 
 GamingManager &GamingManager::getInstance() {
-    static auto *instance = new GamingManager();
+    static auto *instance = new GamingManager(GamingServices::application());
     return *instance;
 }
 
+std::unique_ptr<GamingManager> GamingManager::create(GamingServices services) {
+    return std::unique_ptr<GamingManager>(new GamingManager(std::move(services)));
+}
+
+GamingManager::GamingManager(GamingServices services)
+    : m_services(std::move(services)) {}
+
+QString GamingManager::monitorKey(const GameVO &game) {
+    return valueName(game.platform) + QLatin1Char('_') + game.platformGameId.value_or(QStringLiteral("null"));
+}
+
 QCoro::Task<> GamingManager::initInternal() {
+    GameStatusStream *stream = Playwatch().onAllGameStatusStream();
+    connect(stream, &GameStatusStream::statusReceived, this, &GamingManager::onGameStatus);
+    connect(stream, &GameStatusStream::errorReceived, this,
+            [](const QString &error) { log.w(kTag, QStringLiteral("onGameStatusStream error= ") + error); });
     co_return;
+}
+
+QCoro::Task<bool> GamingManager::startGame(GameVO game) {
+    if (!game.launchCmd) {
+        co_return false;
+    }
+    const QString exeName = game.exeBaseName.value_or(QString());
+    log.d(kTag, QStringLiteral("_startGame ") + game.platformGameId.value_or(QStringLiteral("null")) +
+                    QLatin1Char(' ') + *game.launchCmd + QLatin1Char(' ') +
+                    game.exeBaseName.value_or(QStringLiteral("null")));
+    const bool modded = isModded(game);
+    const bool placeFiles = modded && game.preferMode != PreferMode::mode2D;
+    if (modded) {
+        co_await changeModFiles(game.gameId, placeFiles);
+    }
+    const QString key = monitorKey(game);
+    std::exception_ptr registrationError;
+    try {
+        co_await Playwatch().addGame(static_cast<int>(game.platform), key, exeName);
+    } catch (...) {
+        registrationError = std::current_exception();
+    }
+    if (registrationError) {
+        if (placeFiles) {
+            co_await changeModFiles(game.gameId, false);
+        }
+        std::rethrow_exception(registrationError);
+    }
+    m_runningGames.insert(key, game);
+    const bool launched = co_await m_services.launchApp(*game.launchCmd);
+    const GameLaunchEvent event = launchEvent(game);
+    log.d(kTag, event.toString());
+    if (m_services.reportEvent) {
+        m_services.reportEvent(GameLaunchEvent::eventName(), event.toMap());
+    }
+    co_return launched;
+}
+
+QCoro::Task<> GamingManager::changeModFiles(qint64 gameId, bool place) {
+    // The game starts whatever became of its files; the repository has logged what failed.
+    try {
+        if (place) {
+            co_await m_services.modRepo->addModFileForGame(gameId);
+        } else {
+            co_await m_services.modRepo->deleteModFileForGame(gameId);
+        }
+    } catch (const std::exception &error) {
+        log.w(kTag, QStringLiteral("mod files of %1: %2").arg(gameId).arg(QString::fromUtf8(error.what())));
+    }
+}
+
+void GamingManager::onGameStatus(const GameStatusMap &statuses) {
+    for (const auto &[key, status] : statuses) {
+        log.d(kTag, QStringLiteral("onGameStatusStream key=") + key + QLatin1Char(' ') +
+                        status.timestamp.toString(Qt::ISODate) + QLatin1Char(' ') + toString(status.state));
+        if (status.state != GameState::gameExited) {
+            continue;
+        }
+        const auto game = m_runningGames.constFind(key);
+        if (game == m_runningGames.constEnd()) {
+            continue;
+        }
+        const GameVO ended = *game;
+        m_runningGames.erase(game);
+        if (isModded(ended)) {
+            removeModFilesInBackground(ended.gameId);
+        }
+    }
+}
+
+void GamingManager::removeModFilesInBackground(qint64 gameId) const {
+    runDetached(m_services.modRepo->deleteModFileForGame(gameId), kTag);
 }
 
 } // namespace stelo

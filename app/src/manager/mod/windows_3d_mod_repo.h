@@ -127,6 +127,11 @@ public:
     // Game end or 2D start: takes the mod files of the rows out of their games' folders and
     // clears the games' use3D; gives the pairs whose files could not be removed.
     QCoro::Task<InstalledGameList> _removeModFiles(SteloGameDaoList rows);
+    // Game start and end, for one game by its list id: true when its files were placed (or
+    // removed) without failure; false also when the game is not installed and selected (or has
+    // no stored row).
+    QCoro::Task<bool> addModFileForGame(qint64 gameId);
+    QCoro::Task<bool> deleteModFileForGame(qint64 gameId);
     // Mod files go into a game folder only while the game runs.
     bool copyModOnGameStart() const { return m_copyModOnGameStart; }
     static QString _getModPath(const InstalledGame &pair);

@@ -195,6 +195,29 @@ QCoro::Task<InstalledGameList> Windows3DModRepo::_checkGameModFiles(InstalledGam
     co_return failed;
 }
 
+QCoro::Task<bool> Windows3DModRepo::addModFileForGame(qint64 gameId) {
+    log.d(kTag, QStringLiteral("addModFileForGame %1").arg(gameId));
+    for (const InstalledGame &pair : m_installed3DGames) {
+        if (pair.first->gameId == gameId) {
+            const InstalledGameList pairs{pair};
+            const InstalledGameList failed = co_await _checkGameModFiles(pairs);
+            co_return failed.isEmpty();
+        }
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> Windows3DModRepo::deleteModFileForGame(qint64 gameId) {
+    log.d(kTag, QStringLiteral("deleteModFileForGame %1").arg(gameId));
+    const SteloGameDaoPtr row = findStoredRow(gameId);
+    if (!row) {
+        co_return false;
+    }
+    const SteloGameDaoList rows{row};
+    const InstalledGameList failed = co_await _removeModFiles(rows);
+    co_return failed.isEmpty();
+}
+
 QCoro::Task<InstalledGameList> Windows3DModRepo::_removeModFilesOfPairs(InstalledGameList pairs) {
     const QList<bool> removed = co_await removeModFilesOfPairs(values(pairs));
     InstalledGameList failed;

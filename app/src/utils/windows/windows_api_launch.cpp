@@ -4,13 +4,14 @@
 #include "utils/windows/windows_api.h"
 
 #include "win32/launch.h"
+#include "win32/prefix.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <chrono>
-#include <variant>
 
 namespace stelo {
 namespace {
@@ -19,17 +20,17 @@ const QString kTag = QStringLiteral("windowsapi");
 
 // How long the desktop opener may take to accept a request.
 constexpr std::chrono::seconds kOpenerLimit{5};
+// "wine start" may first have to bring up the prefix's Wine server.
+constexpr std::chrono::seconds kWineStartLimit{60};
 
-struct OpenRequest {
-    std::string target;
-};
-
-struct StartRequest {
+// One program to run: waited for (accepted when it exited 0 within the limit) or started and
+// left running (accepted when it started).
+struct LaunchRequest {
     std::vector<std::string> argv;
     std::string workingDir;
+    win32::EnvOverrides env;
+    std::optional<std::chrono::milliseconds> waitLimit;
 };
-
-using LaunchRequest = std::variant<OpenRequest, StartRequest>;
 
 // A scheme of two or more characters: "C:\..." is a drive, not a URI.
 bool isUri(const QString &file) {
@@ -37,12 +38,70 @@ bool isUri(const QString &file) {
     return scheme.match(file).hasMatch();
 }
 
+// The addresses a game launcher installed in the prefix answers.
+bool isLauncherAddress(const QString &uri) {
+    static const QRegularExpression scheme(QStringLiteral("^(steam|com\\.epicgames\\.launcher|vortia):"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return scheme.match(uri).hasMatch();
+}
+
+// A Windows program begins with the "MZ" of its DOS header.
+bool isWindowsProgram(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(2) == "MZ";
+}
+
+win32::EnvOverrides wineEnvironment() {
+    return {"WINEPREFIX=" + win32::prefixRoot().string()};
+}
+
+LaunchRequest toOpener(const std::string &target) {
+    return {{win32::openerProgram(), target}, {}, {}, kOpenerLimit};
+}
+
+// With an opener named by STELO_OPENER everything goes to it, as without Wine.
+std::optional<std::string> wineInUse() {
+    return win32::openerOverridden() ? std::nullopt : win32::wineProgram();
+}
+
+std::optional<LaunchRequest> uriRequest(const QString &uri) {
+    const auto wine = wineInUse();
+    if (wine && isLauncherAddress(uri)) {
+        return LaunchRequest{{*wine, "start", uri.toStdString()}, {}, wineEnvironment(), kWineStartLimit};
+    }
+    return toOpener(uri.toStdString());
+}
+
+// A Windows program runs under Wine; any other program (a test's fake installer) directly.
+std::optional<LaunchRequest> programRequest(const QFileInfo &info, bool windowsProgram,
+                                            const QString &workingDir, const std::optional<QString> &params) {
+    const QString absolute = info.absoluteFilePath();
+    LaunchRequest start{{absolute.toStdString()}, workingDir.toStdString(), {}, {}};
+    if (windowsProgram) {
+        const auto wine = win32::wineProgram();
+        if (!wine) {
+            log.w(kTag, QStringLiteral("launchApp ") + absolute +
+                            QStringLiteral(": a Windows program needs Wine (STELO_WINE or wine on PATH)"));
+            return std::nullopt;
+        }
+        start.argv.insert(start.argv.begin(), *wine);
+        start.env = wineEnvironment();
+        if (start.workingDir.empty()) {
+            start.workingDir = info.absolutePath().toStdString();
+        }
+    }
+    for (auto &arg : win32::splitCommandLine(params.value_or(QString()).toStdString())) {
+        start.argv.push_back(std::move(arg));
+    }
+    return start;
+}
+
 // What launching the file means here; nothing when it cannot be launched (a missing file or
-// working folder).
+// working folder, a Windows program without Wine).
 std::optional<LaunchRequest> requestFor(const QString &file, const std::optional<QString> &params,
                                         const std::optional<QString> &curDir) {
     if (isUri(file)) {
-        return OpenRequest{file.toStdString()};
+        return uriRequest(file);
     }
     QString workingDir;
     if (curDir && !curDir->isEmpty()) {
@@ -59,23 +118,30 @@ std::optional<LaunchRequest> requestFor(const QString &file, const std::optional
     if (!info.exists()) {
         return std::nullopt;
     }
-    const QString absolute = info.absoluteFilePath();
-    if (!info.isFile() || !info.isExecutable()) {
-        return OpenRequest{absolute.toStdString()};
+    const bool windowsProgram =
+        info.isFile() && !win32::openerOverridden() && isWindowsProgram(info.absoluteFilePath());
+    if (!info.isFile() || (!info.isExecutable() && !windowsProgram)) {
+        return toOpener(info.absoluteFilePath().toStdString());
     }
-    StartRequest start{{absolute.toStdString()}, workingDir.toStdString()};
-    for (auto &arg : win32::splitCommandLine(params.value_or(QString()).toStdString())) {
-        start.argv.push_back(std::move(arg));
-    }
-    return start;
+    return programRequest(info, windowsProgram, workingDir, params);
 }
 
 bool carryOut(const LaunchRequest &request) {
-    if (const auto *open = std::get_if<OpenRequest>(&request)) {
-        return win32::openWithOpener(open->target, kOpenerLimit);
+    if (request.waitLimit) {
+        return win32::runAndWait(request.argv, request.env, *request.waitLimit);
     }
-    const auto &start = std::get<StartRequest>(request);
-    return win32::startDetached(start.argv, start.workingDir);
+    return win32::startDetached(request.argv, request.workingDir, request.env);
+}
+
+struct LaunchCall {
+    QString file;
+    std::optional<QString> params;
+    std::optional<QString> curDir;
+};
+
+bool launch(const LaunchCall &call) {
+    const auto request = requestFor(call.file, call.params, call.curDir);
+    return request && carryOut(*request);
 }
 
 } // namespace
@@ -85,13 +151,9 @@ QCoro::Task<bool> WindowsAPI::launchApp(QString file, std::optional<QString> par
     log.d(kTag, QStringLiteral("launchApp ") + file + QStringLiteral(", params ") +
                     params.value_or(QStringLiteral("null")) + QStringLiteral(", curDir ") +
                     curDir.value_or(QStringLiteral("null")));
-    auto request = requestFor(file, params, curDir);
-    if (!request) {
-        co_return false;
-    }
-    // Waiting for the opener blocks, so it happens on a worker thread of its own.
-    co_return co_await _compute([](LaunchRequest launch) { return carryOut(launch); }, std::move(*request),
-                                QStringLiteral("launchApp"));
+    // Looking at the file and waiting for the opener block, so they happen on a worker thread.
+    LaunchCall call{std::move(file), std::move(params), std::move(curDir)};
+    co_return co_await _compute(launch, std::move(call), QStringLiteral("launchApp"));
 }
 
 } // namespace stelo
