@@ -140,6 +140,35 @@ TEST_F(ModRepoFilesTest, PlaceThenUninstallPutsTheUsersFilesBack) {
     EXPECT_EQ(reports.size(), 2);
 }
 
+TEST_F(ModRepoFilesTest, AStartRightAfterTheExitMovesTheFilesInTurn) {
+    serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
+    installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
+    const QString folder = install(QStringLiteral("Foo")) + QStringLiteral("/bin");
+    const QString dxgi = folder + QStringLiteral("/dxgi.dll");
+    write(dxgi, "user's own dxgi");
+    Windows3DModRepo &mods = startedWithFiles();
+    ASSERT_EQ(await(mods.installMod(101)), ModResultEnum::success);
+
+    // Started in 2D while the exit's clean-up still runs.
+    ASSERT_TRUE(await(mods.addModFileForGame(101)));
+    auto exitRemoval = mods.deleteModFileForGame(101);
+    auto startRemoval = mods.deleteModFileForGame(101);
+    EXPECT_TRUE(await(std::move(exitRemoval)));
+    EXPECT_TRUE(await(std::move(startRemoval)));
+    EXPECT_EQ(readAll(dxgi), "user's own dxgi");
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/addon")));
+
+    // Started in 3D while the exit's clean-up still runs.
+    ASSERT_TRUE(await(mods.addModFileForGame(101)));
+    auto removal = mods.deleteModFileForGame(101);
+    auto placing = mods.addModFileForGame(101);
+    EXPECT_TRUE(await(std::move(removal)));
+    EXPECT_TRUE(await(std::move(placing)));
+    EXPECT_EQ(readAll(dxgi), "MZ mod loader");
+    EXPECT_TRUE(await(mods.deleteModFileForGame(101)));
+    EXPECT_EQ(readAll(dxgi), "user's own dxgi");
+}
+
 TEST_F(ModRepoFilesTest, AFileThatCannotBeRemovedKeepsTheRow) {
     serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
     installGame(QStringLiteral("2310"), QStringLiteral("Foo"));

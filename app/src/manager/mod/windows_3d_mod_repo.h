@@ -166,6 +166,8 @@ private:
     QCoro::Task<bool> _downloadModZip(SteloGameBean entry);
     QCoro::Task<InstalledGameList> _installModFilesForGame(QList<qint64> gameIds, bool withConfig);
     QCoro::Task<ModResultEnum> _reinstallModNow(qint64 gameId);
+    QCoro::Task<bool> _addModFileForGameNow(qint64 gameId);
+    QCoro::Task<bool> _deleteModFileForGameNow(qint64 gameId);
     QCoro::Task<ModUpdateResult> _updateModNow(qint64 gameId);
     QCoro::Task<ModUpdateResult> _updateMod(SteloGameBean entry, ModUpdateResult result);
     QCoro::Task<InstalledGameList> _deleteModNow(qint64 gameId);

@@ -195,7 +195,19 @@ QCoro::Task<InstalledGameList> Windows3DModRepo::_checkGameModFiles(InstalledGam
     co_return failed;
 }
 
+// A game's files are placed and removed in its turn with its other operations: a start right
+// after the exit's clean-up must not move the same files at the same time.
 QCoro::Task<bool> Windows3DModRepo::addModFileForGame(qint64 gameId) {
+    co_return co_await m_gate.run<bool>(gameId, QStringLiteral("placeFiles"),
+                                        [this, gameId] { return _addModFileForGameNow(gameId); });
+}
+
+QCoro::Task<bool> Windows3DModRepo::deleteModFileForGame(qint64 gameId) {
+    co_return co_await m_gate.run<bool>(gameId, QStringLiteral("removeFiles"),
+                                        [this, gameId] { return _deleteModFileForGameNow(gameId); });
+}
+
+QCoro::Task<bool> Windows3DModRepo::_addModFileForGameNow(qint64 gameId) {
     log.d(kTag, QStringLiteral("addModFileForGame %1").arg(gameId));
     for (const InstalledGame &pair : m_installed3DGames) {
         if (pair.first->gameId == gameId) {
@@ -207,7 +219,7 @@ QCoro::Task<bool> Windows3DModRepo::addModFileForGame(qint64 gameId) {
     co_return false;
 }
 
-QCoro::Task<bool> Windows3DModRepo::deleteModFileForGame(qint64 gameId) {
+QCoro::Task<bool> Windows3DModRepo::_deleteModFileForGameNow(qint64 gameId) {
     log.d(kTag, QStringLiteral("deleteModFileForGame %1").arg(gameId));
     const SteloGameDaoPtr row = findStoredRow(gameId);
     if (!row) {
