@@ -9,46 +9,50 @@ bool hasTutorial(const GameVO &game) {
     return game.tutorialUrl.has_value() && !game.tutorialUrl->isEmpty();
 }
 
-void setModState(GameInfoView &view, SteloState state) {
-    const QColor brand = XColors::primary();
-    const QColor cyan = QColor::fromRgba(GameSteloInfoPresenter::cyan);
+// Stands for the current brand colour in the tables below.
+constexpr QRgb kBrand = 0;
+
+struct ModLook {
+    const char *key;
+    QRgb color;
+    bool loading;
+};
+
+ModLook modLookOf(SteloState state) {
     switch (state) {
     case SteloState::appNotInstall:
     case SteloState::steloNotInstall:
-        view.modStateKey = QStringLiteral("str_not_installed");
-        view.modStateColor = QColor::fromRgba(GameSteloInfoPresenter::red);
-        break;
+        return {"str_not_installed", GameSteloInfoPresenter::red, false};
     case SteloState::steloInstalling:
-        view.modStateKey = QStringLiteral("str_installing");
-        view.modStateColor = cyan;
-        view.modStateLoading = true;
-        break;
+        return {"str_installing", GameSteloInfoPresenter::cyan, true};
     case SteloState::steloInstalled:
-        view.modStateKey = QStringLiteral("str_installed");
-        view.modStateColor = brand;
-        break;
+        return {"str_installed", kBrand, false};
     case SteloState::steloReinstalling:
-        view.modStateKey = QStringLiteral("str_reinstalling");
-        view.modStateColor = cyan;
-        view.modStateLoading = true;
-        break;
+        return {"str_reinstalling", GameSteloInfoPresenter::cyan, true};
     case SteloState::steloNeedUpdate:
-        view.modStateKey = QStringLiteral("str_click_to_update");
-        view.modStateColor = brand;
-        view.modStateIsUpdateLink = true;
-        break;
+        return {"str_click_to_update", kBrand, false};
     case SteloState::steloUpdating:
-        view.modStateKey = QStringLiteral("str_updating");
-        view.modStateColor = cyan;
-        view.modStateLoading = true;
-        break;
+        return {"str_updating", GameSteloInfoPresenter::cyan, true};
     }
+    return {"", GameSteloInfoPresenter::white60, false};
+}
+
+QColor colorOf(QRgb color) {
+    return color == kBrand ? XColors::primary() : QColor::fromRgba(color);
+}
+
+void setModState(GameInfoView &view, SteloState state) {
+    const ModLook look = modLookOf(state);
+    view.modStateKey = QString::fromLatin1(look.key);
+    view.modStateColor = colorOf(look.color);
+    view.modStateLoading = look.loading;
+    view.modStateIsUpdateLink = state == SteloState::steloNeedUpdate;
     view.reinstallMod = static_cast<int>(state) >= static_cast<int>(SteloState::steloInstalled);
 }
 
 struct Chip {
     const char *key;
-    QRgb color; // 0: the brand colour
+    QRgb color;
     const char *icon;
     bool tinted;
 };
@@ -64,11 +68,11 @@ Chip chipOf(ConfigState state) {
     case ConfigState::installing:
         return {"str_configuring", GameSteloInfoPresenter::cyan, "images/ic_refresh.svg", true};
     case ConfigState::installed:
-        return {"str_auto_config_completed", 0, "images/ic_check.svg", false};
+        return {"str_auto_config_completed", kBrand, "images/ic_check.svg", false};
     case ConfigState::configError:
         return {"str_auto_config_failed", GameSteloInfoPresenter::red, "images/ic_check_error.svg", false};
     case ConfigState::needUpdate:
-        return {"str_updatable_config", 0, "", false};
+        return {"str_updatable_config", kBrand, "", false};
     case ConfigState::updating:
         return {"str_updating_config", GameSteloInfoPresenter::cyan, "images/ic_refresh.svg", true};
     case ConfigState::reinstalling:
@@ -85,7 +89,7 @@ void setChip(GameInfoView &view, const GameVO &game) {
     }
     const Chip chip = chipOf(game.configState);
     view.chipKey = QString::fromLatin1(chip.key);
-    view.chipColor = chip.color == 0 ? XColors::primary() : QColor::fromRgba(chip.color);
+    view.chipColor = colorOf(chip.color);
     view.chipIcon = QString::fromLatin1(chip.icon);
     view.chipIconTinted = chip.tinted;
     view.chipClickable = game.configState == ConfigState::needUpdate;
