@@ -22,7 +22,8 @@ PACKAGES=(
   unzip
   xvfb xauth
   curl
-  binutils-mingw-w64-x86-64
+  binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64
+  wine wine64
   pci.ids
   fonts-noto-cjk
 )

@@ -1,12 +1,6 @@
 #include "manager/mod/mod_journal.h"
 #include "manager/mod/mod_paths.h"
-#include "mod/loopback_server.h"
-#include "mod/mod_repo_fixture.h"
-#include "mod/zip_fixture.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "mod/mod_files_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,82 +8,11 @@ namespace stelo {
 namespace {
 
 using test::await;
+using test::readAll;
+using test::write;
 
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void write(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-struct Report {
-    QString name;
-    ReportParams params;
-
-    QString value(const QString &key) const {
-        for (const auto &[name, value] : params) {
-            if (name == key) {
-                return value.toString();
-            }
-        }
-        return QStringLiteral("<absent>");
-    }
-};
-
-class ModRepoFilesTest : public test::ModRepoFixture {
+class ModRepoFilesTest : public test::ModFilesFixture {
 protected:
-    void SetUp() override {
-        realRemoval = true;
-        ModRepoFixture::SetUp();
-        const QString path = prefix.root() + QStringLiteral("/served.zip");
-        ASSERT_TRUE(test::writeZip(path, test::typicalModEntries()));
-        files.serve(QStringLiteral("mod.zip"), readAll(path));
-        files.serve(QStringLiteral("Engine.ini"), "[3D]\nDepth=40\n");
-    }
-
-    ModRepoServices services() {
-        ModRepoServices services = ModRepoFixture::services();
-        services.reconfigurePause = std::chrono::milliseconds(1);
-        services.reportEvent = [this](QString name, ReportParams params) {
-            reports.append({name, params});
-        };
-        return services;
-    }
-    Windows3DModRepo &startedWithFiles() {
-        repo = std::make_unique<Windows3DModRepo>(services());
-        EXPECT_TRUE(await(repo->init()));
-        return *repo;
-    }
-
-    // A list game whose mod and configuration file come from the loopback file server.
-    QByteArray game(int id, const QString &name, const QString &steamId,
-                    const QString &modFile = QStringLiteral("mod.zip")) {
-        return QStringLiteral(R"({"id":%1,"name":"%2","platforms":[1],"game_type":1,"game_source":1,)"
-                              R"("use_config_file":true,"steam_config":{"steam_id":"%3",)"
-                              R"("mod_relative_path":"%2/bin","config_path_type":4,)"
-                              R"("config_relative_path":"%2/Engine.ini"},)"
-                              R"("mod_file":{"version":3,"md5":"","url":"%4"},)"
-                              R"("config_file":{"version":2,"md5":"","url":"%5"}})")
-            .arg(id)
-            .arg(name, steamId, files.url(modFile), files.url(QStringLiteral("Engine.ini")))
-            .toUtf8();
-    }
-    QString install(const QString &name) const { return prefix.driveC() + QStringLiteral("/Games/") + name; }
-    void installGame(const QString &steamId, const QString &name) {
-        auto app = std::make_shared<LocalApp>(steamId, name, QString());
-        app->platformType = 3;
-        app->select = true;
-        app->installPath = install(name);
-        app->use3D = true;
-        QDir().mkpath(install(name) + QStringLiteral("/bin"));
-        await(database.database().localApps().put(app));
-        await(localApps.loadFromDB());
-    }
     SteloGameDaoPtr storedRow(qint64 gameId) {
         for (const SteloGameDaoPtr &row : await(database.database().steloGameDaos().readAll())) {
             if (row->gameId == gameId) {
@@ -102,9 +25,6 @@ protected:
         return std::all_of(kAllModProgress.begin(), kAllModProgress.end(),
                            [this](ModProgress kind) { return repo->progress(kind).isEmpty(); });
     }
-
-    test::LoopbackServer files;
-    QList<Report> reports;
 };
 
 TEST_F(ModRepoFilesTest, InstallDownloadsRecordsCopiesTheConfigurationAndReports) {

@@ -8,6 +8,7 @@
 #include "engine/method_channel.h"
 #include "engine_bridge/qt_task_runner.h"
 
+#include "playwatch/fake_event_plugin.h"
 #include "support/await.h"
 
 #include <QSignalSpy>
@@ -73,26 +74,7 @@ TEST(PlaywatchClient, AddGameFailsWithThePluginsErrorOrAMissingPlugin) {
     }
 }
 
-// The plugin's end of "playwatch/event": keeps the sink of the last listen.
-class FakeEventPlugin : public engine::StreamHandler {
-public:
-    explicit FakeEventPlugin(std::shared_ptr<std::unique_ptr<engine::EventSink>> sink)
-        : m_sink(std::move(sink)) {}
-
-protected:
-    std::optional<engine::StreamError> OnListenInternal(const EncodableValue &,
-                                                        std::unique_ptr<engine::EventSink> events) override {
-        *m_sink = std::move(events);
-        return std::nullopt;
-    }
-    std::optional<engine::StreamError> OnCancelInternal(const EncodableValue &) override {
-        m_sink->reset();
-        return std::nullopt;
-    }
-
-private:
-    std::shared_ptr<std::unique_ptr<engine::EventSink>> m_sink;
-};
+using test::FakeEventPlugin;
 
 EncodableValue status(EncodableValue state, EncodableValue timestamp = "2024-05-06 07:08:09") {
     return EncodableMap{{"platform", int32_t{2}},

@@ -20,7 +20,7 @@ namespace {
 const QByteArray kRecorder = "#!/bin/sh\n"
                              "pwd > \"$RECORD_FILE.part\"\n"
                              "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$RECORD_FILE.part\"; done\n"
-                             "mv \"$RECORD_FILE.part\" \"$RECORD_FILE\"\n"
+                             "/bin/mv \"$RECORD_FILE.part\" \"$RECORD_FILE\"\n"
                              "exit ${FAKE_STATUS:-0}\n";
 
 class LaunchAppTest : public ::testing::Test {
@@ -133,6 +133,101 @@ TEST_F(LaunchAppTest, TheRequestIsLogged) {
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_NE(output.find("launchApp steam://open/main, params null, curDir null"), std::string::npos);
     EXPECT_NE(output.find("launchApp C:\\Docs\\missing.txt, params , curDir C:\\"), std::string::npos);
+}
+
+// Wine as the recorder sees it: the prefix it was given comes first.
+const QByteArray kWineRecorder = "#!/bin/sh\n"
+                                 "echo \"WINEPREFIX=$WINEPREFIX\" > \"$RECORD_FILE.part\"\n"
+                                 "pwd >> \"$RECORD_FILE.part\"\n"
+                                 "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$RECORD_FILE.part\"; done\n"
+                                 "/bin/mv \"$RECORD_FILE.part\" \"$RECORD_FILE\"\n"
+                                 "exit ${FAKE_STATUS:-0}\n";
+
+// No STELO_OPENER: the prefix's Wine, when there is one, runs launcher addresses and Windows
+// programs; the desktop opener ("xdg-open" on PATH) takes the rest.
+class WineLaunchTest : public LaunchAppTest {
+protected:
+    void SetUp() override {
+        LaunchAppTest::SetUp();
+        m_prefix.env().unset("STELO_OPENER");
+        m_prefix.env().unset("STELO_WINE");
+        m_wine = m_prefix.writeFile(QStringLiteral("wine/wine"), kWineRecorder);
+        QFile::setPermissions(m_wine, QFile::permissions(m_wine) | QFile::ExeOwner);
+        const QString opener = m_prefix.writeFile(QStringLiteral("desktop/xdg-open"), kRecorder);
+        QFile::setPermissions(opener, QFile::permissions(opener) | QFile::ExeOwner);
+        m_game =
+            m_prefix.writeFile(QStringLiteral("drive_c/Games/Harbor/Harbor.exe"), "MZ a Windows program");
+        m_prefix.env().set("PATH", (m_prefix.root() + QStringLiteral("/desktop")).toUtf8());
+    }
+    void useWineOnPath() {
+        m_prefix.env().set("PATH", (m_prefix.root() + QStringLiteral("/desktop:") + m_prefix.root() +
+                                    QStringLiteral("/wine"))
+                                       .toUtf8());
+    }
+
+    QString m_wine;
+    QString m_game;
+};
+
+TEST_F(WineLaunchTest, WineRunsLauncherAddressesAndWindowsProgramsInThePrefix) {
+    const QString prefixLine = QStringLiteral("WINEPREFIX=") + m_prefix.root();
+    const QString gameFolder = m_prefix.driveC() + QStringLiteral("/Games/Harbor");
+    const QString cwd = QDir::currentPath();
+    struct Case {
+        QString file;
+        std::optional<QString> params;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("steam://rungameid/440"), {}, {prefixLine, cwd, "start", "steam://rungameid/440"}},
+        {QStringLiteral("com.epicgames.launcher://apps/Fn%3A1?action=launch&silent=true"),
+         {},
+         {prefixLine, cwd, "start", "com.epicgames.launcher://apps/Fn%3A1?action=launch&silent=true"}},
+        {QStringLiteral("vortia://action=StartFor&game_id=7&auto_launch=1"),
+         {},
+         {prefixLine, cwd, "start", "vortia://action=StartFor&game_id=7&auto_launch=1"}},
+        {QStringLiteral("C:\\Games\\Harbor\\Harbor.exe"),
+         QStringLiteral("-windowed \"two words\" $(touch y)"),
+         {prefixLine, gameFolder, m_game, "-windowed", "two words", "$(touch", "y)"}},
+    };
+    for (const bool onPath : {false, true}) {
+        if (onPath) {
+            useWineOnPath();
+        } else {
+            m_prefix.env().set("STELO_WINE", m_wine.toUtf8());
+        }
+        for (const auto &c : cases) {
+            EXPECT_TRUE(test::await(WindowsAPI::launchApp(c.file, c.params))) << c.file.toStdString();
+            EXPECT_EQ(recorded(std::chrono::seconds(10)), c.expected) << c.file.toStdString();
+        }
+        m_prefix.env().unset("STELO_WINE");
+    }
+
+    EXPECT_TRUE(test::await(WindowsAPI::launchApp(QStringLiteral("https://example.invalid/"))));
+    EXPECT_EQ(recorded(), (QStringList{cwd, QStringLiteral("https://example.invalid/")}))
+        << "web: the opener";
+
+    m_prefix.env().set("FAKE_STATUS", "1");
+    EXPECT_FALSE(test::await(WindowsAPI::launchApp(QStringLiteral("steam://rungameid/440"))))
+        << "wine start failed";
+}
+
+TEST_F(WineLaunchTest, WithoutWineAWindowsProgramIsRefusedAndAddressesGoToTheOpener) {
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(test::await(
+        WindowsAPI::launchApp(QStringLiteral("C:\\Games\\Harbor\\Harbor.exe"), QStringLiteral("-windowed"))));
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("a Windows program needs Wine"), std::string::npos) << output;
+    EXPECT_EQ(recorded(std::chrono::milliseconds(200)), QStringList());
+
+    EXPECT_TRUE(test::await(WindowsAPI::launchApp(QStringLiteral("steam://rungameid/440"))));
+    EXPECT_EQ(recorded(), (QStringList{QDir::currentPath(), QStringLiteral("steam://rungameid/440")}));
+
+    m_prefix.env().set("STELO_OPENER", (m_prefix.root() + QStringLiteral("/bin/opener")).toUtf8());
+    m_prefix.env().set("STELO_WINE", m_wine.toUtf8());
+    EXPECT_TRUE(test::await(WindowsAPI::launchApp(QStringLiteral("steam://rungameid/440"))));
+    EXPECT_EQ(recorded(), (QStringList{QDir::currentPath(), QStringLiteral("steam://rungameid/440")}))
+        << "STELO_OPENER comes before Wine";
 }
 
 } // namespace

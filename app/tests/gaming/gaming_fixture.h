@@ -1,0 +1,47 @@
+#pragma once
+
+// A started mod repository with real file work, the application's monitor client on a real
+// messenger, and a GamingManager on both. The monitor's end of the channels is the test's.
+
+#include "manager/gaming/gaming_manager.h"
+#include "mod/mod_files_fixture.h"
+#include "playwatch/method_channel_playwatch.h"
+
+#include "engine_bridge/qt_task_runner.h"
+
+namespace stelo::test {
+
+class GamingFixture : public ModFilesFixture {
+protected:
+    void SetUp() override {
+        ModFilesFixture::SetUp();
+        messenger = engine::Messenger::create(std::make_shared<QtTaskRunner>());
+    }
+
+    // The manager on the started repository, with a client on the messenger's application side.
+    GamingManager &startedGaming() {
+        PlaywatchPlatform::setInstance(std::make_unique<MethodChannelPlaywatch>(messenger->app()));
+        GamingServices services;
+        services.modRepo = repo.get();
+        services.launchApp = launchApp;
+        services.reportEvent = [this](QString name, ReportParams params) {
+            gameReports.append({name, params});
+        };
+        gaming = GamingManager::create(services);
+        EXPECT_TRUE(await(gaming->init()));
+        return *gaming;
+    }
+
+    // Where the mod of a game of game() goes.
+    QString modFolder(const QString &name) const { return install(name) + QStringLiteral("/bin"); }
+    QByteArray dxgi(const QString &name) const {
+        return readAll(modFolder(name) + QStringLiteral("/dxgi.dll"));
+    }
+
+    std::shared_ptr<engine::Messenger> messenger;
+    std::function<QCoro::Task<bool>(QString)> launchApp;
+    std::unique_ptr<GamingManager> gaming;
+    QList<RecordedReport> gameReports;
+};
+
+} // namespace stelo::test

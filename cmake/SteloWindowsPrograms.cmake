@@ -1,0 +1,41 @@
+# Small Windows programs built from tools/windows_programs with the MinGW-w64 C compiler: the
+# stand-ins for game launchers and games that the demo prefix and the Wine test run under Wine.
+#
+# stelo_windows_program(<exe> <source name> [ICON <ico>] [DEFINES <NAME=value>...]) builds <exe>
+# from tools/windows_programs/<source name>.c, with the icon file <ico> as its only resource.
+set(STELO_WINDOWS_PROGRAM_SOURCE ${PROJECT_SOURCE_DIR}/tools/windows_programs)
+
+if(NOT STELO_MINGW_GCC)
+    find_program(STELO_MINGW_GCC x86_64-w64-mingw32-gcc)
+    find_program(STELO_MINGW_WINDRES x86_64-w64-mingw32-windres)
+    find_program(STELO_CPP cpp)
+    if(NOT STELO_MINGW_GCC OR NOT STELO_MINGW_WINDRES OR NOT STELO_CPP)
+        message(FATAL_ERROR "The demo's Windows programs need gcc-mingw-w64-x86-64, "
+                            "binutils-mingw-w64-x86-64 and cpp (scripts/install-deps.sh installs them)")
+    endif()
+endif()
+
+function(stelo_windows_program exe source)
+    cmake_parse_arguments(ARG "" "ICON" "DEFINES" ${ARGN})
+    set(work ${exe}.parts)
+    file(MAKE_DIRECTORY ${work})
+    set(inputs ${STELO_WINDOWS_PROGRAM_SOURCE}/${source}.c)
+    set(depends ${STELO_WINDOWS_PROGRAM_SOURCE}/${source}.c)
+    set(commands)
+    if(ARG_ICON)
+        file(WRITE ${work}/icon.rc "1 ICON \"${ARG_ICON}\"\n")
+        list(APPEND commands COMMAND ${STELO_MINGW_WINDRES} --preprocessor=${STELO_CPP} -F pe-x86-64
+             ${work}/icon.rc -O coff -o ${work}/icon.o)
+        list(APPEND inputs ${work}/icon.o)
+        list(APPEND depends ${ARG_ICON})
+    endif()
+    set(defines)
+    foreach(define IN LISTS ARG_DEFINES)
+        list(APPEND defines -D${define})
+    endforeach()
+    add_custom_command(OUTPUT ${exe}
+        ${commands}
+        COMMAND ${STELO_MINGW_GCC} -O2 -Wall -Wextra -Werror -municode -mwindows -s ${defines} ${inputs}
+                -o ${exe}
+        DEPENDS ${depends} VERBATIM)
+endfunction()
