@@ -1,6 +1,7 @@
 #include "qml_test_support.h"
 
 #include "dimension/dimension.h"
+#include "manager/mod/state/game_vo.h"
 #include "support/await.h"
 #include "ui/dialog/agreement_state.h"
 #include "ui/router_config/stelo_router_config.h"
@@ -12,6 +13,10 @@
 #include <QMutexLocker>
 #include <QQuickItem>
 #include <QQuickWindow>
+
+#include <QCoroTimer>
+
+#include <chrono>
 
 #include <utility>
 
@@ -27,6 +32,19 @@ void collect(QtMsgType type, const QMessageLogContext &context, const QString &m
         s_warnings << message;
     }
     qt_message_output(type, context, message);
+}
+
+std::optional<QString> optionalText(const QVariantMap &fields, const QString &key) {
+    return fields.contains(key) ? std::optional(fields.value(key).toString()) : std::nullopt;
+}
+
+template <typename E> E enumField(const QVariantMap &fields, const QString &key, E fallback) {
+    return enumFromName<E>(fields.value(key).toString()).value_or(fallback);
+}
+
+QCoro::Task<QVariant> valueAfter(QVariant value, int ms) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+    co_return value;
 }
 
 const QByteArray kRecorder = "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$OPENER_LOG\"\n";
@@ -118,6 +136,31 @@ QStringList QmlTestSupport::openedAddresses() const {
         return {};
     }
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QVariant QmlTestSupport::game(const QVariantMap &fields) {
+    GameVO game;
+    game.isSupport = fields.value(QStringLiteral("isSupport"), true).toBool();
+    game.gameId = fields.value(QStringLiteral("gameId"), 1).toLongLong();
+    game.name = fields.value(QStringLiteral("name"), QStringLiteral("Demo Game")).toString();
+    game.type = enumField(fields, QStringLiteral("type"), GameType::mod3D);
+    game.platform = enumField(fields, QStringLiteral("platform"), GamePlatformType::steam);
+    game.modState = enumField(fields, QStringLiteral("modState"), SteloState::steloInstalled);
+    game.configState = enumField(fields, QStringLiteral("configState"), ConfigState::installed);
+    game.preferMode = enumField(fields, QStringLiteral("preferMode"), PreferMode::mode3D);
+    if (fields.contains(QStringLiteral("configStateCode"))) {
+        game.configStateCode = fields.value(QStringLiteral("configStateCode")).toLongLong();
+    }
+    game.appId = optionalText(fields, QStringLiteral("appId"));
+    game.tutorialUrl = optionalText(fields, QStringLiteral("tutorialUrl"));
+    game.platformGameId = optionalText(fields, QStringLiteral("platformGameId"));
+    game.platformGameSubId = optionalText(fields, QStringLiteral("platformGameSubId"));
+    game.backgroundImageUrl = optionalText(fields, QStringLiteral("backgroundImageUrl"));
+    return QVariant::fromValue(game);
+}
+
+QCoro::QmlTask QmlTestSupport::later(const QVariant &value, int ms) {
+    return valueAfter(value, ms);
 }
 
 } // namespace stelo::test

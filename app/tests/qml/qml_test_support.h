@@ -8,6 +8,8 @@
 #include "ui/mvvm/base_view_model.h"
 #include "ui/router_config/stelo_router_config.h"
 
+#include <QCoroQmlTask>
+
 #include <QColor>
 #include <QImage>
 #include <QObject>
@@ -56,6 +58,10 @@ public:
     Q_INVOKABLE bool fileBool(const QString &key);
     // The addresses the opener was called with.
     Q_INVOKABLE QStringList openedAddresses() const;
+    // A game record (GameVO) from its fields; enum values by name ("steloInstalled").
+    Q_INVOKABLE static QVariant game(const QVariantMap &fields);
+    // A task that resolves to value after ms milliseconds.
+    Q_INVOKABLE static QCoro::QmlTask later(const QVariant &value, int ms);
 
     static void installMessageHandler();
 

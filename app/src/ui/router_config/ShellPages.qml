@@ -4,8 +4,14 @@ import Stelo
 // The page of each shell route, from the router's match of its location. Every match is one of
 // the shell's routes ("/modelViewer" is the last).
 QtObject {
+    id: pages
+
+    property SteloRouter router
     readonly property Component placeholder: Component {
         PlaceholderPage {}
+    }
+    readonly property Component gameDetail: Component {
+        GameDetailPage {}
     }
 
     function pageFor(match) {
@@ -14,10 +20,10 @@ QtObject {
             return page("GamePage", "GamePage");
         case "/game/detail":
             return {
-                component: placeholder,
+                component: gameDetail,
                 properties: {
                     objectName: "GameDetailPage",
-                    title: "GameDetailPage",
+                    router: pages.router,
                     parameters: {
                         gameId: match.gameId,
                         appId: match.appId,

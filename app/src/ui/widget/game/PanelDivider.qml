@@ -1,0 +1,15 @@
+import QtQuick
+import Stelo
+
+// A white10 line one unit thick with 20 units of space above and below.
+Item {
+    implicitWidth: parent ? parent.width : 0
+    implicitHeight: Units.dp(41)
+
+    Rectangle {
+        y: Units.dp(20)
+        width: parent.width
+        height: Units.dp(1)
+        color: "#1AFFFFFF"
+    }
+}

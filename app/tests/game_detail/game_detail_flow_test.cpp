@@ -1,0 +1,116 @@
+// The detail page's actions end to end below the view: the view model on the real mod
+// repository with real archives and game folders, and the real game start on the real messenger
+// with a recording stand-in for the monitor plugin.
+
+#include "ui/page/game_detail/game_detail_page_view_model.h"
+
+#include "gaming/gaming_fixture.h"
+#include "playwatch/fake_event_plugin.h"
+
+#include "engine/event_channel.h"
+#include "engine/method_channel.h"
+
+#include "support/eventually.h"
+
+#include <gtest/gtest.h>
+
+namespace stelo {
+namespace {
+
+using engine::EncodableMap;
+using engine::EncodableValue;
+using test::await;
+using test::eventually;
+
+const QByteArray kUsersDxgi = "user's own dxgi";
+const QByteArray kModDxgi = "MZ mod loader";
+
+class GameDetailFlow : public test::GamingFixture {
+protected:
+    void SetUp() override {
+        GamingFixture::SetUp();
+        engine::MethodChannel(messenger->plugins(), "playwatch")
+            .setMethodCallHandler([](const engine::MethodCall &, auto result) { result->success(); });
+        engine::EventChannel(messenger->plugins(), "playwatch/event")
+            .setStreamHandler(std::make_unique<test::FakeEventPlugin>(sink));
+        launchApp = [this](QString launchCmd) -> QCoro::Task<bool> {
+            launches.append(launchCmd);
+            co_return true;
+        };
+        serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
+        installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
+        test::write(modFolder(QStringLiteral("Foo")) + QStringLiteral("/dxgi.dll"), kUsersDxgi);
+        Windows3DModRepo &mods = startedWithFiles();
+        ASSERT_EQ(await(mods.loadModList()), ModResultEnum::success);
+        startedGaming();
+        ASSERT_TRUE(eventually([this] { return *sink != nullptr; }));
+    }
+
+    GameDetailServices pageServices() {
+        GameDetailServices page;
+        page.repo = repo.get();
+        page.startGame = [this](GameVO game) {
+            return gaming->startGame(std::move(game));
+        };
+        return page;
+    }
+
+    // The shown game as the page hands it over, with the scanner's launch address.
+    GameVO shown(const GameDetailPageViewModel &model) const {
+        GameVO game = *model.game();
+        game.launchCmd = QStringLiteral("steam://rungameid/2310");
+        game.exeBaseName = QStringLiteral("Foo.exe");
+        return game;
+    }
+
+    void sendExited() {
+        const EncodableMap exited{{"platform", int32_t{1}},
+                                  {"gameId", "steam_2310"},
+                                  {"state", int32_t{5}},
+                                  {"processId", int32_t{4242}},
+                                  {"timestamp", "2024-05-06 07:08:09"}};
+        (*sink)->success(EncodableValue(EncodableMap{{"steam_2310", exited}}));
+    }
+
+    std::shared_ptr<std::unique_ptr<engine::EventSink>> sink =
+        std::make_shared<std::unique_ptr<engine::EventSink>>();
+    QStringList launches;
+};
+
+TEST_F(GameDetailFlow, InstallStartIn3DThenIn2DAndUninstall) {
+    GameDetailPageViewModel model(pageServices());
+    model.setGameId(QStringLiteral("101"));
+    model.setAppId(QStringLiteral("2310"));
+    model.setPlatform(QStringLiteral("steam"));
+    model.init();
+    ASSERT_EQ(model.pageState(), PageState::normal);
+    EXPECT_EQ(model.game()->modState, SteloState::steloNotInstall);
+
+    EXPECT_EQ(await(model.installModForGame(*model.game())), QStringLiteral("success"));
+    EXPECT_EQ(model.game()->modState, SteloState::steloInstalled);
+    // Mod files enter the game folder only while the game runs.
+    EXPECT_EQ(dxgi(QStringLiteral("Foo")), kUsersDxgi);
+
+    model.setPrefer3D(QVariant::fromValue(*model.game()), true);
+    ASSERT_TRUE(eventually([&] { return model.game()->preferMode == PreferMode::mode3D; }));
+    EXPECT_TRUE(await(model._startGame(shown(model))));
+    EXPECT_EQ(launches, QStringList({QStringLiteral("steam://rungameid/2310")}));
+    EXPECT_EQ(dxgi(QStringLiteral("Foo")), kModDxgi);
+    sendExited();
+    ASSERT_TRUE(eventually([this] { return gaming->runningGames().isEmpty(); }));
+    EXPECT_TRUE(eventually([this] { return dxgi(QStringLiteral("Foo")) == kUsersDxgi; }));
+
+    model.setPrefer3D(QVariant::fromValue(*model.game()), false);
+    ASSERT_TRUE(eventually([&] { return model.game()->preferMode == PreferMode::mode2D; }));
+    EXPECT_TRUE(await(model._startGame(shown(model))));
+    EXPECT_EQ(dxgi(QStringLiteral("Foo")), kUsersDxgi);
+    sendExited();
+    ASSERT_TRUE(eventually([this] { return gaming->runningGames().isEmpty(); }));
+
+    EXPECT_TRUE(await(model.deleteModForGame(*model.game())));
+    EXPECT_EQ(model.game()->modState, SteloState::steloNotInstall);
+    EXPECT_EQ(dxgi(QStringLiteral("Foo")), kUsersDxgi);
+}
+
+} // namespace
+} // namespace stelo

@@ -1,0 +1,208 @@
+import QtQuick
+import QtTest
+import Stelo
+
+Rectangle {
+    id: root
+    width: 1600
+    height: 1000
+    color: "black"
+
+    Component {
+        id: statusComponent
+        GameSteloStatusWidget {
+            x: 40
+            y: 40
+            fullEdition: true
+            startAction: game => true
+            preferAction: (game, prefer3D) => {}
+        }
+    }
+
+    Component {
+        id: infoComponent
+        GameSteloInfoWidget {
+            y: 20
+            width: 1400
+            updateModAction: game => true
+            reinstallModAction: game => true
+            reConfigAction: game => true
+            updateConfigAction: game => true
+        }
+    }
+
+    Component {
+        id: uninstallComponent
+        UninstallGameModWidget {
+            x: 40
+            y: 40
+        }
+    }
+
+    SteloTestCase {
+        id: testCase
+        name: "GamePanels"
+
+        function toastTexts() {
+            const column = findChild(root.Window.window.contentItem, "toastColumn");
+            const texts = [];
+            if (column !== null) {
+                for (let i = 0; i < column.children.length; ++i)
+                    texts.push(column.children[i].text);
+            }
+            return texts;
+        }
+
+        function centreOf(item) {
+            return item.mapToItem(root, item.width / 2, item.height / 2);
+        }
+
+        function test_aFailedInstallShowsItsToastOnlyWhileThePanelIsThere() {
+            const failing = createTemporaryObject(statusComponent, root, {
+                game: TestSupport.game({ modState: "steloNotInstall", configState: "notInstall" }),
+                installAction: game => TestSupport.later("modDownloadFailed", 50)
+            });
+            const install = findChild(failing, "installButton");
+            verify(install !== null);
+            verify(findChild(failing, "launchButton") !== null);
+            mouseClick(install);
+            tryVerify(() => toastTexts().indexOf(S.str_mod_download_failed) >= 0, 2000);
+            failing.destroy();
+            tryVerify(() => toastTexts().length === 0, 4000);
+
+            // A quiet outcome, and a failure that arrives after the panel went: no toast.
+            const quiet = createTemporaryObject(statusComponent, root, {
+                game: TestSupport.game({ modState: "steloNotInstall", configState: "notInstall" }),
+                installAction: game => TestSupport.later("jsonLoadFailed", 10)
+            });
+            mouseClick(findChild(quiet, "installButton"));
+            wait(200);
+            quiet.installAction = game => TestSupport.later("modInstallFailed", 200);
+            mouseClick(findChild(quiet, "installButton"));
+            quiet.destroy();
+            wait(500);
+            compare(toastTexts(), []);
+        }
+
+        function test_updatableGameShowsTheRedDotAndABrandLaunch() {
+            const area = createTemporaryObject(statusComponent, root, {
+                game: TestSupport.game({ modState: "steloNeedUpdate", configState: "needUpdate" })
+            });
+            const dot = findChild(area, "redDot");
+            const launch = findChild(area, "launchButton");
+            tryVerify(() => dot !== null && dot.visible && launch !== null);
+            compare(findChild(area, "statusText").text, S.str_updatable_3d_quality);
+            mouseMove(root, 1500, 900);
+            tryCompare(launch, "mouseState", MouseState.Normal);
+            waitForRendering(area);
+            verify(TestSupport.grab(area, "detail_status_need_update"));
+            const centre = centreOf(dot);
+            comparePixel(centre.x, centre.y, "#E63812", "red dot");
+            const box = findChild(area, "statusBox");
+            const boxTop = box.mapToItem(root, box.width, 0);
+            // The dot sits 5 units from the box's top and right edges.
+            compare(Math.round(centre.x), Math.round(boxTop.x - 5 - 6));
+            compare(Math.round(centre.y), Math.round(boxTop.y + 5 + 6));
+            const edge = launch.mapToItem(root, 4, launch.height / 2);
+            comparePixel(edge.x, edge.y, XColors.primary, "launch background");
+        }
+
+        function test_configurationErrorWithAndWithoutAGuide() {
+            const withGuide = createTemporaryObject(infoComponent, root, {
+                game: TestSupport.game({ configState: "configError", configStateCode: 2,
+                                         tutorialUrl: "https://guide.example/fix" })
+            });
+            const tip = findChild(withGuide, "stateTip");
+            tryVerify(() => tip !== null);
+            verify(tip.visible);
+            compare(findChild(withGuide, "chipText").text, S.str_auto_config_failed);
+            waitForRendering(withGuide);
+            verify(TestSupport.grab(withGuide, "detail_config_error_guide"));
+            const chipText = findChild(withGuide, "chipText");
+            const chip = findChild(withGuide, "configChip");
+            const border = chip.mapToItem(root, 0.5, chip.height / 2);
+            comparePixel(border.x, border.y, "#E63812", "chip border");
+
+            mouseMove(tip, tip.width / 2, tip.height / 2);
+            tryVerify(() => tip.opened);
+            compare(findChild(tip, "stateTipText").text, S.str_target_dir_error);
+            compare(findChild(tip, "stateTipLink").text, S.str_view_solutions);
+            withGuide.destroy();
+
+            const noGuide = createTemporaryObject(infoComponent, root, {
+                game: TestSupport.game({ configState: "configError", configStateCode: 2 })
+            });
+            tryVerify(() => findChild(noGuide, "stateTip") !== null);
+            verify(!findChild(noGuide, "stateTip").visible);
+            waitForRendering(noGuide);
+            verify(TestSupport.grab(noGuide, "detail_config_error_no_guide"));
+        }
+
+        function test_onlyWebTutorialLinksAreOpened() {
+            const before = TestSupport.openedAddresses().length;
+            for (const [address, opened] of [["file:///usr/bin/xterm", false], ["https://guide.example/fix", true]]) {
+                const panel = createTemporaryObject(infoComponent, root, {
+                    game: TestSupport.game({ configState: "manualInstall", tutorialUrl: address })
+                });
+                const tip = findChild(panel, "stateTip");
+                tryVerify(() => tip !== null && tip.visible);
+                mouseClick(tip, tip.width / 2, tip.height / 2);
+                tryVerify(() => tip.opened);
+                const link = findChild(tip, "stateTipLink");
+                tryVerify(() => link.width > 0 && link.opacity > 0);
+                wait(200);
+                mouseClick(link);
+                if (opened)
+                    tryVerify(() => TestSupport.openedAddresses().length === before + 1, 3000);
+                else
+                    wait(300);
+                panel.destroy();
+                mouseMove(root, 1500, 900);
+            }
+            compare(TestSupport.openedAddresses().slice(before), ["https://guide.example/fix"]);
+        }
+
+        function test_failedUpdateShowsItsToast() {
+            const panel = createTemporaryObject(infoComponent, root, {
+                game: TestSupport.game({ modState: "steloNeedUpdate" }),
+                updateModAction: game => TestSupport.later(false, 20)
+            });
+            const link = findChild(panel, "updateModLink");
+            tryVerify(() => link !== null && link.visible);
+            mouseClick(link);
+            tryVerify(() => toastTexts().indexOf(S.str_component_update_failed) >= 0, 2000);
+            tryVerify(() => toastTexts().length === 0, 4000);
+        }
+
+        function test_uninstallPanel() {
+            const absent = createTemporaryObject(uninstallComponent, root, {
+                game: TestSupport.game({ modState: "steloInstalling" }),
+                uninstallAction: game => true
+            });
+            verify(!absent.visible);
+            absent.destroy();
+
+            let calls = 0;
+            const action = createTemporaryObject(uninstallComponent, root, {
+                game: TestSupport.game({ modState: "steloInstalled" }),
+                uninstallAction: game => {
+                    ++calls;
+                    return TestSupport.later(false, 20);
+                }
+            });
+            verify(action.visible);
+            const button = findChild(action, "uninstallButton");
+            // White60 lightens while pointed at.
+            mouseMove(button, button.width / 2, button.height / 2);
+            tryCompare(button, "mouseState", MouseState.Hover);
+            waitForRendering(action);
+            verify(TestSupport.grab(action, "detail_uninstall"));
+            const origin = button.mapToItem(root, 0, 0);
+            verify(TestSupport.lightPixels(origin.x, origin.y, button.width, button.height) > 20);
+            mouseClick(button);
+            compare(calls, 1);
+            tryVerify(() => toastTexts().indexOf(S.str_3d_component_uninstall_failed) >= 0, 2000);
+            tryVerify(() => toastTexts().length === 0, 4000);
+        }
+    }
+}
