@@ -170,6 +170,26 @@ TEST_F(VideoPlayerPageTest, BarsAppearOnAMouseMoveAndAreGoneThreeSecondsAfterIt)
     EXPECT_EQ(item("seekBar"), nullptr) << "after the fade the bars no longer exist";
 }
 
+TEST_F(VideoPlayerPageTest, TheSideBySideVideoPlaysFullScreenForBothEyes) {
+    EXPECT_EQ(m_window->visibility(), QWindow::FullScreen);
+    const int middle = m_window->height() / 2;
+    auto near = [](QColor colour, QColor expected) {
+        return std::abs(colour.red() - expected.red()) < 40 &&
+               std::abs(colour.green() - expected.green()) < 40 &&
+               std::abs(colour.blue() - expected.blue()) < 40;
+    };
+    QImage picture;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            picture = m_window->grabWindow();
+            return near(picture.pixelColor(m_window->width() / 4, middle), Qt::red) &&
+                   near(picture.pixelColor(m_window->width() * 3 / 4, middle), Qt::blue);
+        },
+        15000);
+    screenshot("playing");
+    EXPECT_TRUE(shown) << "the left eye's picture left, the right eye's right";
+}
+
 TEST_F(VideoPlayerPageTest, WithZOnTheShownControlsDrawThePlayedPartInBothHalves) {
     EXPECT_TRUE(ZContainerManager::getInstance().enableZ()) << "a 3D video turns z on";
     const int width = m_window->width();

@@ -36,9 +36,10 @@ Item {
             }
         }
 
+        // The picture comes from libmpv's OpenGL renderer: no surface on another scene graph.
         Loader {
             anchors.fill: parent
-            active: bodyState.currentIndex >= 0 && bodyState.hasPage
+            active: bodyState.currentIndex >= 0 && bodyState.hasPage && body.GraphicsInfo.api === GraphicsInfo.OpenGL
             sourceComponent: WindowsVideoBody {
                 objectName: "videoBody"
                 media: bodyState.currentMedia
