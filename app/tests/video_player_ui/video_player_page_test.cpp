@@ -147,9 +147,9 @@ TEST_F(VideoPlayerPageTest, BarsAppearOnAMouseMoveAndAreGoneThreeSecondsAfterIt)
     EXPECT_EQ(bars->opacity(), 0);
     EXPECT_EQ(item("seekBar"), nullptr) << "hidden bars do not exist";
 
-    moveMouse(centre);
     QElapsedTimer sinceMove;
     sinceMove.start();
+    moveMouse(centre);
     EXPECT_TRUE(controlsState()->property("visible").toBool());
     EXPECT_EQ(m_window->cursor().shape(), Qt::BlankCursor) << "the drawn pointer is the one that shows";
     // The fade takes 150 ms; the wall-clock margin is for a loaded machine.
