@@ -2,24 +2,19 @@
 // video-output plugin draws libmpv's picture through the filter, and z-roots draw for both eyes.
 // Each check writes its screenshot into build/<preset>/screens/.
 
-#include "engine_bridge/host_runner.h"
-#include "engine_bridge/host_services.h"
-#include "manager/win3d/windows_video_shader_repo.h"
 #include "ui/widget/video/video_texture_item.h"
 #include "ui/widget/zcontainer/z_container_manager.h"
 #include "utils/media/player.h"
-#include "utils/media/player_binding.h"
 
 #include "support/await.h"
 #include "support/test_clips.h"
+#include "support/video_host.h"
 
 #include <QDir>
-#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -76,23 +71,16 @@ class VideoRenderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(kSoftwareGl);
-        s_folder = new QTemporaryDir();
-        ASSERT_TRUE(QFile::link(QStringLiteral(STELO_BINARY_DIR "/bin/video_output_plugin.so"),
-                                s_folder->filePath(QStringLiteral("video_output_plugin.so"))));
-        // The process's host, as in the application; it stays for the whole run.
-        s_runner = new HostRunner(s_folder->path());
-        initPlayerBinding();
-        test::await(WindowsVideoShaderRepo::getInstance().init());
+        const QString folder = test::VideoHost::instance().folder();
         s_redBlue = test::makeClip(
-            s_folder->path(), QStringLiteral("red_blue"),
+            folder, QStringLiteral("red_blue"),
             QStringLiteral("color=red:s=1920x1080[l];color=blue:s=1920x1080[r];[l][r]hstack"), 3);
-        s_green = test::makeClip(s_folder->path(), QStringLiteral("green"),
-                                 QStringLiteral("color=0x00ff00:s=640x360"), 3);
+        s_green =
+            test::makeClip(folder, QStringLiteral("green"), QStringLiteral("color=0x00ff00:s=640x360"), 3);
     }
 
     void SetUp() override {
-        ASSERT_EQ(s_runner->loads()[2].second.result, engine::PluginLoadResult::Loaded)
-            << s_runner->loads()[2].second.detail;
+        ASSERT_EQ(test::VideoHost::instance().error(), QString());
         ASSERT_FALSE(s_redBlue.isEmpty());
         ASSERT_FALSE(s_green.isEmpty());
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -134,8 +122,6 @@ protected:
                std::abs(qBlue(pixel) - colour.blue()) < 40;
     }
 
-    static inline QTemporaryDir *s_folder = nullptr;
-    static inline HostRunner *s_runner = nullptr;
     static inline QString s_redBlue;
     static inline QString s_green;
     QQmlEngine m_engine;

@@ -9,6 +9,7 @@ Page {
 
     required property var playList
     required property int startIndex
+    property SteloRouter router: null
     readonly property string frameTitle: "Video Player"
     readonly property alias designScale: adapter.scale
 
@@ -45,6 +46,7 @@ Page {
         sourceComponent: VideoPlayerPage {
             playList: app.playList
             startIndex: app.startIndex
+            router: app.router
         }
     }
 

@@ -13,7 +13,7 @@ RouteStackView {
         case SteloRouter.Lite:
             return { component: liteApp, properties: {} };
         case SteloRouter.VideoPlayer:
-            return { component: videoPlayerApp, properties: { playList: entry.playList, startIndex: entry.videoIndex } };
+            return { component: videoPlayerApp, properties: { playList: entry.playList, startIndex: entry.videoIndex, router: content.router } };
         case SteloRouter.Error:
             return { component: errorPage, properties: { title: entry.error } };
         default:

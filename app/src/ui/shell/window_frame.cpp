@@ -42,4 +42,8 @@ void WindowFrame::maximize(QWindow *window) {
     window->showMaximized();
 }
 
+void WindowFrame::restore(QWindow *window) {
+    window->showNormal();
+}
+
 } // namespace stelo

@@ -19,6 +19,8 @@ public:
     // True enters borderless full screen, false leaves it.
     static void setFullScreen(QWindow *window, bool on);
     static void maximize(QWindow *window);
+    // Neither maximised nor minimised.
+    static void restore(QWindow *window);
 };
 
 } // namespace stelo

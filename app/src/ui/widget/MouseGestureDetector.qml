@@ -10,6 +10,7 @@ Item {
     default property alias content: holder.data
     property bool tapEnabled: false
     property bool highlight: false
+    property int cursorShape: tapEnabled ? Qt.PointingHandCursor : Qt.ArrowCursor
     property bool hovered: false
     property bool pressed: false
     readonly property int mouseState: pressed ? MouseState.Tap : (hovered ? MouseState.Hover : MouseState.Normal)
@@ -37,7 +38,7 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         acceptedButtons: detector.tapEnabled ? (Qt.LeftButton | Qt.RightButton) : Qt.NoButton
-        cursorShape: detector.tapEnabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+        cursorShape: detector.cursorShape
         onEntered: detector.hovered = true
         onExited: detector.hovered = false
         onPressed: mouse => {

@@ -101,6 +101,8 @@ Player::Player(const PlayerConfiguration &configuration, QObject *parent)
     mpv_observe_property(m_mpv, 0, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, 0, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, 0, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
     mpv_set_wakeup_callback(m_mpv, &Wakeup::callback, m_wakeup.get());
     m_handle = PlayerRegistry::add(m_mpv);
 }
@@ -346,6 +348,16 @@ void Player::onPropertyChange(const mpv_event_property &property) {
         if (buffering != m_buffering) {
             m_buffering = buffering;
             emit bufferingChanged(buffering);
+        }
+    } else if (name == "demuxer-cache-time") {
+        const qint64 buffered = present ? toMilliseconds(*static_cast<double *>(property.data)) : 0;
+        if (buffered != m_bufferedPosition) {
+            m_bufferedPosition = buffered;
+            emit bufferedPositionChanged(buffered);
+        }
+    } else if (name == "eof-reached") {
+        if (present && *static_cast<int *>(property.data) != 0) {
+            emit completed();
         }
     } else if (name == "volume" && present) {
         m_volume = *static_cast<double *>(property.data);

@@ -37,6 +37,7 @@ class Player : public QObject {
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
     Q_PROPERTY(qint64 position READ position NOTIFY positionChanged)
     Q_PROPERTY(qint64 duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(qint64 bufferedPosition READ bufferedPosition NOTIFY bufferedPositionChanged)
     Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
 
@@ -58,6 +59,8 @@ public:
     // Milliseconds.
     qint64 position() const { return m_position; }
     qint64 duration() const { return m_duration; }
+    // How far the video is read ahead, as a position in milliseconds.
+    qint64 bufferedPosition() const { return m_bufferedPosition; }
     bool buffering() const { return m_buffering; }
     double volume() const { return m_volume; }
 
@@ -86,6 +89,9 @@ signals:
     void playingChanged(bool playing);
     void positionChanged(qint64 position);
     void durationChanged(qint64 duration);
+    void bufferedPositionChanged(qint64 position);
+    // The current item played to its end.
+    void completed();
     void bufferingChanged(bool buffering);
     void volumeChanged(double volume);
     // libmpv's own log entries at the configured level, and failed commands.
@@ -117,6 +123,7 @@ private:
     bool m_playing = false;
     qint64 m_position = 0;
     qint64 m_duration = 0;
+    qint64 m_bufferedPosition = 0;
     bool m_buffering = false;
     double m_volume = 100;
     bool m_videoOutputPending = false;

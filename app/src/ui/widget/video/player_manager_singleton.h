@@ -6,12 +6,20 @@
 #include "utils/media/player.h"
 
 #include <QObject>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;
 
 namespace stelo {
+
+// The player as a QML type, so that QML can hand it from one property to another.
+struct PlayerForeign {
+    Q_GADGET
+    QML_FOREIGN(stelo::Player)
+    QML_ANONYMOUS
+};
 
 class PlayerManagerSingleton : public QObject {
     Q_OBJECT
@@ -20,9 +28,9 @@ class PlayerManagerSingleton : public QObject {
     Q_PROPERTY(stelo::Player *player READ player CONSTANT)
 
 public:
-    static PlayerManagerSingleton *create(QQmlEngine *, QJSEngine *) { return new PlayerManagerSingleton(); }
+    static PlayerManagerSingleton *create(QQmlEngine *, QJSEngine *);
 
-    Player *player() const { return PlayerManager::getInstance().player(); }
+    Player *player() const;
 };
 
 } // namespace stelo

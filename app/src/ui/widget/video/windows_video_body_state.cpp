@@ -40,6 +40,11 @@ WindowsVideoBodyState::WindowsVideoBodyState(QObject *parent)
 Windows3DMedia WindowsVideoBodyState::mediaFromMap(const QVariantMap &map) {
     Windows3DMedia media;
     media.id = map.value(QStringLiteral("id"), media.id).toLongLong();
+    media.name = map.value(QStringLiteral("name")).toString();
+    media.path = map.value(QStringLiteral("path")).toString();
+    if (const QVariant format = map.value(QStringLiteral("encodeFormat")); !format.isNull()) {
+        media.encodeFormat = format.toString();
+    }
     if (map.contains(QStringLiteral("is3D"))) {
         media.is3D = map.value(QStringLiteral("is3D")).toBool();
     }

@@ -19,7 +19,8 @@ class WindowsVideoBodyState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    // The video as a map: id, is3D, videoWidth, videoHeight, spliceType ("half" or "full").
+    // The video as a map: id, name, path, is3D, encodeFormat, videoWidth, videoHeight, spliceType
+    // ("half" or "full").
     Q_PROPERTY(QVariantMap media READ media WRITE setMedia NOTIFY mediaChanged)
     Q_PROPERTY(stelo::Player *player READ player WRITE setPlayer NOTIFY playerChanged)
     Q_PROPERTY(int viewWidth READ viewWidth WRITE setViewWidth NOTIFY viewSizeChanged)

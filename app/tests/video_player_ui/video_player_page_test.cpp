@@ -1,0 +1,246 @@
+// The player page on the X server (Xvfb, Mesa's software OpenGL) with the real player, the real
+// video-output plugin and clips made at test time: the controls' show and hide timing, the hidden
+// system pointer, the controls drawn for both eyes, and the way back out of full screen.
+// Screenshots go into build/<preset>/screens/.
+
+#include "manager/media/player_manager.h"
+#include "ui/router_config/stelo_router_config.h"
+#include "ui/shell/engine_services.h"
+#include "ui/widget/zcontainer/z_container_manager.h"
+
+#include "support/qml_warnings.h"
+#include "support/test_clips.h"
+#include "support/video_host.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(SteloPlugin)
+
+namespace stelo {
+namespace {
+
+// Mesa's software renderer, whatever the machine has; read when the first context is made.
+const bool kSoftwareGl = qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+
+const char *const kScene = R"(
+import QtQuick
+import Stelo
+
+Window {
+    id: root
+    width: 1280
+    height: 720
+    visible: true
+    color: "black"
+
+    property var playList: []
+    property SteloRouter router: null
+
+    FullVideoPlayerApp {
+        anchors.fill: parent
+        playList: root.playList
+        startIndex: 0
+        router: root.router
+    }
+}
+)";
+
+QVariantMap video(const QString &path, bool is3D, qint64 width, qint64 height) {
+    return {{"id", is3D ? 1 : 2},    {"name", is3D ? "Deep clip" : "Flat clip"},
+            {"path", path},          {"is3D", is3D},
+            {"encodeFormat", "AVC"}, {"videoWidth", width},
+            {"videoHeight", height}, {"spliceType", "full"}};
+}
+
+class VideoPlayerPageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(kSoftwareGl);
+        const QString folder = test::VideoHost::instance().folder();
+        s_deep =
+            test::makeClip(folder, QStringLiteral("deep"),
+                           QStringLiteral("color=red:s=640x360[l];color=blue:s=640x360[r];[l][r]hstack"), 4);
+        s_flat =
+            test::makeClip(folder, QStringLiteral("flat"), QStringLiteral("color=0x00ff00:s=640x360"), 4);
+    }
+
+    void SetUp() override {
+        ASSERT_EQ(test::VideoHost::instance().error(), QString());
+        ASSERT_FALSE(s_deep.isEmpty());
+        ASSERT_FALSE(s_flat.isEmpty());
+        ASSERT_NE(PlayerManager::getInstance().player(), nullptr);
+        EngineServices::install(&m_engine);
+        m_router.push(SteloRouter::videoPlayerLocation(0), m_playList);
+        ASSERT_EQ(m_router.page(), SteloRouter::Page::VideoPlayer);
+        QQmlComponent component(&m_engine);
+        component.setData(kScene, QUrl(QStringLiteral("qrc:/video_player_page_test.qml")));
+        m_window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
+            {{"playList", m_playList}, {"router", QVariant::fromValue(&m_router)}})));
+        ASSERT_NE(m_window, nullptr) << component.errorString().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item("videoControls") != nullptr; }, 15000))
+            << "the player comes after full screen and the engine's load";
+        Player *player = PlayerManager::getInstance().player();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->playing() && player->position() > 300; }, 15000));
+    }
+
+    void TearDown() override {
+        // The page's QML loads and runs without a warning. (The scene graph's own note about a
+        // texture not there yet, while the video output makes its first frame, is not the page's.)
+        const QStringList pageWarnings = test::WarningCollector::warnings().filter(QStringLiteral("qrc:"));
+        EXPECT_TRUE(pageWarnings.isEmpty()) << pageWarnings.join('\n').toStdString();
+        m_window.reset();
+        ZContainerManager::getInstance().setEnableZ(false);
+    }
+
+    QQuickItem *item(const QString &name) const { return test::findItemBelow(m_window->contentItem(), name); }
+
+    QObject *controlsState() const {
+        return item("videoControls")->property("controlsState").value<QObject *>();
+    }
+
+    void moveMouse(QPoint position) {
+        QTest::mouseMove(m_window.get(), position);
+        QCoreApplication::processEvents();
+    }
+
+    // Keeps the bars shown: a movement each call.
+    void jiggle() {
+        m_jiggle = !m_jiggle;
+        moveMouse(QPoint(m_window->width() / 2 + (m_jiggle ? 1 : 0), m_window->height() / 3));
+    }
+
+    QImage screenshot(const char *name) {
+        const QImage picture = m_window->grabWindow();
+        QDir().mkpath(QStringLiteral(STELO_BINARY_DIR "/screens"));
+        picture.save(QStringLiteral(STELO_BINARY_DIR "/screens/video_player_") + QLatin1String(name) +
+                     QStringLiteral(".png"));
+        return picture;
+    }
+
+    static inline QString s_deep;
+    static inline QString s_flat;
+    test::WarningCollector m_warnings;
+    QQmlEngine m_engine;
+    SteloRouter m_router;
+    QVariantList m_playList{video(s_deep, true, 1280, 360), video(s_flat, false, 640, 360)};
+    std::unique_ptr<QQuickWindow> m_window;
+    bool m_jiggle = false;
+};
+
+TEST_F(VideoPlayerPageTest, BarsAppearOnAMouseMoveAndAreGoneThreeSecondsAfterIt) {
+    QQuickItem *bars = item("videoControlsBars");
+    ASSERT_NE(bars, nullptr);
+    const QPoint centre(m_window->width() / 2, m_window->height() / 3);
+    // The pointer may rest over the window from the start: let the bars go first.
+    moveMouse(centre - QPoint(5, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controlsState()->property("mount").toBool(); }, 8000));
+    EXPECT_EQ(bars->opacity(), 0);
+    EXPECT_EQ(item("seekBar"), nullptr) << "hidden bars do not exist";
+
+    QElapsedTimer sinceMove;
+    sinceMove.start();
+    moveMouse(centre);
+    EXPECT_TRUE(controlsState()->property("visible").toBool());
+    EXPECT_EQ(m_window->cursor().shape(), Qt::BlankCursor) << "the drawn pointer is the one that shows";
+    // The fade takes 150 ms; the wall-clock margin is for a loaded machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bars->opacity() == 1.0; }, 1000));
+    screenshot("bars_shown");
+    EXPECT_NE(item("videoActionBar"), nullptr);
+    EXPECT_NE(item("seekBar"), nullptr);
+
+    bool stayed = true;
+    while (sinceMove.elapsed() < 2800) {
+        stayed = stayed && controlsState()->property("mount").toBool() && bars->opacity() == 1.0;
+        QTest::qWait(50);
+    }
+    EXPECT_TRUE(stayed) << "the bars stay for three seconds after the last movement";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controlsState()->property("mount").toBool(); }, 3000));
+    EXPECT_GE(sinceMove.elapsed(), 3150) << "three seconds and the 150 ms fade";
+    EXPECT_EQ(bars->opacity(), 0);
+    EXPECT_EQ(item("seekBar"), nullptr) << "after the fade the bars no longer exist";
+}
+
+TEST_F(VideoPlayerPageTest, TheSideBySideVideoPlaysFullScreenForBothEyes) {
+    EXPECT_EQ(m_window->visibility(), QWindow::FullScreen);
+    const int middle = m_window->height() / 2;
+    auto near = [](QColor colour, QColor expected) {
+        return std::abs(colour.red() - expected.red()) < 40 &&
+               std::abs(colour.green() - expected.green()) < 40 &&
+               std::abs(colour.blue() - expected.blue()) < 40;
+    };
+    QImage picture;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            picture = m_window->grabWindow();
+            return near(picture.pixelColor(m_window->width() / 4, middle), Qt::red) &&
+                   near(picture.pixelColor(m_window->width() * 3 / 4, middle), Qt::blue);
+        },
+        15000);
+    screenshot("playing");
+    EXPECT_TRUE(shown) << "the left eye's picture left, the right eye's right";
+}
+
+TEST_F(VideoPlayerPageTest, WithZOnTheShownControlsDrawThePlayedPartInBothHalves) {
+    EXPECT_TRUE(ZContainerManager::getInstance().enableZ()) << "a 3D video turns z on";
+    const int width = m_window->width();
+    const int trackY = m_window->height() - 56 - 36 + 16 + 18;
+    auto cyanIn = [&](const QImage &picture, int from, int to) {
+        for (int y = trackY - 3; y <= trackY + 3; ++y) {
+            for (int x = from; x < to; ++x) {
+                const QColor colour = picture.pixelColor(x, y);
+                if (colour.red() < 60 && colour.green() > 200 && colour.blue() > 200) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    QImage picture;
+    const bool both = QTest::qWaitFor(
+        [&] {
+            jiggle();
+            picture = m_window->grabWindow();
+            return cyanIn(picture, 0, width / 2) && cyanIn(picture, width / 2, width);
+        },
+        10000);
+    screenshot("z_on_controls");
+    EXPECT_TRUE(both) << "the played fill shows for the left and the right eye";
+    ZContainerManager::getInstance().setEnableZ(false);
+    const bool leftOnly = QTest::qWaitFor(
+        [&] {
+            jiggle();
+            picture = m_window->grabWindow();
+            return cyanIn(picture, 0, 40) && !cyanIn(picture, width - 40, width);
+        },
+        10000);
+    screenshot("z_off_controls");
+    EXPECT_TRUE(leftOnly) << "with z off the bar is drawn once, from the left edge";
+}
+
+TEST_F(VideoPlayerPageTest, QuitReturnsToTheLibraryAndLeavesFullScreen) {
+    EXPECT_EQ(m_window->visibility(), QWindow::FullScreen);
+    moveMouse(QPoint(m_window->width() / 2, m_window->height() / 3));
+    QQuickItem *back = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (back = item("videoBackButton")) != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("videoControlsBars")->opacity() == 1.0; }, 1000));
+    const QPoint centre = back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint();
+    moveMouse(centre);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(m_router.page(), SteloRouter::Page::Shell) << "back to the shell with the library";
+    EXPECT_EQ(m_router.rootDepth(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->visibility() != QWindow::FullScreen; }, 2000));
+    EXPECT_FALSE(m_window->flags().testFlag(Qt::FramelessWindowHint));
+}
+
+} // namespace
+} // namespace stelo
