@@ -17,7 +17,7 @@ TEST(FixedSizeGridDelegateTest, ColumnsFromTheWidth) {
     const struct {
         qreal width;
         int columns;
-    } cases[] = {{0, 1}, {100, 1}, {190, 1}, {403, 1}, {404, 2}, {1600, 7}, {1618, 7}, {1622, 8}};
+    } cases[] = {{0, 1}, {100, 1}, {190, 1}, {403, 1}, {404, 2}, {1600, 7}, {1687, 7}, {1688, 8}};
     const FixedSizeGridDelegate grid(190, 325, 16, 24);
     for (const auto &c : cases) {
         EXPECT_EQ(grid.crossAxisCount(c.width), c.columns) << c.width;

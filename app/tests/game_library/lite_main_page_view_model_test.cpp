@@ -95,13 +95,15 @@ TEST_F(LiteMainPageViewModelTest, OperationsCallTheRepositoryOnlyWhenTheyApply) 
     GameVO plain = games[0];
     // A QmlTask hands its result only to a script function.
     QJSEngine engine;
-    const QJSValue keep = engine.evaluate(QStringLiteral("(function (v) { globalThis.result = v; })"));
+    const QJSValue results = engine.newArray();
+    engine.globalObject().setProperty(QStringLiteral("results"), results);
+    const QJSValue keep = engine.evaluate(QStringLiteral("(function (v) { results.push(v); })"));
     const auto value = [&](QCoro::QmlTask task) {
-        engine.globalObject().deleteProperty(QStringLiteral("result"));
+        const int before = results.property(QStringLiteral("length")).toInt();
         task.then(keep);
         EXPECT_TRUE(
-            QTest::qWaitFor([&] { return engine.globalObject().hasProperty(QStringLiteral("result")); }));
-        return engine.globalObject().property(QStringLiteral("result")).toVariant();
+            QTest::qWaitFor([&] { return results.property(QStringLiteral("length")).toInt() > before; }));
+        return results.property(before).toVariant();
     };
     EXPECT_EQ(value(vm.installModForGame(plain)).toInt(), 0);
     EXPECT_TRUE(value(vm.deleteModForGame(installed)).toBool());
