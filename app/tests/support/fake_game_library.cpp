@@ -52,13 +52,15 @@ void FakeGameLibrary::setGames(const QVariantList &games) {
     setAllSupportGames(list);
 }
 
-void FakeGameLibrary::setGeneratedGames(int count) {
+void FakeGameLibrary::setGeneratedGames(int count, int showTag) {
     GameVOList list;
     list.reserve(count);
     for (int index = 0; index < count; ++index) {
         const auto state = static_cast<SteloState>(index % 4);
-        list.append(makeGame(index + 1, QStringLiteral("Game %1").arg(index + 1), state, GameType::mod3D,
-                             GamePlatformType::steam, 1000 + index));
+        GameVO game = makeGame(index + 1, QStringLiteral("Game %1").arg(index + 1), state, GameType::mod3D,
+                               GamePlatformType::steam, 1000 + index);
+        game.showTag = showTag;
+        list.append(game);
     }
     setAllSupportGames(list);
 }

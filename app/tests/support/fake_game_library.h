@@ -24,8 +24,8 @@ public:
     // From QML: maps with name, gameId, modState, type, platform, addTimeMillis, coverImageUrl,
     // iconPath, showTag and source.
     Q_INVOKABLE void setGames(const QVariantList &games);
-    // The lite page's list of this many generated games.
-    Q_INVOKABLE void setGeneratedGames(int count);
+    // This many generated Steam games with the show tag, in all four first states.
+    Q_INVOKABLE void setGeneratedGames(int count, int showTag);
 
     GameVOList allSupportGames() const override { return m_allSupport; }
     GameVOList notSupportGames() const override { return m_notSupport; }

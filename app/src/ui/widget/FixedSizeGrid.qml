@@ -2,8 +2,8 @@ import QtQuick
 import Stelo
 
 // A grid of equal items that sizes itself to its content and does not scroll: as many columns
-// as fit its width (FixedSizeGridDelegate), items from `model` made by `delegate` (which reads
-// `modelData` and `index`).
+// as fit its width (FixedSizeGridDelegate), items from `model` made by `delegate` (which takes
+// `modelData` and `index` as required properties).
 Item {
     id: grid
 
@@ -16,6 +16,10 @@ Item {
     readonly property real crossAxisExtent: width / Units.scale
     readonly property int columns: layout.crossAxisCount(crossAxisExtent)
     readonly property alias count: repeater.count
+    // The part of the grid on screen, in its own pixels; items outside it are hidden and so
+    // cost nothing to draw. A scrolling parent sets them.
+    property real visibleTop: -Infinity
+    property real visibleBottom: Infinity
 
     implicitHeight: Units.dp(layout.mainAxisExtent(repeater.count, columns))
 
@@ -29,14 +33,16 @@ Item {
 
     Repeater {
         id: repeater
+        delegate: grid.delegate
+        onItemAdded: (index, item) => grid.place(index, item)
+    }
 
-        Loader {
-            readonly property point offset: layout.itemOffset(index, grid.columns, grid.crossAxisExtent)
-            x: Units.dp(offset.x)
-            y: Units.dp(offset.y)
-            width: Units.dp(grid.itemWidth)
-            height: Units.dp(grid.itemHeight)
-            sourceComponent: grid.delegate
-        }
+    // Bound, so that a new width or scale moves the item.
+    function place(index, item) {
+        item.x = Qt.binding(() => Units.dp(layout.itemOffset(index, grid.columns, grid.crossAxisExtent).x));
+        item.y = Qt.binding(() => Units.dp(layout.itemOffset(index, grid.columns, grid.crossAxisExtent).y));
+        item.width = Qt.binding(() => Units.dp(grid.itemWidth));
+        item.height = Qt.binding(() => Units.dp(grid.itemHeight));
+        item.visible = Qt.binding(() => item.y + item.height >= grid.visibleTop && item.y <= grid.visibleBottom);
     }
 }

@@ -11,6 +11,8 @@ Column {
     property int count: 0
     property bool folded: false
     property Component body
+    // Where the body starts, in the section's pixels.
+    readonly property real bodyY: bodyLoader.y
 
     signal toggle
 

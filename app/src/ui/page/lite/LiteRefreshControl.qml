@@ -20,6 +20,14 @@ Item {
         visible: control.viewModel.autoLoading
     }
 
+    BrandSvgAsset {
+        anchors.centerIn: parent
+        width: Units.dp(32)
+        height: Units.dp(32)
+        visible: !control.viewModel.autoLoading
+        path: "images/ic_loading.svg"
+    }
+
     MouseGestureDetector {
         anchors.fill: parent
         visible: !control.viewModel.autoLoading
@@ -28,12 +36,5 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: "refresh"
         onTapped: control.refreshRequested()
-
-        BrandSvgAsset {
-            anchors.centerIn: parent
-            width: Units.dp(32)
-            height: Units.dp(32)
-            path: "images/ic_loading.svg"
-        }
     }
 }

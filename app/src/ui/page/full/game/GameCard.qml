@@ -38,7 +38,7 @@ MouseGestureDetector {
         height: Units.dp(285)
         radius: Units.dp(6)
         color: "#2A2A2E"
-        layer.enabled: true
+        layer.enabled: card.visible
         layer.effect: OpacityMask {
             maskSource: Rectangle {
                 width: coverBox.width
@@ -47,19 +47,11 @@ MouseGestureDetector {
             }
         }
 
-        GameCover {
-            id: cover
+        Loader {
+            objectName: "coverLoader"
             anchors.fill: parent
-            game: card.game
-            visible: !GameCardInfo.grey(card.game)
-        }
-
-        Desaturate {
-            objectName: "greyCover"
-            anchors.fill: parent
-            source: cover
-            desaturation: 1
-            visible: GameCardInfo.grey(card.game)
+            active: card.visible
+            sourceComponent: GameCardInfo.grey(card.game) ? greyCover : plainCover
         }
 
         BrandSvgAsset {
@@ -85,6 +77,31 @@ MouseGestureDetector {
             source: asset.length > 0 ? "qrc:/assets/" + asset : ""
             sourceSize: Qt.size(width, height)
             smooth: true
+        }
+    }
+
+    Component {
+        id: plainCover
+        GameCover {
+            game: card.game
+        }
+    }
+
+    Component {
+        id: greyCover
+        Item {
+            GameCover {
+                id: cover
+                anchors.fill: parent
+                game: card.game
+                visible: false
+            }
+            Desaturate {
+                objectName: "greyCover"
+                anchors.fill: parent
+                source: cover
+                desaturation: 1
+            }
         }
     }
 

@@ -74,6 +74,13 @@ Item {
                         }
                     }
 
+                    BrandSvgAsset {
+                        anchors.centerIn: sortButton
+                        width: Units.dp(32)
+                        height: Units.dp(32)
+                        path: "images/ic_sort.svg"
+                    }
+
                     MouseGestureDetector {
                         id: sortButton
                         objectName: "sortButton"
@@ -88,13 +95,6 @@ Item {
                         Accessible.name: "sort"
                         onTapped: sortMenu.visible ? sortMenu.close() : sortMenu.open()
 
-                        BrandSvgAsset {
-                            anchors.centerIn: parent
-                            width: Units.dp(32)
-                            height: Units.dp(32)
-                            path: "images/ic_sort.svg"
-                        }
-
                         GameSortMenu {
                             id: sortMenu
                             y: sortButton.height
@@ -102,6 +102,13 @@ Item {
                             current: vm.gameSort
                             onChosen: sort => vm.gameSort = sort
                         }
+                    }
+
+                    BrandSvgAsset {
+                        anchors.centerIn: refreshButton
+                        width: Units.dp(32)
+                        height: Units.dp(32)
+                        path: "images/ic_loading.svg"
                     }
 
                     MouseGestureDetector {
@@ -116,13 +123,6 @@ Item {
                         Accessible.role: Accessible.Button
                         Accessible.name: "refresh"
                         onTapped: vm.reload()
-
-                        BrandSvgAsset {
-                            anchors.centerIn: parent
-                            width: Units.dp(32)
-                            height: Units.dp(32)
-                            path: "images/ic_loading.svg"
-                        }
                     }
                 }
 
@@ -167,8 +167,11 @@ Item {
                                         itemHeight: 325
                                         mainAxisSpacing: 16
                                         crossAxisSpacing: 24
+                                        visibleTop: scroller.contentY - section.y - section.bodyY
+                                        visibleBottom: visibleTop + scroller.height
                                         delegate: Component {
                                             GameCard {
+                                                required property var modelData
                                                 game: modelData
                                                 onOpen: location => {
                                                     if (page.router)
