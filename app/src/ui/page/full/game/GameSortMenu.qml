@@ -12,6 +12,8 @@ Popup {
 
     objectName: "sortMenu"
     padding: 0
+    // A press on the sort control itself toggles the menu there.
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
     background: Rectangle {
         color: "#2A2A2A"
         radius: Units.dp(6)
