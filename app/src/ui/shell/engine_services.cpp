@@ -16,7 +16,7 @@ void EngineServices::install(QQmlEngine *engine) {
     engine->addImageProvider(BrandSvgImageProvider::providerId(), new BrandSvgImageProvider());
     FontRegistry::ensureRegistered();
     // Network pictures (game covers) go through a disk cache; one factory serves every engine.
-    static CachedNetworkFactory networkFactory(CachedNetworkFactory::defaultCacheDir());
+    static CachedNetworkFactory networkFactory;
     engine->setNetworkAccessManagerFactory(&networkFactory);
     // QML awaits the operations of the view models through QCoro's task type.
     static const bool coroutineTypes = [] {

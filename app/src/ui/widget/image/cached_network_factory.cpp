@@ -12,19 +12,16 @@ constexpr qint64 maxCacheBytes = 200LL * 1024 * 1024;
 
 } // namespace
 
-CachedNetworkFactory::CachedNetworkFactory(QString cacheDir)
-    : m_cacheDir(std::move(cacheDir)) {}
-
 QNetworkAccessManager *CachedNetworkFactory::create(QObject *parent) {
     auto *manager = new QNetworkAccessManager(parent);
     auto *cache = new QNetworkDiskCache(manager);
-    cache->setCacheDirectory(m_cacheDir);
+    cache->setCacheDirectory(cacheDir());
     cache->setMaximumCacheSize(maxCacheBytes);
     manager->setCache(cache);
     return manager;
 }
 
-QString CachedNetworkFactory::defaultCacheDir() {
+QString CachedNetworkFactory::cacheDir() {
     return WindowsUtils::getApplicationSupportDir() + QStringLiteral("/image_cache");
 }
 

@@ -11,15 +11,11 @@ namespace stelo {
 
 class CachedNetworkFactory : public QQmlNetworkAccessManagerFactory {
 public:
-    explicit CachedNetworkFactory(QString cacheDir);
-
     QNetworkAccessManager *create(QObject *parent) override;
 
-    // "<application-support folder>/image_cache".
-    static QString defaultCacheDir();
-
-private:
-    QString m_cacheDir;
+    // "<application-support folder>/image_cache"; read when an engine first loads from the
+    // network, after the start-up has fixed the edition's folders.
+    static QString cacheDir();
 };
 
 } // namespace stelo
