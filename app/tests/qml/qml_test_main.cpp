@@ -4,6 +4,7 @@
 #include "dimension/dimension.h"
 #include "qml_test_support.h"
 #include "support/await.h"
+#include "support/library_fixture.h"
 #include "support/temp_prefix.h"
 #include "ui/shell/engine_services.h"
 #include "utils/sp/sp_util.h"
@@ -43,6 +44,8 @@ public slots:
         EngineServices::install(engine);
         qmlRegisterType<TestViewModel>("SteloTest", 1, 0, "TestViewModel");
         engine->rootContext()->setContextProperty(QStringLiteral("TestSupport"), new QmlTestSupport(engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("LibraryFixture"),
+                                                  new LibraryFixture(engine));
     }
 };
 

@@ -6,7 +6,11 @@ import Stelo
 QtObject {
     id: pages
 
-    property SteloRouter router
+    property SteloRouter router: null
+
+    readonly property Component gamePage: Component {
+        GamePage {}
+    }
     readonly property Component placeholder: Component {
         PlaceholderPage {}
     }
@@ -17,7 +21,12 @@ QtObject {
     function pageFor(match) {
         switch (match.path) {
         case "/game":
-            return page("GamePage", "GamePage");
+            return {
+                component: gamePage,
+                properties: {
+                    router: pages.router
+                }
+            };
         case "/game/detail":
             return {
                 component: gameDetail,

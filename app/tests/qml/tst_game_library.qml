@@ -1,0 +1,199 @@
+import QtQuick
+import QtTest
+import Stelo
+
+Item {
+    id: root
+    width: 1600
+    height: 900
+
+    Component {
+        id: pageComponent
+        GamePage {
+            anchors.fill: parent
+        }
+    }
+
+    Component {
+        id: liteComponent
+        LiteApp {
+            width: 1430
+            height: 1300
+        }
+    }
+
+    SteloTestCase {
+        name: "GameLibrary"
+
+        // Steam games with show tag 1 are listed in the full edition.
+        function fixture() {
+            return [{
+                    "gameId": 1,
+                    "name": "Apex",
+                    "modState": "steloInstalled",
+                    "platform": "steam",
+                    "addTimeMillis": 30,
+                    "showTag": 1
+                }, {
+                    "gameId": 2,
+                    "name": "原神",
+                    "modState": "steloNotInstall",
+                    "platform": "steam",
+                    "addTimeMillis": 20,
+                    "showTag": 1
+                }, {
+                    "gameId": 3,
+                    "name": "王者荣耀",
+                    "modState": "appNotInstall",
+                    "platform": "steam",
+                    "showTag": 1
+                }, {
+                    "gameId": 4,
+                    "name": "Deep Space",
+                    "modState": "steloNotInstall",
+                    "type": "origin3D",
+                    "platform": "epic",
+                    "addTimeMillis": 10,
+                    "showTag": 0
+                }];
+        }
+
+        function openPage(games) {
+            LibraryFixture.library.setGames(games);
+            const page = createTemporaryObject(pageComponent, root);
+            tryCompare(page.viewModel, "pageState", PageState.Normal);
+            return page;
+        }
+
+        function cards(page, tab) {
+            const grid = findChild(page, "grid_" + tab);
+            return grid === null ? -1 : grid.count;
+        }
+
+        function test_libraryShowsChipsSectionsAndCards() {
+            const page = openPage(fixture());
+            tryCompare(findChild(page, "chip_" + GamePageTab.AllSupport), "label", "3D Game Overview (4)");
+            compare(findChild(page, "chip_" + GamePageTab.Installed3D).label, "Converted 3D Games (1)");
+            compare(findChild(page, "chip_" + GamePageTab.NotStelo).label, "Unconverted 3D Games (2)");
+            tryCompare(page.viewModel, "revision", page.viewModel.revision);
+            tryVerify(() => cards(page, GamePageTab.NotStelo) === 2);
+            compare(cards(page, GamePageTab.Origin3D), 1);
+            waitForRendering(page);
+            verify(TestSupport.grab(page, "game_library"));
+
+            const chip = findChild(page, "chip_" + GamePageTab.AllSupport);
+            const chipPoint = chip.mapToItem(null, 8, chip.height / 2);
+            comparePixel(chipPoint.x, chipPoint.y, XColors.primary, "selected chip");
+
+            const card = findChild(findChild(page, "grid_" + GamePageTab.Installed3D), "platformBadge");
+            const badgePoint = card.mapToItem(null, card.width / 2 - 8, card.height / 2 + 8);
+            comparePixel(badgePoint.x, badgePoint.y, "#173A6E", "Steam badge");
+        }
+
+        function test_searchNarrowsTheGridByPinyin() {
+            const page = openPage(fixture());
+            tryVerify(() => cards(page, GamePageTab.NotStelo) === 2);
+            const field = findChild(page, "searchField");
+            field.text = "ys";
+            tryVerify(() => cards(page, GamePageTab.NotStelo) === 1);
+            verify(!findChild(page, "section_" + GamePageTab.Installed3D).visible);
+            verify(!findChild(page, "chip_" + GamePageTab.Installed3D).visible);
+            waitForRendering(page);
+            verify(TestSupport.grab(page, "game_library_search"));
+            field.text = "";
+            tryVerify(() => findChild(page, "section_" + GamePageTab.Installed3D).visible);
+        }
+
+        function test_aFoldedSectionHidesItsGrid() {
+            const page = openPage(fixture());
+            tryVerify(() => cards(page, GamePageTab.NotStelo) === 2);
+            const section = findChild(page, "section_" + GamePageTab.NotStelo);
+            waitForRendering(page);
+            mouseClick(findChild(section, "sectionHeader"));
+            tryVerify(() => cards(page, GamePageTab.NotStelo) === -1);
+            compare(findChild(section, "sectionToggleText").text, "Expand");
+            compare(findChild(section, "sectionTriangle").rotation, 270);
+            waitForRendering(page);
+            verify(TestSupport.grab(page, "game_library_folded"));
+            mouseClick(findChild(page, "chip_" + GamePageTab.NotStelo));
+            tryVerify(() => cards(page, GamePageTab.NotStelo) === 2);
+            verify(!findChild(page, "section_" + GamePageTab.Installed3D).visible);
+        }
+
+        function test_aMissingNetworkCoverShowsThePlaceholder() {
+            const before = LibraryFixture.serverRequests();
+            const games = fixture();
+            games[1].coverImageUrl = LibraryFixture.missingPictureUrl("cover.jpg");
+            const page = openPage(games);
+            tryVerify(() => cards(page, GamePageTab.NotStelo) === 2);
+            tryVerify(() => LibraryFixture.serverRequests() > before, 5000);
+            const grid = findChild(page, "grid_" + GamePageTab.NotStelo);
+            let cover = null;
+            for (let i = 0; i < grid.children.length && cover === null; ++i) {
+                const picture = findChild(grid.children[i], "coverPicture");
+                if (picture !== null && String(picture.source).indexOf("cover.jpg") >= 0)
+                    cover = picture;
+            }
+            verify(cover !== null);
+            tryCompare(cover, "status", Image.Error, 5000);
+            verify(cover.parent.showsPlaceholder);
+            verify(!cover.visible);
+            TestSupport.takeWarnings();
+        }
+
+        function test_scrollingTwoThousandGamesReportsFrameTimes() {
+            LibraryFixture.library.setGeneratedGames(2000, 1);
+            const page = createTemporaryObject(pageComponent, root);
+            tryCompare(page.viewModel, "pageState", PageState.Normal);
+            const scroller = findChild(page, "gameScroller");
+            tryVerify(() => scroller.contentHeight > 10000, 20000);
+            waitForRendering(page);
+            LibraryFixture.startFrameTimes(page.Window.window);
+            for (let step = 0; step < 60; ++step) {
+                scroller.contentY = Math.min(scroller.contentHeight - scroller.height, step * 400);
+                wait(16);
+            }
+            const times = LibraryFixture.frameTimes();
+            console.log("library scroll over 2000 games: " + times.frames + " frames, mean " + times.meanMs.toFixed(1)
+                        + " ms, longest " + times.maxMs.toFixed(1) + " ms");
+            verify(times.frames > 0);
+            TestSupport.takeWarnings();
+        }
+
+        function test_liteWindowAtItsDesignSize() {
+            TestSupport.setProduct("steloLite");
+            LibraryFixture.library.setGames([{
+                        "gameId": 7,
+                        "name": "原神",
+                        "modState": "steloInstalled",
+                        "platform": "steam",
+                        "showTag": 0
+                    }, {
+                        "gameId": 8,
+                        "name": "Apex",
+                        "modState": "appNotInstall",
+                        "platform": "steam",
+                        "showTag": 0
+                    }]);
+            const app = createTemporaryObject(liteComponent, root);
+            const lite = findChild(app, "LiteMainPage");
+            tryCompare(lite.viewModel, "pageState", PageState.Normal);
+            compare(app.designScale, 1);
+            tryCompare(lite.viewModel, "selectedGameId", 7);
+            const list = findChild(app, "liteGameList");
+            tryCompare(list, "count", 2);
+            tryCompare(findChild(app, "detailName"), "text", "原神");
+            waitForRendering(app);
+            verify(TestSupport.grab(app, "lite_main_page"));
+            const row = list.itemAtIndex(0);
+            const rowPoint = row.mapToItem(null, 4, row.height / 2);
+            comparePixel(rowPoint.x, rowPoint.y, XColors.primary, "selected row");
+
+            findChild(app, "searchField").text = "zzz";
+            tryCompare(lite.viewModel, "selectedGameId", -1);
+            tryVerify(() => findChild(app, "liteEmpty").visible);
+            verify(!findChild(app, "liteDetailContent").visible);
+            TestSupport.setProduct("stelo");
+        }
+    }
+}

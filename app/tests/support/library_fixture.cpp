@@ -1,0 +1,47 @@
+#include "support/library_fixture.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace stelo::test {
+
+LibraryFixture::LibraryFixture(QObject *parent)
+    : QObject(parent) {
+    GameLibrarySource::setCurrent(&m_library);
+}
+
+LibraryFixture::~LibraryFixture() {
+    GameLibrarySource::setCurrent(nullptr);
+}
+
+QString LibraryFixture::missingPictureUrl(const QString &name) const {
+    return m_server.url(name);
+}
+
+int LibraryFixture::serverRequests() const {
+    return static_cast<int>(m_server.requests().size());
+}
+
+void LibraryFixture::startFrameTimes(QQuickWindow *window) {
+    disconnect(m_frames);
+    m_frameNs.clear();
+    m_lastNs = -1;
+    m_clock.start();
+    m_frames = connect(window, &QQuickWindow::frameSwapped, this, [this] {
+        const qint64 now = m_clock.nsecsElapsed();
+        if (m_lastNs >= 0) {
+            m_frameNs.append(now - m_lastNs);
+        }
+        m_lastNs = now;
+    });
+}
+
+QVariantMap LibraryFixture::frameTimes() const {
+    const qint64 total = std::accumulate(m_frameNs.cbegin(), m_frameNs.cend(), qint64{0});
+    const qint64 longest = m_frameNs.isEmpty() ? 0 : *std::max_element(m_frameNs.cbegin(), m_frameNs.cend());
+    return {{QStringLiteral("frames"), m_frameNs.size()},
+            {QStringLiteral("meanMs"), m_frameNs.isEmpty() ? 0.0 : total / 1e6 / m_frameNs.size()},
+            {QStringLiteral("maxMs"), longest / 1e6}};
+}
+
+} // namespace stelo::test

@@ -1,0 +1,48 @@
+#pragma once
+
+// What the QML tests of the game library need, as the context property LibraryFixture: the fake
+// library in place of the application's managers, a loopback server whose pictures are all
+// missing (404), and the frame times of a window.
+
+#include "support/fake_game_library.h"
+#include "support/range_file_server.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QVariantMap>
+
+namespace stelo::test {
+
+class LibraryFixture : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject *library READ library CONSTANT)
+
+public:
+    // Installs the fake library as the pages' source.
+    explicit LibraryFixture(QObject *parent = nullptr);
+    ~LibraryFixture() override;
+
+    QObject *library() { return &m_library; }
+
+    // An address on the loopback server that answers 404, and how many requests it answered.
+    Q_INVOKABLE QString missingPictureUrl(const QString &name) const;
+    Q_INVOKABLE int serverRequests() const;
+    // Records the time between the window's frames from now on.
+    Q_INVOKABLE void startFrameTimes(QQuickWindow *window);
+    // frames, meanMs and maxMs of the frames since startFrameTimes.
+    Q_INVOKABLE QVariantMap frameTimes() const;
+
+private:
+    FakeGameLibrary m_library;
+    RangeFileServer m_server;
+    QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_frames;
+    QElapsedTimer m_clock;
+    QList<qint64> m_frameNs;
+    qint64 m_lastNs = -1;
+};
+
+} // namespace stelo::test
