@@ -7,6 +7,7 @@
 #include "support/temp_prefix.h"
 #include "ui/shell/engine_services.h"
 #include "utils/sp/sp_util.h"
+#include "video_library_support.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -43,6 +44,8 @@ public slots:
         EngineServices::install(engine);
         qmlRegisterType<TestViewModel>("SteloTest", 1, 0, "TestViewModel");
         engine->rootContext()->setContextProperty(QStringLiteral("TestSupport"), new QmlTestSupport(engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("VideoLibrary"),
+                                                  new VideoLibrarySupport(engine));
     }
 };
 
