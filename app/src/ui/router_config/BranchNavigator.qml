@@ -14,6 +14,7 @@ RouteStackView {
 
     ShellPages {
         id: pages
+        router: navigator.router
     }
 
     Connections {

@@ -4,6 +4,11 @@ import Stelo
 // The page of each shell route, from the router's match of its location. Every match is one of
 // the shell's routes ("/modelViewer" is the last).
 QtObject {
+    property SteloRouter router: null
+
+    readonly property Component gamePage: Component {
+        GamePage {}
+    }
     readonly property Component placeholder: Component {
         PlaceholderPage {}
     }
@@ -11,7 +16,12 @@ QtObject {
     function pageFor(match) {
         switch (match.path) {
         case "/game":
-            return page("GamePage", "GamePage");
+            return {
+                component: gamePage,
+                properties: {
+                    router: router
+                }
+            };
         case "/game/detail":
             return {
                 component: placeholder,

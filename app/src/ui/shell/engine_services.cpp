@@ -2,6 +2,7 @@
 
 #include "ui/theme/brand_svg_image_provider.h"
 #include "ui/theme/font_registry.h"
+#include "ui/widget/image/cached_network_factory.h"
 
 #include <QQmlEngine>
 
@@ -14,6 +15,9 @@ void EngineServices::install(QQmlEngine *engine) {
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine->addImageProvider(BrandSvgImageProvider::providerId(), new BrandSvgImageProvider());
     FontRegistry::ensureRegistered();
+    // Network pictures (game covers) go through a disk cache; one factory serves every engine.
+    static CachedNetworkFactory networkFactory(CachedNetworkFactory::defaultCacheDir());
+    engine->setNetworkAccessManagerFactory(&networkFactory);
     // QML awaits the operations of the view models through QCoro's task type.
     static const bool coroutineTypes = [] {
         QCoro::Qml::registerTypes();

@@ -1,0 +1,100 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Stelo
+
+// One game of the library: the cover (greyed while the game is not installed) with the 3D label
+// and the launcher badge, and the name under it. A tap opens the game's detail page.
+MouseGestureDetector {
+    id: card
+
+    required property var game
+    readonly property bool lit: card.mouseState !== MouseState.Normal
+
+    signal open(string location)
+
+    tapEnabled: true
+    Accessible.role: Accessible.Button
+    Accessible.name: game.name
+    onTapped: card.open(GameCardInfo.detailLocation(game))
+
+    Component.onCompleted: {
+        Log.v("GamePage", "_buildNativeGameWithImage app:" + game.name + " image:" + game.coverImageUrl);
+        Log.d("GamePage", "_buildImageWidget " + game.name + " " + game.platform + " " + game.modState);
+    }
+
+    RectangularGlow {
+        anchors.fill: coverBox
+        visible: card.lit
+        glowRadius: Units.dp(7)
+        spread: 0.3
+        color: "#33FFFFFF"
+        cornerRadius: coverBox.radius + glowRadius
+    }
+
+    Rectangle {
+        id: coverBox
+        objectName: "coverBox"
+        width: Units.dp(190)
+        height: Units.dp(285)
+        radius: Units.dp(6)
+        color: "#2A2A2E"
+        layer.enabled: true
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: coverBox.width
+                height: coverBox.height
+                radius: coverBox.radius
+            }
+        }
+
+        GameCover {
+            id: cover
+            anchors.fill: parent
+            game: card.game
+            visible: !GameCardInfo.grey(card.game)
+        }
+
+        Desaturate {
+            objectName: "greyCover"
+            anchors.fill: parent
+            source: cover
+            desaturation: 1
+            visible: GameCardInfo.grey(card.game)
+        }
+
+        BrandSvgAsset {
+            objectName: "label3D"
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: Units.dp(12)
+            width: Units.dp(48)
+            height: Units.dp(28)
+            path: "images/ic_label_3d.svg"
+            visible: GameCardInfo.label3D(card.game)
+        }
+
+        Image {
+            objectName: "platformBadge"
+            readonly property string asset: GameCardInfo.platformBadge(card.game)
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.margins: Units.dp(12)
+            width: Units.dp(28)
+            height: Units.dp(28)
+            visible: asset.length > 0
+            source: asset.length > 0 ? "qrc:/assets/" + asset : ""
+            sourceSize: Qt.size(width, height)
+            smooth: true
+        }
+    }
+
+    MaybeMarqueeText {
+        objectName: "gameName"
+        anchors.top: coverBox.bottom
+        anchors.topMargin: Units.dp(12)
+        width: Units.dp(189)
+        text: card.game.name.toUpperCase()
+        textStyle: XFonts.tBarlowCondensedBold(22)
+        scroll: card.hovered && !card.pressed
+    }
+}

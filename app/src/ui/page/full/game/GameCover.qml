@@ -1,0 +1,74 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Stelo
+
+// The picture of a game card: the local cover, the network cover (through the engine's disk
+// cache), the icon on a blurred copy of itself, or the placeholder, which also stands in while a
+// network cover loads and when it fails.
+Item {
+    id: cover
+
+    required property var game
+    readonly property int kind: GameCardInfo.coverKind(game)
+    readonly property url source: GameCardInfo.coverSource(game)
+    readonly property bool showsPlaceholder: kind === GameCardInfo.Placeholder
+                                             || (kind !== GameCardInfo.Icon && picture.status !== Image.Ready)
+
+    Image {
+        objectName: "coverPlaceholder"
+        anchors.fill: parent
+        visible: cover.showsPlaceholder
+        source: "qrc:/assets/images/ic_game_image_placeholder.png"
+    }
+
+    Image {
+        id: picture
+        objectName: "coverPicture"
+        anchors.fill: parent
+        visible: status === Image.Ready
+        asynchronous: true
+        source: cover.kind === GameCardInfo.LocalFile || cover.kind === GameCardInfo.Network ? cover.source : ""
+        fillMode: cover.kind === GameCardInfo.LocalFile ? Image.Stretch : Image.PreserveAspectCrop
+        sourceSize: Qt.size(width, height)
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: cover.kind === GameCardInfo.Icon
+        sourceComponent: Item {
+            Image {
+                anchors.fill: parent
+                source: "qrc:/assets/images/ic_native_icon_bg.png"
+            }
+            Image {
+                id: iconFill
+                anchors.fill: parent
+                source: cover.source
+                fillMode: Image.PreserveAspectCrop
+                visible: false
+            }
+            GaussianBlur {
+                anchors.fill: parent
+                source: iconFill
+                radius: 48
+                samples: 49
+                opacity: 0.5
+            }
+            Image {
+                objectName: "coverIcon"
+                anchors.centerIn: parent
+                width: Units.dp(56)
+                height: Units.dp(56)
+                source: cover.source
+                layer.enabled: true
+                layer.effect: OpacityMask {
+                    maskSource: Rectangle {
+                        width: Units.dp(56)
+                        height: Units.dp(56)
+                        radius: Units.dp(9)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,79 @@
+#include "ui/page/full/game/game_card_info.h"
+
+#include "ui/router_config/route_match.h"
+#include "utils/windows/host_path.h"
+#include "utils/windows/windows_utils.h"
+
+#include <QFileInfo>
+
+namespace stelo {
+namespace {
+
+bool isLocalPath(const QString &path) {
+    return WindowsUtils::isValidWindowsDriver(path) || path.startsWith(QLatin1Char('/'));
+}
+
+QString localFile(const QString &path) {
+    return WindowsUtils::isValidWindowsDriver(path) ? hostPath(path) : path;
+}
+
+} // namespace
+
+GameCardInfo::GameCardInfo(QObject *parent)
+    : QObject(parent) {}
+
+GameCardInfo::CoverKind GameCardInfo::coverKind(const GameVO &game) {
+    const QString cover = game.coverImageUrl.value_or(QString());
+    if (!cover.isEmpty()) {
+        return isLocalPath(cover) ? localFile : network;
+    }
+    const QString iconPath = game.iconPath.value_or(QString());
+    if (!iconPath.isEmpty() && QFileInfo::exists(stelo::localFile(iconPath))) {
+        return icon;
+    }
+    return placeholder;
+}
+
+QUrl GameCardInfo::coverSource(const GameVO &game) {
+    switch (coverKind(game)) {
+    case localFile:
+        return QUrl::fromLocalFile(stelo::localFile(*game.coverImageUrl));
+    case network:
+        return QUrl(*game.coverImageUrl);
+    case icon:
+        return QUrl::fromLocalFile(stelo::localFile(*game.iconPath));
+    case placeholder:
+        break;
+    }
+    return {};
+}
+
+bool GameCardInfo::grey(const GameVO &game) {
+    return game.modState == SteloState::appNotInstall;
+}
+
+bool GameCardInfo::label3D(const GameVO &game) {
+    return game.modState >= SteloState::steloInstalled ||
+           (game.type == GameType::origin3D && game.modState != SteloState::appNotInstall);
+}
+
+QString GameCardInfo::platformBadge(const GameVO &game) {
+    switch (game.platform) {
+    case GamePlatformType::steam:
+        return QStringLiteral("images/ic_platform_steam.png");
+    case GamePlatformType::vortia:
+        return QStringLiteral("images/ic_platform_vortia.png");
+    case GamePlatformType::epic:
+        return QStringLiteral("images/ic_platform_epic.png");
+    case GamePlatformType::unknown:
+        break;
+    }
+    return {};
+}
+
+QString GameCardInfo::detailLocation(const GameVO &game) {
+    return RouteParser::gameDetailLocation(
+        QString::number(game.gameId), game.appId.value_or(QStringLiteral("null")), valueName(game.platform));
+}
+
+} // namespace stelo

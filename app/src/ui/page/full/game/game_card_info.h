@@ -1,0 +1,50 @@
+#pragma once
+
+// What a game card shows of a GameVO: where its cover comes from, whether it is greyed, the 3D
+// label and the launcher badge. Kept out of QML so that every rule is testable.
+
+#include "manager/mod/state/game_vo.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+namespace stelo {
+
+class GameCardInfo : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    enum CoverKind {
+        localFile,
+        network,
+        icon,
+        placeholder,
+        LocalFile = localFile,
+        Network = network,
+        Icon = icon,
+        Placeholder = placeholder
+    };
+    Q_ENUM(CoverKind)
+
+    explicit GameCardInfo(QObject *parent = nullptr);
+
+    // A cover path on a drive or the host is a local file; any other cover is an address; without
+    // a cover an existing icon file is composed; else the placeholder.
+    Q_INVOKABLE static stelo::GameCardInfo::CoverKind coverKind(const stelo::GameVO &game);
+    // The picture of the cover kind: the local file or icon as a file URL, the address as given.
+    Q_INVOKABLE static QUrl coverSource(const stelo::GameVO &game);
+    // A game that is not installed shows its cover in grey.
+    Q_INVOKABLE static bool grey(const stelo::GameVO &game);
+    // A present mod, or a native 3D game that is installed.
+    Q_INVOKABLE static bool label3D(const stelo::GameVO &game);
+    // The launcher badge's asset path, empty for an unknown launcher.
+    Q_INVOKABLE static QString platformBadge(const stelo::GameVO &game);
+    // The detail route of the game.
+    Q_INVOKABLE static QString detailLocation(const stelo::GameVO &game);
+};
+
+} // namespace stelo

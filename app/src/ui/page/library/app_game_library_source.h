@@ -1,0 +1,29 @@
+#pragma once
+
+// The game library source over the application's singletons.
+
+#include "ui/page/library/game_library_source.h"
+
+namespace stelo {
+
+class AppGameLibrarySource : public GameLibrarySource {
+    Q_OBJECT
+
+public:
+    AppGameLibrarySource();
+
+    GameVOList allSupportGames() const override;
+    GameVOList notSupportGames() const override;
+    bool autoLoading() const override;
+    QCoro::Task<> waitForLocalApps() override;
+    QCoro::Task<bool> loadingAll() override;
+    QCoro::Task<ModResultEnum> loadModList() override;
+    void checkAllOta() override;
+    QCoro::Task<ModResultEnum> installMod(qint64 gameId, bool withConfig) override;
+    QCoro::Task<ModResultEnum> reinstallMod(qint64 gameId) override;
+    QCoro::Task<ModResultEnum> updateMod(qint64 gameId) override;
+    QCoro::Task<bool> deleteMod(qint64 gameId) override;
+    QCoro::Task<bool> reConfigGame(qint64 gameId, bool update) override;
+};
+
+} // namespace stelo

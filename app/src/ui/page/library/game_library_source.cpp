@@ -1,0 +1,54 @@
+#include "ui/page/library/game_library_source.h"
+
+#include "flavors/f.h"
+#include "ui/page/library/app_game_library_source.h"
+#include "utils/log/fe_log.h"
+
+#include <QPointer>
+
+#include <exception>
+
+namespace stelo {
+namespace {
+
+QPointer<GameLibrarySource> &installed() {
+    static QPointer<GameLibrarySource> source;
+    return source;
+}
+
+} // namespace
+
+GameLibrarySource &GameLibrarySource::current() {
+    if (installed()) {
+        return *installed();
+    }
+    static AppGameLibrarySource application;
+    return application;
+}
+
+void GameLibrarySource::setCurrent(GameLibrarySource *source) {
+    installed() = source;
+}
+
+QCoro::Task<ModResultEnum> reloadLibrary(GameLibrarySource *source, QString tag) {
+    try {
+        co_await source->waitForLocalApps();
+        co_await source->loadingAll();
+        const ModResultEnum result = co_await source->loadModList();
+        source->checkAllOta();
+        co_return result;
+    } catch (const std::exception &error) {
+        log.e(tag, QStringLiteral("load failed"), LogError(QString::fromUtf8(error.what())));
+    }
+    co_return ModResultEnum::jsonLoadFailed;
+}
+
+bool showInLibrary(const GameVO &game) {
+    GameShowFacts facts;
+    facts.isVortia = game.platform == GamePlatformType::vortia;
+    facts.showTag = static_cast<int>(game.showTag.value_or(0));
+    facts.isOrigin3D = game.type == GameType::origin3D;
+    return F::supportGameShow(facts);
+}
+
+} // namespace stelo
