@@ -30,7 +30,11 @@ Item {
     Repeater {
         id: repeater
 
+        // The loaded item reads modelData and index from its Loader, the object of its context:
+        // names of the place the delegate is written in would hide context properties.
         Loader {
+            required property var modelData
+            required property int index
             readonly property point offset: layout.itemOffset(index, grid.columns, grid.crossAxisExtent)
             x: Units.dp(offset.x)
             y: Units.dp(offset.y)
