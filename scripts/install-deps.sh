@@ -17,7 +17,7 @@ PACKAGES=(
   libquazip1-qt6-dev zlib1g-dev
   libicu-dev
   libeasyloggingpp-dev
-  libmpv-dev libmediainfo-dev libffmpegthumbnailer-dev ffmpeg mpv
+  libmpv-dev libmediainfo-dev libffmpegthumbnailer-dev ffmpeg mpv mediainfo ffmpegthumbnailer
   libgtest-dev libgmock-dev libbenchmark-dev
   unzip
   xvfb xauth

@@ -8,6 +8,7 @@
 #include "support/temp_prefix.h"
 #include "ui/shell/engine_services.h"
 #include "utils/sp/sp_util.h"
+#include "video_library_support.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -46,6 +47,8 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("TestSupport"), new QmlTestSupport(engine));
         engine->rootContext()->setContextProperty(QStringLiteral("LibraryFixture"),
                                                   new LibraryFixture(engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("VideoLibrary"),
+                                                  new VideoLibrarySupport(engine));
     }
 };
 

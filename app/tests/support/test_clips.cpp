@@ -6,15 +6,21 @@ namespace stelo::test {
 
 QString makeClip(const QString &folder, const QString &name, const QString &filterGraph, double seconds,
                  int framesPerSecond) {
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".mp4");
+    return makeVideo(folder + QLatin1Char('/') + name + QStringLiteral(".mp4"), filterGraph, seconds,
+                     framesPerSecond,
+                     {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                      QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+}
+
+QString makeVideo(const QString &path, const QString &filterGraph, double seconds, int framesPerSecond,
+                  const QStringList &encoderArguments) {
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
-                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                  filterGraph + QStringLiteral(",fps=") + QString::number(framesPerSecond),
-                  QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-c:v"),
-                  QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                  QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path});
+                 QStringList{QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                             filterGraph + QStringLiteral(",fps=") + QString::number(framesPerSecond),
+                             QStringLiteral("-t"), QString::number(seconds)} +
+                     encoderArguments + QStringList{path});
     if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit ||
         ffmpeg.exitCode() != 0) {
         return {};

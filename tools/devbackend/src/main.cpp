@@ -3,6 +3,7 @@
 
 #include "demo_prefix.h"
 #include "demo_sysroot.h"
+#include "demo_videos.h"
 #include "dev_backend.h"
 #include "dimension/dimension.h"
 #include "ota_demo_files.h"
@@ -63,6 +64,7 @@ int main(int argc, char *argv[]) {
             qputenv("WINEPREFIX", prefix.toLocal8Bit());
             stelo::Dimension::getInstance().initDimension();
             stelo::devbackend::DemoPrefix::writeGameList(stelo::WindowsUtils::getApplicationSupportDir());
+            stelo::devbackend::DemoVideos::write(prefix);
         } catch (const std::exception &error) {
             err << "devbackend: cannot write the demo prefix " << prefix << ": " << error.what() << Qt::endl;
             return 1;

@@ -17,6 +17,9 @@ QtObject {
     readonly property Component gameDetail: Component {
         GameDetailPage {}
     }
+    readonly property Component videoPage: Component {
+        VideoPage {}
+    }
 
     function pageFor(match) {
         switch (match.path) {
@@ -41,7 +44,12 @@ QtObject {
                 }
             };
         case "/video3d":
-            return page("VideoPage", "VideoPage");
+            return {
+                component: videoPage,
+                properties: {
+                    router: router
+                }
+            };
         case "/videoOrvex":
             return page("VideoOrvexPage", "Orvex视频3D正在开发中，敬请期待");
         case "/model3d":

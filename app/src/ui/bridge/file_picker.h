@@ -1,0 +1,35 @@
+#pragma once
+
+// The desktop's file picker, opened without blocking: the task completes when the user chose a
+// file or closed the picker. Linux file names are case-sensitive, so every extension is offered
+// in lower and in upper case.
+
+#include "manager/media/windows_3d_media_repo.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+namespace stelo {
+
+struct FilePickerResult {
+    QList<PickedFile> files;
+};
+
+struct FilePickRequest {
+    bool allowMultiple = false;
+    // Lower case, without the dot.
+    QStringList allowedExtensions;
+};
+
+class FilePicker {
+public:
+    // Absent when the user closed the picker without a choice.
+    static QCoro::Task<std::optional<FilePickerResult>> pickFiles(FilePickRequest request);
+    // "Videos (*.avi *.AVI ...)": the name filter of the picker.
+    static QString nameFilter(const QStringList &extensions);
+};
+
+} // namespace stelo

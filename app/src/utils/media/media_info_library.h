@@ -1,0 +1,66 @@
+#pragma once
+
+// The MediaInfo library, loaded at run time so that a machine without it still runs: its absence
+// only makes every probe fail. One loaded library serves any number of threads; each probe opens
+// and releases a handle of its own.
+
+#include <QLibrary>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace stelo {
+
+// The texts of the first video stream, as the library gives them.
+struct VideoProbeTexts {
+    QString duration; // "Duration/String2"
+    QString width;
+    QString height;
+    QString format;
+};
+
+// What one probe found; `texts` is absent when the file could not be probed at all.
+struct VideoProbe {
+    std::optional<VideoProbeTexts> texts;
+    QString error;
+};
+
+class MediaInfoLibrary {
+public:
+    // The first of the files that loads and exports the functions the probe needs; an unbound
+    // library (bound() false) when none does, with the reasons in loadError().
+    static std::shared_ptr<const MediaInfoLibrary> load(const QStringList &fileNames);
+    // The library's file beside the running executable, then the system's.
+    static QStringList defaultFileNames();
+
+    MediaInfoLibrary(const MediaInfoLibrary &) = delete;
+    MediaInfoLibrary &operator=(const MediaInfoLibrary &) = delete;
+
+    bool bound() const { return m_new != nullptr; }
+    const QString &loadError() const { return m_loadError; }
+
+    // Opens the file, reads the four texts of its first video stream and releases the handle.
+    // Blocks for as long as the library reads the file: call it on a worker.
+    VideoProbe probe(const QString &path) const;
+
+private:
+    using NewQuick = void *(*)(const wchar_t *file, const wchar_t *options);
+    using Get = const wchar_t *(*)(void *handle, int streamKind, size_t streamNumber,
+                                   const wchar_t *parameter, int infoKind, int searchKind);
+    using Release = void (*)(void *handle);
+
+    MediaInfoLibrary() = default;
+    bool bind(const QString &fileName);
+    QString text(void *handle, const wchar_t *parameter) const;
+
+    QLibrary m_library;
+    NewQuick m_new = nullptr;
+    Get m_get = nullptr;
+    Release m_close = nullptr;
+    Release m_delete = nullptr;
+    QString m_loadError;
+};
+
+} // namespace stelo
