@@ -72,7 +72,7 @@ Rectangle {
             verify(sectionOf(page, VideoPageTab.Video3D).visible);
             verify(!sectionOf(page, VideoPageTab.Video2D).visible);
             verify(!sectionOf(page, VideoPageTab.VideoUndefined).visible);
-            compare(findChild(card(page, "deep.mp4"), "cardBadge").path, "images/ic_video_3d.svg");
+            compare(findChild(card(page, "deep.mp4"), "cardBadge").path, "images/ic_video_card_3d.svg");
 
             waitForRendering(page);
             verify(TestSupport.grab(root, "video_page_one_3d"));
@@ -92,7 +92,7 @@ Rectangle {
             mouseClick(menu.itemAt(0));
             tryVerify(() => sectionOf(page, VideoPageTab.Video2D).visible);
             verify(!sectionOf(page, VideoPageTab.Video3D).visible);
-            tryCompare(findChild(card(page, "turn.mp4"), "cardBadge"), "path", "images/ic_video_2d.svg");
+            tryCompare(findChild(card(page, "turn.mp4"), "cardBadge"), "path", "images/ic_video_card_2d.svg");
             compare(findChild(page, "videoTab2").label, "2D Video (1)");
             waitForRendering(page);
             verify(TestSupport.grab(root, "video_page_set_2d"));
