@@ -4,8 +4,10 @@
 #include "dimension/dimension.h"
 #include "qml_test_support.h"
 #include "support/await.h"
+#include "support/fake_tray.h"
 #include "support/temp_prefix.h"
 #include "ui/shell/engine_services.h"
+#include "ui/tray/tray_icon_service.h"
 #include "utils/sp/sp_util.h"
 
 #include <QQmlContext>
@@ -29,6 +31,8 @@ public:
         TempPrefix::installProcessDefault();
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
         QmlTestSupport::installMessageHandler();
+        // A virtual X server has no system tray.
+        TrayIconService::setInstance(&m_tray);
     }
 
 public slots:
@@ -44,6 +48,9 @@ public slots:
         qmlRegisterType<TestViewModel>("SteloTest", 1, 0, "TestViewModel");
         engine->rootContext()->setContextProperty(QStringLiteral("TestSupport"), new QmlTestSupport(engine));
     }
+
+private:
+    FakeTray m_tray;
 };
 
 } // namespace stelo::test
