@@ -3,6 +3,7 @@
 
 #include "ota/ota_manager_fixture.h"
 
+#include "support/qml_warnings.h"
 #include "support/qt_printers.h"
 #include "support/range_file_server.h"
 #include "ui/ota/ota_center.h"
@@ -30,21 +31,6 @@ namespace stelo {
 namespace {
 
 using namespace std::chrono_literals;
-
-QQuickItem *findItem(QQuickItem *root, const QString &name) {
-    if (root == nullptr) {
-        return nullptr;
-    }
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 bool shown(QQuickItem *item) {
     for (; item != nullptr; item = item->parentItem()) {
@@ -89,6 +75,7 @@ protected:
     }
 
     void TearDown() override {
+        EXPECT_EQ(qmlWarnings.warnings(), QStringList());
         window.reset();
         engine.reset();
         OtaCenter::instance().setManager(nullptr);
@@ -117,7 +104,7 @@ protected:
     void openCentre() {
         show("Component.onCompleted: Units.scale = 0.6\nActionBar { objectName: \"bar\"; width: parent.width "
              "}");
-        QQuickItem *bar = findItem(window->contentItem(), QStringLiteral("bar"));
+        QQuickItem *bar = test::findItemBelow(window->contentItem(), QStringLiteral("bar"));
         ASSERT_TRUE(bar);
         QMetaObject::invokeMethod(bar, "launchUpdateDialog", Q_ARG(QVariant, false));
         const auto *dialog = bar->property("otaDialog").value<QObject *>();
@@ -166,6 +153,7 @@ protected:
 
     bool installerRan() const { return QFile::exists(recordDir.filePath("ran")); }
 
+    test::WarningCollector qmlWarnings;
     FileDownloadService downloadService{DownloadOptions{10ms, 5s}};
     test::RangeFileServer files;
     QTemporaryDir recordDir;
