@@ -1,5 +1,7 @@
 #include "ui/tray/system_tray_icon_service.h"
 
+#include "utils/log/fe_log.h"
+
 #include <QCursor>
 #include <QIcon>
 #include <QMenu>
@@ -27,12 +29,19 @@ QSystemTrayIcon &SystemTrayIconService::icon() {
 }
 
 void SystemTrayIconService::setIcon(const QString &assetPath) {
+    // Without a tray the window works on; the icon is simply not shown.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        log.w(QStringLiteral("FullMainPage"), QStringLiteral("no system tray, no tray icon"));
+        return;
+    }
     icon().setIcon(QIcon(QStringLiteral(":/assets/") + assetPath));
     icon().show();
 }
 
 void SystemTrayIconService::setToolTip(const QString &text) {
-    icon().setToolTip(text);
+    if (m_icon) {
+        m_icon->setToolTip(text);
+    }
 }
 
 void SystemTrayIconService::setContextMenu(const QList<TrayMenuItem> &items) {

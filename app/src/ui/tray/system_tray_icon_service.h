@@ -2,7 +2,7 @@
 
 // The tray service over the desktop's system tray. A left click is the "mouse down" event and a
 // context request the "right mouse down" one; the desktop reports no release of the right button.
-// The icon and its menu are made on first use, on the UI thread.
+// The icon is made when it is first set, on the UI thread, and only where a tray exists.
 
 #include "ui/tray/tray_icon_service.h"
 

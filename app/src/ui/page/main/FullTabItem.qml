@@ -10,7 +10,7 @@ Item {
     required property string text
     required property FullMainPageViewModel viewModel
     required property SteloRouter router
-    readonly property bool selected: viewModel.selectTab === tab
+    readonly property bool selected: viewModel !== null && viewModel.selectTab === tab
 
     objectName: "tab" + tab
     height: Units.dp(58) + 2 * Units.dp(5)
