@@ -33,6 +33,27 @@ TEST(LinksTest, OnlyWebAddressesAreOpened) {
     }
 }
 
+TEST(LinksTest, LegalPagesAreHttpsOrOnThisMachine) {
+    struct Case {
+        QString address;
+        bool legal;
+    };
+    const QList<Case> cases{
+        {"https://example.com/pages/privacy-policy", true},
+        {"http://127.0.0.1:18080/content/cn/privacy.html", true},
+        {"http://localhost:18080/oem/pages/terms-of-use", true},
+        {"http://[::1]/EULA.html", true},
+        {"http://example.com/privacy.html", false},
+        {"http://127.0.0.1.example.com/privacy.html", false},
+        {"file:///etc/passwd", false},
+        {"", false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Links::isLegalPageAddress(c.address), c.legal) << c.address.toStdString();
+    }
+    EXPECT_FALSE(test::await(Links::openLegal("http://example.com/privacy.html")));
+}
+
 TEST(LinksTest, AWebAddressGoesToTheOpenerAndAnythingElseIsRefused) {
     test::TempLogFolder logs;
     const QString record = logs.prefix().root() + "/opened.txt";

@@ -4,9 +4,11 @@
 #include "dimension/dimension.h"
 #include "qml_test_support.h"
 #include "support/await.h"
+#include "support/fake_tray.h"
 #include "support/library_fixture.h"
 #include "support/temp_prefix.h"
 #include "ui/shell/engine_services.h"
+#include "ui/tray/tray_icon_service.h"
 #include "utils/sp/sp_util.h"
 #include "video_library_support.h"
 
@@ -31,6 +33,8 @@ public:
         TempPrefix::installProcessDefault();
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
         QmlTestSupport::installMessageHandler();
+        // A virtual X server has no system tray.
+        TrayIconService::setInstance(&m_tray);
     }
 
 public slots:
@@ -50,6 +54,9 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("VideoLibrary"),
                                                   new VideoLibrarySupport(engine));
     }
+
+private:
+    FakeTray m_tray;
 };
 
 } // namespace stelo::test

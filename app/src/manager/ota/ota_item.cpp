@@ -156,6 +156,15 @@ void OtaItem::setCurrentVersion(const QString &version) {
     }
 }
 
+void OtaItem::adopt(const OtaItem &other) {
+    m_name = other.m_name;
+    m_currentVersion = other.m_currentVersion;
+    m_otaInfo = other.m_otaInfo;
+    m_downloadProcess = other.m_downloadProcess;
+    m_status = other.m_status;
+    emit changed();
+}
+
 void OtaItem::setQuerying(bool querying) {
     if (querying != m_querying) {
         m_querying = querying;

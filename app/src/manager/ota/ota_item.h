@@ -80,6 +80,8 @@ public:
     // Changes that are not saved on their own: the next status or offer change carries them.
     void setCurrentVersion(const QString &version);
     void setQuerying(bool querying);
+    // Takes over another item's state, so that whoever holds this one sees the other's; not saved.
+    void adopt(const OtaItem &other);
 
     void updateStatus(int status);
     void updateOtaInfo(int status, std::optional<OTAInfo> otaInfo);

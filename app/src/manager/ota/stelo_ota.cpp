@@ -16,6 +16,7 @@
 #include <QPromise>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -74,12 +75,21 @@ QString SteloOta::taskIdOf(const OtaItem &item) {
 }
 
 void SteloOta::reloadItems() {
-    m_items.clear();
+    QList<OtaItemPtr> items;
     for (ModuleType type : m_moduleTypes) {
         // Before the store has opened there is nothing to read yet.
-        m_items << (m_services.store->isOpen() ? OtaItem::fromDb(type, m_services.store)
-                                               : OtaItem::fresh(type, m_services.store));
+        OtaItemPtr loaded = m_services.store->isOpen() ? OtaItem::fromDb(type, m_services.store)
+                                                       : OtaItem::fresh(type, m_services.store);
+        // The update centre's rows hold the items: a module keeps its item object.
+        const auto held = std::find_if(m_items.cbegin(), m_items.cend(),
+                                       [type](const OtaItemPtr &item) { return item->type() == type; });
+        if (held != m_items.cend()) {
+            (*held)->adopt(*loaded);
+            loaded = *held;
+        }
+        items << loaded;
     }
+    m_items = items;
 }
 
 QCoro::Task<> SteloOta::initInternal() {

@@ -1,48 +1,121 @@
 import QtQuick
 import Stelo
 
-// The full edition's main page: the tab column of the shell's branches and the selected branch.
+// The full edition's main page: the title bar, the tab column on the left and the selected
+// branch of the shell over the patterned background. It puts the tray icon up while it lives.
 Rectangle {
     id: page
 
     required property SteloRouter router
     property real designScale: 1
+    readonly property FullMainPageViewModel viewModel: pageState.viewModel
+    readonly property alias actionBar: actionBar
 
     objectName: "FullMainPage"
-    color: "#141414"
+    color: "black"
 
-    Column {
-        id: tabs
-        x: Units.dp(24)
-        y: Units.dp(24)
-        width: Units.dp(240)
-        spacing: Units.dp(12)
+    FullMainPageState {
+        id: pageState
+        window: page.Window.window
+    }
 
-        Repeater {
-            model: page.router.branchPaths
+    ActionBar {
+        id: actionBar
+        width: parent.width
+        title: pageState.liteTitle
+        draggable: true
+        showMinimize: true
+        showMaximize: true
+    }
 
-            BaseButton {
-                required property string modelData
-                required property int index
+    Rectangle {
+        id: tabColumn
+        objectName: "tabColumn"
+        y: actionBar.height
+        width: Units.dp(358)
+        height: parent.height - actionBar.height
+        color: "#E6000000"
 
-                objectName: "tab" + index
-                width: tabs.width
-                text: modelData.substring(1)
-                bgColor: index === page.router.branchIndex ? XColors.primary : "#1AFFFFFF"
-                textColor: index === page.router.branchIndex ? XColors.onPrimary : "white"
-                onTap: page.router.goBranch(index)
+        Flickable {
+            anchors.fill: parent
+            contentHeight: tabs.height
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            Column {
+                id: tabs
+                x: Units.dp(36)
+                width: tabColumn.width - 2 * Units.dp(36)
+                topPadding: Units.dp(20)
+                bottomPadding: Units.dp(20)
+
+                Repeater {
+                    model: page.viewModel.tabGroups()
+
+                    Column {
+                        id: group
+                        required property var modelData
+                        width: tabs.width
+
+                        Row {
+                            objectName: "tabGroup"
+                            height: Units.dp(68)
+                            spacing: Units.dp(8)
+                            BrandSvgAsset {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Units.dp(40)
+                                height: Units.dp(40)
+                                path: group.modelData.icon
+                            }
+                            StyledText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                textStyle: XTheme.fontSubTitle()
+                                text: group.modelData.title
+                            }
+                        }
+
+                        Repeater {
+                            model: group.modelData.tabs
+                            FullTabItem {
+                                required property var modelData
+                                width: group.width
+                                tab: modelData.tab
+                                text: modelData.text
+                                viewModel: page.viewModel
+                                router: page.router
+                            }
+                        }
+                    }
+                }
             }
         }
     }
 
-    ShellBranches {
-        objectName: "shellBranches"
-        anchors.left: tabs.right
-        anchors.leftMargin: Units.dp(24)
+    Rectangle {
+        id: contentArea
+        objectName: "contentArea"
+        anchors.left: tabColumn.right
         anchors.right: parent.right
-        anchors.top: parent.top
+        anchors.top: tabColumn.top
         anchors.bottom: parent.bottom
-        router: page.router
+        color: "#1E1E1E"
+        clip: true
+
+        // The pattern at a scale of 3.5: one picture pixel is 1/3.5 logical pixel.
+        Image {
+            width: contentArea.width * 3.5
+            height: contentArea.height * 3.5
+            scale: 1 / 3.5
+            transformOrigin: Item.TopLeft
+            fillMode: Image.Tile
+            source: "qrc:/assets/images/bg_mask.png"
+        }
+
+        ShellBranches {
+            objectName: "shellBranches"
+            anchors.fill: parent
+            router: page.router
+        }
     }
 
     AgreementDialog {
@@ -50,5 +123,8 @@ Rectangle {
         objectName: "agreementDialog"
     }
 
-    Component.onCompleted: agreement.showIfNeeded()
+    Component.onCompleted: {
+        pageState.start();
+        agreement.showIfNeeded();
+    }
 }

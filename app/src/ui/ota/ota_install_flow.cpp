@@ -1,0 +1,60 @@
+#include "ui/ota/ota_install_flow.h"
+
+#include "manager/ota/stelo_ota.h"
+#include "ui/ota/ota_center.h"
+#include "utils/async/run_detached.h"
+#include "utils/log/fe_log.h"
+
+#include <QPointer>
+
+namespace stelo {
+namespace {
+
+const QString kTag = QStringLiteral("OtaBar");
+
+void installNow(const OtaItemPtr &item) {
+    runDetached(OtaCenter::instance().manager().installOneOTA(item), kTag);
+}
+
+} // namespace
+
+OtaInstallFlow::OtaInstallFlow(QObject *parent)
+    : QObject(parent) {}
+
+void OtaInstallFlow::start(OtaItem *item, bool confirmWanted) {
+    OtaItemPtr held = OtaCenter::instance().shared(item);
+    if (!held) {
+        log.w(kTag, QStringLiteral("install of an item the manager does not hold"));
+        return;
+    }
+    runDetached(run(QPointer<OtaInstallFlow>(this), held, confirmWanted), kTag);
+}
+
+QCoro::Task<> OtaInstallFlow::run(QPointer<OtaInstallFlow> self, OtaItemPtr item, bool confirmWanted) {
+    const bool good = co_await OtaCenter::instance().manager().checkFileAndRollbackOta(item);
+    if (!good) {
+        if (self) {
+            emit self->corrupted();
+        }
+        co_return;
+    }
+    if (self && confirmWanted) {
+        emit self->confirmNeeded(item.get());
+        co_return;
+    }
+    installNow(item);
+}
+
+void OtaInstallFlow::confirm(OtaItem *item) {
+    if (OtaItemPtr held = OtaCenter::instance().shared(item)) {
+        installNow(held);
+    }
+}
+
+void OtaInstallFlow::cancel(OtaItem *item) {
+    if (item != nullptr) {
+        item->updateStatus(OtaStatus::downloaded);
+    }
+}
+
+} // namespace stelo

@@ -1,0 +1,267 @@
+// The update centre and the update bar on screen against the update manager, a scripted backend,
+// a file server on loopback and the real download service.
+
+#include "ota/ota_manager_fixture.h"
+
+#include "support/qml_warnings.h"
+#include "support/qt_printers.h"
+#include "support/range_file_server.h"
+#include "ui/ota/ota_center.h"
+#include "ui/ota/ota_presenter.h"
+#include "ui/shell/engine_services.h"
+#include "ui/theme/x_colors.h"
+#include "utils/download/file_download_service.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(SteloPlugin)
+
+namespace stelo {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool shown(QQuickItem *item) {
+    for (; item != nullptr; item = item->parentItem()) {
+        if (!item->isVisible()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first shown item of that name.
+QQuickItem *findShown(QQuickItem *root, const QString &name) {
+    if (root == nullptr) {
+        return nullptr;
+    }
+    if (root->objectName() == name && shown(root)) {
+        return root;
+    }
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findShown(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+class OtaCentreUiTest : public test::SteloOtaTest {
+protected:
+    void SetUp() override {
+        SteloOtaTest::SetUp();
+        replyModules("[11,13]");
+        // The items keep their stored state: the backend does not answer.
+        failOffers();
+        service = &downloadService;
+        installer.wait = [](std::chrono::microseconds) -> QCoro::Task<> {
+            co_await QCoro::sleepFor(1ms);
+        };
+        installer.exitApplication = [this]() -> QCoro::Task<> {
+            ++exits;
+            co_return;
+        };
+    }
+
+    void TearDown() override {
+        EXPECT_EQ(qmlWarnings.warnings(), QStringList());
+        window.reset();
+        engine.reset();
+        OtaCenter::instance().setManager(nullptr);
+        SteloOtaTest::TearDown();
+    }
+
+    void start() {
+        ota = started();
+        OtaCenter::instance().setManager(ota.get());
+    }
+
+    // A window with the given QML inside (the title bar or the update bar).
+    void show(const QByteArray &body) {
+        engine = std::make_unique<QQmlEngine>();
+        EngineServices::install(engine.get());
+        QQmlComponent component(engine.get());
+        component.setData("import QtQuick\nimport Stelo\nWindow { width: 960; height: 600; visible: true; "
+                          "color: \"black\"\n" +
+                              body + "\n}",
+                          QUrl(QStringLiteral("qrc:/ota_centre_test.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        ASSERT_TRUE(window) << component.errorString().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void openCentre() {
+        show("Component.onCompleted: Units.scale = 0.6\nActionBar { objectName: \"bar\"; width: parent.width "
+             "}");
+        QQuickItem *bar = test::findItemBelow(window->contentItem(), QStringLiteral("bar"));
+        ASSERT_TRUE(bar);
+        QMetaObject::invokeMethod(bar, "launchUpdateDialog", Q_ARG(QVariant, false));
+        const auto *dialog = bar->property("otaDialog").value<QObject *>();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(test::eventually([&] { return dialog->property("opened").toBool(); }));
+        ASSERT_TRUE(item("otaDialogContent"));
+    }
+
+    QQuickItem *item(const QString &name) const { return findShown(window->contentItem(), name); }
+    QQuickItem *inRow(int module, const QString &name) const {
+        return findShown(item(QStringLiteral("otaRow%1").arg(module)), name);
+    }
+
+    void click(QQuickItem *target) const {
+        ASSERT_TRUE(target);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    static QString textOf(QQuickItem *button) {
+        return button ? button->property("text").toString() : QString();
+    }
+
+    // An offer for the module served slowly by the file server.
+    OTAInfo servedOffer(ModuleType type, const QByteArray &content) {
+        OTAInfo info = fileOffer(type, QStringLiteral("2.4.0.0"));
+        info.md5 = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
+        info.size = content.size();
+        info.url = files.url(info.fileName);
+        files.serveContent(info.fileName, content);
+        files.script({0, -1, 15ms});
+        return info;
+    }
+
+    // The application's own update, downloaded: an installer that records that it ran.
+    void seedDownloadedAppUpdate() {
+        const QByteArray script = "#!/bin/sh\necho ran > '" + recordDir.filePath("ran").toUtf8() + "'\n";
+        OTAInfo info = test::offer(
+            ModuleType::stelo, QStringLiteral("9.0.0.0"), false,
+            QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Md5).toHex()),
+            script.size());
+        const QString path = prefix.writeOtaFile(info.fileName, script);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        seed(ModuleType::stelo, 4, info);
+    }
+
+    bool installerRan() const { return QFile::exists(recordDir.filePath("ran")); }
+
+    test::WarningCollector qmlWarnings;
+    FileDownloadService downloadService{DownloadOptions{10ms, 5s}};
+    test::RangeFileServer files;
+    QTemporaryDir recordDir;
+    int exits = 0;
+    std::unique_ptr<SteloOta> ota;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+const int kDepth = wireValue(ModuleType::nerinDepth3d);
+const int kApp = wireValue(ModuleType::stelo);
+
+TEST_F(OtaCentreUiTest, TheRowDownloadsWithLiveProgressToDownloaded) {
+    QByteArray content(768 * 1024, 'x');
+    seed(ModuleType::nerinDepth3d, 1, servedOffer(ModuleType::nerinDepth3d, content));
+    start();
+    openCentre();
+    const OtaItemPtr depth = ota->getOtaItem(ModuleType::nerinDepth3d);
+    EXPECT_EQ(textOf(inRow(kDepth, "otaPlainButton")), "Download Update");
+    EXPECT_TRUE(inRow(kDepth, "otaRedDot"));
+    EXPECT_EQ(inRow(kDepth, "otaChip")->property("text").toString(), "Updatable 2.4.0.0");
+    EXPECT_EQ(textOf(inRow(kApp, "otaPlainButton")), "Check for Updates");
+
+    click(inRow(kDepth, "otaPlainButton"));
+    // Off the button: the face shows without the hover overlay.
+    QTest::mouseMove(window.get(), QPoint(5, 590));
+    QList<double> shownProgress;
+    bool grabbed = false;
+    bool filledLeft = false;
+    bool whiteRight = false;
+    ASSERT_TRUE(test::eventually(
+        [&] {
+            QQuickItem *button = inRow(kDepth, "otaProgressButton");
+            if (button != nullptr && depth->status() == OtaStatus::downloading) {
+                const double progress = button->property("progress").toDouble();
+                if (shownProgress.isEmpty() || shownProgress.last() != progress) {
+                    shownProgress << progress;
+                }
+                const double drawn = button->property("shown").toDouble();
+                if (!grabbed && drawn > 0.2 && drawn < 0.8) {
+                    const QImage screen = window->grabWindow();
+                    grabbed = screen.save(
+                        QStringLiteral(STELO_BINARY_DIR "/screens/update_dialog_in_progress.png"));
+                    const QPointF origin = button->mapToScene(QPointF(0, 0));
+                    const qreal ratio = screen.devicePixelRatio();
+                    const auto near = [&](qreal x, const QColor &expected) {
+                        // Middle height, clear of the label's inset.
+                        const QColor got =
+                            screen.pixelColor(qRound((origin.x() + x) * ratio),
+                                              qRound((origin.y() + button->height() / 2) * ratio));
+                        return qAbs(got.red() - expected.red()) <= 3 &&
+                               qAbs(got.green() - expected.green()) <= 3 &&
+                               qAbs(got.blue() - expected.blue()) <= 3;
+                    };
+                    // Brand colour at the left end, white at the right end of the face.
+                    filledLeft = near(3, XColors::primary());
+                    whiteRight = near(button->width() - 3, Qt::white);
+                }
+            }
+            return depth->status() == OtaStatus::downloaded;
+        },
+        20000));
+    EXPECT_TRUE(grabbed);
+    EXPECT_TRUE(filledLeft);
+    EXPECT_TRUE(whiteRight);
+    EXPECT_GE(shownProgress.size(), 3) << "progress steps seen: " << shownProgress.size();
+    // The row keeps its item: the button now offers the install, full and with its dot.
+    ASSERT_TRUE(
+        test::eventually([&] { return textOf(inRow(kDepth, "otaProgressButton")) == "Install Update"; }));
+    EXPECT_EQ(inRow(kDepth, "otaProgressButton")->property("progress").toDouble(), 1.0);
+    EXPECT_TRUE(inRow(kDepth, "otaRedDot"));
+}
+
+TEST_F(OtaCentreUiTest, TheApplicationsUpdateInstallsAfterTheConfirmation) {
+    seedDownloadedAppUpdate();
+    start();
+    openCentre();
+    // The running application's version is what the row shows as installed.
+    const bool installed = OtaPresenter::isValidVersion(ota->getOtaItem(ModuleType::stelo)->currentVersion());
+    EXPECT_EQ(textOf(inRow(kApp, "otaProgressButton")), installed ? "Install Update" : "Install");
+
+    // Declined: back to "downloaded" with its dot.
+    click(inRow(kApp, "otaProgressButton"));
+    ASSERT_TRUE(test::eventually([&] { return item("alertCancel") != nullptr; }));
+    EXPECT_EQ(item("alertMessage")->property("text").toString(),
+              "Update version, quit the software to apply the update");
+    click(item("alertCancel"));
+    ASSERT_TRUE(test::eventually(
+        [&] { return ota->getOtaItem(ModuleType::stelo)->status() == OtaStatus::downloaded; }));
+    ASSERT_TRUE(test::eventually([&] { return item("alertCancel") == nullptr; }));
+    EXPECT_FALSE(installerRan());
+
+    click(inRow(kApp, "otaProgressButton"));
+    ASSERT_TRUE(test::eventually([&] { return item("alertConfirm") != nullptr; }));
+    click(item("alertConfirm"));
+    ASSERT_TRUE(test::eventually([&] { return installerRan() && exits == 1; }, 10000));
+}
+
+TEST_F(OtaCentreUiTest, TheUpdateBarOffersOnlyTheApplicationsUpdate) {
+    seedDownloadedAppUpdate();
+    start();
+    show("Component.onCompleted: Units.scale = 0.6\nOtaBar { width: parent.width }");
+    EXPECT_TRUE(item("otaBarVersion")->property("text").toString().startsWith("Version Number "));
+    EXPECT_EQ(textOf(item("otaProgressButton")), "Install Update");
+    ota->getOtaItem(ModuleType::stelo)->updateStatus(OtaStatus::none);
+    ASSERT_TRUE(test::eventually(
+        [&] { return item("otaProgressButton") == nullptr && item("otaPlainButton") == nullptr; }));
+}
+
+} // namespace
+} // namespace stelo
