@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the application and the local demo backend, starts the
+# Installs what is missing, builds the application, its plugins and the local demo backend, starts the
 # backend on loopback and then the application on the demo prefix (under xvfb-run when there
 # is no display).
 set -euo pipefail
@@ -8,7 +8,9 @@ root=$(pwd)
 
 bash scripts/install-deps.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev -j "$(nproc)"
+# Only what runs: the application, its plugins and the local backend (no tests, no benchmarks).
+cmake --build --preset dev -j "$(nproc)" --target stelo video_output_plugin playwatch_plugin \
+    logbridge_plugin devbackend
 
 demo="$root/build/demo"
 mkdir -p "$demo"
