@@ -149,7 +149,8 @@ TEST_F(Windows3DMediaRepoTest, ProbesFramesAndDrawsAThumbnailForEachFile) {
     }
 
     // What a fresh connection reads from the file is what the list holds.
-    auto reopened = LocalDatabase::open(databaseDir.path() + QLatin1Char('/') + DatabaseManager::fileName());
+    auto reopened =
+        test::await(LocalDatabase::open(databaseDir.path() + QLatin1Char('/') + DatabaseManager::fileName()));
     const auto stored = test::await(reopened->windows3DMedias().readAll());
     ASSERT_EQ(stored.size(), repo->mediaList().size());
     for (qsizetype index = 0; index < stored.size(); ++index) {

@@ -25,8 +25,8 @@ TEST(DemoVideos, DrawsTheClipsOnceAndAddsThemToTheLibraryOnce) {
     devbackend::DemoVideos::write(prefix.root());
     EXPECT_EQ(QFileInfo(clip).lastModified(), drawn);
 
-    auto database = LocalDatabase::open(WindowsUtils::getApplicationSupportDir() + QLatin1Char('/') +
-                                        DatabaseManager::fileName());
+    auto database = test::await(LocalDatabase::open(WindowsUtils::getApplicationSupportDir() +
+                                                    QLatin1Char('/') + DatabaseManager::fileName()));
     const auto medias = test::await(database->windows3DMedias().readAll());
     QStringList summary;
     for (const auto &media : medias) {
