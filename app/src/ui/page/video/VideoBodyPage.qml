@@ -29,7 +29,7 @@ Item {
 
             Image {
                 anchors.fill: parent
-                source: "qrc:/assets/images/bg_mask.png"
+                source: "qrc:/assets/images/bg_player.png"
                 fillMode: Image.PreserveAspectCrop
                 horizontalAlignment: Image.AlignHCenter
                 verticalAlignment: Image.AlignVCenter
