@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace stelo {
 namespace {
 
@@ -134,7 +136,11 @@ TEST_F(OtaUpdateFlowTest, ARestartMidDownloadShowsThreeAndContinuesFromThePartia
     EXPECT_TRUE(ota->downloadTasks().isEmpty());
     ota->downloadOta(item);
     ASSERT_TRUE(test::eventually([&] { return item->status() == 4; }));
-    EXPECT_EQ(files.requests().last().range, "bytes=" + QByteArray::number(kept) + '-');
+    // The earlier run's request may still be answered after the restart; this run asks for the rest.
+    const QByteArray rest = "bytes=" + QByteArray::number(kept) + '-';
+    const QList<test::ServedRequest> requests = files.requests();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                            [&rest](const test::ServedRequest &request) { return request.range == rest; }));
 }
 
 TEST_F(OtaUpdateFlowTest, AMissingFileGivesOneAndDropsTheTask) {
