@@ -58,7 +58,8 @@ template <typename T> void runToEnd(QCoro::Task<T> task) {
     QEventLoop loop;
     std::exception_ptr error;
     bool done = false;
-    auto runner = [&]() -> QCoro::Task<> {
+    // Named, so that the closure the coroutine refers to lives until the task has ended.
+    const auto body = [&]() -> QCoro::Task<> {
         try {
             co_await std::move(task);
         } catch (...) {
@@ -66,7 +67,8 @@ template <typename T> void runToEnd(QCoro::Task<T> task) {
         }
         done = true;
         loop.quit();
-    }();
+    };
+    auto runner = body();
     if (!done) {
         loop.exec();
     }
