@@ -117,6 +117,18 @@ QCoro::Task<bool> LocalAppsRepo::loadingAll() {
     }
 }
 
+QCoro::Task<> LocalAppsRepo::runInProgressEnded() {
+    if (!m_pendingRun) {
+        co_return;
+    }
+    const QFuture<bool> pending = *m_pendingRun;
+    try {
+        co_await pending;
+    } catch (...) {
+        // The run's own caller hears of its failure.
+    }
+}
+
 QCoro::Task<bool> LocalAppsRepo::runLoadingAll() {
     const bool changed = co_await loadAllApps();
     if (changed) {

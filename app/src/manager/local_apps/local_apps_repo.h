@@ -63,6 +63,8 @@ public:
     // it into the database and reloads. True when it differed. One run at a time: a caller that
     // comes while a run is pending gets that run's result.
     QCoro::Task<bool> loadingAll();
+    // Completes when the run in progress, if any, has merged and reloaded (whatever its outcome).
+    QCoro::Task<> runInProgressEnded();
     // Merges a scan into the stored rows, keeping what the user and earlier runs set, and
     // deletes the rows of launcher games that are gone.
     QCoro::Task<> compareWithDB(LocalAppList list, bool syncWindowsConfigImage = false);

@@ -90,6 +90,9 @@ QCoro::Task<bool> WindowsGameConfigImageHelper::_loadConfigGameImage(LocalAppLis
         log.w(kTag, QStringLiteral("GetCustomAppInfoById error, ") + result.toString());
         co_return false;
     }
+    // The run that started this refresh merges the same records; the pictures go in after it, or
+    // its merge would put the stored ones back.
+    co_await m_library.runInProgressEnded();
     const std::optional<QMap<QString, CustomAppInfo>> &pictures = result.data();
     if (!pictures || pictures->isEmpty()) {
         log.d(kTag, "GetCustomAppInfoById result empty");
