@@ -54,10 +54,14 @@ TEST(DamagedPrefixStart, ADeeplyNestedManifestCostsOnlyItsOwnGame) {
     app.waitForFinished();
 
     EXPECT_TRUE(running) << "exit code " << app.exitCode();
-    EXPECT_EQ(lines.filter(QStringLiteral("appmanifest_666.acf: Nested too deeply on line ")).size(), 1)
+    // The library page may start a second scan meanwhile: every scan warns, and every scan that
+    // ended found the one good game.
+    EXPECT_GE(lines.filter(QStringLiteral("appmanifest_666.acf: Nested too deeply on line ")).size(), 1)
         << lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(lines.filter(QStringLiteral("scanWindowsPlatformGamesAsync end, size 1")).size(), 1);
-    EXPECT_EQ(lines.filter(QStringLiteral("loadFromDB all size 1")).size(), 1);
+    const qsizetype scans = lines.filter(QStringLiteral("scanWindowsPlatformGamesAsync end, size ")).size();
+    EXPECT_GE(scans, 1);
+    EXPECT_EQ(lines.filter(QStringLiteral("scanWindowsPlatformGamesAsync end, size 1")).size(), scans);
+    EXPECT_GE(lines.filter(QStringLiteral("loadFromDB all size 1")).size(), 1);
 }
 
 } // namespace
