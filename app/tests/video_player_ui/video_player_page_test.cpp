@@ -159,15 +159,15 @@ TEST_F(VideoPlayerPageTest, BarsAppearOnAMouseMoveAndAreGoneThreeSecondsAfterIt)
     EXPECT_NE(item("seekBar"), nullptr);
 
     bool stayed = true;
-    // On a loaded machine the hide has come 2.8 s after this move (the window system's own delivery
-    // of the move lags the clock started here); the margins allow for that.
+    // On a loaded machine the bars have been seen to go 2.8 s after the clock started here; the
+    // margins allow for that.
     while (sinceMove.elapsed() < 2500) {
         stayed = stayed && controlsState()->property("mount").toBool() && bars->opacity() == 1.0;
         QTest::qWait(50);
     }
     EXPECT_TRUE(stayed) << "the bars stay for three seconds after the last movement";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controlsState()->property("mount").toBool(); }, 3000));
-    EXPECT_GE(sinceMove.elapsed(), 2700) << "three seconds and the 150 ms fade, less the lag above";
+    EXPECT_GE(sinceMove.elapsed(), 2700) << "about three seconds and the 150 ms fade";
     EXPECT_EQ(bars->opacity(), 0);
     EXPECT_EQ(item("seekBar"), nullptr) << "after the fade the bars no longer exist";
 }
