@@ -62,6 +62,8 @@ TEST(DamagedPrefixStart, ADeeplyNestedManifestCostsOnlyItsOwnGame) {
     EXPECT_GE(scans, 1);
     EXPECT_EQ(lines.filter(QStringLiteral("scanWindowsPlatformGamesAsync end, size 1")).size(), scans);
     EXPECT_GE(lines.filter(QStringLiteral("loadFromDB all size 1")).size(), 1);
+    // Even the lines logged while the window's engine is set up reach the log.
+    EXPECT_FALSE(app.readAllStandardError().contains("log output failed"));
 }
 
 } // namespace

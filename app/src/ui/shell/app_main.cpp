@@ -33,7 +33,10 @@ const QUrl rootWindowUrl(QStringLiteral("qrc:/qt/qml/Stelo/src/ui/shell/AppWindo
 
 AppMain::AppMain(QQmlEngine *engine, QObject *parent)
     : QObject(parent)
-    , m_engine(engine) {
+    , m_engine(engine)
+    , m_prefixLookedEmpty(win32::prefixLooksEmpty()) {
+    // The variant names the log folder, so it is fixed before the engine's set-up logs.
+    Dimension::getInstance().initDimension();
     EngineServices::install(m_engine);
 }
 
@@ -41,11 +44,8 @@ AppMain::~AppMain() = default;
 
 QCoro::Task<> AppMain::run() {
     QPointer<AppMain> self(this);
-    // Asked before start-up writes its first file into the prefix.
-    const bool prefixLookedEmpty = win32::prefixLooksEmpty();
-    Dimension &dimension = Dimension::getInstance();
-    dimension.initDimension();
-    WindowsUtils::logPrefixWarnings(prefixLookedEmpty);
+    const Dimension &dimension = Dimension::getInstance();
+    WindowsUtils::logPrefixWarnings(m_prefixLookedEmpty);
     // The executable is the host runner: the native plugins beside it register before anything
     // else starts, once the variant is fixed so that their load reaches the log files.
     m_hostRunner = std::make_unique<HostRunner>(QCoreApplication::applicationDirPath());
