@@ -3,9 +3,8 @@
 #include "manager/local_apps/local_apps_repo.h"
 #include "ui/bridge/links.h"
 #include "ui/bridge/platform_game_launcher.h"
+#include "ui/widget/image/picture_url.h"
 #include "utils/log/fe_log.h"
-#include "utils/windows/host_path.h"
-#include "utils/windows/windows_utils.h"
 
 #include <QUrl>
 
@@ -60,11 +59,7 @@ QString GamePanels::installFailureKey(const QVariant &resultName) {
 }
 
 QString GamePanels::bannerSource(const QVariant &game) {
-    const QString picture = gameOf(game).backgroundImageUrl.value_or(QString());
-    if (WindowsUtils::isValidWindowsDriver(picture)) {
-        return QUrl::fromLocalFile(hostPath(picture)).toString();
-    }
-    return picture;
+    return pictureUrl(gameOf(game).backgroundImageUrl.value_or(QString())).toString();
 }
 
 QCoro::QmlTask GamePanels::openTutorial(const QVariant &game, bool withAddress) {

@@ -1,6 +1,7 @@
 #include "ui/page/full/game/game_card_info.h"
 
 #include "ui/router_config/route_match.h"
+#include "ui/widget/image/picture_url.h"
 #include "utils/windows/host_path.h"
 #include "utils/windows/windows_utils.h"
 
@@ -8,10 +9,6 @@
 
 namespace stelo {
 namespace {
-
-bool isLocalPath(const QString &path) {
-    return WindowsUtils::isValidWindowsDriver(path) || path.startsWith(QLatin1Char('/'));
-}
 
 QString localFile(const QString &path) {
     return WindowsUtils::isValidWindowsDriver(path) ? hostPath(path) : path;
@@ -25,7 +22,7 @@ GameCardInfo::GameCardInfo(QObject *parent)
 GameCardInfo::CoverKind GameCardInfo::coverKind(const GameVO &game) {
     const QString cover = game.coverImageUrl.value_or(QString());
     if (!cover.isEmpty()) {
-        return isLocalPath(cover) ? localFile : network;
+        return isLocalPicture(cover) ? localFile : network;
     }
     const QString iconPath = game.iconPath.value_or(QString());
     if (!iconPath.isEmpty() && QFileInfo::exists(stelo::localFile(iconPath))) {
@@ -37,9 +34,8 @@ GameCardInfo::CoverKind GameCardInfo::coverKind(const GameVO &game) {
 QUrl GameCardInfo::coverSource(const GameVO &game) {
     switch (coverKind(game)) {
     case localFile:
-        return QUrl::fromLocalFile(stelo::localFile(*game.coverImageUrl));
     case network:
-        return QUrl(*game.coverImageUrl);
+        return pictureUrl(*game.coverImageUrl);
     case icon:
         return QUrl::fromLocalFile(stelo::localFile(*game.iconPath));
     case placeholder:
