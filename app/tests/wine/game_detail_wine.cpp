@@ -8,19 +8,15 @@
 #include "dev_backend.h"
 
 #include "engine_bridge/host_runner.h"
-#include "manager/business/business.h"
-#include "manager/database/database_manager.h"
 #include "manager/environment/environment.h"
 #include "manager/gaming/gaming_manager.h"
 #include "manager/init/init_mgr.h"
 #include "manager/local_apps/local_apps_repo.h"
-#include "manager/locale/language_region_repo.h"
 #include "manager/mod/windows_3d_mod_repo.h"
 #include "playwatch/playwatch_platform.h"
 #include "ui/page/game_detail/game_detail_page_view_model.h"
 #include "ui/shell/engine_services.h"
 #include "ui/theme/x_colors.h"
-#include "utils/sp/sp_util.h"
 #include "utils/windows/windows_utils.h"
 
 #include "support/await.h"
@@ -103,16 +99,13 @@ protected:
         ASSERT_TRUE(QFile::link(QStringLiteral(STELO_BINARY_DIR "/bin/playwatch_plugin.so"),
                                 pluginFolder.filePath(QStringLiteral("playwatch_plugin.so"))));
         monitor.emplace(pluginFolder.path());
-        const QList<InitStep> steps{
-            {&SpUtil::getInstance(), {}, {}, true},
-            {&LanguageRegionRepo::getInstance(), {}, {}, true},
-            {&Environment::getInstance(), {}, {}, true},
-            {&Business::getInstance(), {}, {}, true},
-            {&DatabaseManager::getInstance(), {}, {}, true},
-            {&LocalAppsRepo::getInstance(), {}, {}, true},
-            {&Windows3DModRepo::getInstance(), {}, {}, true},
-            {&GamingManager::getInstance(), {}, {}, true},
-        };
+        // The application's start-up, up to the game start: the managers the page works with.
+        QList<InitStep> steps = InitMgr::defaultSteps();
+        const auto gaming = std::find_if(steps.begin(), steps.end(), [](const InitStep &step) {
+            return step.manager == &GamingManager::getInstance();
+        });
+        ASSERT_NE(gaming, steps.end());
+        steps.erase(gaming + 1, steps.end());
         await(InitMgr::runSteps(steps));
         QObject::connect(PlaywatchPlatform::instance().onAllGameStatusStream(),
                          &GameStatusStream::statusReceived,
@@ -162,6 +155,11 @@ protected:
     QQuickItem *item(const QString &name) const {
         QQuickItem *found = test::findItemBelow(window->contentItem(), name);
         return shown(found) ? found : nullptr;
+    }
+
+    QString textOf(const QString &name) const {
+        QQuickItem *found = item(name);
+        return found ? found->property("text").toString() : QStringLiteral("<missing>");
     }
 
     void click(const QString &name) const {
@@ -240,14 +238,13 @@ TEST_F(GameDetailWineTest, InstallFromThePageThenPlayIn3DWhileTheModFilesAreInTh
     ASSERT_NE(found, LocalAppsRepo::getInstance().selectedApps().cend()) << "the scan did not find the game";
     showPage((*found)->appId);
     ASSERT_TRUE(eventually([this] { return model->pageState() == PageState::normal; }));
-    EXPECT_EQ(item(QStringLiteral("gameTitle"))->property("text").toString(), QStringLiteral("SANDPIPER"));
+    EXPECT_EQ(textOf(QStringLiteral("gameTitle")), QStringLiteral("SANDPIPER"));
     ASSERT_EQ(modState(), SteloState::steloNotInstall);
 
     click(QStringLiteral("installButton"));
     ASSERT_TRUE(eventually([this] { return modState() == SteloState::steloInstalled; }, 30000));
     ASSERT_TRUE(eventually([this] { return item(QStringLiteral("launchButton")) != nullptr; }));
-    EXPECT_EQ(item(QStringLiteral("runModeButton"))->property("text").toString().right(2),
-              QStringLiteral("3D"));
+    EXPECT_EQ(textOf(QStringLiteral("runModeButton")).right(2), QStringLiteral("3D"));
     // Mod files enter the game folder only while the game runs.
     ASSERT_FALSE(modFolder().isEmpty());
     EXPECT_EQ(modFolderFiles(), QStringList());
