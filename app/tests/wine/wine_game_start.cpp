@@ -6,22 +6,19 @@
 
 #include "engine_bridge/host_runner.h"
 #include "utils/windows/windows_api.h"
-#include "win32/launch.h"
 
 #include "support/eventually.h"
+#include "wine/wine_prefix.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
 
 namespace stelo {
 namespace {
 
-using namespace std::chrono_literals;
 using test::await;
 using test::eventually;
 
@@ -40,25 +37,15 @@ const QByteArray kHandler = "REGEDIT4\r\n\r\n"
 class WineGameStartTest : public test::GamingFixture {
 protected:
     void SetUp() override {
-        m_wine = win32::wineProgram();
-        if (!m_wine) {
-            GTEST_SKIP() << "wine is not installed (Debian package wine, which scripts/install-deps.sh "
-                            "installs): the game start under Wine is not tested";
+        if (!wine.available()) {
+            GTEST_SKIP() << test::WinePrefix::skipReason();
         }
-        // Wine links the prefix's user folders to the home folder's: a home of the test's own.
-        prefix.env().set("HOME", (prefix.root() + QStringLiteral("/home")).toUtf8());
-        QDir().mkpath(prefix.root() + QStringLiteral("/home"));
-        prefix.env().set("WINEDEBUG", "-all");
-        prefix.env().set("WINEDLLOVERRIDES", "mscoree,mshtml=");
-        prefix.env().unset("STELO_SYSROOT");
-        prefix.env().unset("STELO_OPENER");
-        ASSERT_TRUE(runWine({"wineboot", "-i"}, 240s)) << "wineboot could not make the prefix";
-        copyProgram(QStringLiteral("EpicGamesLauncher.exe"),
-                    QStringLiteral("Launchers/EpicGamesLauncher.exe"));
+        ASSERT_TRUE(wine.boot()) << "wineboot could not make the prefix";
+        ASSERT_TRUE(wine.copyProgram(QStringLiteral("EpicGamesLauncher.exe"),
+                                     QStringLiteral("Launchers/EpicGamesLauncher.exe")));
         prefix.writeFile(QStringLiteral("drive_c/Launchers/games.ini"),
                          "[games]\r\nharbor=C:\\Games\\Harbor\\bin\\Harbor.exe\r\n");
-        prefix.writeFile(QStringLiteral("drive_c/handler.reg"), kHandler);
-        ASSERT_TRUE(runWine({"reg", "import", "C:\\handler.reg"}, 60s));
+        ASSERT_TRUE(wine.importRegistry(kHandler));
 
         GamingFixture::SetUp();
         ASSERT_TRUE(QFile::link(QStringLiteral(STELO_BINARY_DIR "/bin/playwatch_plugin.so"),
@@ -66,7 +53,8 @@ protected:
         m_monitor.emplace(m_pluginFolder.path(), messenger);
         serveList(test::currentList(epicGame(201, QStringLiteral("Harbor"), QStringLiteral("harbor"))));
         installGame(QStringLiteral("harbor"), QStringLiteral("Harbor"), 4);
-        copyProgram(QStringLiteral("Game.exe"), QStringLiteral("Games/Harbor/bin/Harbor.exe"));
+        ASSERT_TRUE(
+            wine.copyProgram(QStringLiteral("Game.exe"), QStringLiteral("Games/Harbor/bin/Harbor.exe")));
         test::write(modFolder(QStringLiteral("Harbor")) + QStringLiteral("/dxgi.dll"), kUsersDxgi);
         ASSERT_EQ(await(startedWithFiles().installMod(201)), ModResultEnum::success);
         launchApp = [](QString launchCmd) {
@@ -74,25 +62,8 @@ protected:
         };
         startedGaming();
     }
-    void TearDown() override {
-        if (m_wine) {
-            const auto server = std::filesystem::path(*m_wine).parent_path() / "wineserver";
-            win32::runAndWait({server.string(), "-k"}, {}, 60s);
-        }
-    }
 
-    bool runWine(std::vector<std::string> args, std::chrono::seconds limit) {
-        args.insert(args.begin(), *m_wine);
-        return win32::runAndWait(args, {}, limit);
-    }
-    void copyProgram(const QString &name, const QString &pathInDriveC) {
-        const QString target = prefix.driveC() + QLatin1Char('/') + pathInDriveC;
-        QDir().mkpath(QFileInfo(target).path());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(STELO_WINE_PROGRAMS "/") + name, target))
-            << target.toStdString();
-    }
-
-    std::optional<std::string> m_wine;
+    test::WinePrefix wine{prefix};
     QTemporaryDir m_pluginFolder;
     std::optional<HostRunner> m_monitor;
 };

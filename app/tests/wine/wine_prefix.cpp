@@ -1,0 +1,65 @@
+#include "wine/wine_prefix.h"
+
+#include "win32/launch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+
+namespace stelo::test {
+
+using namespace std::chrono_literals;
+
+WinePrefix::WinePrefix(TempPrefix &prefix)
+    : m_prefix(prefix)
+    , m_wine(win32::wineProgram()) {
+    const QString home = prefix.root() + QStringLiteral("/home");
+    QDir().mkpath(home);
+    prefix.env().set("HOME", home.toUtf8());
+    prefix.env().set("WINEDEBUG", "-all");
+    prefix.env().set("WINEDLLOVERRIDES", "mscoree,mshtml=");
+    prefix.env().unset("STELO_SYSROOT");
+    prefix.env().unset("STELO_OPENER");
+}
+
+WinePrefix::~WinePrefix() {
+    if (m_wine) {
+        const auto server = std::filesystem::path(*m_wine).parent_path() / "wineserver";
+        win32::runAndWait({server.string(), "-k"}, {}, 60s);
+    }
+}
+
+const char *WinePrefix::skipReason() {
+    return "wine is not installed (Debian package wine, which scripts/install-deps.sh installs): the game "
+           "start under Wine is not tested";
+}
+
+bool WinePrefix::boot() {
+    return run({"wineboot", "-i"}, 240s);
+}
+
+bool WinePrefix::run(std::vector<std::string> args, std::chrono::seconds limit) {
+    if (!m_wine) {
+        return false;
+    }
+    args.insert(args.begin(), *m_wine);
+    return win32::runAndWait(args, {}, limit);
+}
+
+bool WinePrefix::importRegistry(const QByteArray &keys) {
+    if (m_prefix.writeFile(QStringLiteral("drive_c/import.reg"), keys).isEmpty()) {
+        return false;
+    }
+    return run({"reg", "import", "C:\\import.reg"}, 60s);
+}
+
+bool WinePrefix::copyProgram(const QString &name, const QString &pathInDriveC) {
+    const QString target = m_prefix.driveC() + QLatin1Char('/') + pathInDriveC;
+    QDir().mkpath(QFileInfo(target).path());
+    QFile::remove(target);
+    return QFile::copy(QStringLiteral(STELO_WINE_PROGRAMS "/") + name, target);
+}
+
+} // namespace stelo::test
