@@ -103,6 +103,8 @@ public:
         return false;
     }
 
+    QString root() const { return m_dir.path(); }
+
     // One more installed game in the first library, so that the next scan differs.
     void addGame(int appId) const {
         const QString steam = m_dir.path() + QStringLiteral("/drive_c/Program Files (x86)/Steam");

@@ -2,22 +2,31 @@
 // user.reg, 3 Epic and 3 Vortia games found in the process list) among 500 processes. The /proc
 // tree is a fixture shaped like a desktop's: programs with paths, Wine programs with Windows
 // paths, and kernel threads, which have no command line. A second run uses this machine's /proc.
+// Each tick is timed beside reading the same /proc entries raw: listing the folder and reading
+// every process's command line, or its executable link and name where the command line is empty.
 
 #include "game_monitor.h"
 #include "game_state.h"
 #include "linux_probes.h"
+#include "paired_timer.h"
 #include "trace.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace playwatch;
+using stelo::bench::PairedTimer;
 using stelo::engine::EncodableMap;
 
 constexpr int kProcesses = 500;
@@ -118,12 +127,53 @@ std::unique_ptr<GameMonitor> runningMonitor(const std::shared_ptr<SteppedClock> 
     return monitor;
 }
 
-void tickLoop(benchmark::State &state, GameMonitor &monitor, SteppedClock *clock) {
+// The bytes of the file at path below dirFd, up to the buffer's size; 0 when it cannot be read.
+ssize_t readRaw(int dirFd, const std::string &path, std::array<char, 4096> &buffer) {
+    const int fd = ::openat(dirFd, path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    const ssize_t size = ::read(fd, buffer.data(), buffer.size());
+    ::close(fd);
+    return size;
+}
+
+// The /proc entries a tick reads, read with nothing else done. The number of bytes read.
+std::size_t readProcRaw(const std::filesystem::path &procDir) {
+    DIR *dir = ::opendir(procDir.c_str());
+    if (dir == nullptr) {
+        return 0;
+    }
+    const int procFd = ::dirfd(dir);
+    std::array<char, 4096> buffer{};
+    std::size_t total = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') {
+            continue;
+        }
+        const std::string pid = entry->d_name;
+        ssize_t size = readRaw(procFd, pid + "/cmdline", buffer);
+        if (size <= 0) {
+            size = ::readlinkat(procFd, (pid + "/exe").c_str(), buffer.data(), buffer.size());
+        }
+        if (size <= 0) {
+            size = readRaw(procFd, pid + "/comm", buffer);
+        }
+        total += static_cast<std::size_t>(std::max<ssize_t>(size, 0));
+    }
+    ::closedir(dir);
+    return total;
+}
+
+void tickLoop(benchmark::State &state, GameMonitor &monitor, SteppedClock *clock,
+              const std::filesystem::path &procDir) {
+    PairedTimer timer(state);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(monitor.RunTick());
+        timer.work([&] { benchmark::DoNotOptimize(monitor.RunTick()); });
         if (clock) {
             clock->advance();
         }
+        timer.baseline([&] { benchmark::DoNotOptimize(readProcRaw(procDir)); });
     }
 }
 
@@ -140,9 +190,9 @@ void BM_TickTenGames500Processes(benchmark::State &state) {
         state.SkipWithError("the games did not all reach GAME_RUNNING");
         return;
     }
-    tickLoop(state, *monitor, clock.get());
+    tickLoop(state, *monitor, clock.get(), machine.root / "sysroot/proc");
 }
-BENCHMARK(BM_TickTenGames500Processes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickTenGames500Processes)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // The same games against the machine this runs on (its own process count), where no launcher
 // runs: every tick reads the process list for the games that wait for their launcher. The clock
@@ -159,14 +209,14 @@ void BM_TickTenGamesThisMachine(benchmark::State &state) {
                                       {"gameId", "game_" + std::to_string(game)},
                                       {"exeName", "game" + std::to_string(game) + ".EXE"}});
     }
-    tickLoop(state, *monitor, nullptr);
+    tickLoop(state, *monitor, nullptr, "/proc");
     if (std::get<EncodableMap>(monitor->BuildStatusMap()).size() != 10) {
         state.SkipWithError("games left the registry");
     }
     state.counters["processes"] = static_cast<double>(
         std::distance(std::filesystem::directory_iterator("/proc"), std::filesystem::directory_iterator{}));
 }
-BENCHMARK(BM_TickTenGamesThisMachine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickTenGamesThisMachine)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace
 

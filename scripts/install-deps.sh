@@ -19,8 +19,8 @@ PACKAGES=(
   libeasyloggingpp-dev
   libmpv-dev libmediainfo-dev libffmpegthumbnailer-dev ffmpeg mpv mediainfo ffmpegthumbnailer
   libgtest-dev libgmock-dev libbenchmark-dev
-  unzip
-  xvfb xauth
+  unzip sqlite3
+  xvfb xauth x11-apps imagemagick
   curl
   binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64
   wine wine64

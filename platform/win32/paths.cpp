@@ -129,6 +129,11 @@ std::string toHostPath(std::string_view windowsPath) {
     return relative(windowsPath);
 }
 
+std::string childHostPath(std::string_view hostDir, std::string_view name) {
+    const fs::path dir(hostDir);
+    return (dir / matchComponent(dir, std::string(name))).string();
+}
+
 std::string toHostPathKeepingPrefix(std::string_view path) {
     if (!path.empty() && path[0] == '/' && isInside(fs::path(path), prefixRoot())) {
         return std::string(path);

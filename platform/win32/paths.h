@@ -17,6 +17,12 @@ namespace stelo::win32 {
 // drive give "".
 std::string toHostPath(std::string_view windowsPath);
 
+// The host path of the entry name (one component: no separator, neither "." nor "..") of the host
+// folder hostDir, matched as toHostPath matches each component. For a folder that toHostPath
+// gave, this is what converting the folder's Windows path with name appended gives, without
+// matching the folder's own components again.
+std::string childHostPath(std::string_view hostDir, std::string_view name);
+
 // For a path the application holds, which is either a host path it made itself (its own data
 // folder is in the prefix) or a Windows path: an absolute host path that stays inside the prefix
 // is kept as it is, anything else goes through toHostPath.

@@ -50,6 +50,19 @@ TEST(ToHostPath, MapsWindowsPathsIntoThePrefix) {
     }
 }
 
+// A folder converted once and its entries matched one by one give what converting each whole path
+// gives.
+TEST(ChildHostPath, MatchesAsTheWholePathWould) {
+    test::ScratchDir dir;
+    dir.write("drive_c/Games/Common/Half Way/game.exe", "");
+    dir.write("drive_c/Games/Common/half way 2/game.exe", "");
+    const std::string common = toHostPath("C:\\games\\COMMON");
+    for (const std::string name : {"Half Way", "HALF WAY", "half way 2", "Not There", "Игра"}) {
+        EXPECT_EQ(childHostPath(common, name), toHostPath("C:\\games\\COMMON\\" + name)) << name;
+    }
+    EXPECT_EQ(childHostPath(common, "half way"), (dir.root() / "drive_c/Games/Common/Half Way").string());
+}
+
 TEST(ToHostPathKeepingPrefix, KeepsHostPathsOnlyInsideThePrefix) {
     test::ScratchDir dir;
     const auto c = dir.root() / "drive_c";

@@ -12,16 +12,20 @@ std::optional<QByteArray> readFileBounded(const QString &path, qint64 maxBytes, 
         }
         return std::nullopt;
     }
-    if (file.size() > maxBytes) {
+    const qint64 size = file.size();
+    if (size > maxBytes) {
         if (error) {
-            *error = QStringLiteral("file of %1 bytes is over the limit of %2 bytes")
-                         .arg(file.size())
-                         .arg(maxBytes);
+            *error = QStringLiteral("file of %1 bytes is over the limit of %2 bytes").arg(size).arg(maxBytes);
         }
         return std::nullopt;
     }
-    // Read one byte past the limit: a file that grows while it is read is caught too.
-    QByteArray bytes = file.read(maxBytes + 1);
+    // Read one byte past the size, so that a buffer the size of the limit is made only for a file
+    // that grew meanwhile, and one byte past the limit: a file that grows while it is read is
+    // caught too.
+    QByteArray bytes = file.read(size + 1);
+    if (bytes.size() > size) {
+        bytes += file.read(maxBytes + 1 - bytes.size());
+    }
     if (bytes.size() > maxBytes) {
         if (error) {
             *error = QStringLiteral("file grew over the limit of %1 bytes").arg(maxBytes);

@@ -10,8 +10,13 @@
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace stelo {
 namespace {
@@ -94,13 +99,31 @@ void TorrinLogOutput::writeKeptOpen(const QString &path, const QStringList &line
     m_file->flush();
 }
 
+// Each line is one synchronous append of its own (open, write, close), so lines of workers that
+// share a file never mix; plain system calls keep it at three a line.
 void TorrinLogOutput::appendEachLine(const QString &path, const QStringList &lines) {
+    const QByteArray fileName = QFile::encodeName(path);
     for (const QString &line : lines) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            throw std::runtime_error("cannot open log file " + utf8(path) + ": " + utf8(file.errorString()));
+        const int fd = ::open(fileName.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            throw std::runtime_error("cannot open log file " + utf8(path) + ": " + std::strerror(errno));
         }
-        file.write((stripAnsi(line) + QLatin1Char('\n')).toUtf8());
+        const QByteArray bytes = (stripAnsi(line) + QLatin1Char('\n')).toUtf8();
+        qsizetype written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n =
+                ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                const std::string reason = std::strerror(errno);
+                ::close(fd);
+                throw std::runtime_error("cannot write log file " + utf8(path) + ": " + reason);
+            }
+            written += n;
+        }
+        ::close(fd);
     }
 }
 

@@ -32,13 +32,22 @@ QString hostPath(const QString &windowsPath) {
     return QString::fromStdString(win32::toHostPath(windowsPath.toStdString()));
 }
 
-QString readText(const QString &path, qint64 maxBytes) {
-    QString error;
-    const std::optional<QByteArray> bytes = readFileBounded(path, maxBytes, &error);
+// The text of the file at path; nothing when it cannot be read, with the reason in *error.
+std::optional<QString> readText(const QString &path, qint64 maxBytes, QString *error) {
+    const std::optional<QByteArray> bytes = readFileBounded(path, maxBytes, error);
     if (!bytes) {
-        throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(path, error).toStdString());
+        return std::nullopt;
     }
     return QString::fromUtf8(*bytes);
+}
+
+QString readText(const QString &path, qint64 maxBytes) {
+    QString error;
+    std::optional<QString> text = readText(path, maxBytes, &error);
+    if (!text) {
+        throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(path, error).toStdString());
+    }
+    return std::move(*text);
 }
 
 // The plain value under key as the file wrote it. A name or folder made of digits decodes as a
@@ -202,11 +211,13 @@ QList<LocalApp> WindowsSteamGames::_parseLibrary(const VdfValue &library, const 
     if (!QFileInfo(steamApps).isDir()) {
         throw std::runtime_error(QStringLiteral("no steamapps folder in %1").arg(path).toStdString());
     }
+    // The library's install folders are matched once; each game's folder is then one entry of it.
+    const QString commonFolder = hostPath(path + QStringLiteral("\\steamapps\\common"));
     QList<LocalApp> apps;
     for (const QString &manifest : manifestFiles(steamApps)) {
         // One bad manifest costs only its own game.
         try {
-            if (auto app = _parseAppManifestFile(manifest, path, artwork)) {
+            if (auto app = _parseAppManifestFile(manifest, commonFolder, artwork)) {
                 apps.append(std::move(*app));
             }
         } catch (const std::exception &error) {
@@ -218,13 +229,19 @@ QList<LocalApp> WindowsSteamGames::_parseLibrary(const VdfValue &library, const 
 }
 
 std::optional<LocalApp> WindowsSteamGames::_parseAppManifestFile(const QString &manifestPath,
-                                                                 const QString &libraryPath,
+                                                                 const QString &commonFolder,
                                                                  const SteamArtwork &artwork) const {
-    if (!QFileInfo(manifestPath).isFile()) {
+    // The listing found a file; whether it is still there is asked only when it cannot be read.
+    QString error;
+    const std::optional<QString> text = readText(manifestPath, launcher_limits::steamManifestBytes, &error);
+    if (!text && !QFileInfo(manifestPath).isFile()) {
         log.w(kTag, QStringLiteral("_parseAppManifestFile file not exist %1").arg(manifestPath));
         return std::nullopt;
     }
-    const VdfMap root = m_codec.decode(readText(manifestPath, launcher_limits::steamManifestBytes));
+    if (!text) {
+        throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(manifestPath, error).toStdString());
+    }
+    const VdfMap root = m_codec.decode(*text);
     const VdfMap *state = root.isEmpty() ? nullptr : root.entries().front().second.map();
     if (state == nullptr) {
         throw std::runtime_error("manifest without a section");
@@ -244,7 +261,10 @@ std::optional<LocalApp> WindowsSteamGames::_parseAppManifestFile(const QString &
         throw std::runtime_error(
             QStringLiteral("\"installdir\" is not a folder name: \"%1\"").arg(installDir).toStdString());
     }
-    const QString installPath = hostPath(libraryPath + QStringLiteral("\\steamapps\\common\\") + installDir);
+    const QString installPath = commonFolder.isEmpty()
+                                    ? QString()
+                                    : QString::fromStdString(win32::childHostPath(commonFolder.toStdString(),
+                                                                                  installDir.toStdString()));
     if (installPath.isEmpty() || !QFileInfo(installPath).isDir()) {
         return std::nullopt;
     }

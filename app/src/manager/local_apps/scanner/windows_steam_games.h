@@ -33,7 +33,7 @@ private:
     QList<LocalApp> _scanOnWorker() const;
     QList<LocalApp> _parseSteamLibraryFolders(const QString &steamPath) const;
     QList<LocalApp> _parseLibrary(const VdfValue &library, const SteamArtwork &artwork) const;
-    std::optional<LocalApp> _parseAppManifestFile(const QString &manifestPath, const QString &libraryPath,
+    std::optional<LocalApp> _parseAppManifestFile(const QString &manifestPath, const QString &commonFolder,
                                                   const SteamArtwork &artwork) const;
     LocalApp _generatorSteamLocalApp(const QString &appId, const QString &name, const QString &installPath,
                                      const SteamArtwork &artwork) const;

@@ -1,0 +1,51 @@
+#include "utils/file/bounded_read.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace stelo {
+namespace {
+
+TEST(ReadFileBounded, ReadsWholeFilesUpToTheLimitOnly) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("manifest.acf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1000, 'x'));
+    file.close();
+
+    const struct {
+        qint64 limit;
+        bool read;
+    } cases[] = {{4 << 20, true}, {1000, true}, {999, false}, {0, false}};
+    for (const auto &entry : cases) {
+        QString error;
+        const auto bytes = readFileBounded(path, entry.limit, &error);
+        EXPECT_EQ(bytes.has_value(), entry.read) << entry.limit;
+        if (entry.read) {
+            EXPECT_EQ(*bytes, QByteArray(1000, 'x'));
+        } else {
+            EXPECT_TRUE(error.contains(QStringLiteral("over the limit"))) << error.toStdString();
+        }
+    }
+    EXPECT_FALSE(readFileBounded(dir.filePath(QStringLiteral("missing.acf")), 1000));
+}
+
+// A file that reports no size but has content (as /proc's do) is read on to the limit, and one that
+// turns out longer than the limit is refused.
+TEST(ReadFileBounded, FilesLongerThanTheirReportedSizeAreReadToTheLimit) {
+    const QString path = QStringLiteral("/proc/self/status");
+    const auto whole = readFileBounded(path, 1 << 20);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_TRUE(whole->startsWith("Name:"));
+    EXPECT_TRUE(whole->contains("\nPid:"));
+
+    QString error;
+    EXPECT_FALSE(readFileBounded(path, 10, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("grew"))) << error.toStdString();
+}
+
+} // namespace
+} // namespace stelo
