@@ -15,11 +15,6 @@ MainPageTray::~MainPageTray() {
     m_tray.removeListener(this);
 }
 
-QString MainPageTray::liteTitle() {
-    static const QString title = F::productName();
-    return title;
-}
-
 void MainPageTray::setWindow(QWindow *window) {
     if (window != m_window) {
         m_window = window;
@@ -42,7 +37,7 @@ void MainPageTray::start() {
     m_tray.addListener(this);
     const S &s = S::current();
     m_tray.setIcon(F::trayIconPath());
-    m_tray.setToolTip(liteTitle());
+    m_tray.setToolTip(F::productName());
     m_tray.setContextMenu({TrayMenuItem{QStringLiteral("open"), s.str_open()},
                            TrayMenuItem{QStringLiteral("exit"), s.str_exit()}});
 }

@@ -24,9 +24,6 @@ public:
     explicit MainPageTray(QObject *parent = nullptr);
     ~MainPageTray() override;
 
-    // The product title, the tooltip of the icon.
-    static QString liteTitle();
-
     QWindow *window() const { return m_window; }
     void setWindow(QWindow *window);
     QString tag() const { return m_tag; }

@@ -1,5 +1,7 @@
 #include "ui/page/main/full_main_page_state.h"
 
+#include "flavors/f.h"
+
 namespace stelo {
 
 FullMainPageState::FullMainPageState(QObject *parent)
@@ -11,6 +13,11 @@ FullMainPageState::FullMainPageState(QObject *parent)
 
 FullMainPageState::~FullMainPageState() {
     m_viewModel->dispose();
+}
+
+QString FullMainPageState::liteTitle() {
+    static const QString title = F::productName();
+    return title;
 }
 
 void FullMainPageState::start() {

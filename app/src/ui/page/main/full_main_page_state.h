@@ -26,7 +26,7 @@ public:
     ~FullMainPageState() override;
 
     // The product title, shown in the title bar and as the tray's tooltip.
-    static QString liteTitle() { return MainPageTray::liteTitle(); }
+    static QString liteTitle();
 
     QWindow *window() const { return m_tray.window(); }
     void setWindow(QWindow *window) { m_tray.setWindow(window); }
