@@ -35,6 +35,7 @@ public:
     QCoro::Task<ModResultEnum> updateMod(qint64) override { co_return ModResultEnum::success; }
     QCoro::Task<bool> deleteMod(qint64) override { co_return true; }
     QCoro::Task<bool> reConfigGame(qint64, bool) override { co_return true; }
+    QCoro::Task<bool> startGame(GameVO) override { co_return false; }
 };
 
 // Half Latin names, half Chinese names of two to four ideographs, in all mod states.

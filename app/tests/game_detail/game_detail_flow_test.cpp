@@ -1,8 +1,10 @@
-// The detail page's actions end to end below the view: the view model on the real mod
-// repository with real archives and game folders, and the real game start on the real messenger
-// with a recording stand-in for the monitor plugin.
+// The detail page's actions end to end below the view, and the lite page's start of its selected
+// game: the view models on the real mod repository with real archives and game folders, and the
+// real game start on the real messenger with a recording stand-in for the monitor plugin.
 
 #include "ui/page/game_detail/game_detail_page_view_model.h"
+#include "ui/page/library/app_game_library_source.h"
+#include "ui/page/lite/lite_main_page_view_model.h"
 
 #include "gaming/gaming_fixture.h"
 #include "playwatch/fake_event_plugin.h"
@@ -11,6 +13,8 @@
 #include "engine/method_channel.h"
 
 #include "support/eventually.h"
+#include "support/qml_task_result.h"
+#include "support/temp_log_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -56,12 +60,15 @@ protected:
     }
 
     // The shown game as the page hands it over, with the scanner's launch address.
-    GameVO shown(const GameDetailPageViewModel &model) const {
-        GameVO game = *model.game();
+    GameVO shown(const GameDetailPageViewModel &model) const { return launchable(*model.game()); }
+
+    static GameVO launchable(GameVO game) {
         game.launchCmd = QStringLiteral("steam://rungameid/2310");
         game.exeBaseName = QStringLiteral("Foo.exe");
         return game;
     }
+
+    GameVO listed() const { return repo->allSupportGames().first(); }
 
     void sendExited() {
         const EncodableMap exited{{"platform", int32_t{1}},
@@ -110,6 +117,35 @@ TEST_F(GameDetailFlow, InstallStartIn3DThenIn2DAndUninstall) {
     EXPECT_TRUE(await(model.deleteModForGame(*model.game())));
     EXPECT_EQ(model.game()->modState, SteloState::steloNotInstall);
     EXPECT_EQ(dxgi(QStringLiteral("Foo")), kUsersDxgi);
+}
+
+TEST_F(GameDetailFlow, TheLitePageStartsItsGameThroughTheSameGameStart) {
+    AppGameLibrarySource source(pageServices());
+    LiteMainPageViewModel lite(source);
+    EXPECT_EQ(test::qmlTaskResult(lite.installModForGame(listed())).toString(), "success");
+    ASSERT_EQ(listed().modState, SteloState::steloInstalled);
+
+    GameVO unlaunchable = listed();
+    unlaunchable.launchCmd.reset();
+    EXPECT_FALSE(await(lite._startGame(unlaunchable)));
+    EXPECT_TRUE(launches.isEmpty());
+
+    EXPECT_TRUE(await(lite._startGame(launchable(listed()))));
+    EXPECT_EQ(launches, QStringList({QStringLiteral("steam://rungameid/2310")}));
+    EXPECT_EQ(dxgi(QStringLiteral("Foo")), kModDxgi);
+    sendExited();
+    ASSERT_TRUE(eventually([this] { return gaming->runningGames().isEmpty(); }));
+    EXPECT_TRUE(eventually([this] { return dxgi(QStringLiteral("Foo")) == kUsersDxgi; }));
+
+    // A monitor that refuses the game: no start, the files out again, the reason logged.
+    test::TempLogFolder logs;
+    engine::MethodChannel(messenger->plugins(), "playwatch")
+        .setMethodCallHandler(
+            [](const engine::MethodCall &, auto result) { result->error("AddGame refused"); });
+    EXPECT_FALSE(await(lite._startGame(launchable(listed()))));
+    EXPECT_EQ(launches.size(), 1);
+    EXPECT_EQ(dxgi(QStringLiteral("Foo")), kUsersDxgi);
+    EXPECT_TRUE(logs.todayLines("main").join("\n").contains("start of Foo failed")) << "logged";
 }
 
 } // namespace

@@ -3,14 +3,11 @@
 
 #include "support/await.h"
 #include "support/fake_game_library.h"
+#include "support/qml_task_result.h"
 #include "support/scoped_variant.h"
 #include "ui/page/lite/lite_main_page_view_model.h"
 
 #include <gtest/gtest.h>
-
-#include <QCoroQmlTask>
-#include <QJSEngine>
-#include <QTest>
 
 namespace stelo::test {
 namespace {
@@ -93,28 +90,20 @@ TEST_F(LiteMainPageViewModelTest, OperationsCallTheRepositoryOnlyWhenTheyApply) 
     LiteMainPageViewModel vm(library);
     GameVO installed = games[1];
     GameVO plain = games[0];
-    // A QmlTask hands its result only to a script function.
-    QJSEngine engine;
-    const QJSValue results = engine.newArray();
-    engine.globalObject().setProperty(QStringLiteral("results"), results);
-    const QJSValue keep = engine.evaluate(QStringLiteral("(function (v) { results.push(v); })"));
-    const auto value = [&](QCoro::QmlTask task) {
-        const int before = results.property(QStringLiteral("length")).toInt();
-        task.then(keep);
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return results.property(QStringLiteral("length")).toInt() > before; }));
-        return results.property(before).toVariant();
-    };
-    EXPECT_EQ(value(vm.installModForGame(plain)).toInt(), 0);
+    const auto value = qmlTaskResult;
+    EXPECT_EQ(value(vm.installModForGame(plain)).toString(), "success");
     EXPECT_TRUE(value(vm.deleteModForGame(installed)).toBool());
     EXPECT_FALSE(value(vm.deleteModForGame(plain)).toBool());
     EXPECT_TRUE(value(vm.updateMod(installed)).toBool());
     EXPECT_FALSE(value(vm.reInstallModForGame(installed)).toBool());
     EXPECT_TRUE(value(vm.reConfigConfig(installed)).toBool());
     EXPECT_TRUE(value(vm.updateConfig(installed)).toBool());
+    EXPECT_FALSE(await(vm._startGame(installed))) << "no launch command";
+    installed.launchCmd = QStringLiteral("steam://rungameid/20");
+    EXPECT_TRUE(value(vm._startGame(QVariant::fromValue(installed))).toBool());
     EXPECT_EQ(library.calls,
               QStringList({"installMod 10 true", "deleteMod 20", "updateMod 20", "reinstallMod 20",
-                           "reConfigGame 20 false", "reConfigGame 20 true"}));
+                           "reConfigGame 20 false", "reConfigGame 20 true", "startGame 20"}));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "support/fake_tray.h"
 #include "support/library_fixture.h"
 #include "support/temp_prefix.h"
+#include "ui/ota/ota_center.h"
 #include "ui/shell/engine_services.h"
 #include "ui/tray/tray_icon_service.h"
 #include "utils/sp/sp_util.h"
@@ -43,6 +44,9 @@ public slots:
         std::setlocale(LC_NUMERIC, "C");
         Dimension::getInstance().initDimension();
         test::await(SpUtil::getInstance().init());
+        // The update manager takes its edition's modules once, when first made: here under the
+        // default edition, before a test switches to the lite one.
+        OtaCenter::instance();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine) {

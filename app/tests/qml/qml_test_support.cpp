@@ -3,6 +3,7 @@
 #include "dimension/dimension.h"
 #include "manager/mod/state/game_vo.h"
 #include "support/await.h"
+#include "support/fake_tray.h"
 #include "ui/dialog/agreement_state.h"
 #include "ui/router_config/stelo_router_config.h"
 #include "utils/sp/sp_util.h"
@@ -136,6 +137,17 @@ QStringList QmlTestSupport::openedAddresses() const {
         return {};
     }
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList QmlTestSupport::trayCalls() {
+    const auto *tray = dynamic_cast<FakeTray *>(&TrayIconService::instance());
+    return tray != nullptr ? tray->calls : QStringList();
+}
+
+void QmlTestSupport::trayRightDown() {
+    if (auto *tray = dynamic_cast<FakeTray *>(&TrayIconService::instance())) {
+        tray->rightDown();
+    }
 }
 
 QVariant QmlTestSupport::game(const QVariantMap &fields) {

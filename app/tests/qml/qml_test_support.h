@@ -3,7 +3,7 @@
 // What the QML tests need from C++, as the context property TestSupport: screenshots of the whole
 // window (overlays included) written to build/<preset>/screens and read back by pixel, the QML
 // warnings printed since the last look, the edition, the agreement's run state, the preferences
-// file, and a recording opener for links.
+// file, a recording opener for links and the fake tray.
 
 #include "ui/mvvm/base_view_model.h"
 #include "ui/router_config/stelo_router_config.h"
@@ -58,6 +58,9 @@ public:
     Q_INVOKABLE bool fileBool(const QString &key);
     // The addresses the opener was called with.
     Q_INVOKABLE QStringList openedAddresses() const;
+    // What the pages asked of the fake tray so far, and a right press on its icon.
+    Q_INVOKABLE static QStringList trayCalls();
+    Q_INVOKABLE static void trayRightDown();
     // A game record (GameVO) from its fields; enum values by name ("steloInstalled").
     Q_INVOKABLE static QVariant game(const QVariantMap &fields);
     // A task that resolves to value after ms milliseconds.

@@ -195,5 +195,88 @@ Item {
             verify(!findChild(app, "liteDetailContent").visible);
             TestSupport.setProduct("stelo");
         }
+
+        // A light pixel count of an item's area in the last grab.
+        function lightIn(item) {
+            const p = item.mapToItem(null, 0, 0);
+            return TestSupport.lightPixels(p.x, p.y, item.width, item.height);
+        }
+
+        function test_liteFrameUpdateBarTrayAndDetailPanels() {
+            TestSupport.setProduct("steloLite");
+            const window = root.Window.window;
+            const windowHeight = window.height;
+            window.height = 1300;
+            try {
+                LibraryFixture.library.setGames([{
+                            "gameId": 7,
+                            "name": "原神",
+                            "modState": "steloInstalled",
+                            "platform": "steam",
+                            "showTag": 0,
+                            "source": "official"
+                        }, {
+                            "gameId": 9,
+                            "name": "Deep Space",
+                            "modState": "steloNotInstall",
+                            "type": "origin3D",
+                            "platform": "steam",
+                            "showTag": 0,
+                            "launchCmd": "steam://rungameid/9"
+                        }]);
+                const popUps = () => TestSupport.trayCalls().filter(call => call === "popUpContextMenu").length;
+                const before = popUps();
+                const app = createTemporaryObject(liteComponent, root);
+                const lite = findChild(app, "LiteMainPage");
+                tryCompare(lite.viewModel, "pageState", PageState.Normal);
+                tryCompare(lite.viewModel, "selectedGameId", 7);
+                tryCompare(findChild(app, "uninstallButton"), "visible", true);
+
+                // The tray icon is up with the product title and listens while the page lives.
+                verify(TestSupport.trayCalls().includes("setToolTip " + lite.liteTitle));
+                TestSupport.trayRightDown();
+                compare(popUps(), before + 1);
+
+                const bar = findChild(app, "liteTitleBar");
+                compare(bar.mapToItem(app, 0, 0).y, 0);
+                compare(findChild(bar, "actionBarTitle").text, lite.liteTitle);
+                verify(!findChild(bar, "minimizeButton").visible);
+                verify(!findChild(bar, "maximizeButton").visible);
+                const updateBar = findChild(app, "updateBarPlace");
+                const listPane = findChild(app, "listPane");
+                compare(updateBar.mapToItem(app, 0, updateBar.height).y, app.height);
+                compare(updateBar.width, listPane.width);
+                verify(findChild(updateBar, "otaBarVersion").text !== "");
+
+                const detail = findChild(app, "liteDetail");
+                verify(findChild(detail, "modSection").visible);
+                compare(findChild(detail, "sourceLabel").visible, true);
+                waitForRendering(app);
+                verify(TestSupport.grab(app, "lite_main_page_detail"));
+                verify(lightIn(findChild(bar, "actionBarTitle")) > 0, "title drawn");
+                verify(lightIn(findChild(updateBar, "otaBarVersion")) > 0, "version drawn");
+                verify(lightIn(findChild(detail, "detailName")) > 0, "game name drawn");
+                // Below the panels only the dark pane with its pattern shows.
+                const corner = detail.mapToItem(null, detail.width - 4, detail.height - 4);
+                const background = rgba(TestSupport.pixel(corner.x, corner.y));
+                verify(background[0] >= 0x14 && background[0] <= 0x40, "pane background " + background);
+
+                // The native 3D game starts through the page.
+                mouseClick(findChild(app, "liteGameList").itemAtIndex(1));
+                tryCompare(lite.viewModel, "selectedGameId", 9);
+                tryVerify(() => findChild(detail, "launchButton") !== null);
+                mouseClick(findChild(detail, "launchButton"));
+                tryVerify(() => LibraryFixture.library.calls.includes("startGame 9"));
+
+                // A gone page no longer listens to the tray.
+                app.destroy();
+                tryVerify(() => findChild(root, "LiteApp") === null);
+                TestSupport.trayRightDown();
+                compare(popUps(), before + 1);
+            } finally {
+                TestSupport.setProduct("stelo");
+                window.height = windowHeight;
+            }
+        }
     }
 }

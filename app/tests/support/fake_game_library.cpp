@@ -44,6 +44,9 @@ void FakeGameLibrary::setGames(const QVariantList &games) {
         if (map.contains(QStringLiteral("iconPath"))) {
             game.iconPath = map.value(QStringLiteral("iconPath")).toString();
         }
+        if (map.contains(QStringLiteral("launchCmd"))) {
+            game.launchCmd = map.value(QStringLiteral("launchCmd")).toString();
+        }
         if (map.contains(QStringLiteral("showTag"))) {
             game.showTag = map.value(QStringLiteral("showTag")).toLongLong();
         }
@@ -118,6 +121,11 @@ QCoro::Task<bool> FakeGameLibrary::deleteMod(qint64 gameId) {
 
 QCoro::Task<bool> FakeGameLibrary::reConfigGame(qint64 gameId, bool update) {
     calls.append(QStringLiteral("reConfigGame %1 %2").arg(gameId).arg(update ? "true" : "false"));
+    co_return true;
+}
+
+QCoro::Task<bool> FakeGameLibrary::startGame(GameVO game) {
+    calls.append(QStringLiteral("startGame %1").arg(game.gameId));
     co_return true;
 }
 

@@ -13,6 +13,7 @@ namespace stelo::test {
 
 class FakeGameLibrary : public GameLibrarySource {
     Q_OBJECT
+    Q_PROPERTY(QStringList calls MEMBER calls)
 
 public:
     using GameLibrarySource::GameLibrarySource;
@@ -22,7 +23,7 @@ public:
     void setNotSupportGames(const GameVOList &games);
     void setAutoLoading(bool autoLoading);
     // From QML: maps with name, gameId, modState, type, platform, addTimeMillis, coverImageUrl,
-    // iconPath, showTag and source.
+    // iconPath, showTag, source and launchCmd.
     Q_INVOKABLE void setGames(const QVariantList &games);
     // This many generated Steam games with the show tag, in all four first states.
     Q_INVOKABLE void setGeneratedGames(int count, int showTag);
@@ -39,8 +40,10 @@ public:
     QCoro::Task<ModResultEnum> updateMod(qint64 gameId) override;
     QCoro::Task<bool> deleteMod(qint64 gameId) override;
     QCoro::Task<bool> reConfigGame(qint64 gameId, bool update) override;
+    QCoro::Task<bool> startGame(GameVO game) override;
 
-    // The reload steps and operations called, in order ("waitForLocalApps", "installMod 3 true").
+    // The reload steps and operations called, in order ("waitForLocalApps", "installMod 3 true",
+    // "startGame 3").
     QStringList calls;
     // The step of this name throws.
     QString throwingStep;

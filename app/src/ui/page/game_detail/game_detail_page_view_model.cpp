@@ -2,10 +2,9 @@
 
 #include "manager/gaming/gaming_manager.h"
 #include "manager/mod/windows_3d_mod_repo.h"
+#include "ui/page/game_detail/game_start_guard.h"
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
-
-#include <exception>
 
 namespace stelo {
 namespace {
@@ -117,16 +116,7 @@ QCoro::Task<bool> GameDetailPageViewModel::deleteModForGame(GameVO game) {
 }
 
 QCoro::Task<bool> GameDetailPageViewModel::_startGame(GameVO game) {
-    log.d(kPageTag, QStringLiteral("startGame ") + game.name);
-    try {
-        co_return co_await m_services.startGame(game);
-    } catch (const std::exception &error) {
-        log.w(kPageTag, QStringLiteral("start of ") + game.name + QStringLiteral(" failed: ") +
-                            QString::fromUtf8(error.what()));
-    } catch (...) {
-        log.w(kPageTag, QStringLiteral("start of ") + game.name + QStringLiteral(" failed"));
-    }
-    co_return false;
+    return startGameGuarded(m_services.startGame, std::move(game), kPageTag);
 }
 
 QCoro::QmlTask GameDetailPageViewModel::installModForGame(const QVariant &game) {

@@ -8,8 +8,12 @@
 
 namespace stelo {
 
-AppGameLibrarySource::AppGameLibrarySource() {
-    Windows3DModRepo &repo = Windows3DModRepo::getInstance();
+AppGameLibrarySource::AppGameLibrarySource()
+    : AppGameLibrarySource(GameDetailServices::application()) {}
+
+AppGameLibrarySource::AppGameLibrarySource(GameDetailServices services)
+    : m_services(std::move(services)) {
+    Windows3DModRepo &repo = *m_services.repo;
     connect(&repo, &Windows3DModRepo::allSupportGamesChanged, this,
             &GameLibrarySource::allSupportGamesChanged);
     connect(&repo, &Windows3DModRepo::notSupportGamesChanged, this,
@@ -19,11 +23,11 @@ AppGameLibrarySource::AppGameLibrarySource() {
 }
 
 GameVOList AppGameLibrarySource::allSupportGames() const {
-    return Windows3DModRepo::getInstance().allSupportGames();
+    return m_services.repo->allSupportGames();
 }
 
 GameVOList AppGameLibrarySource::notSupportGames() const {
-    return Windows3DModRepo::getInstance().notSupportGames();
+    return m_services.repo->notSupportGames();
 }
 
 bool AppGameLibrarySource::autoLoading() const {
@@ -39,7 +43,7 @@ QCoro::Task<bool> AppGameLibrarySource::loadingAll() {
 }
 
 QCoro::Task<ModResultEnum> AppGameLibrarySource::loadModList() {
-    return Windows3DModRepo::getInstance().loadModList();
+    return m_services.repo->loadModList();
 }
 
 void AppGameLibrarySource::checkAllOta() {
@@ -47,26 +51,29 @@ void AppGameLibrarySource::checkAllOta() {
 }
 
 QCoro::Task<ModResultEnum> AppGameLibrarySource::installMod(qint64 gameId, bool withConfig) {
-    return Windows3DModRepo::getInstance().installMod(gameId, withConfig);
+    return m_services.repo->installMod(gameId, withConfig);
 }
 
 QCoro::Task<ModResultEnum> AppGameLibrarySource::reinstallMod(qint64 gameId) {
-    return Windows3DModRepo::getInstance().reinstallMod(gameId);
+    return m_services.repo->reinstallMod(gameId);
 }
 
 QCoro::Task<ModResultEnum> AppGameLibrarySource::updateMod(qint64 gameId) {
-    const ModUpdateResult result =
-        co_await Windows3DModRepo::getInstance()._updateModAndReloadInternal(gameId);
+    const ModUpdateResult result = co_await m_services.repo->_updateModAndReloadInternal(gameId);
     co_return result.result;
 }
 
 QCoro::Task<bool> AppGameLibrarySource::deleteMod(qint64 gameId) {
-    const InstalledGameList failed = co_await Windows3DModRepo::getInstance().deleteMod(gameId);
+    const InstalledGameList failed = co_await m_services.repo->deleteMod(gameId);
     co_return failed.isEmpty();
 }
 
 QCoro::Task<bool> AppGameLibrarySource::reConfigGame(qint64 gameId, bool update) {
-    return Windows3DModRepo::getInstance().reConfigGame(gameId, update);
+    return m_services.repo->reConfigGame(gameId, update);
+}
+
+QCoro::Task<bool> AppGameLibrarySource::startGame(GameVO game) {
+    return m_services.startGame(std::move(game));
 }
 
 } // namespace stelo

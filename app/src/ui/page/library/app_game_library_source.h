@@ -1,7 +1,9 @@
 #pragma once
 
-// The game library source over the application's singletons.
+// The game library source over the application's singletons; the mod repository and the game
+// start can be a test's own.
 
+#include "ui/page/game_detail/game_detail_page_view_model.h"
 #include "ui/page/library/game_library_source.h"
 
 namespace stelo {
@@ -11,6 +13,7 @@ class AppGameLibrarySource : public GameLibrarySource {
 
 public:
     AppGameLibrarySource();
+    explicit AppGameLibrarySource(GameDetailServices services);
 
     GameVOList allSupportGames() const override;
     GameVOList notSupportGames() const override;
@@ -24,6 +27,10 @@ public:
     QCoro::Task<ModResultEnum> updateMod(qint64 gameId) override;
     QCoro::Task<bool> deleteMod(qint64 gameId) override;
     QCoro::Task<bool> reConfigGame(qint64 gameId, bool update) override;
+    QCoro::Task<bool> startGame(GameVO game) override;
+
+private:
+    GameDetailServices m_services;
 };
 
 } // namespace stelo

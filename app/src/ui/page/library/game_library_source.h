@@ -42,6 +42,8 @@ public:
     // True when no removal failed.
     virtual QCoro::Task<bool> deleteMod(qint64 gameId) = 0;
     virtual QCoro::Task<bool> reConfigGame(qint64 gameId, bool update) = 0;
+    // True when the launch was started; throws what the game start throws.
+    virtual QCoro::Task<bool> startGame(GameVO game) = 0;
 
 signals:
     void allSupportGamesChanged();

@@ -83,12 +83,10 @@ Item {
         }
     }
 
-    // The update bar sits here.
-    Item {
+    OtaBar {
         id: updateBarPlace
         objectName: "updateBarPlace"
         anchors.bottom: parent.bottom
         width: pane.width
-        height: Units.dp(72)
     }
 }

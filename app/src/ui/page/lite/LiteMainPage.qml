@@ -4,7 +4,7 @@ import Stelo
 
 // The lite edition's whole window: the title bar over a master-detail screen, the searchable
 // list of supported games at the left, the selected game's panels at the right and the update
-// bar under the list.
+// bar under the list. It puts the tray icon up while it lives.
 Rectangle {
     id: page
 
@@ -32,19 +32,20 @@ Rectangle {
         });
     }
 
-    Item {
+    MainPageTray {
+        id: tray
+        objectName: "liteTray"
+        tag: "LiteMainPage"
+        window: page.Window.window
+    }
+
+    Component.onCompleted: tray.start()
+
+    ActionBar {
         id: titleBar
         objectName: "liteTitleBar"
         width: parent.width
-        height: Units.dp(80)
-
-        StyledText {
-            anchors.left: parent.left
-            anchors.leftMargin: Units.dp(24)
-            anchors.verticalCenter: parent.verticalCenter
-            text: page.liteTitle
-            textStyle: XFonts.t24(700)
-        }
+        title: page.liteTitle
     }
 
     BasePageState {
@@ -77,6 +78,7 @@ Rectangle {
                 detail: Component {
                     LiteDetailPane {
                         game: vm.selectedGame
+                        viewModel: vm
                     }
                 }
             }

@@ -1,5 +1,6 @@
 #include "ui/page/lite/lite_main_page_view_model.h"
 
+#include "ui/page/game_detail/game_start_guard.h"
 #include "ui/page/library/game_library_source.h"
 #include "ui/page/library/game_list_order.h"
 #include "utils/log/fe_log.h"
@@ -140,8 +141,9 @@ QCoro::QmlTask LiteMainPageViewModel::reload() {
 }
 
 QCoro::QmlTask LiteMainPageViewModel::installModForGame(const GameVO &game) {
-    return [](GameLibrarySource *source, qint64 gameId) -> QCoro::Task<int> {
-        co_return modResultNumber(co_await source->installMod(gameId, true));
+    return [](GameLibrarySource *source, qint64 gameId) -> QCoro::Task<QString> {
+        const ModResultEnum result = co_await source->installMod(gameId, true);
+        co_return toText(result).section(QLatin1Char('.'), 1);
     }(&m_source, game.gameId);
 }
 
@@ -174,6 +176,21 @@ QCoro::QmlTask LiteMainPageViewModel::reConfigConfig(const GameVO &game) {
 
 QCoro::QmlTask LiteMainPageViewModel::updateConfig(const GameVO &game) {
     return m_source.reConfigGame(game.gameId, true);
+}
+
+QCoro::Task<bool> LiteMainPageViewModel::_startGame(GameVO game) {
+    if (!game.launchCmd) {
+        return []() -> QCoro::Task<bool> {
+            co_return false;
+        }();
+    }
+    GameLibrarySource *source = &m_source;
+    return startGameGuarded([source](GameVO started) { return source->startGame(std::move(started)); },
+                            std::move(game), QStringLiteral("LiteMainPage"));
+}
+
+QCoro::QmlTask LiteMainPageViewModel::_startGame(const QVariant &game) {
+    return _startGame(game.value<GameVO>());
 }
 
 void LiteMainPageViewModel::onDispose() {

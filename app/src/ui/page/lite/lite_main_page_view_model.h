@@ -55,13 +55,17 @@ public:
     // load() for QML; the result as its number.
     Q_INVOKABLE QCoro::QmlTask reload();
 
-    // The operations of the detail pane's panels.
+    // The operations of the detail pane's panels. Installation gives the result's name
+    // ("success", "modDownloadFailed", ...), the others true or false.
     Q_INVOKABLE QCoro::QmlTask installModForGame(const stelo::GameVO &game);
     Q_INVOKABLE QCoro::QmlTask deleteModForGame(const stelo::GameVO &game);
     Q_INVOKABLE QCoro::QmlTask updateMod(const stelo::GameVO &game);
     Q_INVOKABLE QCoro::QmlTask reInstallModForGame(const stelo::GameVO &game);
     Q_INVOKABLE QCoro::QmlTask reConfigConfig(const stelo::GameVO &game);
     Q_INVOKABLE QCoro::QmlTask updateConfig(const stelo::GameVO &game);
+    // Starts the game as the library does; false at once without a launch command.
+    QCoro::Task<bool> _startGame(GameVO game);
+    Q_INVOKABLE QCoro::QmlTask _startGame(const QVariant &game);
 
 signals:
     void changed();

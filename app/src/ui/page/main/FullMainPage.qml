@@ -101,15 +101,7 @@ Rectangle {
         color: "#1E1E1E"
         clip: true
 
-        // The pattern at a scale of 3.5: one picture pixel is 1/3.5 logical pixel.
-        Image {
-            width: contentArea.width * 3.5
-            height: contentArea.height * 3.5
-            scale: 1 / 3.5
-            transformOrigin: Item.TopLeft
-            fillMode: Image.Tile
-            source: "qrc:/assets/images/bg_mask.png"
-        }
+        MaskPattern {}
 
         ShellBranches {
             objectName: "shellBranches"
