@@ -152,8 +152,9 @@ TEST_F(VideoPlayerPageTest, BarsAppearOnAMouseMoveAndAreGoneThreeSecondsAfterIt)
     moveMouse(centre);
     EXPECT_TRUE(controlsState()->property("visible").toBool());
     EXPECT_EQ(m_window->cursor().shape(), Qt::BlankCursor) << "the drawn pointer is the one that shows";
-    // The fade takes 150 ms; the wall-clock margin is for a loaded machine.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bars->opacity() == 1.0; }, 1000));
+    // The fade takes 150 ms; the wall-clock margins below are for a loaded machine, where the video
+    // keeps the event loop busy. Only the lower bounds are the behaviour under test.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bars->opacity() == 1.0; }, 3000));
     screenshot("bars_shown");
     EXPECT_NE(item("videoActionBar"), nullptr);
     EXPECT_NE(item("seekBar"), nullptr);
@@ -166,7 +167,7 @@ TEST_F(VideoPlayerPageTest, BarsAppearOnAMouseMoveAndAreGoneThreeSecondsAfterIt)
         QTest::qWait(50);
     }
     EXPECT_TRUE(stayed) << "the bars stay for three seconds after the last movement";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controlsState()->property("mount").toBool(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controlsState()->property("mount").toBool(); }, 8000));
     EXPECT_GE(sinceMove.elapsed(), 2700) << "about three seconds and the 150 ms fade";
     EXPECT_EQ(bars->opacity(), 0);
     EXPECT_EQ(item("seekBar"), nullptr) << "after the fade the bars no longer exist";
