@@ -170,7 +170,7 @@ TEST_F(OtaCentreUiTest, TheRowDownloadsWithLiveProgressToDownloaded) {
     QByteArray content(768 * 1024, 'x');
     seed(ModuleType::nerinDepth3d, 1, servedOffer(ModuleType::nerinDepth3d, content));
     // Served in small timed pieces, so that the progress is seen mid-way on a busy machine too.
-    files.script(test::ReplyScript{0, -1, 5ms});
+    files.script(test::ReplyScript{0, -1, 25ms});
     start();
     openCentre();
     const OtaItemPtr depth = ota->getOtaItem(ModuleType::nerinDepth3d);
