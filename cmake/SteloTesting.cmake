@@ -10,13 +10,21 @@ if(NOT TARGET outside_input_tests)
     add_custom_target(outside_input_tests)
 endif()
 
-# stelo_discover_tests(<target> [ENVIRONMENT <vars...>]): registers the GoogleTest executable
-# with ctest; one of the list above also gets the label "outside_input".
+# The tests that show windows on the X server share one display under ctest: a window of one
+# test over another's takes its pointer (a leave event), so they hold this lock and run in turn.
+set(STELO_X_DISPLAY_LOCK x_display)
+
+# stelo_discover_tests(<target> [X_DISPLAY] [ENVIRONMENT <vars...>]): registers the GoogleTest
+# executable with ctest; one of the list above also gets the label "outside_input", one that
+# shows windows on the X server (X_DISPLAY) the display lock.
 function(stelo_discover_tests target)
-    cmake_parse_arguments(ARG "" "" "ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "X_DISPLAY" "" "ENVIRONMENT" ${ARGN})
     set(properties)
     if(ARG_ENVIRONMENT)
         list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
+    if(ARG_X_DISPLAY)
+        list(APPEND properties RESOURCE_LOCK ${STELO_X_DISPLAY_LOCK})
     endif()
     if(target IN_LIST STELO_OUTSIDE_INPUT_TESTS)
         list(APPEND properties LABELS outside_input)
@@ -42,11 +50,11 @@ function(stelo_add_test_dirs dir)
                 set(target test_${ARG_PREFIX}${child})
                 add_executable(${target} ${sources})
                 target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-                set(platform offscreen)
                 if(child IN_LIST ARG_XCB_DIRS)
-                    set(platform xcb)
+                    stelo_discover_tests(${target} X_DISPLAY ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+                else()
+                    stelo_discover_tests(${target} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
                 endif()
-                stelo_discover_tests(${target} ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
             endif()
         endif()
     endforeach()

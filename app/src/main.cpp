@@ -1,6 +1,7 @@
 // The host: creates the application object and the QML engine, then hands over to the start-up
 // sequence.
 
+#include "dimension/dimension.h"
 #include "ui/shell/app_main.h"
 #include "ui/shell/first_frame_probe.h"
 #include "utils/async/run_detached.h"
@@ -22,6 +23,8 @@ int main(int argc, char *argv[]) {
     // The video player library needs the C numeric locale.
     std::setlocale(LC_NUMERIC, "C");
 
+    // The build's variant names the log folder, so it is fixed before anything logs.
+    stelo::Dimension::getInstance().initDimension();
     QQmlEngine engine;
     stelo::AppMain appMain(&engine);
     if (qEnvironmentVariableIsSet("STELO_EXIT_ON_FIRST_FRAME")) {

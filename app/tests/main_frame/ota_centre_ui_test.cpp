@@ -6,6 +6,7 @@
 #include "support/qml_warnings.h"
 #include "support/qt_printers.h"
 #include "support/range_file_server.h"
+#include "support/screenshot.h"
 #include "ui/ota/ota_center.h"
 #include "ui/ota/ota_presenter.h"
 #include "ui/shell/engine_services.h"
@@ -13,7 +14,6 @@
 #include "utils/download/file_download_service.h"
 
 #include <QCoroTimer>
-#include <QDir>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -197,8 +197,7 @@ TEST_F(OtaCentreUiTest, TheRowDownloadsWithLiveProgressToDownloaded) {
                 const double drawn = button->property("shown").toDouble();
                 if (!grabbed && drawn > 0.2 && drawn < 0.8) {
                     const QImage screen = window->grabWindow();
-                    grabbed = screen.save(
-                        QStringLiteral(STELO_BINARY_DIR "/screens/update_dialog_in_progress.png"));
+                    grabbed = test::saveScreenshot(screen, QStringLiteral("update_dialog_in_progress"));
                     const QPointF origin = button->mapToScene(QPointF(0, 0));
                     const qreal ratio = screen.devicePixelRatio();
                     const auto near = [&](qreal x, const QColor &expected) {

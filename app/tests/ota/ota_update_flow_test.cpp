@@ -136,11 +136,21 @@ TEST_F(OtaUpdateFlowTest, ARestartMidDownloadShowsThreeAndContinuesFromThePartia
     EXPECT_TRUE(ota->downloadTasks().isEmpty());
     ota->downloadOta(item);
     ASSERT_TRUE(test::eventually([&] { return item->status() == 4; }));
-    // The earlier run's request may still be answered after the restart; this run asks for the rest.
-    const QByteArray rest = "bytes=" + QByteArray::number(kept) + '-';
+    // The earlier run's request may still be answered, and its last pieces written, after the
+    // restart; this run asks for the rest of what the file then holds, never from the start.
     const QList<test::ServedRequest> requests = files.requests();
-    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
-                            [&rest](const test::ServedRequest &request) { return request.range == rest; }));
+    EXPECT_TRUE(std::any_of(
+        requests.begin(), requests.end(),
+        [kept](const test::ServedRequest &request) {
+            const QByteArray prefix = "bytes=";
+            if (!request.range.startsWith(prefix) || !request.range.endsWith('-')) {
+                return false;
+            }
+            const qint64 from =
+                request.range.mid(prefix.size(), request.range.size() - prefix.size() - 1).toLongLong();
+            return from >= kept;
+        }))
+        << "resumed from " << kept;
 }
 
 TEST_F(OtaUpdateFlowTest, AMissingFileGivesOneAndDropsTheTask) {

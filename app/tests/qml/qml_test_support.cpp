@@ -4,6 +4,7 @@
 #include "manager/mod/state/game_vo.h"
 #include "support/await.h"
 #include "support/fake_tray.h"
+#include "support/screenshot.h"
 #include "ui/dialog/agreement_state.h"
 #include "ui/router_config/stelo_router_config.h"
 #include "utils/sp/sp_util.h"
@@ -68,7 +69,7 @@ QmlTestSupport::QmlTestSupport(QObject *parent)
 }
 
 QString QmlTestSupport::screensDir() {
-    return QStringLiteral(STELO_BINARY_DIR "/screens");
+    return test::screensDir();
 }
 
 void QmlTestSupport::installMessageHandler() {

@@ -9,10 +9,10 @@
 #include "ui/widget/zcontainer/z_container_manager.h"
 
 #include "support/qml_warnings.h"
+#include "support/screenshot.h"
 #include "support/test_clips.h"
 #include "support/video_host.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -121,9 +121,7 @@ protected:
 
     QImage screenshot(const char *name) {
         const QImage picture = m_window->grabWindow();
-        QDir().mkpath(QStringLiteral(STELO_BINARY_DIR "/screens"));
-        picture.save(QStringLiteral(STELO_BINARY_DIR "/screens/video_player_") + QLatin1String(name) +
-                     QStringLiteral(".png"));
+        test::saveScreenshot(picture, QStringLiteral("video_player_") + QLatin1String(name));
         return picture;
     }
 

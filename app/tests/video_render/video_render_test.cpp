@@ -7,10 +7,10 @@
 #include "utils/media/player.h"
 
 #include "support/await.h"
+#include "support/screenshot.h"
 #include "support/test_clips.h"
 #include "support/video_host.h"
 
-#include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -105,9 +105,7 @@ protected:
                 return check(picture);
             },
             15000);
-        QDir().mkpath(QStringLiteral(STELO_BINARY_DIR "/screens"));
-        picture.save(QStringLiteral(STELO_BINARY_DIR "/screens/video_render_") + QLatin1String(name) +
-                     QStringLiteral(".png"));
+        test::saveScreenshot(picture, QStringLiteral("video_render_") + QLatin1String(name));
         return held;
     }
 

@@ -22,10 +22,10 @@
 #include "support/await.h"
 #include "support/eventually.h"
 #include "support/qml_warnings.h"
+#include "support/screenshot.h"
 #include "support/temp_log_folder.h"
 #include "wine/wine_prefix.h"
 
-#include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -209,8 +209,7 @@ protected:
                 return shareInColour(screen, launch, XColors::primary()) > 0.5;
             },
             3000);
-        QDir().mkpath(QStringLiteral(STELO_BINARY_DIR "/screens"));
-        screen.save(QStringLiteral(STELO_BINARY_DIR "/screens/") + screenName + QStringLiteral(".png"));
+        test::saveScreenshot(screen, screenName);
         EXPECT_TRUE(branded) << screenName.toStdString() << ": the launch button is not in the brand colour";
     }
 

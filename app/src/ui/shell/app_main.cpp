@@ -35,8 +35,6 @@ AppMain::AppMain(QQmlEngine *engine, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
     , m_prefixLookedEmpty(win32::prefixLooksEmpty()) {
-    // The variant names the log folder, so it is fixed before the engine's set-up logs.
-    Dimension::getInstance().initDimension();
     EngineServices::install(m_engine);
 }
 

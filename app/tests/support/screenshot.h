@@ -1,0 +1,15 @@
+#pragma once
+
+// Screenshots of the UI tests go into build/<preset>/screens/, made on first use.
+
+#include <QImage>
+#include <QString>
+
+namespace stelo::test {
+
+// The folder the screenshots go into.
+QString screensDir();
+// Writes picture as screens/<name>.png; false when it could not be written.
+bool saveScreenshot(const QImage &picture, const QString &name);
+
+} // namespace stelo::test
