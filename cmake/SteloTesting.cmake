@@ -37,11 +37,13 @@ function(stelo_discover_tests target)
     endif()
 endfunction()
 
-# stelo_add_test_dirs(<dir> LIBS <targets...> [XCB_DIRS <folders...>]): every sub-folder of <dir>
-# holding *_test.cpp files becomes one GoogleTest executable named test_<folder>, discovered by
-# ctest. Tests run on Qt's offscreen platform, those of XCB_DIRS on the X server (under Xvfb).
+# stelo_add_test_dirs(<dir> LIBS <targets...> [UI_LIBS <targets...> UI_DIRS <folders...>]
+#                     [XCB_DIRS <folders...>]): every sub-folder of <dir> holding *_test.cpp files
+# becomes one GoogleTest executable named test_<folder>, discovered by ctest, linked with LIBS, and
+# those of UI_DIRS with UI_LIBS as well. Tests run on Qt's offscreen platform, those of XCB_DIRS on
+# the X server (under Xvfb).
 function(stelo_add_test_dirs dir)
-    cmake_parse_arguments(ARG "" "PREFIX" "LIBS;XCB_DIRS" ${ARGN})
+    cmake_parse_arguments(ARG "" "PREFIX" "LIBS;UI_LIBS;UI_DIRS;XCB_DIRS" ${ARGN})
     file(GLOB children RELATIVE ${dir} CONFIGURE_DEPENDS ${dir}/*)
     foreach(child IN LISTS children)
         if(IS_DIRECTORY ${dir}/${child} AND NOT child STREQUAL "support")
@@ -50,6 +52,9 @@ function(stelo_add_test_dirs dir)
                 set(target test_${ARG_PREFIX}${child})
                 add_executable(${target} ${sources})
                 target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+                if(child IN_LIST ARG_UI_DIRS)
+                    target_link_libraries(${target} PRIVATE ${ARG_UI_LIBS})
+                endif()
                 if(child IN_LIST ARG_XCB_DIRS)
                     stelo_discover_tests(${target} X_DISPLAY ENVIRONMENT "QT_QPA_PLATFORM=xcb")
                 else()

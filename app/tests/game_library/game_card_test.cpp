@@ -1,7 +1,7 @@
 // What a card shows of a game, and the grid's columns.
 
-#include "support/fake_game_library.h"
 #include "support/temp_prefix.h"
+#include "support/ui/fake_game_library.h"
 #include "ui/page/full/game/game_card_info.h"
 #include "ui/widget/fixed_size_grid_delegate.h"
 

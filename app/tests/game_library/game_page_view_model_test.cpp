@@ -3,8 +3,8 @@
 // lite page's selection.
 
 #include "support/await.h"
-#include "support/fake_game_library.h"
 #include "support/scoped_variant.h"
+#include "support/ui/fake_game_library.h"
 #include "ui/page/full/game/game_page_view_model.h"
 #include "ui/page/full/game/game_vo_sort.h"
 #include "ui/page/library/game_list_order.h"

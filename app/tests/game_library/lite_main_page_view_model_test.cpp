@@ -2,9 +2,9 @@
 // operations' results.
 
 #include "support/await.h"
-#include "support/fake_game_library.h"
 #include "support/qml_task_result.h"
 #include "support/scoped_variant.h"
+#include "support/ui/fake_game_library.h"
 #include "ui/page/lite/lite_main_page_view_model.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "dimension/dimension.h"
-#include "support/fake_tray.h"
 #include "support/temp_log_folder.h"
+#include "support/ui/fake_tray.h"
 #include "ui/frame/action_bar_state.h"
 #include "ui/page/main/full_main_page_state.h"
 #include "ui/router_config/route_match.h"

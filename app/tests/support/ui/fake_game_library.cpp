@@ -1,4 +1,4 @@
-#include "support/fake_game_library.h"
+#include "support/ui/fake_game_library.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "support/library_fixture.h"
+#include "support/ui/library_fixture.h"
 
 #include <algorithm>
 #include <numeric>

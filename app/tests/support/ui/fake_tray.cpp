@@ -1,4 +1,4 @@
-#include "support/fake_tray.h"
+#include "support/ui/fake_tray.h"
 
 namespace stelo::test {
 

@@ -4,7 +4,7 @@
 // library in place of the application's managers, a loopback server whose pictures are all
 // missing (404), and the frame times of a window.
 
-#include "support/fake_game_library.h"
+#include "support/ui/fake_game_library.h"
 #include "support/range_file_server.h"
 
 #include <QElapsedTimer>
