@@ -4,8 +4,8 @@
 // library in place of the application's managers, a loopback server whose pictures are all
 // missing (404), and the frame times of a window.
 
-#include "support/ui/fake_game_library.h"
 #include "support/range_file_server.h"
+#include "support/ui/fake_game_library.h"
 
 #include <QElapsedTimer>
 #include <QList>
