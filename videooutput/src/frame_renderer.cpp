@@ -1,6 +1,5 @@
 #include "frame_renderer.h"
 
-#include <mpv/client.h>
 #include <mpv/render_gl.h>
 
 #include <array>
@@ -51,8 +50,10 @@ void *resolve(void *context, const char *name) {
 
 } // namespace
 
-FrameRenderer::FrameRenderer(mpv_handle *client, std::string fragmentGlsl, int width, int height)
-    : m_client(client)
+FrameRenderer::FrameRenderer(const stelo::media::MpvFunctions &mpv, mpv_handle *client,
+                             std::string fragmentGlsl, int width, int height)
+    : m_mpv(mpv)
+    , m_client(client)
     , m_fragmentGlsl(std::move(fragmentGlsl))
     , m_width(width)
     , m_height(height) {}
@@ -70,13 +71,13 @@ bool FrameRenderer::init(SteloGlGetProcAddress getProcAddress, UpdateCallback on
         {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     }};
-    const int created = mpv_render_context_create(&m_context, m_client, params.data());
+    const int created = m_mpv.mpv_render_context_create(&m_context, m_client, params.data());
     if (created < 0) {
         m_context = nullptr;
-        error = std::string("libmpv's renderer: ") + mpv_error_string(created);
+        error = std::string("libmpv's renderer: ") + m_mpv.mpv_error_string(created);
         return false;
     }
-    mpv_render_context_set_update_callback(m_context, onUpdate, updateData);
+    m_mpv.mpv_render_context_set_update_callback(m_context, onUpdate, updateData);
 
     m_copy = buildProgram(kCopyShader, error);
     m_transpose = buildProgram(kTransposeShader, error);
@@ -101,7 +102,7 @@ bool FrameRenderer::init(SteloGlGetProcAddress getProcAddress, UpdateCallback on
 bool FrameRenderer::draw(const FilterUniforms &uniforms, const TransposeAttributes &transpose,
                          uint64_t attributesSerial, SteloGlFrame *frame) {
     const bool newVideo =
-        (mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME) != 0 && renderVideo();
+        (m_mpv.mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME) != 0 && renderVideo();
     if (!m_hasVideo) {
         return false;
     }
@@ -133,9 +134,9 @@ bool FrameRenderer::draw(const FilterUniforms &uniforms, const TransposeAttribut
 bool FrameRenderer::renderVideo() {
     int64_t width = 0;
     int64_t height = 0;
-    if (mpv_get_property(m_client, "dwidth", MPV_FORMAT_INT64, &width) < 0 ||
-        mpv_get_property(m_client, "dheight", MPV_FORMAT_INT64, &height) < 0 || width <= 0 || height <= 0 ||
-        !ensureTarget(m_video, static_cast<int>(width), static_cast<int>(height))) {
+    if (m_mpv.mpv_get_property(m_client, "dwidth", MPV_FORMAT_INT64, &width) < 0 ||
+        m_mpv.mpv_get_property(m_client, "dheight", MPV_FORMAT_INT64, &height) < 0 || width <= 0 ||
+        height <= 0 || !ensureTarget(m_video, static_cast<int>(width), static_cast<int>(height))) {
         return false;
     }
     mpv_opengl_fbo target{static_cast<int>(m_video.framebuffer), m_video.width, m_video.height, 0};
@@ -145,7 +146,7 @@ bool FrameRenderer::renderVideo() {
         {MPV_RENDER_PARAM_FLIP_Y, &flipY},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     }};
-    if (mpv_render_context_render(m_context, params.data()) < 0) {
+    if (m_mpv.mpv_render_context_render(m_context, params.data()) < 0) {
         return false;
     }
     m_hasVideo = true;
@@ -270,7 +271,7 @@ void FrameRenderer::drawPass(GLuint program, const Target &source, const Target 
 
 void FrameRenderer::destroy() {
     if (m_context != nullptr) {
-        mpv_render_context_free(m_context);
+        m_mpv.mpv_render_context_free(m_context);
         m_context = nullptr;
     }
     releaseTarget(m_video);

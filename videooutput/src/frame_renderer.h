@@ -8,11 +8,10 @@
 #include "gl_functions.h"
 #include "output_attributes.h"
 
+#include "media/mpv_library.h"
+
 #include <cstdint>
 #include <string>
-
-struct mpv_handle;
-struct mpv_render_context;
 
 namespace videooutput {
 
@@ -20,7 +19,8 @@ class FrameRenderer {
 public:
     using UpdateCallback = void (*)(void *data);
 
-    FrameRenderer(mpv_handle *client, std::string fragmentGlsl, int width, int height);
+    FrameRenderer(const stelo::media::MpvFunctions &mpv, mpv_handle *client, std::string fragmentGlsl,
+                  int width, int height);
     FrameRenderer(const FrameRenderer &) = delete;
     FrameRenderer &operator=(const FrameRenderer &) = delete;
 
@@ -52,6 +52,7 @@ private:
     GLuint buildProgram(const std::string &fragment, std::string &error);
     void drawPass(GLuint program, const Target &source, const Target &target);
 
+    const stelo::media::MpvFunctions &m_mpv;
     mpv_handle *m_client;
     std::string m_fragmentGlsl;
     int m_width;

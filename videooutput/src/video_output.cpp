@@ -2,22 +2,23 @@
 
 #include "engine/method_channel.h"
 
-#include <mpv/client.h>
-
 namespace videooutput {
 
 using stelo::engine::EncodableMap;
 using stelo::engine::EncodableValue;
 
 struct VideoOutput::State {
-    State(int64_t handle, mpv_handle *client, const OutputSettings &settings, Services services)
-        : handle(handle)
+    State(const stelo::media::MpvFunctions &mpv, int64_t handle, mpv_handle *client,
+          const OutputSettings &settings, Services services)
+        : mpv(mpv)
+        , handle(handle)
         , client(client)
         , width(settings.width)
         , height(settings.height)
         , services(std::move(services))
-        , renderer(client, settings.fragmentGlsl, settings.width, settings.height) {}
+        , renderer(mpv, client, settings.fragmentGlsl, settings.width, settings.height) {}
 
+    const stelo::media::MpvFunctions &mpv;
     const int64_t handle;
     mpv_handle *const client;
     const int width;
@@ -46,13 +47,14 @@ struct VideoOutput::State {
     }
 };
 
-std::unique_ptr<VideoOutput> VideoOutput::create(int64_t handle, mpv_handle *client,
-                                                 const OutputSettings &settings, const Services &services) {
+std::unique_ptr<VideoOutput> VideoOutput::create(const stelo::media::MpvFunctions &mpv, int64_t handle,
+                                                 mpv_handle *client, const OutputSettings &settings,
+                                                 const Services &services) {
     // The output reads no events of its own; the player's client drains them.
     for (int event = MPV_EVENT_SHUTDOWN; event <= MPV_EVENT_HOOK; ++event) {
-        mpv_request_event(client, static_cast<mpv_event_id>(event), 0);
+        mpv.mpv_request_event(client, static_cast<mpv_event_id>(event), 0);
     }
-    auto state = std::make_shared<State>(handle, client, settings, services);
+    auto state = std::make_shared<State>(mpv, handle, client, settings, services);
     const int64_t id =
         services.textures->add(&VideoOutput::frame, &VideoOutput::release, new std::shared_ptr<State>(state));
     if (id < 0) {
@@ -129,7 +131,7 @@ void VideoOutput::release(void *data, SteloGlGetProcAddress getProcAddress) {
         return;
     }
     state.renderer.destroy();
-    mpv_destroy(state.client);
+    state.mpv.mpv_destroy(state.client);
 }
 
 void VideoOutput::onUpdate(void *data) {

@@ -10,14 +10,13 @@
 
 #include "engine/binary_messenger.h"
 #include "engine/remote_textures.h"
+#include "media/mpv_library.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-
-struct mpv_handle;
 
 namespace videooutput {
 
@@ -38,8 +37,9 @@ public:
     };
 
     // Takes over the libmpv client. Null when the host refuses the texture.
-    static std::unique_ptr<VideoOutput> create(int64_t handle, mpv_handle *client,
-                                               const OutputSettings &settings, const Services &services);
+    static std::unique_ptr<VideoOutput> create(const stelo::media::MpvFunctions &mpv, int64_t handle,
+                                               mpv_handle *client, const OutputSettings &settings,
+                                               const Services &services);
     VideoOutput(const VideoOutput &) = delete;
     VideoOutput &operator=(const VideoOutput &) = delete;
     // Gives the texture back; the host releases the drawing state on its render thread.

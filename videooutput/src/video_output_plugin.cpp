@@ -3,8 +3,7 @@
 #include "stereolift_engine.h"
 
 #include "engine/event_channel.h"
-
-#include <mpv/client.h>
+#include "media/mpv_library.h"
 
 #include <charconv>
 
@@ -130,11 +129,18 @@ bool VideoOutputPlugin::Create(const EncodableValue &arguments) {
     if (m_outputs.count(*handle) > 0) {
         return true;
     }
+    stelo::media::MpvLibrary &library = stelo::media::MpvLibrary::process();
+    const stelo::media::MpvFunctions *mpv = library.functions();
+    if (mpv == nullptr) {
+        m_services.events->send("VideoOutput " + std::to_string(*handle) +
+                                " cannot load libmpv: " + library.error());
+        return false;
+    }
     auto *client = static_cast<mpv_handle *>(m_playerClient(*handle));
     if (client == nullptr) {
         return false;
     }
-    std::unique_ptr<VideoOutput> output = VideoOutput::create(*handle, client, *settings, m_services);
+    std::unique_ptr<VideoOutput> output = VideoOutput::create(*mpv, *handle, client, *settings, m_services);
     if (!output) {
         return false;
     }

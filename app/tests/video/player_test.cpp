@@ -3,6 +3,8 @@
 #include "utils/media/player.h"
 #include "utils/media/player_registry.h"
 
+#include "media/mpv_library.h"
+
 #include "support/await.h"
 #include "support/test_clips.h"
 
@@ -11,8 +13,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <mpv/client.h>
 
 namespace stelo {
 namespace {
@@ -109,7 +109,7 @@ TEST_F(PlayerTest, RegistryResolvesOnlyLiveHandles) {
         EXPECT_NE(first.handle(), second.handle());
         mpv_handle *client = PlayerRegistry::createClient(handle);
         ASSERT_NE(client, nullptr);
-        mpv_destroy(client);
+        media::MpvLibrary::process().functions()->mpv_destroy(client);
     }
     EXPECT_FALSE(PlayerRegistry::contains(handle));
     EXPECT_EQ(PlayerRegistry::createClient(handle), nullptr);

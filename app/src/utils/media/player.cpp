@@ -5,7 +5,7 @@
 #include <QCoroSignal>
 #include <QMetaObject>
 
-#include <mpv/client.h>
+#include "media/mpv_library.h"
 
 #include <algorithm>
 #include <mutex>
@@ -77,33 +77,37 @@ private:
 
 Player::Player(const PlayerConfiguration &configuration, QObject *parent)
     : QObject(parent)
+    , m_api(media::MpvLibrary::process().functions())
     , m_wakeup(std::make_shared<Wakeup>(this)) {
-    m_mpv = mpv_create();
+    if (m_api == nullptr) {
+        throw std::runtime_error("libmpv cannot be loaded: " + media::MpvLibrary::process().error());
+    }
+    m_mpv = m_api->mpv_create();
     if (m_mpv == nullptr) {
         throw std::runtime_error("libmpv could not create a player");
     }
-    mpv_set_option_string(m_mpv, "idle", "yes");
-    mpv_set_option_string(m_mpv, "load-scripts", "no");
-    mpv_set_option_string(m_mpv, "ytdl", "no");
-    mpv_set_option_string(m_mpv, "vo", configuration.vo.toUtf8().constData());
+    m_api->mpv_set_option_string(m_mpv, "idle", "yes");
+    m_api->mpv_set_option_string(m_mpv, "load-scripts", "no");
+    m_api->mpv_set_option_string(m_mpv, "ytdl", "no");
+    m_api->mpv_set_option_string(m_mpv, "vo", configuration.vo.toUtf8().constData());
     if (!configuration.ao.isEmpty()) {
-        mpv_set_option_string(m_mpv, "ao", configuration.ao.toUtf8().constData());
+        m_api->mpv_set_option_string(m_mpv, "ao", configuration.ao.toUtf8().constData());
     }
-    mpv_request_log_messages(m_mpv, configuration.logLevel.toUtf8().constData());
-    if (mpv_initialize(m_mpv) < 0) {
-        mpv_terminate_destroy(m_mpv);
+    m_api->mpv_request_log_messages(m_mpv, configuration.logLevel.toUtf8().constData());
+    if (m_api->mpv_initialize(m_mpv) < 0) {
+        m_api->mpv_terminate_destroy(m_mpv);
         throw std::runtime_error("libmpv could not start a player");
     }
-    mpv_observe_property(m_mpv, 0, "playlist-pos", MPV_FORMAT_INT64);
-    mpv_observe_property(m_mpv, 0, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, 0, "idle-active", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, 0, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, 0, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, 0, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_set_wakeup_callback(m_mpv, &Wakeup::callback, m_wakeup.get());
+    m_api->mpv_observe_property(m_mpv, 0, "playlist-pos", MPV_FORMAT_INT64);
+    m_api->mpv_observe_property(m_mpv, 0, "pause", MPV_FORMAT_FLAG);
+    m_api->mpv_observe_property(m_mpv, 0, "idle-active", MPV_FORMAT_FLAG);
+    m_api->mpv_observe_property(m_mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
+    m_api->mpv_observe_property(m_mpv, 0, "duration", MPV_FORMAT_DOUBLE);
+    m_api->mpv_observe_property(m_mpv, 0, "paused-for-cache", MPV_FORMAT_FLAG);
+    m_api->mpv_observe_property(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE);
+    m_api->mpv_observe_property(m_mpv, 0, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
+    m_api->mpv_observe_property(m_mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
+    m_api->mpv_set_wakeup_callback(m_mpv, &Wakeup::callback, m_wakeup.get());
     m_handle = PlayerRegistry::add(m_mpv);
 }
 
@@ -111,9 +115,9 @@ Player::~Player() {
     emit released(m_handle);
     PlayerRegistry::remove(m_handle);
     m_wakeup->detach();
-    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    m_api->mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
     // Other clients of the core (a video output) keep it until they let go.
-    mpv_destroy(m_mpv);
+    m_api->mpv_destroy(m_mpv);
 }
 
 QVariantMap Player::currentExtras() const {
@@ -240,11 +244,11 @@ QCoro::Task<> Player::setProperty(QString name, QString value) {
 
 QVariant Player::getProperty(const QString &name) const {
     mpv_node node{};
-    if (mpv_get_property(m_mpv, name.toUtf8().constData(), MPV_FORMAT_NODE, &node) < 0) {
+    if (m_api->mpv_get_property(m_mpv, name.toUtf8().constData(), MPV_FORMAT_NODE, &node) < 0) {
         return {};
     }
     QVariant value = fromNode(node);
-    mpv_free_node_contents(&node);
+    m_api->mpv_free_node_contents(&node);
     return value;
 }
 
@@ -257,27 +261,28 @@ void Player::sendCommand(const QStringList &arguments) {
         argv.push_back(texts.back().constData());
     }
     argv.push_back(nullptr);
-    const int error = mpv_command_async(m_mpv, 0, argv.data());
+    const int error = m_api->mpv_command_async(m_mpv, 0, argv.data());
     if (error < 0) {
         emit logMessage(arguments.join(QLatin1Char(' ')) + QStringLiteral(": ") +
-                        QString::fromUtf8(mpv_error_string(error)));
+                        QString::fromUtf8(m_api->mpv_error_string(error)));
     }
 }
 
 void Player::sendProperty(const QString &name, const QString &value) {
     QByteArray text = value.toUtf8();
     char *data = text.data();
-    const int error = mpv_set_property_async(m_mpv, 0, name.toUtf8().constData(), MPV_FORMAT_STRING, &data);
+    const int error =
+        m_api->mpv_set_property_async(m_mpv, 0, name.toUtf8().constData(), MPV_FORMAT_STRING, &data);
     if (error < 0) {
         emit logMessage(name + QLatin1Char('=') + value + QStringLiteral(": ") +
-                        QString::fromUtf8(mpv_error_string(error)));
+                        QString::fromUtf8(m_api->mpv_error_string(error)));
     }
 }
 
 void Player::drainEvents() {
     QPointer<Player> self(this);
     while (self) {
-        mpv_event *event = mpv_wait_event(m_mpv, 0);
+        mpv_event *event = m_api->mpv_wait_event(m_mpv, 0);
         switch (event->event_id) {
         case MPV_EVENT_NONE:
             return;
@@ -295,14 +300,14 @@ void Player::drainEvents() {
         case MPV_EVENT_SET_PROPERTY_REPLY:
             if (event->error < 0) {
                 emit logMessage(QStringLiteral("request failed: ") +
-                                QString::fromUtf8(mpv_error_string(event->error)));
+                                QString::fromUtf8(m_api->mpv_error_string(event->error)));
             }
             break;
         case MPV_EVENT_END_FILE: {
             const auto *end = static_cast<mpv_event_end_file *>(event->data);
             if (end->reason == MPV_END_FILE_REASON_ERROR) {
                 emit logMessage(QStringLiteral("playback failed: ") +
-                                QString::fromUtf8(mpv_error_string(end->error)));
+                                QString::fromUtf8(m_api->mpv_error_string(end->error)));
             }
             break;
         }

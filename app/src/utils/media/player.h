@@ -21,6 +21,9 @@ struct mpv_handle;
 struct mpv_event_property;
 
 namespace stelo {
+namespace media {
+struct MpvFunctions;
+}
 
 struct PlayerConfiguration {
     QString vo = QStringLiteral("null"); // no picture until a video output is made
@@ -42,7 +45,7 @@ class Player : public QObject {
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
 
 public:
-    // Throws std::runtime_error when libmpv cannot make a player.
+    // Throws std::runtime_error when libmpv cannot be loaded or cannot make a player.
     explicit Player(const PlayerConfiguration &configuration = {}, QObject *parent = nullptr);
     ~Player() override;
 
@@ -113,6 +116,7 @@ private:
     void onPropertyChange(const mpv_event_property &property);
     void updatePlaying();
 
+    const media::MpvFunctions *m_api;
     mpv_handle *m_mpv = nullptr;
     qint64 m_handle = 0;
     std::shared_ptr<Wakeup> m_wakeup;

@@ -2,9 +2,11 @@
 
 namespace stelo {
 
-// Makes sure the video player library can be used; throws std::runtime_error when it cannot.
+// Readies the video player binding. libmpv itself is loaded by the first player, not here: it
+// brings a few hundred libraries that would otherwise weigh on every start, and a missing one is
+// reported by the player that needs it.
 void initPlayerBinding();
-// Whether initPlayerBinding has succeeded in this process.
+// Whether initPlayerBinding has run in this process.
 bool isPlayerBindingInitialized();
 
 } // namespace stelo

@@ -1,6 +1,6 @@
 #include "utils/media/player_registry.h"
 
-#include <mpv/client.h>
+#include "media/mpv_library.h"
 
 #include <map>
 #include <mutex>
@@ -47,7 +47,11 @@ mpv_handle *PlayerRegistry::createClient(qint64 handle) {
     // Under the lock, so the player cannot be destroyed while its core gains the new client.
     std::lock_guard lock(r.mutex);
     auto it = r.players.find(handle);
-    return it != r.players.end() ? mpv_create_client(it->second, "video_output") : nullptr;
+    if (it == r.players.end()) {
+        return nullptr;
+    }
+    // A live player has loaded libmpv.
+    return media::MpvLibrary::process().functions()->mpv_create_client(it->second, "video_output");
 }
 
 } // namespace stelo

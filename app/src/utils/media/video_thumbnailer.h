@@ -1,7 +1,7 @@
 #pragma once
 
-// Draws a picture of a video into an image file through libffmpegthumbnailer. Blocking: run it on
-// a worker.
+// Draws a picture of a video into an image file through libffmpegthumbnailer, which the first
+// picture loads. Blocking: run it on a worker.
 
 #include <QString>
 
@@ -20,7 +20,8 @@ struct VideoThumbnailRequest {
 };
 
 // True when the picture was written. Throws std::exception with the generator's reason when the
-// video cannot be read or the picture cannot be written; the destination's folder is made first.
+// generator cannot be loaded, the video cannot be read or the picture cannot be written; the
+// destination's folder is made first.
 bool writeVideoThumbnail(const VideoThumbnailRequest &request);
 
 } // namespace stelo
