@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <memory>
+
 namespace stelo {
 
 // Lives on the database thread; every event it gets runs one job.
@@ -53,15 +55,15 @@ void DatabaseThread::runNext() {
 }
 
 void DatabaseThread::runAndWait(const std::function<void()> &work) {
-    bool done = false;
-    post([this, &work, &done] {
+    auto done = std::make_shared<bool>(false);
+    post([this, work, done] {
         work();
         const std::lock_guard lock(m_mutex);
-        done = true;
+        *done = true;
         m_ran.notify_all();
     });
     std::unique_lock lock(m_mutex);
-    m_ran.wait(lock, [&done] { return done; });
+    m_ran.wait(lock, [&done] { return *done; });
 }
 
 } // namespace stelo

@@ -26,38 +26,41 @@ public:
         m_wake.start();
     }
 
-    // On the working thread: runs work, keeps its result or exception and wakes the awaiter.
+    // On the working thread: runs work, keeps its result or exception and wakes the awaiter. The
+    // value and the exception move in whole, so nothing of them is left to this thread.
     template <typename Work> void produce(Work &work) {
-        std::optional<Stored> value;
-        std::exception_ptr error;
-        try {
-            if constexpr (std::is_void_v<Result>) {
-                work();
-            } else {
-                value.emplace(work());
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
         {
+            std::optional<Stored> value;
+            std::exception_ptr error;
+            try {
+                if constexpr (std::is_void_v<Result>) {
+                    work();
+                } else {
+                    value.emplace(work());
+                }
+            } catch (...) {
+                error = std::current_exception();
+            }
             const std::lock_guard lock(m_mutex);
             m_value = std::move(value);
-            m_error = error;
+            m_error = std::move(error);
         }
         m_wake.finish();
     }
 
-    // On the awaiting thread: completes with the work's result or rethrows its exception.
+    // On the awaiting thread: completes with the work's result or rethrows its exception. Both
+    // are taken out, so whichever thread lets the handover go frees nothing the awaiter used.
     QCoro::Task<Result> result() {
         co_await m_woken;
         const std::lock_guard lock(m_mutex);
-        if (m_error) {
-            std::rethrow_exception(m_error);
+        if (std::exception_ptr error = std::exchange(m_error, nullptr)) {
+            std::rethrow_exception(error);
         }
         if constexpr (std::is_void_v<Result>) {
             co_return;
         } else {
-            co_return std::move(*m_value);
+            std::optional<Stored> value = std::exchange(m_value, std::nullopt);
+            co_return std::move(*value);
         }
     }
 
