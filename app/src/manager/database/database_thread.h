@@ -3,18 +3,20 @@
 // The thread the local database lives on. SQLite work (opening, reading, writing) takes as long as
 // the disk makes it take, so it never runs on the UI thread: the one connection is made, used and
 // closed on this thread, and callers await their work as a task. Jobs run one after another in
-// the order they were started, which keeps writes in order.
+// the order they were started, which keeps writes in order. Jobs and results pass through locks
+// of ours rather than through Qt's event queue, so ThreadSanitizer sees them handed over.
 
-#include <QCoroFuture>
+#include "utils/async/handover.h"
+
 #include <QCoroTask>
-#include <QFuture>
 #include <QObject>
-#include <QPromise>
 #include <QThread>
 
-#include <exception>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -32,33 +34,27 @@ public:
     // rethrown to the awaiter. work gets and gives plain values or objects of the database.
     template <typename Work> auto run(Work work) -> QCoro::Task<std::invoke_result_t<Work>> {
         using Result = std::invoke_result_t<Work>;
-        auto promise = std::make_shared<QPromise<Result>>();
-        QFuture<Result> future = promise->future();
-        promise->start();
-        post([promise, work = std::move(work)]() mutable {
-            try {
-                if constexpr (std::is_void_v<Result>) {
-                    work();
-                } else {
-                    promise->addResult(work());
-                }
-            } catch (...) {
-                promise->setException(std::current_exception());
-            }
-            promise->finish();
-        });
-        co_return co_await future;
+        auto handover = std::make_shared<Handover<Result>>();
+        post([handover, work = std::move(work)]() mutable { handover->produce(work); });
+        co_return co_await handover->result();
     }
 
     // Runs work on the database thread and waits for it. Only for closing the database, when
-    // its owner goes: nothing may be awaited then.
+    // its owner goes: nothing may be awaited then. work must not throw.
     void runAndWait(const std::function<void()> &work);
 
 private:
-    void post(std::function<void()> job);
+    class Runner;
 
+    void post(std::function<void()> job);
+    // On the database thread: runs the oldest job.
+    void runNext();
+
+    std::mutex m_mutex;
+    std::condition_variable m_ran;
+    std::deque<std::function<void()>> m_jobs;
     QThread m_thread;
-    QObject *m_context;
+    QObject *m_runner;
 };
 
 } // namespace stelo

@@ -5,16 +5,14 @@
 // and returns one; it must not touch managers, the database or any object of the UI thread. Its
 // log lines go to the worker's own file.
 
+#include "utils/async/handover.h"
 #include "utils/async/main_isolate.h"
 
-#include <QCoroFuture>
 #include <QCoroTask>
-#include <QFuture>
-#include <QPromise>
 #include <QString>
 #include <QThread>
 
-#include <exception>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -37,24 +35,16 @@ template <typename Callback, typename Message>
 auto _compute(Callback callback, Message message, QString workerName)
     -> QCoro::Task<std::invoke_result_t<Callback, Message>> {
     using Result = std::invoke_result_t<Callback, Message>;
-    QPromise<Result> promise;
-    QFuture<Result> future = promise.future();
-    promise.start();
-    QThread *thread = QThread::create([promise = std::move(promise), callback = std::move(callback),
-                                       message = std::move(message)]() mutable {
-        try {
-            if constexpr (std::is_void_v<Result>) {
-                callback(std::move(message));
-            } else {
-                promise.addResult(callback(std::move(message)));
-            }
-        } catch (...) {
-            promise.setException(std::current_exception());
-        }
-        promise.finish();
-    });
+    auto handover = std::make_shared<Handover<Result>>();
+    QThread *thread =
+        QThread::create([handover, callback = std::move(callback), message = std::move(message)]() mutable {
+            auto work = [&] {
+                return callback(std::move(message));
+            };
+            handover->produce(work);
+        });
     detail::startWorker(thread, workerName);
-    co_return co_await future;
+    co_return co_await handover->result();
 }
 
 } // namespace stelo
