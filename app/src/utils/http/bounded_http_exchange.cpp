@@ -116,12 +116,7 @@ QByteArray BoundedHttpExchange::requestBytes() const {
 void BoundedHttpExchange::start() {
     for (const auto &[name, value] : m_request.headers) {
         if (name.isEmpty() || name.contains(':') || !isCleanHeaderPart(name) || !isCleanHeaderPart(value)) {
-            m_stage = Stage::statusLine;
-            // Reported from the event loop, as every other outcome.
-            QTimer::singleShot(0, this, [this] {
-                fail(HttpException(HttpExceptionType::unknown,
-                                   QStringLiteral("A request header is not valid")));
-            });
+            fail(HttpException(HttpExceptionType::unknown, QStringLiteral("A request header is not valid")));
             return;
         }
     }

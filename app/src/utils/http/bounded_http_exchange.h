@@ -60,7 +60,8 @@ public:
     BoundedHttpExchange(HttpExchangeRequest request, HttpExchangeLimits limits, QObject *parent = nullptr);
     ~BoundedHttpExchange() override;
 
-    // Connects and sends the request; finished() follows once, never from inside start().
+    // Connects and sends the request; finished() follows once (a socket that fails at once may
+    // send it before start() returns: see isFinished()).
     void start();
     // Ends the exchange at once with a cancel error.
     void abort();

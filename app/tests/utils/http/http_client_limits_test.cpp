@@ -383,6 +383,22 @@ TEST(HttpClientLimits, MalformedRepliesFailWithAClearError) {
     }
 }
 
+// A header value that carries a line break would start a header (or a request) of its own.
+TEST(HttpClientLimits, ARequestHeaderWithALineBreakIsRefused) {
+    struct Injecting : Interceptor {
+        void onRequest(RequestOptions &options) override {
+            options.headers.append(qMakePair(QByteArray("X-Token"), QByteArray("a\r\nX-Admin: 1")));
+        }
+    };
+    const std::string json = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n";
+    FloodServer server({json + "[]", "", 0, "", 0ms});
+    HttpClient client(HttpClientOptions{server.url()});
+    client.addInterceptor(std::make_unique<Injecting>());
+    const Outcome outcome = post(client, QString());
+    EXPECT_EQ(outcome.error, HttpExceptionType::unknown);
+    EXPECT_EQ(outcome.message, QStringLiteral("A request header is not valid"));
+}
+
 TEST(HttpClientLimits, DownloadsStreamToTheFileWithoutASizeLimit) {
     RawServer server;
     constexpr qint64 size = 20'000'000;
