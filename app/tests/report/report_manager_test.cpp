@@ -233,6 +233,24 @@ TEST_F(ReportManagerTest, UnreachableOrStalledEndpointFailsWithoutThrowing) {
     EXPECT_FALSE(test::await(stalled->reportEvent(QStringLiteral("start_app"))));
 }
 
+TEST_F(ReportManagerTest, AnOversizedOrEndlessAnswerIsCutOff) {
+    ReportTarget target{backend.origin() + ReportTarget::path(), kGroupId, kStreamId};
+    target.maxReplyBytes = 1024;
+    backend.replyJson(ReportTarget::path(), R"({"code":0,"msg":")" + QByteArray(100'000, 'x') + R"("})");
+    const auto small = ReportManager::create(target, *utils);
+    EXPECT_FALSE(test::await(small->reportEvent(QStringLiteral("start_app"))));
+    EXPECT_TRUE(logText().contains("Report exception: The reply is larger than 1024 bytes and was aborted"));
+    EXPECT_FALSE(logText().contains(QStringLiteral("xxxxxxxxxx")));
+
+    // The deadline holds even while the connection stays within its silence time-out.
+    test::SilentServer silent;
+    target.url = silent.origin() + ReportTarget::path();
+    target.deadline = std::chrono::milliseconds(300);
+    const auto stalled = ReportManager::create(target, *utils);
+    EXPECT_FALSE(test::await(stalled->reportEvent(QStringLiteral("start_app"))));
+    EXPECT_TRUE(logText().contains("Report exception: The request took longer than 300 ms in all"));
+}
+
 TEST_F(ReportManagerTest, OtherRegionBuildsAndLogsTheLineButSendsNothing) {
     test::ScopedVariant global({"fn", "quorra", "stelo", "test", "official"});
     const auto reports = manager();

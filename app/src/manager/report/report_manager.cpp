@@ -3,14 +3,14 @@
 #include "dimension/dimension.h"
 #include "report_settings.h"
 #include "utils/async/run_detached.h"
+#include "utils/http/bounded_http_exchange.h"
 #include "utils/log/fe_log.h"
 
-#include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QStringDecoder>
 #include <QStringList>
@@ -53,10 +53,9 @@ QByteArray formBody(const ReportTarget &target, const QString &line) {
 }
 
 // The reply's body as text, in the charset its content type names (UTF-8 when none or unknown).
-QString replyText(QNetworkReply &reply) {
-    const QByteArray body = reply.readAll();
-    const QByteArray contentType = reply.header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    for (const QByteArray &part : contentType.split(';')) {
+QString replyText(const HttpExchangeReply &reply) {
+    const QByteArray &body = reply.body;
+    for (const QByteArray &part : reply.contentType.split(';')) {
         const QByteArray parameter = part.trimmed();
         if (parameter.toLower().startsWith("charset=")) {
             QStringDecoder decoder(parameter.mid(8).replace('"', "").constData());
@@ -149,23 +148,37 @@ QCoro::Task<bool> ReportManager::reportEvent(QString eventName, std::optional<Re
 }
 
 QCoro::Task<bool> ReportManager::_sendToFerrow(QString line) {
-    QNetworkRequest request{QUrl(m_target.url)};
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
-    request.setTransferTimeout(static_cast<int>(m_target.transferTimeout.count()));
-    QNetworkReply *reply = m_network.post(request, formBody(m_target, line));
-    const auto release = qScopeGuard([reply] { reply->deleteLater(); });
-    co_await reply;
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        log.e(kTag, QStringLiteral("Report exception: ") + reply->errorString());
+    HttpExchangeRequest request;
+    request.url = QUrl(m_target.url);
+    request.method = "POST";
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    request.body = formBody(m_target, line);
+    const HttpExchangeLimits limits{{}, m_target.transferTimeout, m_target.deadline, m_target.maxReplyBytes};
+    const QPointer<BoundedHttpExchange> exchange = new BoundedHttpExchange(std::move(request), limits, this);
+    const auto release = qScopeGuard([exchange] {
+        if (exchange) {
+            exchange->deleteLater();
+        }
+    });
+    exchange->start();
+    if (!exchange->isFinished()) {
+        co_await qCoro(exchange.data(), &BoundedHttpExchange::finished);
+    }
+    if (!exchange) {
         co_return false;
     }
-    if (status.toInt() != 200) {
-        log.w(kTag, QStringLiteral("Report HTTP error: ") + QString::number(status.toInt()));
+    if (exchange->error()) {
+        const HttpException &error = *exchange->error();
+        log.e(kTag, QStringLiteral("Report exception: ") + error.message() +
+                        (error.error().isEmpty() ? QString() : QStringLiteral(": ") + error.error()));
         co_return false;
     }
-    const QString text = replyText(*reply);
+    const HttpExchangeReply &reply = exchange->reply();
+    if (reply.statusCode != 200) {
+        log.w(kTag, QStringLiteral("Report HTTP error: ") + QString::number(reply.statusCode));
+        co_return false;
+    }
+    const QString text = replyText(reply);
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
     if (!document.isObject()) {

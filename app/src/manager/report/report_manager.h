@@ -10,7 +10,6 @@
 #include "manager/report/report_params.h"
 #include "manager/report/report_utils.h"
 
-#include <QNetworkAccessManager>
 #include <QString>
 
 #include <chrono>
@@ -26,6 +25,10 @@ struct ReportTarget {
     QString streamId;
     // A stalled connection is given up after this long without data.
     std::chrono::milliseconds transferTimeout{30000};
+    // However steadily an answer trickles in, the exchange ends after this long.
+    std::chrono::milliseconds deadline{60000};
+    // The endpoint answers with a short JSON object; anything much larger is not its answer.
+    qint64 maxReplyBytes = 64 * 1024;
 
     static QString path() { return QStringLiteral("/bexa2nd/dataproxy/message"); }
     // The build's host with the endpoint's path, and the build's identifiers.
@@ -56,7 +59,6 @@ private:
 
     ReportTarget m_target;
     ReportUtils &m_utils;
-    QNetworkAccessManager m_network;
     std::optional<ReportCommonFields> m_commonFields;
 };
 

@@ -3,6 +3,7 @@
 #include "utils/http/address_for_log.h"
 
 #include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,7 @@
 namespace stelo {
 namespace {
 
+// Bounded, the read buffer makes Qt's network thread wait until a piece has been taken.
 constexpr qint64 kReadBufferBytes = 256 * 1024;
 
 bool isJsonMimeType(const QByteArray &contentType) {
@@ -85,13 +87,14 @@ void startAbortTimer(QTimer &timer, QNetworkReply *reply, bool &fired, std::chro
     timer.start(after);
 }
 
-HttpException tooLargeError(qint64 maxBytes) {
-    return HttpException(HttpExceptionType::unknown,
-                         QStringLiteral("The reply is larger than %1 bytes and was aborted").arg(maxBytes));
-}
-
-QString millisText(std::chrono::milliseconds duration) {
-    return QString::number(duration.count()) + QStringLiteral(" ms");
+// The address as a URL, or an error for one that cannot be requested.
+QUrl checkedUrl(const QString &address) {
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
+        throw HttpException(HttpExceptionType::unknown,
+                            QStringLiteral("Invalid request address \"%1\"").arg(addressForLog(address)));
+    }
+    return url;
 }
 
 } // namespace
@@ -123,6 +126,10 @@ HttpClient::~HttpClient() {
     const QSet<QNetworkReply *> inFlight = m_inFlight;
     for (QNetworkReply *reply : inFlight) {
         reply->abort();
+    }
+    const QSet<BoundedHttpExchange *> exchanges = m_exchanges;
+    for (BoundedHttpExchange *exchange : exchanges) {
+        exchange->abort();
     }
 }
 
@@ -159,19 +166,8 @@ QCoro::Task<HttpResponse> HttpClient::request(RequestOptions options) {
     }
 }
 
-struct HttpClient::Limits {
-    // Zero: no deadline, no size limit.
-    std::chrono::milliseconds deadline{0};
-    qint64 maxBytes = 0;
-};
-
 QNetworkRequest HttpClient::makeRequest(const QString &address) const {
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
-        throw HttpException(HttpExceptionType::unknown,
-                            QStringLiteral("Invalid request address \"%1\"").arg(addressForLog(address)));
-    }
-    QNetworkRequest request(url);
+    QNetworkRequest request(checkedUrl(address));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (m_options.receiveTimeout.count() > 0) {
         request.setTransferTimeout(static_cast<int>(m_options.receiveTimeout.count()));
@@ -181,33 +177,58 @@ QNetworkRequest HttpClient::makeRequest(const QString &address) const {
 
 QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
     runRequestInterceptors(options);
-    QNetworkRequest request = makeRequest(options.uri());
-    for (const auto &[name, value] : options.headers) {
-        request.setRawHeader(name, value);
+    HttpExchangeRequest request;
+    request.url = checkedUrl(options.uri());
+    request.method = options.method;
+    request.headers = options.headers;
+    request.body = options.data.isNull() ? QByteArray() : options.data.toJson();
+    const HttpExchangeReply reply = co_await exchange(request);
+    if (reply.statusCode < 200 || reply.statusCode > 299) {
+        throw HttpException(
+            HttpExceptionType::badResponse,
+            QStringLiteral("The reply has status code %1, outside 200-299").arg(reply.statusCode), QString(),
+            reply.statusCode);
     }
-    const QByteArray body = options.data.isNull() ? QByteArray() : options.data.toJson();
-    // The manager owns its replies and deletes them when it goes, hence the guarded pointer.
-    const QPointer<QNetworkReply> reply = m_network.sendCustomRequest(request, options.method, body);
-    const auto releaseReply = qScopeGuard([reply] {
-        if (reply) {
-            reply->deleteLater();
-        }
-    });
-    QByteArray received;
-    const int statusCode = co_await finish(reply, Limits{m_options.deadline, m_options.maxReplyBytes},
-                                           [&received](const QByteArray &piece) {
-                                               received += piece;
-                                               return true;
-                                           });
 
     HttpResponse response;
     response.request = options;
-    response.statusCode = statusCode;
-    response.realUri = reply->url();
-    response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    response.data = decodeData(received, m_options.decodeJson ? response.contentType : QByteArray());
+    response.statusCode = reply.statusCode;
+    response.realUri = request.url;
+    response.contentType = reply.contentType;
+    response.data = decodeData(reply.body, m_options.decodeJson ? response.contentType : QByteArray());
     runResponseInterceptors(response);
     co_return response;
+}
+
+QCoro::Task<HttpExchangeReply> HttpClient::exchange(HttpExchangeRequest request) {
+    const HttpExchangeLimits limits{m_options.connectTimeout, m_options.receiveTimeout, m_options.deadline,
+                                    m_options.maxReplyBytes};
+    // Not the client's child: when the client goes, it aborts the exchange, and the exchange
+    // must outlive the client until this call has resumed.
+    const QPointer<BoundedHttpExchange> exchange = new BoundedHttpExchange(std::move(request), limits);
+    const auto release = qScopeGuard([exchange] {
+        if (exchange) {
+            exchange->deleteLater();
+        }
+    });
+    m_exchanges.insert(exchange.data());
+    const QPointer<HttpClient> self(this);
+    const auto leave = qScopeGuard([self, raw = exchange.data()] {
+        if (self) {
+            self->m_exchanges.remove(raw);
+        }
+    });
+    exchange->start();
+    if (!exchange->isFinished()) {
+        co_await qCoro(exchange.data(), &BoundedHttpExchange::finished);
+    }
+    if (!self || self->m_closing || !exchange) {
+        throw HttpException(HttpExceptionType::cancel, QStringLiteral("The HTTP client was closed"));
+    }
+    if (exchange->error()) {
+        throw *exchange->error();
+    }
+    co_return exchange->reply();
 }
 
 QCoro::Task<qint64> HttpClient::downloadToFile(QString url, QString filePath) {
@@ -230,7 +251,7 @@ QCoro::Task<qint64> HttpClient::downloadToFile(QString url, QString filePath) {
     // Each piece goes to the file as it arrives, so a large file never sits in memory.
     bool writeFailed = false;
     try {
-        co_await finish(reply, Limits{}, [&file, &writeFailed](const QByteArray &piece) {
+        co_await finish(reply, [&file, &writeFailed](const QByteArray &piece) {
             writeFailed = file.write(piece) != piece.size();
             return !writeFailed;
         });
@@ -246,9 +267,7 @@ QCoro::Task<qint64> HttpClient::downloadToFile(QString url, QString filePath) {
     co_return QFileInfo(filePath).size();
 }
 
-QCoro::Task<int> HttpClient::finish(QPointer<QNetworkReply> reply, Limits limits, BodySink sink) {
-    // A bounded read buffer makes the network thread wait until a piece has been taken: unbounded,
-    // it reads a body that never pauses (an endless chunked one) without ever handing it over.
+QCoro::Task<int> HttpClient::finish(QPointer<QNetworkReply> reply, BodySink sink) {
     reply->setReadBufferSize(kReadBufferBytes);
     m_inFlight.insert(reply.data());
     QPointer<HttpClient> self(this);
@@ -263,31 +282,18 @@ QCoro::Task<int> HttpClient::finish(QPointer<QNetworkReply> reply, Limits limits
     QTimer connectTimer;
     startAbortTimer(connectTimer, reply.data(), connectTimedOut, m_options.connectTimeout);
     QObject::connect(reply.data(), &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
-    bool deadlinePassed = false;
-    QTimer deadlineTimer;
-    startAbortTimer(deadlineTimer, reply.data(), deadlinePassed, limits.deadline);
-    // Every piece of the body goes to sink as it arrives, so nothing piles up inside the reply. The
-    // announced length stops a large reply before its body comes; the count of bytes received
-    // stops one without a length, or with a false one.
-    qint64 received = 0;
-    bool tooLarge = false;
+    // Every piece of the body goes to sink as it arrives, so nothing piles up inside the reply.
     bool refused = false;
-    const auto drain = [&, r = reply.data()] {
-        const QByteArray piece = r->readAll();
-        received += piece.size();
-        const qint64 announced = r->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        tooLarge = limits.maxBytes > 0 && (received > limits.maxBytes || announced > limits.maxBytes);
-        refused = !tooLarge && !sink(piece);
-        if (tooLarge || refused) {
+    const auto drain = [&refused, &sink, r = reply.data()] {
+        if (!refused && !sink(r->readAll())) {
+            refused = true;
             r->abort();
         }
     };
-    QObject::connect(reply.data(), &QNetworkReply::readyRead, &deadlineTimer, drain);
-    QObject::connect(reply.data(), &QNetworkReply::metaDataChanged, &deadlineTimer, drain);
+    QObject::connect(reply.data(), &QNetworkReply::readyRead, &connectTimer, drain);
 
     co_await reply.data();
     connectTimer.stop();
-    deadlineTimer.stop();
     if (!self || self->m_closing || !reply) {
         throw HttpException(HttpExceptionType::cancel, QStringLiteral("The HTTP client was closed"));
     }
@@ -299,16 +305,8 @@ QCoro::Task<int> HttpClient::finish(QPointer<QNetworkReply> reply, Limits limits
                             QStringLiteral("The connection took longer than %1 and was aborted")
                                 .arg(millisText(m_options.connectTimeout)));
     }
-    if (tooLarge) {
-        throw tooLargeError(limits.maxBytes);
-    }
     if (refused) {
         throw HttpException(HttpExceptionType::unknown, QStringLiteral("The reply's data could not be kept"));
-    }
-    if (deadlinePassed) {
-        throw HttpException(HttpExceptionType::receiveTimeout,
-                            QStringLiteral("The request took longer than %1 in all and was aborted")
-                                .arg(millisText(limits.deadline)));
     }
     if (isTransportError(error) || !status.isValid()) {
         const bool timedOut =
@@ -329,9 +327,6 @@ QCoro::Task<int> HttpClient::finish(QPointer<QNetworkReply> reply, Limits limits
                             reply->errorString(), statusCode);
     }
     drain();
-    if (tooLarge) {
-        throw tooLargeError(limits.maxBytes);
-    }
     if (refused) {
         throw HttpException(HttpExceptionType::unknown, QStringLiteral("The reply's data could not be kept"));
     }

@@ -2,8 +2,11 @@
 
 // A small JSON-over-HTTP client: a base address, a connect and a receive time-out, and a chain
 // of interceptors. Redirects are not followed and TLS certificates are always checked. Every
-// failure, including one raised inside an interceptor, is thrown as an HttpException.
+// failure, including one raised inside an interceptor, is thrown as an HttpException. JSON calls
+// go through a bounded exchange of our own (a hostile server cannot fill the memory); downloads
+// to a file stream through Qt's network access manager.
 
+#include "utils/http/bounded_http_exchange.h"
 #include "utils/http/http_exception.h"
 #include "utils/http/http_types.h"
 
@@ -65,18 +68,17 @@ public:
     QCoro::Task<qint64> downloadToFile(QString url, QString filePath);
 
 private:
-    struct Limits;
-
     QCoro::Task<HttpResponse> request(RequestOptions options);
 
     QCoro::Task<HttpResponse> send(RequestOptions options);
+    QCoro::Task<HttpExchangeReply> exchange(HttpExchangeRequest request);
     QNetworkRequest makeRequest(const QString &address) const;
     // Takes each piece of a body as it arrives; false stops the transfer.
     using BodySink = std::function<bool(const QByteArray &piece)>;
 
-    // Waits until reply has finished, handing its body to sink, and throws for any failure, the
-    // client's limits included; returns the status code of a successful reply.
-    QCoro::Task<int> finish(QPointer<QNetworkReply> reply, Limits limits, BodySink sink);
+    // Waits until reply has finished, handing its body to sink, and throws for any failure;
+    // returns the status code of a successful reply.
+    QCoro::Task<int> finish(QPointer<QNetworkReply> reply, BodySink sink);
     void runRequestInterceptors(RequestOptions &options);
     void runResponseInterceptors(HttpResponse &response);
     void reportError(const RequestOptions &options, const HttpException &error);
@@ -85,6 +87,7 @@ private:
     QNetworkAccessManager m_network;
     std::vector<std::unique_ptr<Interceptor>> m_interceptors;
     QSet<QNetworkReply *> m_inFlight;
+    QSet<BoundedHttpExchange *> m_exchanges;
     bool m_closing = false;
 };
 

@@ -17,9 +17,17 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
 
 namespace stelo {
 namespace {
@@ -155,6 +163,7 @@ RawServer::Route drip(std::chrono::milliseconds interval) {
 struct Outcome {
     std::optional<HttpExceptionType> error;
     QString message;
+    QString detail;
 };
 
 Outcome post(HttpClient &client, const QString &path) {
@@ -164,6 +173,7 @@ Outcome post(HttpClient &client, const QString &path) {
     } catch (const HttpException &error) {
         outcome.error = error.type();
         outcome.message = error.message();
+        outcome.detail = error.error();
     }
     return outcome;
 }
@@ -206,6 +216,187 @@ TEST(HttpClientLimits, RepliesStopAtTheSizeLimitAndTheDeadline) {
         // and what the sockets buffer, not the whole (or endless) body.
         EXPECT_LT(server.sent() - sentBefore, limit + 16 * 1024 * 1024);
     }
+}
+
+// One connection served from a plain thread with blocking writes, as fast as the kernel takes
+// them and outside any event loop: the fastest sender a client can meet. The head goes out
+// first, then body pieces until the client hangs up (or, for a sized body, until it is all out).
+class FloodServer {
+public:
+    struct Reply {
+        std::string head;
+        std::string piece;
+        // Pieces to send; negative: until the client hangs up.
+        qint64 pieces;
+        std::string tail;
+        std::chrono::milliseconds pause;
+    };
+
+    explicit FloodServer(Reply reply)
+        : m_listener(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+            listen(m_listener, 1) != 0 ||
+            getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+            ADD_FAILURE() << "cannot listen on loopback";
+            return;
+        }
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, reply = std::move(reply)] { serve(reply); });
+    }
+    ~FloodServer() {
+        m_stop = true;
+        const int connection = m_connection.exchange(-1);
+        if (connection >= 0) {
+            shutdown(connection, SHUT_RDWR);
+        }
+        shutdown(m_listener, SHUT_RDWR);
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        if (connection >= 0) {
+            close(connection);
+        }
+        close(m_listener);
+    }
+
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    qint64 sent() const { return m_sent; }
+
+private:
+    bool write(int connection, const std::string &bytes) {
+        const bool whole = ::send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+                           static_cast<ssize_t>(bytes.size());
+        if (whole) {
+            m_sent += static_cast<qint64>(bytes.size());
+        }
+        return whole;
+    }
+
+    void serve(const Reply &reply) {
+        const int connection = accept(m_listener, nullptr, nullptr);
+        if (connection < 0) {
+            return;
+        }
+        m_connection = connection;
+        char request[4096];
+        (void)recv(connection, request, sizeof request, 0);
+        bool open = write(connection, reply.head);
+        for (qint64 i = 0; open && !m_stop && (reply.pieces < 0 || i < reply.pieces); ++i) {
+            open = write(connection, reply.piece);
+            std::this_thread::sleep_for(reply.pause);
+        }
+        if (open && !m_stop) {
+            write(connection, reply.tail);
+        }
+        if (m_connection.exchange(-1) == connection) {
+            close(connection);
+        }
+    }
+
+    int m_listener;
+    quint16 m_port = 0;
+    std::atomic<int> m_connection = -1;
+    std::atomic<qint64> m_sent = 0;
+    std::atomic_bool m_stop = false;
+    std::thread m_thread;
+};
+
+Outcome postTo(const QString &url, std::chrono::milliseconds deadline) {
+    HttpClientOptions options;
+    options.baseUrl = url;
+    options.receiveTimeout = 2000ms;
+    options.deadline = deadline;
+    HttpClient client(options);
+    return post(client, QString());
+}
+
+TEST(HttpClientLimits, AFloodFromABlockingSenderStopsAtTheSizeLimit) {
+    constexpr qint64 limit = HttpClientOptions::defaultMaxReplyBytes;
+    const std::string block(64 * 1024, ' ');
+    const std::string chunk = "10000\r\n" + block + "\r\n";
+    const std::string json = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    const qint64 blocks = 20'000'000 / qint64(block.size()) + 1;
+    const std::string length =
+        "Content-Length: " + std::to_string(blocks * qint64(block.size()) + 2) + "\r\n";
+    const struct {
+        const char *name;
+        FloodServer::Reply reply;
+    } cases[] = {
+        {"endless chunked", {json + "Transfer-Encoding: chunked\r\n\r\n1\r\n[\r\n", chunk, -1, "", 0ms}},
+        {"20 MB with its length", {json + length + "\r\n[", block, blocks, "]", 0ms}},
+        {"20 MB until close", {json + "Connection: close\r\n\r\n[", block, blocks, "]", 0ms}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FloodServer server(c.reply);
+        const Outcome outcome = postTo(server.url(), 60s);
+        EXPECT_EQ(outcome.error, HttpExceptionType::unknown);
+        EXPECT_TRUE(outcome.message.contains(QLatin1String("larger than 8388608 bytes")))
+            << outcome.message.toStdString();
+        // Bounded by the limit and what the kernel's socket buffers hold, not by the body.
+        EXPECT_LT(server.sent(), limit + 16 * 1024 * 1024);
+    }
+
+    FloodServer drip({json + "Content-Length: 1000000\r\n\r\n[", " ", -1, "", 50ms});
+    const Outcome dripped = postTo(drip.url(), 1500ms);
+    EXPECT_EQ(dripped.error, HttpExceptionType::receiveTimeout);
+    EXPECT_TRUE(dripped.message.contains(QLatin1String("longer than 1500 ms in all")))
+        << dripped.message.toStdString();
+}
+
+TEST(HttpClientLimits, MalformedRepliesFailWithAClearError) {
+    const std::string json = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    const struct {
+        const char *name;
+        FloodServer::Reply reply;
+        HttpExceptionType error;
+        const char *text;
+    } cases[] = {
+        {"bad status line",
+         {"HTTQ/1.1 200 OK\r\n\r\n[]", "", 0, "", 0ms},
+         HttpExceptionType::unknown,
+         "its status line is \"HTTQ/1.1 200 OK\""},
+        {"bad chunk size",
+         {json + "Transfer-Encoding: chunked\r\n\r\nzz\r\n[]\r\n0\r\n\r\n", "", 0, "", 0ms},
+         HttpExceptionType::unknown,
+         "a chunk size is \"zz\""},
+        {"endless header block",
+         {"HTTP/1.1 200 OK\r\nX-Filler: ", std::string(64 * 1024, 'a'), -1, "", 0ms},
+         HttpExceptionType::unknown,
+         "its header block is larger than 65536 bytes"},
+        {"body shorter than its length",
+         {json + "Content-Length: 100\r\n\r\n[  ]", "", 0, "", 0ms},
+         HttpExceptionType::connectionError,
+         "closed before the whole reply arrived"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FloodServer server(c.reply);
+        const Outcome outcome = postTo(server.url(), 60s);
+        EXPECT_EQ(outcome.error, c.error);
+        const QString text = outcome.message + QLatin1Char(' ') + outcome.detail;
+        EXPECT_TRUE(text.contains(QLatin1String(c.text))) << text.toStdString();
+    }
+}
+
+// A header value that carries a line break would start a header (or a request) of its own.
+TEST(HttpClientLimits, ARequestHeaderWithALineBreakIsRefused) {
+    struct Injecting : Interceptor {
+        void onRequest(RequestOptions &options) override {
+            options.headers.append(qMakePair(QByteArray("X-Token"), QByteArray("a\r\nX-Admin: 1")));
+        }
+    };
+    const std::string json = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n";
+    FloodServer server({json + "[]", "", 0, "", 0ms});
+    HttpClient client(HttpClientOptions{server.url()});
+    client.addInterceptor(std::make_unique<Injecting>());
+    const Outcome outcome = post(client, QString());
+    EXPECT_EQ(outcome.error, HttpExceptionType::unknown);
+    EXPECT_EQ(outcome.message, QStringLiteral("A request header is not valid"));
 }
 
 TEST(HttpClientLimits, DownloadsStreamToTheFileWithoutASizeLimit) {

@@ -1,0 +1,400 @@
+#include "utils/http/bounded_http_exchange.h"
+
+#include <QSslSocket>
+#include <QTcpSocket>
+
+#include <cctype>
+
+namespace stelo {
+namespace {
+
+// Bytes the socket may hold unread; past it, the kernel's window makes the sender wait.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+// A chunk-size line is a hex number and perhaps a short extension.
+constexpr qint64 kMaxChunkSizeLine = 1024;
+
+HttpException malformed(const QString &what) {
+    return HttpException(HttpExceptionType::unknown, QStringLiteral("The reply is not valid HTTP: ") + what);
+}
+
+HttpException tooLarge(qint64 maxBytes) {
+    return HttpException(HttpExceptionType::unknown,
+                         QStringLiteral("The reply is larger than %1 bytes and was aborted").arg(maxBytes));
+}
+
+void startIfSet(QTimer &timer, std::chrono::milliseconds after) {
+    if (after.count() > 0) {
+        timer.start(after);
+    }
+}
+
+bool isCleanHeaderPart(const QByteArray &part) {
+    return !part.contains('\r') && !part.contains('\n') && !part.contains('\0');
+}
+
+// "12", not "+12", " 12" or "0x12".
+std::optional<qint64> decimal(const QByteArray &text) {
+    if (text.isEmpty() || text.size() > 18) {
+        return std::nullopt;
+    }
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+    }
+    return text.toLongLong();
+}
+
+std::optional<qint64> hexadecimal(const QByteArray &text) {
+    if (text.isEmpty() || text.size() > 15) {
+        return std::nullopt;
+    }
+    for (const char c : text) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) {
+            return std::nullopt;
+        }
+    }
+    return text.toLongLong(nullptr, 16);
+}
+
+} // namespace
+
+QString millisText(std::chrono::milliseconds duration) {
+    return QString::number(duration.count()) + QStringLiteral(" ms");
+}
+
+BoundedHttpExchange::BoundedHttpExchange(HttpExchangeRequest request, HttpExchangeLimits limits,
+                                         QObject *parent)
+    : QObject(parent)
+    , m_request(std::move(request))
+    , m_limits(limits) {
+    for (QTimer *timer : {&m_connectTimer, &m_silenceTimer, &m_deadlineTimer}) {
+        timer->setSingleShot(true);
+    }
+    connect(&m_connectTimer, &QTimer::timeout, this, [this] {
+        fail(HttpException(HttpExceptionType::connectionTimeout,
+                           QStringLiteral("The connection took longer than %1 and was aborted")
+                               .arg(millisText(m_limits.connectTimeout))));
+    });
+    connect(&m_silenceTimer, &QTimer::timeout, this, [this] {
+        fail(HttpException(HttpExceptionType::receiveTimeout,
+                           QStringLiteral("No reply data arrived for %1; the request was aborted")
+                               .arg(millisText(m_limits.receiveTimeout))));
+    });
+    connect(&m_deadlineTimer, &QTimer::timeout, this, [this] {
+        fail(HttpException(HttpExceptionType::receiveTimeout,
+                           QStringLiteral("The request took longer than %1 in all and was aborted")
+                               .arg(millisText(m_limits.deadline))));
+    });
+}
+
+BoundedHttpExchange::~BoundedHttpExchange() {
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
+
+QByteArray BoundedHttpExchange::requestBytes() const {
+    QByteArray target =
+        m_request.url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (target.isEmpty()) {
+        target = "/";
+    }
+    const QByteArray host =
+        m_request.url.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded).toUtf8();
+    QByteArray bytes = m_request.method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    for (const auto &[name, value] : m_request.headers) {
+        bytes += name + ": " + value + "\r\n";
+    }
+    if (!m_request.body.isEmpty() || m_request.method == "POST" || m_request.method == "PUT") {
+        bytes += "Content-Length: " + QByteArray::number(m_request.body.size()) + "\r\n";
+    }
+    return bytes + "Connection: close\r\n\r\n" + m_request.body;
+}
+
+void BoundedHttpExchange::start() {
+    for (const auto &[name, value] : m_request.headers) {
+        if (name.isEmpty() || name.contains(':') || !isCleanHeaderPart(name) || !isCleanHeaderPart(value)) {
+            fail(HttpException(HttpExceptionType::unknown, QStringLiteral("A request header is not valid")));
+            return;
+        }
+    }
+    const bool secure = m_request.url.scheme() == QLatin1String("https");
+    if (secure) {
+        m_socket = std::make_unique<QSslSocket>();
+    } else {
+        m_socket = std::make_unique<QTcpSocket>();
+    }
+    m_socket->setReadBufferSize(kReadBufferBytes);
+    connect(m_socket.get(), &QTcpSocket::readyRead, this, &BoundedHttpExchange::onReadyRead);
+    connect(m_socket.get(), &QTcpSocket::disconnected, this, &BoundedHttpExchange::onDisconnected);
+    connect(m_socket.get(), &QTcpSocket::errorOccurred, this, &BoundedHttpExchange::onSocketError);
+    connect(m_socket.get(), &QTcpSocket::bytesWritten, this,
+            [this] { startIfSet(m_silenceTimer, m_limits.receiveTimeout); });
+    const quint16 port = static_cast<quint16>(m_request.url.port(secure ? 443 : 80));
+    if (secure) {
+        auto *ssl = static_cast<QSslSocket *>(m_socket.get());
+        connect(ssl, &QSslSocket::encrypted, this, &BoundedHttpExchange::onConnected);
+        ssl->connectToHostEncrypted(m_request.url.host(), port);
+    } else {
+        connect(m_socket.get(), &QTcpSocket::connected, this, &BoundedHttpExchange::onConnected);
+        m_socket->connectToHost(m_request.url.host(), port);
+    }
+    startIfSet(m_connectTimer, m_limits.connectTimeout);
+    startIfSet(m_silenceTimer, m_limits.receiveTimeout);
+    startIfSet(m_deadlineTimer, m_limits.deadline);
+}
+
+void BoundedHttpExchange::abort() {
+    fail(HttpException(HttpExceptionType::cancel, QStringLiteral("The request was cancelled")));
+}
+
+void BoundedHttpExchange::onConnected() {
+    m_connectTimer.stop();
+    m_stage = Stage::statusLine;
+    m_socket->write(requestBytes());
+}
+
+void BoundedHttpExchange::onReadyRead() {
+    if (m_stage == Stage::finished) {
+        return;
+    }
+    startIfSet(m_silenceTimer, m_limits.receiveTimeout);
+    m_buffer += m_socket->readAll();
+    parse();
+}
+
+void BoundedHttpExchange::onDisconnected() {
+    if (m_stage == Stage::finished) {
+        return;
+    }
+    m_buffer += m_socket->readAll();
+    parse();
+    if (m_stage == Stage::finished) {
+        return;
+    }
+    if (m_stage == Stage::body && m_framing == Framing::untilClose) {
+        end();
+        return;
+    }
+    fail(HttpException(HttpExceptionType::connectionError, QStringLiteral("The request failed"),
+                       QStringLiteral("The connection closed before the whole reply arrived")));
+}
+
+void BoundedHttpExchange::onSocketError() {
+    const QAbstractSocket::SocketError error = m_socket->error();
+    // A close is judged by what had arrived when it came.
+    if (m_stage == Stage::finished || error == QAbstractSocket::RemoteHostClosedError) {
+        return;
+    }
+    const HttpExceptionType type = error == QAbstractSocket::SslHandshakeFailedError
+                                       ? HttpExceptionType::badCertificate
+                                       : HttpExceptionType::connectionError;
+    fail(HttpException(type, QStringLiteral("The request failed"), m_socket->errorString()));
+}
+
+bool BoundedHttpExchange::takeLine(QByteArray &line) {
+    const qsizetype end = m_buffer.indexOf('\n');
+    if (end < 0) {
+        return false;
+    }
+    line = m_buffer.left(end);
+    if (line.endsWith('\r')) {
+        line.chop(1);
+    }
+    m_buffer.remove(0, end + 1);
+    if (m_stage == Stage::statusLine || m_stage == Stage::headers || m_stage == Stage::trailers) {
+        m_headerBytes += end + 1;
+    }
+    return true;
+}
+
+void BoundedHttpExchange::parse() {
+    QByteArray line;
+    while (m_stage != Stage::finished) {
+        const Stage stage = m_stage;
+        if (stage == Stage::body || stage == Stage::chunkData) {
+            if (m_buffer.isEmpty() && m_remaining > 0) {
+                return;
+            }
+            takeBody(m_framing == Framing::untilClose ? m_buffer.size()
+                                                      : std::min<qint64>(m_remaining, m_buffer.size()));
+            if (m_buffer.isEmpty() && m_framing == Framing::untilClose) {
+                return;
+            }
+            continue;
+        }
+        const bool inHeaderBlock =
+            stage == Stage::statusLine || stage == Stage::headers || stage == Stage::trailers;
+        if (!takeLine(line)) {
+            if (inHeaderBlock && m_headerBytes + m_buffer.size() > maxHeaderBytes) {
+                fail(malformed(
+                    QStringLiteral("its header block is larger than %1 bytes").arg(maxHeaderBytes)));
+            } else if (stage == Stage::chunkSize && m_buffer.size() > kMaxChunkSizeLine) {
+                fail(malformed(QStringLiteral("a chunk size line is too long")));
+            }
+            return;
+        }
+        if (inHeaderBlock && m_headerBytes > maxHeaderBytes) {
+            fail(malformed(QStringLiteral("its header block is larger than %1 bytes").arg(maxHeaderBytes)));
+            return;
+        }
+        switch (stage) {
+        case Stage::statusLine:
+            takeStatusLine(line);
+            break;
+        case Stage::headers:
+            takeHeaderLine(line);
+            break;
+        case Stage::chunkSize:
+            takeChunkSize(line);
+            break;
+        case Stage::chunkEnd:
+            if (!line.isEmpty()) {
+                fail(malformed(QStringLiteral("a chunk is longer than its size")));
+                return;
+            }
+            m_stage = Stage::chunkSize;
+            break;
+        case Stage::trailers:
+            if (line.isEmpty()) {
+                end();
+            }
+            break;
+        default:
+            return;
+        }
+    }
+}
+
+void BoundedHttpExchange::takeStatusLine(const QByteArray &line) {
+    // "HTTP/1.1 200 OK"; the reason may be empty.
+    const QList<QByteArray> parts = line.split(' ');
+    const qint64 status = parts.size() >= 2 && parts[1].size() == 3 ? decimal(parts[1]).value_or(0) : 0;
+    if (!parts[0].startsWith("HTTP/1.") || status < 100) {
+        fail(malformed(QStringLiteral("its status line is \"%1\"").arg(QString::fromUtf8(line.left(80)))));
+        return;
+    }
+    m_reply.statusCode = static_cast<int>(status);
+    m_stage = Stage::headers;
+}
+
+void BoundedHttpExchange::takeHeaderLine(const QByteArray &line) {
+    if (line.isEmpty()) {
+        startBody();
+        return;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0) {
+        fail(malformed(QStringLiteral("a header line has no name")));
+        return;
+    }
+    const QByteArray name = line.left(colon).trimmed().toLower();
+    const QByteArray value = line.mid(colon + 1).trimmed();
+    if (name == "content-type") {
+        m_reply.contentType = value;
+    } else if (name == "transfer-encoding") {
+        const bool chunked = value.split(',').last().trimmed().toLower() == "chunked";
+        m_framing = chunked ? Framing::chunked : Framing::untilClose;
+    } else if (name == "content-length") {
+        const std::optional<qint64> length = decimal(value);
+        if (!length || (m_sawContentLength && *length != m_remaining)) {
+            fail(malformed(
+                QStringLiteral("its Content-Length is \"%1\"").arg(QString::fromUtf8(value.left(40)))));
+            return;
+        }
+        m_sawContentLength = true;
+        m_remaining = *length;
+    }
+}
+
+void BoundedHttpExchange::startBody() {
+    const int status = m_reply.statusCode;
+    if (status < 200) {
+        // An interim reply ("100 Continue"); the real one follows.
+        m_reply = {};
+        m_framing = Framing::none;
+        m_sawContentLength = false;
+        m_remaining = 0;
+        m_stage = Stage::statusLine;
+        return;
+    }
+    if (status == 204 || status == 304 || m_request.method == "HEAD") {
+        end();
+        return;
+    }
+    if (m_framing == Framing::chunked) {
+        m_stage = Stage::chunkSize;
+        return;
+    }
+    if (m_framing == Framing::none) {
+        m_framing = m_sawContentLength ? Framing::length : Framing::untilClose;
+    }
+    if (m_framing == Framing::length && m_limits.maxBodyBytes > 0 && m_remaining > m_limits.maxBodyBytes) {
+        fail(tooLarge(m_limits.maxBodyBytes));
+        return;
+    }
+    m_stage = Stage::body;
+    if (m_framing == Framing::length && m_remaining == 0) {
+        end();
+    }
+}
+
+void BoundedHttpExchange::takeChunkSize(const QByteArray &line) {
+    const std::optional<qint64> size = hexadecimal(line.split(';').first().trimmed());
+    if (!size) {
+        fail(malformed(QStringLiteral("a chunk size is \"%1\"").arg(QString::fromUtf8(line.left(40)))));
+        return;
+    }
+    if (*size == 0) {
+        m_headerBytes = 0;
+        m_stage = Stage::trailers;
+        return;
+    }
+    m_remaining = *size;
+    m_stage = Stage::chunkData;
+}
+
+void BoundedHttpExchange::takeBody(qint64 count) {
+    if (m_limits.maxBodyBytes > 0 && m_reply.body.size() + count > m_limits.maxBodyBytes) {
+        fail(tooLarge(m_limits.maxBodyBytes));
+        return;
+    }
+    m_reply.body += m_buffer.left(count);
+    m_buffer.remove(0, count);
+    if (m_framing == Framing::untilClose) {
+        return;
+    }
+    m_remaining -= count;
+    if (m_remaining > 0) {
+        return;
+    }
+    if (m_framing == Framing::chunked) {
+        m_stage = Stage::chunkEnd;
+    } else {
+        end();
+    }
+}
+
+void BoundedHttpExchange::fail(HttpException error) {
+    if (m_stage == Stage::finished) {
+        return;
+    }
+    m_error = std::move(error);
+    end();
+}
+
+void BoundedHttpExchange::end() {
+    m_stage = Stage::finished;
+    m_connectTimer.stop();
+    m_silenceTimer.stop();
+    m_deadlineTimer.stop();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+    emit finished();
+}
+
+} // namespace stelo

@@ -1,0 +1,124 @@
+#pragma once
+
+// One HTTP/1.1 request and its reply over a socket of our own. Qt's network access manager reads
+// replies on its own thread, and a chunked body that never pauses is read there whole without
+// ever being handed over, so no limit can act on it. Here the socket's read buffer is bounded:
+// the kernel's TCP window holds a fast sender back, and the size limit, the header cap and the
+// deadline act on every piece as it comes. No redirect is followed; the connection is closed
+// after the reply.
+
+#include "utils/http/http_exception.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QTcpSocket;
+
+namespace stelo {
+
+struct HttpExchangeRequest {
+    QUrl url;
+    QByteArray method = "GET";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+};
+
+struct HttpExchangeLimits {
+    // Zero means none, for each.
+    std::chrono::milliseconds connectTimeout{0};
+    // Longest silence of the connection.
+    std::chrono::milliseconds receiveTimeout{0};
+    // Longest time the whole exchange may take, however steadily the reply trickles in.
+    std::chrono::milliseconds deadline{0};
+    qint64 maxBodyBytes = 0;
+};
+
+struct HttpExchangeReply {
+    int statusCode = 0;
+    QByteArray contentType;
+    QByteArray body;
+};
+
+// "1500 ms".
+QString millisText(std::chrono::milliseconds duration);
+
+class BoundedHttpExchange : public QObject {
+    Q_OBJECT
+
+public:
+    // A status line and header block (or a trailer block) larger than this is refused.
+    static constexpr qint64 maxHeaderBytes = 64 * 1024;
+
+    BoundedHttpExchange(HttpExchangeRequest request, HttpExchangeLimits limits, QObject *parent = nullptr);
+    ~BoundedHttpExchange() override;
+
+    // Connects and sends the request; finished() follows once (a socket that fails at once may
+    // send it before start() returns: see isFinished()).
+    void start();
+    // Ends the exchange at once with a cancel error.
+    void abort();
+
+    bool isFinished() const { return m_stage == Stage::finished; }
+    // Once finished: the failure, if any; else the reply.
+    const std::optional<HttpException> &error() const { return m_error; }
+    const HttpExchangeReply &reply() const { return m_reply; }
+
+signals:
+    void finished();
+
+private:
+    enum class Stage {
+        connecting,
+        statusLine,
+        headers,
+        body,
+        chunkSize,
+        chunkData,
+        chunkEnd,
+        trailers,
+        finished
+    };
+    enum class Framing { none, length, chunked, untilClose };
+
+    QByteArray requestBytes() const;
+    void onConnected();
+    void onReadyRead();
+    void onDisconnected();
+    void onSocketError();
+    // Consumes what it can of m_buffer; stops at an incomplete piece or a failure.
+    void parse();
+    bool takeLine(QByteArray &line);
+    void takeStatusLine(const QByteArray &line);
+    void takeHeaderLine(const QByteArray &line);
+    void startBody();
+    void takeChunkSize(const QByteArray &line);
+    void takeBody(qint64 count);
+    void fail(HttpException error);
+    void end();
+
+    HttpExchangeRequest m_request;
+    HttpExchangeLimits m_limits;
+    std::unique_ptr<QTcpSocket> m_socket;
+    QTimer m_connectTimer;
+    QTimer m_silenceTimer;
+    QTimer m_deadlineTimer;
+    Stage m_stage = Stage::connecting;
+    Framing m_framing = Framing::none;
+    QByteArray m_buffer;
+    qint64 m_headerBytes = 0;
+    // Body bytes still due: of the whole body, or of the current chunk.
+    qint64 m_remaining = 0;
+    bool m_sawContentLength = false;
+    HttpExchangeReply m_reply;
+    std::optional<HttpException> m_error;
+};
+
+} // namespace stelo
