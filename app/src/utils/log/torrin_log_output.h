@@ -17,8 +17,8 @@ namespace stelo {
 
 class TorrinLogOutput {
 public:
-    // keepFileOpen: the UI thread keeps its file open (flushed after every line); workers, which
-    // log little, append each line with their own open and close.
+    // keepFileOpen: the UI thread keeps its file open through a stream flushed after every call;
+    // workers write each call's lines to their file with one append of their own.
     TorrinLogOutput(bool keepFileOpen, QString threadName);
     ~TorrinLogOutput();
     TorrinLogOutput(const TorrinLogOutput &) = delete;
@@ -42,12 +42,18 @@ public:
 
 private:
     void writeKeptOpen(const QString &path, const QStringList &lines);
-    static void appendEachLine(const QString &path, const QStringList &lines);
+    void appendLines(const QString &path, const QStringList &lines);
+    bool openForAppend(const QString &path);
+    void closeAppendFile();
+    static bool makeFolderOf(const QString &path);
 
     bool m_keepFileOpen;
     QString m_threadName;
+    QDate m_day;
+    QString m_dayFileName;
     QString m_filePath;
     std::shared_ptr<spdlog::logger> m_file;
+    int m_fd = -1;
 };
 
 } // namespace stelo
