@@ -11,9 +11,11 @@
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,10 +59,46 @@ TorrinLogOutput::TorrinLogOutput(bool keepFileOpen, QString threadName)
     , m_threadName(std::move(threadName)) {}
 
 TorrinLogOutput::~TorrinLogOutput() {
+    try {
+        writeHeld();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "log output failed: %s\n", error.what());
+    }
     closeAppendFile();
 }
 
 void TorrinLogOutput::output(const QStringList &lines, const QDate &today) {
+    if (!m_holding) {
+        write(lines, today);
+        return;
+    }
+    if (!m_held.isEmpty() && today != m_heldDay) {
+        writeHeld();
+    }
+    m_held += lines;
+    m_heldDay = today;
+    for (const QString &line : lines) {
+        m_heldBytes += line.size() + 1;
+    }
+    if (m_heldBytes >= heldBytesLimit) {
+        writeHeld();
+    }
+}
+
+void TorrinLogOutput::setHolding(bool holding) {
+    m_holding = holding;
+}
+
+void TorrinLogOutput::writeHeld() {
+    if (m_held.isEmpty()) {
+        return;
+    }
+    const QStringList lines = std::exchange(m_held, {});
+    m_heldBytes = 0;
+    write(lines, m_heldDay);
+}
+
+void TorrinLogOutput::write(const QStringList &lines, const QDate &today) {
     for (const QString &line : lines) {
         console().log(spdlog::level::info, utf8(line));
     }
@@ -79,6 +117,7 @@ void TorrinLogOutput::output(const QStringList &lines, const QDate &today) {
 }
 
 void TorrinLogOutput::flush() {
+    writeHeld();
     console().flush();
     if (m_file) {
         m_file->flush();

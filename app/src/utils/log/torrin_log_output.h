@@ -27,7 +27,14 @@ public:
     // Prints the lines and appends them to the file of the given day. A log folder that cannot
     // be created leaves the lines on the console only; other write errors are thrown.
     void output(const QStringList &lines, const QDate &today);
+    // Also writes out the held lines.
     void flush();
+
+    // While holding, lines are kept and written out together by writeHeld, or when they reach
+    // heldBytesLimit.
+    static constexpr qsizetype heldBytesLimit = 64 * 1024;
+    void setHolding(bool holding);
+    void writeHeld();
 
     // "<year>-<month>-<day>.<thread>.log" without leading zeros; "<year>-<month>-<day>.log" for a
     // thread without a name.
@@ -41,6 +48,7 @@ public:
     static void forgetApplicationSupportDir();
 
 private:
+    void write(const QStringList &lines, const QDate &day);
     void writeKeptOpen(const QString &path, const QStringList &lines);
     void appendLines(const QString &path, const QStringList &lines);
     bool openForAppend(const QString &path);
@@ -54,6 +62,10 @@ private:
     QString m_filePath;
     std::shared_ptr<spdlog::logger> m_file;
     int m_fd = -1;
+    bool m_holding = false;
+    QStringList m_held;
+    QDate m_heldDay;
+    qsizetype m_heldBytes = 0;
 };
 
 } // namespace stelo

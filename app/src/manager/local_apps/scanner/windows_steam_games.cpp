@@ -5,6 +5,7 @@
 #include "utils/async/compute.h"
 #include "utils/file/bounded_read.h"
 #include "utils/log/fe_log.h"
+#include "utils/log/log_burst.h"
 #include "utils/windows/windows_api.h"
 #include "utils/windows/windows_utils.h"
 #include "win32/paths.h"
@@ -231,6 +232,8 @@ QList<LocalApp> WindowsSteamGames::_parseLibrary(const VdfValue &library, const 
     const win32::FolderEntries installFolders(
         hostPath(path + QStringLiteral("\\steamapps\\common")).toStdString());
     QList<LocalApp> apps;
+    // A few lines for each game, from quick work without waits: written out together.
+    const LogBurst burst;
     for (const QString &manifest : manifestFiles(steamApps)) {
         // One bad manifest costs only its own game.
         try {
