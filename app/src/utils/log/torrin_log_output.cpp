@@ -99,10 +99,8 @@ void TorrinLogOutput::writeHeld() {
 }
 
 void TorrinLogOutput::write(const QStringList &lines, const QDate &today) {
-    for (const QString &line : lines) {
-        console().log(spdlog::level::info, utf8(line));
-    }
-    console().flush();
+    // One message of all lines: the console sink writes each message out at once.
+    console().log(spdlog::level::info, utf8(lines.join(QLatin1Char('\n'))));
 
     if (today != m_day) {
         m_day = today;
