@@ -23,6 +23,11 @@ QString colored(int color, const QString &text) {
     return QStringLiteral("\x1b[38;5;%1m").arg(color) + text + QStringLiteral("\x1b[0m");
 }
 
+QByteArray read(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
 LogEvent eventAt(LogLevel level, const QString &message, const LogError &error = {}) {
     LogEvent event;
     event.level = level;
@@ -161,10 +166,6 @@ TEST(TorrinLogOutputTest, NewFileOnANewDayAndAfterTheFileWasDeleted) {
     const QDate day2(2025, 3, 8);
     const QString file1 = logs.folder() + "/2025-3-7.ui.log";
     const QString file2 = logs.folder() + "/2025-3-8.ui.log";
-    auto read = [](const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    };
 
     output.output({"one", colored(196, "")}, day1);
     EXPECT_EQ(read(file1), "one\n\n");
@@ -202,10 +203,6 @@ TEST(TorrinLogOutputTest, HeldLinesAreWrittenAtTheLimitAtANewDayOrWhenAsked) {
     const QDate day1(2025, 3, 7);
     const QString file1 = logs.folder() + "/2025-3-7.scan.log";
     const QString file2 = logs.folder() + "/2025-3-8.scan.log";
-    auto read = [](const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    };
 
     worker.setHolding(true);
     worker.output({colored(244, "a")}, day1);
