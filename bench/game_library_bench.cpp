@@ -3,12 +3,9 @@
 // the names (what a page without pinyin would do). The pinyin search is measured warm (the keys
 // of the names are made once and kept, as on the page) and cold (every name transliterated).
 
-#include "dimension/dimension.h"
 #include "ui/page/full/game/game_page_view_model.h"
 #include "ui/page/library/game_library_source.h"
 #include "utils/text/pinyin.h"
-
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -147,13 +144,3 @@ void BM_KeystrokeOnThePage(benchmark::State &state) {
 BENCHMARK(BM_KeystrokeOnThePage)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    // The edition decides which games the library lists.
-    Dimension::getInstance().initDimension();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

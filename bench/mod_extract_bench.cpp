@@ -6,14 +6,12 @@
 // The unpacker's log lines go to stdout: run with --benchmark_out=<file>
 // --benchmark_out_format=console and stdout sent elsewhere.
 
-#include "dimension/dimension.h"
 #include "manager/mod/mod_extractor.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -154,15 +152,3 @@ BENCHMARK(BM_PlaceModFiles)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_UnzipProgram)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    stelo::Dimension::getInstance().initDimension();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,7 +7,6 @@
 #include "manager/mod/list/stelo_game_bean_ext.h"
 #include "manager/mod/state/support_games.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 
 #include <benchmark/benchmark.h>
@@ -134,11 +133,3 @@ void BM_NotSupportGames(benchmark::State &state) {
 BENCHMARK(BM_NotSupportGames)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

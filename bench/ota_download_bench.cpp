@@ -3,13 +3,11 @@
 // downloading the same file from the same server and md5sum hashing it. The server streams
 // from disk, so the process's peak memory shows what the service itself holds.
 
-#include "dimension/dimension.h"
 #include "manager/ota/ota_file_check.h"
 #include "utils/download/file_download_service.h"
 
 #include "support/range_file_server.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QEventLoop>
 #include <QFile>
@@ -159,12 +157,3 @@ BENCHMARK(BM_UpdateCheckMd5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 BENCHMARK(BM_Md5sum)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
-
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    stelo::Dimension::getInstance().initDimension();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

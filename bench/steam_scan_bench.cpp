@@ -6,13 +6,10 @@
 // --benchmark_out_format=console and stdout sent elsewhere.
 
 #include "../app/tests/support/await.h"
-#include "dimension/dimension.h"
 #include "generated_steam.h"
 #include "manager/local_apps/scanner/windows_steam_games.h"
 #include "paired_timer.h"
 #include "utils/vdf/vdf_decoder.h"
-
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -163,16 +160,3 @@ BENCHMARK(BM_SteamScanCold)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 BENCHMARK(BM_VdfDecodeLarge)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 BENCHMARK(BM_VdfDecodeAndFreeLarge)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 } // namespace
-
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    // The log lines' folder depends on the edition.
-    stelo::Dimension::getInstance().initDimension();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,7 +6,6 @@
 #include "../app/tests/support/await.h"
 #include "business/client_stack.h"
 #include "dev_backend.h"
-#include "dimension/dimension.h"
 #include "generated_steam.h"
 #include "manager/database/database_manager.h"
 #include "manager/local_apps/local_apps_repo.h"
@@ -163,15 +162,3 @@ void BM_RescanAndMergeStall(benchmark::State &state) {
 BENCHMARK(BM_RescanAndMergeStall)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    stelo::Dimension::getInstance().initDimension();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

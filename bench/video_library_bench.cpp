@@ -6,13 +6,11 @@
 // --benchmark_out_format=console and stdout sent elsewhere.
 
 #include "../app/tests/support/await.h"
-#include "dimension/dimension.h"
 #include "manager/database/database_manager.h"
 #include "manager/media/windows_3d_media_repo.h"
 #include "utils/media/media_info_library.h"
 #include "utils/media/video_thumbnailer.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -166,15 +164,3 @@ BENCHMARK(BM_ProbeAndThumbnailCommandLine)->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(BM_AddLocalMedia)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    stelo::Dimension::getInstance().initDimension();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

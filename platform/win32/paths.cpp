@@ -129,9 +129,32 @@ std::string toHostPath(std::string_view windowsPath) {
     return relative(windowsPath);
 }
 
-std::string childHostPath(std::string_view hostDir, std::string_view name) {
-    const fs::path dir(hostDir);
-    return (dir / matchComponent(dir, std::string(name))).string();
+FolderEntries::FolderEntries(std::string_view hostDir)
+    : m_dir(hostDir) {
+    std::error_code ec;
+    for (fs::directory_iterator it(m_dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        std::string name = it->path().filename().string();
+        m_isFolder.emplace(name, it->is_directory(typeError));
+        m_names.push_back(std::move(name));
+    }
+}
+
+FolderEntries::Entry FolderEntries::child(std::string_view name) const {
+    const fs::path dir(m_dir);
+    if (const auto exact = m_isFolder.find(std::string(name)); exact != m_isFolder.end()) {
+        return {(dir / exact->first).string(), exact->second};
+    }
+    const std::string *match = nullptr;
+    for (const std::string &candidate : m_names) {
+        if (equalsIgnoreCase(std::string_view(candidate), name) && (match == nullptr || candidate < *match)) {
+            match = &candidate;
+        }
+    }
+    if (match == nullptr) {
+        return {(dir / name).string(), false};
+    }
+    return {(dir / *match).string(), m_isFolder.at(*match)};
 }
 
 std::string toHostPathKeepingPrefix(std::string_view path) {

@@ -5,6 +5,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace stelo::win32 {
 
@@ -17,11 +19,29 @@ namespace stelo::win32 {
 // drive give "".
 std::string toHostPath(std::string_view windowsPath);
 
-// The host path of the entry name (one component: no separator, neither "." nor "..") of the host
-// folder hostDir, matched as toHostPath matches each component. For a folder that toHostPath
-// gave, this is what converting the folder's Windows path with name appended gives, without
-// matching the folder's own components again.
-std::string childHostPath(std::string_view hostDir, std::string_view name);
+// The entries of a host folder, listed once, so that many names are matched in it without a
+// system call each (a library's install folders).
+class FolderEntries {
+public:
+    struct Entry {
+        std::string path;
+        // The entry exists and is a folder, links followed.
+        bool isFolder = false;
+    };
+
+    explicit FolderEntries(std::string_view hostDir);
+
+    // The entry name (one component: no separator, neither "." nor "..") matched as toHostPath
+    // matches each component. For a folder that toHostPath gave, its path is what converting the
+    // folder's Windows path with name appended gives, without matching the folder's own
+    // components again.
+    Entry child(std::string_view name) const;
+
+private:
+    std::string m_dir;
+    std::vector<std::string> m_names;
+    std::unordered_map<std::string, bool> m_isFolder;
+};
 
 // For a path the application holds, which is either a host path it made itself (its own data
 // folder is in the prefix) or a Windows path: an absolute host path that stays inside the prefix

@@ -1,5 +1,6 @@
 #include "support/temp_log_folder.h"
 #include "utils/log/fe_log.h"
+#include "utils/log/log_burst.h"
 #include "utils/log/quill_printer.h"
 #include "utils/log/torrin_log_output.h"
 #include "utils/windows/windows_utils.h"
@@ -20,6 +21,11 @@ const QString esc = QStringLiteral("\x1b");
 
 QString colored(int color, const QString &text) {
     return QStringLiteral("\x1b[38;5;%1m").arg(color) + text + QStringLiteral("\x1b[0m");
+}
+
+QByteArray read(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 LogEvent eventAt(LogLevel level, const QString &message, const LogError &error = {}) {
@@ -160,10 +166,6 @@ TEST(TorrinLogOutputTest, NewFileOnANewDayAndAfterTheFileWasDeleted) {
     const QDate day2(2025, 3, 8);
     const QString file1 = logs.folder() + "/2025-3-7.ui.log";
     const QString file2 = logs.folder() + "/2025-3-8.ui.log";
-    auto read = [](const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    };
 
     output.output({"one", colored(196, "")}, day1);
     EXPECT_EQ(read(file1), "one\n\n");
@@ -173,6 +175,47 @@ TEST(TorrinLogOutputTest, NewFileOnANewDayAndAfterTheFileWasDeleted) {
     output.output({"three"}, day2);
     EXPECT_EQ(read(file1), "two\n");
     EXPECT_EQ(read(file2), "three\n");
+}
+
+TEST(FeLogFileTest, ABurstHoldsItsLinesUntilItEndsOrAWarningComes) {
+    test::TempLogFolder logs;
+    {
+        const LogBurst burst;
+        log.d("Burst", "one");
+        EXPECT_TRUE(logs.todayLines("main").isEmpty());
+        log.w("Burst", "two");
+        EXPECT_EQ(logs.todayLines("main").size(), 2);
+        {
+            const LogBurst inner;
+            log.d("Burst", "three");
+        }
+        EXPECT_EQ(logs.todayLines("main").size(), 2);
+    }
+    const QStringList lines = logs.todayLines("main");
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].contains("[DEBUG/Burst][main]: one")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[2].contains("[DEBUG/Burst][main]: three")) << lines[2].toStdString();
+}
+
+TEST(TorrinLogOutputTest, HeldLinesAreWrittenAtTheLimitAtANewDayOrWhenAsked) {
+    test::TempLogFolder logs;
+    TorrinLogOutput worker(false, "scan");
+    const QDate day1(2025, 3, 7);
+    const QString file1 = logs.folder() + "/2025-3-7.scan.log";
+    const QString file2 = logs.folder() + "/2025-3-8.scan.log";
+
+    worker.setHolding(true);
+    worker.output({colored(244, "a")}, day1);
+    EXPECT_EQ(read(file1), "<missing>");
+    const QString longLine(TorrinLogOutput::heldBytesLimit, QLatin1Char('x'));
+    worker.output({longLine}, day1);
+    EXPECT_EQ(read(file1), "a\n" + longLine.toLatin1() + "\n");
+    worker.output({"b"}, day1);
+    worker.output({"c"}, QDate(2025, 3, 8));
+    EXPECT_TRUE(read(file1).endsWith("x\nb\n"));
+    EXPECT_EQ(read(file2), "<missing>");
+    worker.writeHeld();
+    EXPECT_EQ(read(file2), "c\n");
 }
 
 TEST(TorrinLogOutputTest, WorkerAppendsEachLineAndSurvivesAnUncreatableFolder) {

@@ -47,5 +47,19 @@ TEST(ReadFileBounded, FilesLongerThanTheirReportedSizeAreReadToTheLimit) {
     EXPECT_TRUE(error.contains(QStringLiteral("grew"))) << error.toStdString();
 }
 
+// Files built into the program are read through Qt's resource system, under the same limit.
+TEST(ReadFileBounded, BuiltInFilesAreReadUnderTheLimit) {
+    const QString path = QStringLiteral(":/assets/vortia_list.json");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    EXPECT_EQ(readFileBounded(path, content.size()), content);
+
+    QString error;
+    EXPECT_FALSE(readFileBounded(path, content.size() - 1, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("over the limit"))) << error.toStdString();
+    EXPECT_FALSE(readFileBounded(QStringLiteral(":/assets/missing.json"), 1000));
+}
+
 } // namespace
 } // namespace stelo

@@ -51,16 +51,26 @@ TEST(ToHostPath, MapsWindowsPathsIntoThePrefix) {
 }
 
 // A folder converted once and its entries matched one by one give what converting each whole path
-// gives.
-TEST(ChildHostPath, MatchesAsTheWholePathWould) {
+// gives, and say which are folders.
+TEST(FolderEntries, MatchAsTheWholePathWould) {
     test::ScratchDir dir;
     dir.write("drive_c/Games/Common/Half Way/game.exe", "");
     dir.write("drive_c/Games/Common/half way 2/game.exe", "");
+    dir.write("drive_c/Games/Common/notes.txt", "");
     const std::string common = toHostPath("C:\\games\\COMMON");
-    for (const std::string name : {"Half Way", "HALF WAY", "half way 2", "Not There", "Игра"}) {
-        EXPECT_EQ(childHostPath(common, name), toHostPath("C:\\games\\COMMON\\" + name)) << name;
+    const FolderEntries entries(common);
+    for (const std::string name : {"Half Way", "HALF WAY", "half way 2", "Not There", "Игра", "NOTES.TXT"}) {
+        EXPECT_EQ(entries.child(name).path, toHostPath("C:\\games\\COMMON\\" + name)) << name;
     }
-    EXPECT_EQ(childHostPath(common, "half way"), (dir.root() / "drive_c/Games/Common/Half Way").string());
+    const FolderEntries::Entry halfWay = entries.child("half way");
+    EXPECT_EQ(halfWay.path, (dir.root() / "drive_c/Games/Common/Half Way").string());
+    EXPECT_TRUE(halfWay.isFolder);
+    EXPECT_FALSE(entries.child("Notes.txt").isFolder);
+    EXPECT_FALSE(entries.child("Not There").isFolder);
+
+    std::filesystem::create_directory_symlink(dir.root() / "drive_c/Games/Common/Half Way",
+                                              dir.root() / "drive_c/Games/Common/Linked");
+    EXPECT_TRUE(FolderEntries(common).child("linked").isFolder);
 }
 
 TEST(ToHostPathKeepingPrefix, KeepsHostPathsOnlyInsideThePrefix) {

@@ -3,7 +3,30 @@
 #include "utils/log/log_pipeline.h"
 #include "utils/log/stack_trace.h"
 
+#include <atomic>
+#include <ctime>
+
 namespace stelo {
+namespace {
+
+// The local time of a line. Qt looks the machine's zone up again for every conversion (a read of
+// the zone file's status each time); once a second still follows a change of zone, and the C
+// library's conversion uses the zone it last looked up.
+QDateTime localNow() {
+    static std::atomic<std::time_t> zoneCheckedAt{-1};
+    const qint64 msecs = QDateTime::currentMSecsSinceEpoch();
+    const std::time_t seconds = static_cast<std::time_t>(msecs / 1000);
+    if (zoneCheckedAt.exchange(seconds) != seconds) {
+        tzset();
+    }
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr) {
+        return QDateTime::fromMSecsSinceEpoch(msecs);
+    }
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, static_cast<int>(local.tm_gmtoff));
+}
+
+} // namespace
 
 const FeLog log;
 
@@ -98,7 +121,7 @@ void FeLog::write(LogLevel level, const QString &tag, const LogMessage &message,
             QStringLiteral("[%1/%2][%3]: ").arg(levelName(level), tag, LogPipeline::threadName()) +
             message.render();
         event.error = error;
-        event.time = QDateTime::currentDateTime();
+        event.time = localNow();
         event.caller = QStringLiteral("%1:%2:%3")
                            .arg(projectRelativePath(where.file_name()))
                            .arg(where.line())

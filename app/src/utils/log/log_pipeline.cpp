@@ -27,11 +27,22 @@ void LogPipeline::log(const LogEvent &event) {
     }
     try {
         m_output.output(m_printer.log(event), event.time.date());
+        if (event.level >= LogLevel::Warning) {
+            m_output.writeHeld();
+        }
     } catch (const std::exception &error) {
         std::fprintf(stderr, "log output failed: %s\n", error.what());
     } catch (...) {
         std::fprintf(stderr, "log output failed\n");
     }
+}
+
+void LogPipeline::hold(bool start) {
+    m_holding += start ? 1 : -1;
+    if (m_holding == 0) {
+        flush();
+    }
+    m_output.setHolding(m_holding > 0);
 }
 
 void LogPipeline::flush() {

@@ -24,12 +24,15 @@ public:
     // Never throws: a failing output is reported on the console.
     void log(const LogEvent &event);
     void flush();
+    // Starts or ends holding lines (LogBurst); scopes nest, and the outermost one writes them out.
+    void hold(bool start);
 
 private:
     LogPipeline();
 
     QuillPrinter m_printer;
     TorrinLogOutput m_output;
+    int m_holding = 0;
 };
 
 } // namespace stelo

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <cstdio>
+
 namespace stelo {
 namespace {
 
@@ -27,6 +29,14 @@ int colorOf(LogLevel level) {
     }
 }
 
+// "HH:mm:ss.zzz" without going through the locale's formatter.
+QString clockText(const QTime &time) {
+    char text[16];
+    const int size = std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", time.hour(), time.minute(),
+                                   time.second(), time.msec());
+    return QString::fromLatin1(text, size);
+}
+
 QStringList errorFrames(const QStringList &stackFrames) {
     static const QRegularExpression framePrefix(QStringLiteral("^#\\d+\\s+"));
     QStringList frames;
@@ -48,7 +58,7 @@ QStringList QuillPrinter::log(const LogEvent &event) const {
 }
 
 QStringList QuillPrinter::format(const LogEvent &event, const QStringList &stackFrames) {
-    QStringList parts{colorize(event.level, event.time.toString(QStringLiteral("HH:mm:ss.zzz")))};
+    QStringList parts{colorize(event.level, clockText(event.time.time()))};
     for (const QString &line : event.message.split(QLatin1Char('\n'))) {
         parts << colorize(event.level, line);
     }
@@ -84,7 +94,8 @@ QString QuillPrinter::colorize(LogLevel level, const QString &text) {
     if (color < 0) {
         return text;
     }
-    return QStringLiteral("\x1b[38;5;%1m").arg(color) + text + QStringLiteral("\x1b[0m");
+    return QStringLiteral("\x1b[38;5;") + QString::number(color) + QLatin1Char('m') + text +
+           QStringLiteral("\x1b[0m");
 }
 
 } // namespace stelo

@@ -11,11 +11,14 @@
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace stelo {
@@ -55,27 +58,64 @@ TorrinLogOutput::TorrinLogOutput(bool keepFileOpen, QString threadName)
     : m_keepFileOpen(keepFileOpen)
     , m_threadName(std::move(threadName)) {}
 
-TorrinLogOutput::~TorrinLogOutput() = default;
+TorrinLogOutput::~TorrinLogOutput() {
+    try {
+        writeHeld();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "log output failed: %s\n", error.what());
+    }
+    closeAppendFile();
+}
 
 void TorrinLogOutput::output(const QStringList &lines, const QDate &today) {
-    for (const QString &line : lines) {
-        console().log(spdlog::level::info, utf8(line));
-    }
-    console().flush();
-
-    const QString folder = logFolder();
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+    if (!m_holding) {
+        write(lines, today);
         return;
     }
-    const QString path = folder + QLatin1Char('/') + fileName(today, m_threadName);
+    if (!m_held.isEmpty() && today != m_heldDay) {
+        writeHeld();
+    }
+    m_held += lines;
+    m_heldDay = today;
+    for (const QString &line : lines) {
+        m_heldBytes += line.size() + 1;
+    }
+    if (m_heldBytes >= heldBytesLimit) {
+        writeHeld();
+    }
+}
+
+void TorrinLogOutput::setHolding(bool holding) {
+    m_holding = holding;
+}
+
+void TorrinLogOutput::writeHeld() {
+    if (m_held.isEmpty()) {
+        return;
+    }
+    const QStringList lines = std::exchange(m_held, {});
+    m_heldBytes = 0;
+    write(lines, m_heldDay);
+}
+
+void TorrinLogOutput::write(const QStringList &lines, const QDate &today) {
+    // One message of all lines: the console sink writes each message out at once.
+    console().log(spdlog::level::info, utf8(lines.join(QLatin1Char('\n'))));
+
+    if (today != m_day) {
+        m_day = today;
+        m_dayFileName = fileName(today, m_threadName);
+    }
+    const QString path = logFolder() + QLatin1Char('/') + m_dayFileName;
     if (m_keepFileOpen) {
         writeKeptOpen(path, lines);
     } else {
-        appendEachLine(path, lines);
+        appendLines(path, lines);
     }
 }
 
 void TorrinLogOutput::flush() {
+    writeHeld();
     console().flush();
     if (m_file) {
         m_file->flush();
@@ -85,6 +125,10 @@ void TorrinLogOutput::flush() {
 void TorrinLogOutput::writeKeptOpen(const QString &path, const QStringList &lines) {
     // A new day gives a new path; a file removed under us is created again.
     if (!m_file || path != m_filePath || !QFileInfo::exists(path)) {
+        m_file.reset();
+        if (!makeFolderOf(path)) {
+            return;
+        }
         auto logger = std::make_shared<spdlog::logger>(
             "file", std::make_shared<spdlog::sinks::basic_file_sink_st>(utf8(path), false));
         logger->set_pattern("%v");
@@ -99,32 +143,64 @@ void TorrinLogOutput::writeKeptOpen(const QString &path, const QStringList &line
     m_file->flush();
 }
 
-// Each line is one synchronous append of its own (open, write, close), so lines of workers that
-// share a file never mix; plain system calls keep it at three a line.
-void TorrinLogOutput::appendEachLine(const QString &path, const QStringList &lines) {
-    const QByteArray fileName = QFile::encodeName(path);
-    for (const QString &line : lines) {
-        const int fd = ::open(fileName.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            throw std::runtime_error("cannot open log file " + utf8(path) + ": " + std::strerror(errno));
-        }
-        const QByteArray bytes = (stripAnsi(line) + QLatin1Char('\n')).toUtf8();
-        qsizetype written = 0;
-        while (written < bytes.size()) {
-            const ssize_t n =
-                ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                const std::string reason = std::strerror(errno);
-                ::close(fd);
-                throw std::runtime_error("cannot write log file " + utf8(path) + ": " + reason);
-            }
-            written += n;
-        }
-        ::close(fd);
+// The lines of one call reach the file in one append-mode write, so lines of threads that share
+// a file never mix and nothing waits in the process for a later flush. The file stays open for
+// the thread's next lines and is closed when the thread ends.
+void TorrinLogOutput::appendLines(const QString &path, const QStringList &lines) {
+    if (!openForAppend(path)) {
+        return;
     }
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += (stripAnsi(line) + QLatin1Char('\n')).toUtf8();
+    }
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n =
+            ::write(m_fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            const std::string reason = std::strerror(errno);
+            closeAppendFile();
+            throw std::runtime_error("cannot write log file " + utf8(path) + ": " + reason);
+        }
+        written += n;
+    }
+}
+
+// A new day gives a new path; a file removed under us (no link left) is created again.
+bool TorrinLogOutput::openForAppend(const QString &path) {
+    if (m_fd >= 0 && path == m_filePath) {
+        struct stat status {};
+        if (::fstat(m_fd, &status) == 0 && status.st_nlink > 0) {
+            return true;
+        }
+    }
+    closeAppendFile();
+    if (!makeFolderOf(path)) {
+        return false;
+    }
+    m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (m_fd < 0) {
+        throw std::runtime_error("cannot open log file " + utf8(path) + ": " + std::strerror(errno));
+    }
+    m_filePath = path;
+    return true;
+}
+
+void TorrinLogOutput::closeAppendFile() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+// A log folder that cannot be made leaves the lines on the console only.
+bool TorrinLogOutput::makeFolderOf(const QString &path) {
+    const QString folder = QFileInfo(path).path();
+    return QFileInfo(folder).isDir() || QDir().mkpath(folder);
 }
 
 QString TorrinLogOutput::fileName(const QDate &day, const QString &threadName) {
@@ -134,22 +210,29 @@ QString TorrinLogOutput::fileName(const QDate &day, const QString &threadName) {
 }
 
 QString TorrinLogOutput::stripAnsi(const QString &line) {
+    qsizetype escape = line.indexOf(QChar(0x1b));
+    if (escape < 0) {
+        return line;
+    }
     QString out;
     out.reserve(line.size());
+    qsizetype kept = 0;
     const qsizetype size = line.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        if (line[i] == QChar(0x1b) && i + 1 < size && line[i + 1] == QLatin1Char('[')) {
-            qsizetype end = i + 2;
-            while (end < size && isDigitOrSemicolon(line[end])) {
-                ++end;
-            }
-            if (end < size && isAsciiLetter(line[end])) {
-                i = end;
-                continue;
-            }
+    for (; escape >= 0; escape = line.indexOf(QChar(0x1b), escape + 1)) {
+        if (escape + 1 >= size || line[escape + 1] != QLatin1Char('[')) {
+            continue;
         }
-        out += line[i];
+        qsizetype end = escape + 2;
+        while (end < size && isDigitOrSemicolon(line[end])) {
+            ++end;
+        }
+        if (end < size && isAsciiLetter(line[end])) {
+            out.append(line.constData() + kept, escape - kept);
+            kept = end + 1;
+            escape = end;
+        }
     }
+    out.append(line.constData() + kept, size - kept);
     return out;
 }
 

@@ -17,8 +17,8 @@ namespace stelo {
 
 class TorrinLogOutput {
 public:
-    // keepFileOpen: the UI thread keeps its file open (flushed after every line); workers, which
-    // log little, append each line with their own open and close.
+    // keepFileOpen: the UI thread keeps its file open through a stream flushed after every call;
+    // workers write each call's lines to their file with one append of their own.
     TorrinLogOutput(bool keepFileOpen, QString threadName);
     ~TorrinLogOutput();
     TorrinLogOutput(const TorrinLogOutput &) = delete;
@@ -27,7 +27,14 @@ public:
     // Prints the lines and appends them to the file of the given day. A log folder that cannot
     // be created leaves the lines on the console only; other write errors are thrown.
     void output(const QStringList &lines, const QDate &today);
+    // Also writes out the held lines.
     void flush();
+
+    // While holding, lines are kept and written out together by writeHeld, or when they reach
+    // heldBytesLimit.
+    static constexpr qsizetype heldBytesLimit = 64 * 1024;
+    void setHolding(bool holding);
+    void writeHeld();
 
     // "<year>-<month>-<day>.<thread>.log" without leading zeros; "<year>-<month>-<day>.log" for a
     // thread without a name.
@@ -41,13 +48,24 @@ public:
     static void forgetApplicationSupportDir();
 
 private:
+    void write(const QStringList &lines, const QDate &day);
     void writeKeptOpen(const QString &path, const QStringList &lines);
-    static void appendEachLine(const QString &path, const QStringList &lines);
+    void appendLines(const QString &path, const QStringList &lines);
+    bool openForAppend(const QString &path);
+    void closeAppendFile();
+    static bool makeFolderOf(const QString &path);
 
     bool m_keepFileOpen;
     QString m_threadName;
+    QDate m_day;
+    QString m_dayFileName;
     QString m_filePath;
     std::shared_ptr<spdlog::logger> m_file;
+    int m_fd = -1;
+    bool m_holding = false;
+    QStringList m_held;
+    QDate m_heldDay;
+    qsizetype m_heldBytes = 0;
 };
 
 } // namespace stelo

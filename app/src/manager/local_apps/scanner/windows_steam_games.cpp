@@ -5,16 +5,18 @@
 #include "utils/async/compute.h"
 #include "utils/file/bounded_read.h"
 #include "utils/log/fe_log.h"
+#include "utils/log/log_burst.h"
 #include "utils/windows/windows_api.h"
 #include "utils/windows/windows_utils.h"
 #include "win32/paths.h"
 
 #include <QDateTime>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 namespace stelo {
@@ -66,11 +68,27 @@ bool isFolderName(const QString &name) {
            !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char('/'));
 }
 
+// The names of the regular files in folder (links followed), from one listing that reads each
+// entry's type along with its name.
+QStringList fileNames(const QString &folder) {
+    namespace fs = std::filesystem;
+    QStringList names;
+    std::error_code ec;
+    for (fs::directory_iterator it(QFile::encodeName(folder).toStdString(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError)) {
+            names.append(QFile::decodeName(QByteArray::fromStdString(it->path().filename().native())));
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // Every entry of the library's steamapps folder that is a file named "*.acf", by name.
 QStringList manifestFiles(const QString &folder) {
-    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
+    QStringList names = fileNames(folder);
     names.removeIf([](const QString &name) { return !name.endsWith(QLatin1String(".acf")); });
-    std::sort(names.begin(), names.end());
     QStringList paths;
     paths.reserve(names.size());
     for (const QString &name : names) {
@@ -90,8 +108,7 @@ public:
         if (folder.isEmpty()) {
             return;
         }
-        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-        for (const QString &name : names) {
+        for (const QString &name : fileNames(folder)) {
             m_names.insert(name.toLower(), name);
         }
     }
@@ -211,13 +228,16 @@ QList<LocalApp> WindowsSteamGames::_parseLibrary(const VdfValue &library, const 
     if (!QFileInfo(steamApps).isDir()) {
         throw std::runtime_error(QStringLiteral("no steamapps folder in %1").arg(path).toStdString());
     }
-    // The library's install folders are matched once; each game's folder is then one entry of it.
-    const QString commonFolder = hostPath(path + QStringLiteral("\\steamapps\\common"));
+    // The library's install folders are listed once; each game's folder is then one entry of it.
+    const win32::FolderEntries installFolders(
+        hostPath(path + QStringLiteral("\\steamapps\\common")).toStdString());
     QList<LocalApp> apps;
+    // A few lines for each game, from quick work without waits: written out together.
+    const LogBurst burst;
     for (const QString &manifest : manifestFiles(steamApps)) {
         // One bad manifest costs only its own game.
         try {
-            if (auto app = _parseAppManifestFile(manifest, commonFolder, artwork)) {
+            if (auto app = _parseAppManifestFile(manifest, installFolders, artwork)) {
                 apps.append(std::move(*app));
             }
         } catch (const std::exception &error) {
@@ -229,7 +249,7 @@ QList<LocalApp> WindowsSteamGames::_parseLibrary(const VdfValue &library, const 
 }
 
 std::optional<LocalApp> WindowsSteamGames::_parseAppManifestFile(const QString &manifestPath,
-                                                                 const QString &commonFolder,
+                                                                 const win32::FolderEntries &installFolders,
                                                                  const SteamArtwork &artwork) const {
     // The listing found a file; whether it is still there is asked only when it cannot be read.
     QString error;
@@ -261,13 +281,11 @@ std::optional<LocalApp> WindowsSteamGames::_parseAppManifestFile(const QString &
         throw std::runtime_error(
             QStringLiteral("\"installdir\" is not a folder name: \"%1\"").arg(installDir).toStdString());
     }
-    const QString installPath = commonFolder.isEmpty()
-                                    ? QString()
-                                    : QString::fromStdString(win32::childHostPath(commonFolder.toStdString(),
-                                                                                  installDir.toStdString()));
-    if (installPath.isEmpty() || !QFileInfo(installPath).isDir()) {
+    const win32::FolderEntries::Entry installFolder = installFolders.child(installDir.toStdString());
+    if (!installFolder.isFolder) {
         return std::nullopt;
     }
+    const QString installPath = QString::fromStdString(installFolder.path);
     return _generatorSteamLocalApp(appId, name, installPath, artwork);
 }
 

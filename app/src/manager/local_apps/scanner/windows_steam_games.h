@@ -16,6 +16,10 @@ namespace stelo {
 
 class SteamArtwork;
 
+namespace win32 {
+class FolderEntries;
+}
+
 class WindowsSteamGames : public WindowsAppsInterface {
 public:
     static WindowsSteamGames &getInstance();
@@ -33,7 +37,8 @@ private:
     QList<LocalApp> _scanOnWorker() const;
     QList<LocalApp> _parseSteamLibraryFolders(const QString &steamPath) const;
     QList<LocalApp> _parseLibrary(const VdfValue &library, const SteamArtwork &artwork) const;
-    std::optional<LocalApp> _parseAppManifestFile(const QString &manifestPath, const QString &commonFolder,
+    std::optional<LocalApp> _parseAppManifestFile(const QString &manifestPath,
+                                                  const win32::FolderEntries &installFolders,
                                                   const SteamArtwork &artwork) const;
     LocalApp _generatorSteamLocalApp(const QString &appId, const QString &name, const QString &installPath,
                                      const SteamArtwork &artwork) const;

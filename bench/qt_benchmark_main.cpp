@@ -1,0 +1,21 @@
+// The entry of the benchmarks that measure application code: a Qt application object for the
+// code's events and threads, and the edition set as the application sets it at start-up, since
+// its code reads the edition (log folders, the games listed) and refuses to run without one.
+
+#include "dimension/dimension.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    stelo::Dimension::getInstance().initDimension();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
