@@ -356,12 +356,27 @@ void BoundedHttpExchange::takeChunkSize(const QByteArray &line) {
     m_stage = Stage::chunkData;
 }
 
+// The body's room is taken at once, as large as the body may become (its announced length, else
+// the limit): pages never written are never resident, and a growing body is never moved, which
+// would hold it twice. Calls that fail on oversized replies at once then hold no more than their
+// limits together. Without a limit the body grows as it comes.
+void BoundedHttpExchange::reserveBody() {
+    if (m_framing == Framing::length) {
+        m_reply.body.reserve(m_reply.body.size() + m_remaining);
+    } else if (m_limits.maxBodyBytes > 0) {
+        m_reply.body.reserve(m_limits.maxBodyBytes);
+    }
+}
+
 void BoundedHttpExchange::takeBody(qint64 count) {
     if (m_limits.maxBodyBytes > 0 && m_reply.body.size() + count > m_limits.maxBodyBytes) {
         fail(tooLarge(m_limits.maxBodyBytes));
         return;
     }
-    m_reply.body += m_buffer.left(count);
+    if (m_reply.body.capacity() < m_reply.body.size() + count) {
+        reserveBody();
+    }
+    m_reply.body.append(m_buffer.constData(), count);
     m_buffer.remove(0, count);
     if (m_framing == Framing::untilClose) {
         return;

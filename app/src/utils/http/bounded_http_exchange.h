@@ -100,6 +100,7 @@ private:
     void takeHeaderLine(const QByteArray &line);
     void startBody();
     void takeChunkSize(const QByteArray &line);
+    void reserveBody();
     void takeBody(qint64 count);
     void fail(HttpException error);
     void end();
