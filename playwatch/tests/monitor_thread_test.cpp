@@ -104,7 +104,9 @@ TEST_F(MonitorThreadTest, LoopEndsAfterTheLastGameExitsAndAddingStartsItAgain) {
     probes->setProcesses({{u"Vortia.exe", 1}});
     ASSERT_TRUE(waitUntil([&] { return !monitor->isMonitoring(); }));
     EXPECT_EQ(stateOf(*monitor, "vortia_1"), -1);
-    EXPECT_NE(traces.text().find("MonitorLoop exiting (games: 0)\n"), std::string::npos);
+    // The loop says it exits just after it has cleared the flag.
+    EXPECT_TRUE(waitUntil(
+        [&] { return traces.text().find("MonitorLoop exiting (games: 0)\n") != std::string::npos; }));
     const auto lastEvent = recorder->event(recorder->count() - 1).value;
     EXPECT_EQ(*lastEvent.find(EncodableValue("vortia_1"))->find(EncodableValue("state")),
               EncodableValue(int32_t{GAME_EXITED}));
