@@ -43,7 +43,7 @@ protected:
         };
         serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
         installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
-        test::write(modFolder(QStringLiteral("Foo")) + QStringLiteral("/dxgi.dll"), kUsersDxgi);
+        test::writeFileBytes(modFolder(QStringLiteral("Foo")) + QStringLiteral("/dxgi.dll"), kUsersDxgi);
         Windows3DModRepo &mods = startedWithFiles();
         ASSERT_EQ(await(mods.loadModList()), ModResultEnum::success);
         startedGaming();

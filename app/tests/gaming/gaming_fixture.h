@@ -35,7 +35,7 @@ protected:
     // Where the mod of a game of game() goes.
     QString modFolder(const QString &name) const { return install(name) + QStringLiteral("/bin"); }
     QByteArray dxgi(const QString &name) const {
-        return readAll(modFolder(name) + QStringLiteral("/dxgi.dll"));
+        return fileBytes(modFolder(name) + QStringLiteral("/dxgi.dll"));
     }
 
     std::shared_ptr<engine::Messenger> messenger;

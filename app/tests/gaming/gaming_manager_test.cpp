@@ -52,7 +52,8 @@ protected:
                                     game(102, QStringLiteral("Bar"), QStringLiteral("4420"))));
         for (const auto &[steamId, name] : {std::pair{"2310", "Foo"}, std::pair{"4420", "Bar"}}) {
             installGame(QString::fromLatin1(steamId), QString::fromLatin1(name));
-            test::write(modFolder(QString::fromLatin1(name)) + QStringLiteral("/dxgi.dll"), kUsersDxgi);
+            test::writeFileBytes(modFolder(QString::fromLatin1(name)) + QStringLiteral("/dxgi.dll"),
+                                 kUsersDxgi);
         }
         Windows3DModRepo &mods = startedWithFiles();
         ASSERT_EQ(await(mods.installMod(101)), ModResultEnum::success);

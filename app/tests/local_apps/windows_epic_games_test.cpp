@@ -18,11 +18,11 @@ namespace {
 
 using test::EpicFixture;
 
-QList<LocalApp> scan() {
+QList<LocalApp> scanEpic() {
     return test::await(WindowsEpicGames::getInstance().scanLocalApps());
 }
 
-QString iconPath(const QString &fileName) {
+QString epicIconPath(const QString &fileName) {
     return WindowsUtils::getOwnDataDir(QStringLiteral("epic")) + QLatin1Char('/') + fileName;
 }
 
@@ -30,7 +30,7 @@ LocalApp epicApp(const QString &artifactId, const QString &name, const QString &
                  const QString &exeBaseName, const QString &iconFile, bool smallIcon) {
     LocalApp app(artifactId, name, QStringLiteral("1.0.0"));
     app.platformType = 4;
-    app.iconPath = iconPath(iconFile);
+    app.iconPath = epicIconPath(iconFile);
     app.smallIcon = smallIcon;
     app.installPath = installPath;
     app.exeBaseName = exeBaseName;
@@ -108,7 +108,7 @@ TEST(WindowsEpicGames, InstallationsWithTheirManifests) {
     });
 
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
-    const QList<LocalApp> apps = withoutTimes(scan(), before);
+    const QList<LocalApp> apps = withoutTimes(scanEpic(), before);
     const QList<LocalApp> expected{
         epicApp(QStringLiteral("TwinOne"), QStringLiteral("Twin"), games + QStringLiteral("/Twin A"),
                 QStringLiteral("Twin.exe"), QStringLiteral("Twin.ico"), false),
@@ -127,10 +127,10 @@ TEST(WindowsEpicGames, InstallationsWithTheirManifests) {
     EXPECT_EQ(apps, expected);
 
     // The icon written is the executable's; one without an icon gets the associated program icon.
-    EXPECT_EQ(test::readFileAt(iconPath(QStringLiteral("Sandpiper.ico"))),
+    EXPECT_EQ(test::readFileAt(epicIconPath(QStringLiteral("Sandpiper.ico"))),
               WindowsAPI::analyseExeIconWithIconType(sandpiperExe).first);
-    EXPECT_FALSE(test::readFileAt(iconPath(QStringLiteral("Sandpiper.ico"))).isEmpty());
-    EXPECT_EQ(decodeLauncherIcon(test::readFileAt(iconPath(QStringLiteral(".._.._x.ico")))).size(),
+    EXPECT_FALSE(test::readFileAt(epicIconPath(QStringLiteral("Sandpiper.ico"))).isEmpty());
+    EXPECT_EQ(decodeLauncherIcon(test::readFileAt(epicIconPath(QStringLiteral(".._.._x.ico")))).size(),
               QSize(kGenericProgramIconSize, kGenericProgramIconSize));
     EXPECT_EQ(QDir(WindowsUtils::getOwnDataDir(QStringLiteral("epic")))
                   .entryList(QDir::Files | QDir::Hidden)
@@ -148,7 +148,7 @@ TEST(WindowsEpicGames, EachManifestServesOneInstallation) {
     epic.writeInstallList({EpicFixture::installation(QStringLiteral("First"), QStringLiteral("Twin")),
                            EpicFixture::installation(QStringLiteral("Second"), QStringLiteral("Twin"))});
 
-    const QList<LocalApp> apps = scan();
+    const QList<LocalApp> apps = scanEpic();
     ASSERT_EQ(apps.size(), 1);
     EXPECT_EQ(apps[0].appId, QStringLiteral("First"));
 }
@@ -171,7 +171,7 @@ TEST(WindowsEpicGames, FilesOverTheSizeLimitAreSkipped) {
                                              QStringLiteral("Kept.exe"), QStringLiteral("Kept")));
     epic.writeInstallList({EpicFixture::installation(QStringLiteral("Kept"), QStringLiteral("Kept"))});
 
-    QList<LocalApp> apps = scan();
+    QList<LocalApp> apps = scanEpic();
     ASSERT_EQ(apps.size(), 1);
     EXPECT_EQ(apps[0].appName, QStringLiteral("Kept"));
 
@@ -180,29 +180,29 @@ TEST(WindowsEpicGames, FilesOverTheSizeLimitAreSkipped) {
     ASSERT_TRUE(list.open(QIODevice::ReadWrite));
     ASSERT_TRUE(list.resize(4 * 1024 * 1024 + 1));
     list.close();
-    EXPECT_TRUE(scan().isEmpty());
+    EXPECT_TRUE(scanEpic().isEmpty());
 }
 
 TEST(WindowsEpicGames, NothingWithoutTheLauncherOrItsFiles) {
     test::TempPrefix prefix;
-    EXPECT_TRUE(scan().isEmpty());
+    EXPECT_TRUE(scanEpic().isEmpty());
 
     const EpicFixture epic(prefix);
     epic.addGame(QStringLiteral("Games/Solo/Solo.exe"));
     epic.writeManifest(QStringLiteral("solo.item"),
                        EpicFixture::manifest(QStringLiteral("Solo"), QStringLiteral("C:\\Games\\Solo"),
                                              QStringLiteral("Solo.exe"), QStringLiteral("Solo")));
-    EXPECT_TRUE(scan().isEmpty()) << "no installation list";
+    EXPECT_TRUE(scanEpic().isEmpty()) << "no installation list";
 
     epic.writeInstallList({EpicFixture::installation(QStringLiteral("Solo"), QStringLiteral("Solo"))});
-    EXPECT_EQ(scan().size(), 1);
+    EXPECT_EQ(scanEpic().size(), 1);
 
     // The launcher's executable named by the registry is gone: the launcher counts as removed.
     QFile::remove(
         prefix.driveC() +
         QStringLiteral(
             "/Program Files (x86)/Epic Games/Launcher/Portal/Binaries/Win64/EpicGamesLauncher.exe"));
-    EXPECT_TRUE(scan().isEmpty());
+    EXPECT_TRUE(scanEpic().isEmpty());
 }
 
 } // namespace

@@ -15,7 +15,7 @@ namespace {
 
 using test::SteamFixture;
 
-QList<LocalApp> scan() {
+QList<LocalApp> scanSteam() {
     return test::await(WindowsSteamGames::getInstance().scanLocalApps());
 }
 
@@ -94,7 +94,7 @@ TEST(WindowsSteamGames, LibrariesManifestsAndArtwork) {
     const QString harborHeader = steam.writeArtwork(QStringLiteral("300_header.jpg"));
 
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
-    QList<LocalApp> apps = scan();
+    QList<LocalApp> apps = scanSteam();
     const qint64 after = QDateTime::currentMSecsSinceEpoch();
 
     LocalApp dota = steamApp(QStringLiteral("570"), QStringLiteral("Dota 2"),
@@ -175,9 +175,9 @@ TEST(WindowsSteamGames, FindsNothingWithoutAUsableSteam) {
         test::TempPrefix prefix;
         const SteamFixture steam(prefix);
         withOneGame(steam);
-        ASSERT_EQ(scan().size(), 1) << c.name;
+        ASSERT_EQ(scanSteam().size(), 1) << c.name;
         c.setUp(steam);
-        EXPECT_TRUE(scan().isEmpty()) << c.name;
+        EXPECT_TRUE(scanSteam().isEmpty()) << c.name;
     }
 }
 
@@ -207,7 +207,7 @@ TEST(WindowsSteamGames, OversizedAndDeeplyNestedManifestsCostOnlyTheirOwnGame) {
     write(QStringLiteral("40"), manifest(QStringLiteral("40")));
 
     QStringList found;
-    for (const LocalApp &app : scan()) {
+    for (const LocalApp &app : scanSteam()) {
         found << app.appId;
     }
     EXPECT_EQ(found, (QStringList{QStringLiteral("10"), QStringLiteral("40")}));

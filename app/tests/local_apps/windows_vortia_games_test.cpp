@@ -22,11 +22,11 @@ using Values = VortiaFixture::Values;
 
 const QString kUninstaller = QStringLiteral("卸载.exe");
 
-QList<LocalApp> scan() {
+QList<LocalApp> scanVortia() {
     return test::await(WindowsVortiaGames::getInstance().scanLocalApps());
 }
 
-QString iconPath(const QString &fileName) {
+QString vortiaIconPath(const QString &fileName) {
     return WindowsUtils::getOwnDataDir(QStringLiteral("vortia")) + QLatin1Char('/') + fileName;
 }
 
@@ -34,7 +34,7 @@ LocalApp vortiaApp(const QString &id, const QString &name, const QString &instal
                    const QString &exeBaseName) {
     LocalApp app(id, name, QString());
     app.platformType = 5;
-    app.iconPath = iconPath(name + QStringLiteral(".ico"));
+    app.iconPath = vortiaIconPath(name + QStringLiteral(".ico"));
     app.smallIcon = false;
     app.installPath = installPath;
     app.exeBaseName = exeBaseName;
@@ -108,7 +108,7 @@ TEST(WindowsVortiaGames, SkiffAppsFirstThenTheGamesOfTheList) {
                             QStringLiteral("vt-1007"), QStringLiteral("EmberKeep.exe"), true),
     }));
 
-    const QList<LocalApp> apps = scan();
+    const QList<LocalApp> apps = scanVortia();
     const QList<LocalApp> expected{
         vortiaApp(QStringLiteral("1234"), QStringLiteral("Some Game"), someGameFolder,
                   QStringLiteral("SomeGame.exe")),
@@ -119,7 +119,7 @@ TEST(WindowsVortiaGames, SkiffAppsFirstThenTheGamesOfTheList) {
                   QStringLiteral("EmberKeep.exe")),
     };
     EXPECT_EQ(apps, expected);
-    EXPECT_EQ(test::readFileAt(iconPath(QStringLiteral("Some Game.ico"))),
+    EXPECT_EQ(test::readFileAt(vortiaIconPath(QStringLiteral("Some Game.ico"))),
               WindowsAPI::analyseExeIconWithIconType(someGameExe).first);
 }
 
@@ -220,7 +220,7 @@ TEST(WindowsVortiaGames, CandidateExecutableOfAListEntry) {
     }
     vortia.writeRoamingList(VortiaFixture::list(items));
 
-    const QList<LocalApp> apps = scan();
+    const QList<LocalApp> apps = scanVortia();
     for (const Case &example : cases) {
         SCOPED_TRACE(example.name);
         const LocalApp *app = findByName(apps, QLatin1String(example.name));
@@ -280,7 +280,7 @@ TEST(WindowsVortiaGames, DamagedRoamingListsGiveWayToTheBuiltInList) {
         if (example.roaming) {
             vortia.writeRoamingList(*example.roaming);
         }
-        const QList<LocalApp> apps = scan();
+        const QList<LocalApp> apps = scanVortia();
         ASSERT_EQ(apps.size(), 1);
         EXPECT_EQ(apps[0].appName, example.found);
     }
@@ -322,10 +322,10 @@ TEST(WindowsVortiaGames, AGameWhoseIconCannotBeWrittenCostsOnlyItselfAndNoKeySta
                             QStringLiteral("c"), QStringLiteral("game.exe"), true),
     }));
     // A folder where Beta's icon file should go.
-    QDir().mkpath(iconPath(QStringLiteral("Beta.ico")));
+    QDir().mkpath(vortiaIconPath(QStringLiteral("Beta.ico")));
 
     const std::size_t openBefore = win32::regOpenKeyCount();
-    const QList<LocalApp> apps = scan();
+    const QList<LocalApp> apps = scanVortia();
     EXPECT_EQ(win32::regOpenKeyCount(), openBefore);
     QStringList names;
     for (const LocalApp &app : apps) {
@@ -343,7 +343,7 @@ TEST(WindowsVortiaGames, NothingWithoutTheLauncher) {
     prefix.addUserRegistryKeys(
         QStringLiteral("[Software\\\\Skiff\\\\1234] 1700000000\n\"InstallPath\"=%1\n\"setup\"=%2\n")
             .arg(test::registryString(folder), test::registryString(folder + QStringLiteral("\\game.exe"))));
-    EXPECT_TRUE(scan().isEmpty());
+    EXPECT_TRUE(scanVortia().isEmpty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "manager/mod/game_config_files.h"
 #include "mod/loopback_server.h"
 #include "support/await.h"
+#include "support/file_bytes.h"
 #include "support/qt_printers.h"
 #include "support/temp_log_folder.h"
 #include "utils/windows/windows_utils.h"
@@ -15,18 +16,6 @@ namespace stelo {
 namespace {
 
 using namespace std::chrono_literals;
-
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void write(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 class GameConfigFilesTest : public ::testing::Test {
 protected:
@@ -80,7 +69,7 @@ TEST_F(GameConfigFilesTest, DestinationStoredCopyAndCodeOfEachKindAndPath) {
             if (good) {
                 EXPECT_EQ(destination, bases.at(*kind) + QStringLiteral("/Saved/Config/Engine.ini"))
                     << label.toStdString();
-                write(*gameConfigStorePath(each.first), "[3D]\nDepth=1\n");
+                test::writeFileBytes(*gameConfigStorePath(each.first), "[3D]\nDepth=1\n");
                 QDir().mkpath(bases.at(*kind) + QStringLiteral("/Saved/Config"));
             } else if (!known || relative != QLatin1String("Saved/Config/")) {
                 EXPECT_FALSE(destination) << label.toStdString();
@@ -90,7 +79,7 @@ TEST_F(GameConfigFilesTest, DestinationStoredCopyAndCodeOfEachKindAndPath) {
             EXPECT_EQ(result.first().first.configStateCode, good ? configCopied : configNoPath)
                 << label.toStdString();
             if (good) {
-                EXPECT_EQ(readAll(*destination), "[3D]\nDepth=1\n") << label.toStdString();
+                EXPECT_EQ(test::fileBytes(*destination), "[3D]\nDepth=1\n") << label.toStdString();
             }
         }
     }
@@ -117,15 +106,15 @@ TEST_F(GameConfigFilesTest, CodesThreeTwoZeroAndFour) {
     EXPECT_EQ(test::await(copyGameConfigFiles({each})).first().first.configStateCode,
               configFileDownloadFailed);
 
-    write(store(QStringLiteral("Engine.ini")), "settings");
+    test::writeFileBytes(store(QStringLiteral("Engine.ini")), "settings");
     EXPECT_EQ(test::await(copyGameConfigFiles({each})).first().first.configStateCode, configMissingDestDir);
     EXPECT_FALSE(QFileInfo::exists(install() + QStringLiteral("/Saved/Config")))
         << "the parent is never created";
 
     QDir().mkpath(install() + QStringLiteral("/Saved/Config"));
-    write(install() + QStringLiteral("/Saved/Config/Engine.ini"), "old user settings");
+    test::writeFileBytes(install() + QStringLiteral("/Saved/Config/Engine.ini"), "old user settings");
     EXPECT_EQ(test::await(copyGameConfigFiles({each})).first().first.configStateCode, configCopied);
-    EXPECT_EQ(readAll(install() + QStringLiteral("/Saved/Config/Engine.ini")), "settings");
+    EXPECT_EQ(test::fileBytes(install() + QStringLiteral("/Saved/Config/Engine.ini")), "settings");
     EXPECT_TRUE(QDir(install() + QStringLiteral("/Saved/Config")).entryList(QDir::Files) ==
                 QStringList{QStringLiteral("Engine.ini")})
         << "no temporary file is left beside it";
@@ -151,11 +140,11 @@ TEST_F(GameConfigFilesTest, DownloadThroughTmp) {
     m_server.serve(QStringLiteral("Engine.ini"), "downloaded settings");
     each.first.configUrl = m_server.url(QStringLiteral("Engine.ini"));
     EXPECT_TRUE(test::await(downloadConfig(&m_network, each.first, 60s)));
-    EXPECT_EQ(readAll(store(QStringLiteral("Engine.ini"))), "downloaded settings");
+    EXPECT_EQ(test::fileBytes(store(QStringLiteral("Engine.ini"))), "downloaded settings");
 
     each.first.configUrl = m_server.url(QStringLiteral("absent.ini"));
     EXPECT_FALSE(test::await(downloadConfig(&m_network, each.first, 60s)));
-    EXPECT_EQ(readAll(store(QStringLiteral("Engine.ini"))), "downloaded settings");
+    EXPECT_EQ(test::fileBytes(store(QStringLiteral("Engine.ini"))), "downloaded settings");
     EXPECT_FALSE(QFileInfo::exists(store(QStringLiteral("Engine.ini.tmp"))));
 
     each.first.configUrl = QString();
@@ -166,7 +155,7 @@ TEST_F(GameConfigFilesTest, UpdateTakesTheNewVersionOnlyAfterAGoodDownload) {
     GamePair installed = pair(1, QStringLiteral("Engine.ini"));
     installed.first.configVersion = 1;
     installed.first.configUrl = m_server.url(QStringLiteral("v1.ini"));
-    write(store(QStringLiteral("Engine.ini")), "version 1");
+    test::writeFileBytes(store(QStringLiteral("Engine.ini")), "version 1");
     QDir().mkpath(install());
     SteloGameDao listRow = installed.first;
     listRow.configVersion = 2;
@@ -176,19 +165,19 @@ TEST_F(GameConfigFilesTest, UpdateTakesTheNewVersionOnlyAfterAGoodDownload) {
     EXPECT_EQ(failed.row.configVersion, 1);
     EXPECT_EQ(failed.row.configUrl, installed.first.configUrl);
     EXPECT_TRUE(failed.copied) << "the earlier copy is copied again";
-    EXPECT_EQ(readAll(install() + QStringLiteral("/Engine.ini")), "version 1");
+    EXPECT_EQ(test::fileBytes(install() + QStringLiteral("/Engine.ini")), "version 1");
 
     m_server.serve(QStringLiteral("v2.ini"), "version 2");
     ConfigReconfigure good = test::await(reconfigureGame(&m_network, installed, listRow, 1ms, 60s));
     EXPECT_EQ(good.row.configVersion, 2);
     EXPECT_EQ(good.row.configUrl, listRow.configUrl);
     EXPECT_EQ(good.row.configStateCode, configCopied);
-    EXPECT_EQ(readAll(install() + QStringLiteral("/Engine.ini")), "version 2");
+    EXPECT_EQ(test::fileBytes(install() + QStringLiteral("/Engine.ini")), "version 2");
 }
 
 TEST_F(GameConfigFilesTest, ReconfigureTurnsCodeTwoIntoZeroOnceTheFolderExists) {
     GamePair installed = pair(1, QStringLiteral("Saved/Engine.ini"));
-    write(store(QStringLiteral("Engine.ini")), "settings");
+    test::writeFileBytes(store(QStringLiteral("Engine.ini")), "settings");
     ConfigReconfigure before = test::await(reconfigureGame(&m_network, installed, std::nullopt, 1ms, 60s));
     EXPECT_FALSE(before.copied);
     EXPECT_EQ(before.row.configStateCode, configMissingDestDir);

@@ -2,6 +2,7 @@
 #include "manager/mod/mod_paths.h"
 #include "mod/loopback_server.h"
 #include "support/await.h"
+#include "support/file_bytes.h"
 #include "support/temp_prefix.h"
 
 #include <QCryptographicHash>
@@ -15,11 +16,6 @@ namespace stelo {
 namespace {
 
 using namespace std::chrono_literals;
-
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 class ModArchiveDownloadTest : public ::testing::Test {
 protected:
@@ -50,7 +46,7 @@ TEST_F(ModArchiveDownloadTest, GoodDownloadReplacesTheArchive) {
         QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex().toUpper());
 
     EXPECT_TRUE(download(m_server.url(QStringLiteral("mod.zip")), md5));
-    EXPECT_EQ(readAll(archive()), body);
+    EXPECT_EQ(test::fileBytes(archive()), body);
     EXPECT_FALSE(QFileInfo::exists(tmp()));
 }
 
@@ -88,7 +84,7 @@ TEST_F(ModArchiveDownloadTest, FailuresKeepTheEarlierArchiveAndLeaveNoTmp) {
     for (const Case &each : cases) {
         EXPECT_FALSE(each.run()) << each.what;
         EXPECT_FALSE(QFileInfo::exists(tmp())) << each.what;
-        EXPECT_EQ(readAll(archive()), "earlier archive") << each.what;
+        EXPECT_EQ(test::fileBytes(archive()), "earlier archive") << each.what;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "manager/mod/mod_extractor.h"
 #include "mod/zip_fixture.h"
+#include "support/file_bytes.h"
 #include "support/qt_printers.h"
 
 #include <QDir>
@@ -14,11 +15,6 @@ namespace stelo {
 namespace {
 
 using test::ZipEntry;
-
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 class ModExtractorTest : public ::testing::Test {
 protected:
@@ -48,10 +44,11 @@ TEST_F(ModExtractorTest, WritesFoldersAndFilesAndOverwritesExistingOnes) {
     EXPECT_TRUE(extractModFilesIsolate(archive, {first, QString(), second}).isEmpty());
 
     for (const QString &folder : {first, second}) {
-        EXPECT_EQ(readAll(folder + QStringLiteral("/dxgi.dll")), "MZ mod loader");
-        EXPECT_EQ(readAll(folder + QStringLiteral("/reshade-shaders/Shaders/depth.fx")), "float4 depth;");
+        EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/dxgi.dll")), "MZ mod loader");
+        EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/reshade-shaders/Shaders/depth.fx")),
+                  "float4 depth;");
         EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/addon")).isDir());
-        EXPECT_EQ(readAll(folder + QStringLiteral("/addon/x.addon")), "addon bytes");
+        EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/addon/x.addon")), "addon bytes");
     }
     EXPECT_TRUE(QFileInfo::exists(archive));
 }
@@ -86,7 +83,7 @@ TEST_F(ModExtractorTest, BackslashNamesAreWrittenWithSlashes) {
     const QString folder = game(QStringLiteral("g"));
     const QString archive = zip({{QStringLiteral("reshade-shaders\\Shaders\\a.fx"), "fx"}});
     EXPECT_TRUE(extractModFilesIsolate(archive, {folder}).isEmpty());
-    EXPECT_EQ(readAll(folder + QStringLiteral("/reshade-shaders/Shaders/a.fx")), "fx");
+    EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/reshade-shaders/Shaders/a.fx")), "fx");
 }
 
 TEST_F(ModExtractorTest, NeverWritesThroughALinkLeadingOut) {
@@ -98,7 +95,8 @@ TEST_F(ModExtractorTest, NeverWritesThroughALinkLeadingOut) {
 
     EXPECT_EQ(extractModFilesIsolate(archive, {folder}), QSet<QString>{folder});
     EXPECT_TRUE(QDir(outside).isEmpty());
-    EXPECT_EQ(readAll(folder + QStringLiteral("/dxgi.dll")), "d") << "the other entries are still written";
+    EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/dxgi.dll")), "d")
+        << "the other entries are still written";
 }
 
 TEST_F(ModExtractorTest, AWriteErrorFailsOnlyItsFolderAndKeepsTheArchive) {
@@ -108,8 +106,8 @@ TEST_F(ModExtractorTest, AWriteErrorFailsOnlyItsFolderAndKeepsTheArchive) {
     const QString archive = zip(test::typicalModEntries());
 
     EXPECT_EQ(extractModFilesIsolate(archive, {blocked, good}), QSet<QString>{blocked});
-    EXPECT_EQ(readAll(blocked + QStringLiteral("/addon/x.addon")), "addon bytes");
-    EXPECT_EQ(readAll(good + QStringLiteral("/dxgi.dll")), "MZ mod loader");
+    EXPECT_EQ(test::fileBytes(blocked + QStringLiteral("/addon/x.addon")), "addon bytes");
+    EXPECT_EQ(test::fileBytes(good + QStringLiteral("/dxgi.dll")), "MZ mod loader");
     EXPECT_TRUE(QFileInfo::exists(archive));
 }
 

@@ -2,6 +2,7 @@
 #include "manager/mod/mod_paths.h"
 #include "mod/zip_fixture.h"
 #include "support/await.h"
+#include "support/file_bytes.h"
 #include "support/qt_printers.h"
 #include "support/temp_log_folder.h"
 
@@ -13,11 +14,6 @@
 
 namespace stelo {
 namespace {
-
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 class ModFilePlacerTest : public ::testing::Test {
 protected:
@@ -61,10 +57,10 @@ TEST_F(ModFilePlacerTest, PlacesGroupsOnWorkersAndWritesTheVersionFile) {
         {foo, bar, climbing, moved}, [](qint64 gameId) { return gameId == 1 ? qint64(3) : qint64(0); }));
 
     EXPECT_EQ(names(failed), (QStringList{QStringLiteral("Moved"), QStringLiteral("Climb")}));
-    EXPECT_EQ(readAll(*foo.second.installPath + QStringLiteral("/bin/dxgi.dll")), "MZ mod loader");
-    EXPECT_EQ(readAll(*foo.second.installPath + QStringLiteral("/modVersion.st")), "{version: 3}");
-    EXPECT_EQ(readAll(*bar.second.installPath + QStringLiteral("/addon/x.addon")), "addon bytes");
-    EXPECT_EQ(readAll(*bar.second.installPath + QStringLiteral("/modVersion.st")), "{version: 0}");
+    EXPECT_EQ(test::fileBytes(*foo.second.installPath + QStringLiteral("/bin/dxgi.dll")), "MZ mod loader");
+    EXPECT_EQ(test::fileBytes(*foo.second.installPath + QStringLiteral("/modVersion.st")), "{version: 3}");
+    EXPECT_EQ(test::fileBytes(*bar.second.installPath + QStringLiteral("/addon/x.addon")), "addon bytes");
+    EXPECT_EQ(test::fileBytes(*bar.second.installPath + QStringLiteral("/modVersion.st")), "{version: 0}");
     EXPECT_FALSE(QFileInfo::exists(*climbing.second.installPath + QStringLiteral("/modVersion.st")));
     EXPECT_FALSE(QFileInfo::exists(m_logs.prefix().driveC() + QStringLiteral("/dxgi.dll")));
 
@@ -89,10 +85,10 @@ TEST_F(ModFilePlacerTest, StartUpCleanupFindsTheOwnDataFolder) {
     own.write("user's own");
     own.close();
     ASSERT_TRUE(test::await(checkGameModFiles({game}, [](qint64) { return qint64(1); })).isEmpty());
-    ASSERT_EQ(readAll(*game.second.installPath + QStringLiteral("/dxgi.dll")), "MZ mod loader");
+    ASSERT_EQ(test::fileBytes(*game.second.installPath + QStringLiteral("/dxgi.dll")), "MZ mod loader");
 
     EXPECT_EQ(test::await(cleanupStaleModFiles()), 1);
-    EXPECT_EQ(readAll(*game.second.installPath + QStringLiteral("/dxgi.dll")), "user's own");
+    EXPECT_EQ(test::fileBytes(*game.second.installPath + QStringLiteral("/dxgi.dll")), "user's own");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "mod/loopback_server.h"
 #include "mod/mod_repo_fixture.h"
 #include "mod/zip_fixture.h"
+#include "support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,18 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace stelo::test {
-
-inline QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-inline void write(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 struct RecordedReport {
     QString name;
@@ -49,7 +38,7 @@ protected:
         ModRepoFixture::SetUp();
         const QString path = prefix.root() + QStringLiteral("/served.zip");
         ASSERT_TRUE(writeZip(path, typicalModEntries()));
-        files.serve(QStringLiteral("mod.zip"), readAll(path));
+        files.serve(QStringLiteral("mod.zip"), fileBytes(path));
         files.serve(QStringLiteral("Engine.ini"), "[3D]\nDepth=40\n");
     }
 

@@ -2,6 +2,7 @@
 #include "manager/mod/mod_placement.h"
 #include "manager/mod/mod_removal.h"
 #include "mod/zip_fixture.h"
+#include "support/file_bytes.h"
 #include "support/qt_printers.h"
 
 #include <QDir>
@@ -13,18 +14,6 @@
 
 namespace stelo {
 namespace {
-
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void write(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 class ModPlacementTest : public ::testing::Test {
 protected:
@@ -53,9 +42,9 @@ protected:
 
 TEST_F(ModPlacementTest, RemovalDeletesTheFiveItems) {
     ASSERT_TRUE(placeModFiles(job()).isEmpty());
-    write(at(QStringLiteral("dxgi.dll.bak")), "bak");
+    test::writeFileBytes(at(QStringLiteral("dxgi.dll.bak")), "bak");
     ASSERT_TRUE(generatorModTagFile({m_install}, QStringLiteral("3")).isEmpty());
-    EXPECT_EQ(readAll(m_install + QStringLiteral("/modVersion.st")), "{version: 3}");
+    EXPECT_EQ(test::fileBytes(m_install + QStringLiteral("/modVersion.st")), "{version: 3}");
 
     EXPECT_TRUE(removeModFile(m_folder));
     EXPECT_TRUE(removeModVersionFile(m_install));
@@ -71,8 +60,8 @@ TEST_F(ModPlacementTest, RemovalDeletesTheFiveItems) {
 TEST_F(ModPlacementTest, RemovalStopsAtTheFirstError) {
     ASSERT_TRUE(placeModFiles(job()).isEmpty());
     QFile::remove(at(QStringLiteral("dxgi.dll")));
-    write(at(QStringLiteral("dxgi.dll/inner.txt")), "a folder where the dll was");
-    write(at(QStringLiteral("dxgi.dll.bak")), "bak");
+    test::writeFileBytes(at(QStringLiteral("dxgi.dll/inner.txt")), "a folder where the dll was");
+    test::writeFileBytes(at(QStringLiteral("dxgi.dll.bak")), "bak");
 
     EXPECT_FALSE(removeModFile(m_folder));
     EXPECT_TRUE(QFileInfo::exists(at(QStringLiteral("dxgi.dll/inner.txt"))));
@@ -86,23 +75,23 @@ TEST_F(ModPlacementTest, RemovalStopsAtTheFirstError) {
 
 TEST_F(ModPlacementTest, RecursiveDeleteNeverFollowsLinks) {
     const QString outside = m_dir.path() + QStringLiteral("/keep");
-    write(outside + QStringLiteral("/precious.txt"), "keep me");
+    test::writeFileBytes(outside + QStringLiteral("/precious.txt"), "keep me");
     QDir().mkpath(at(QStringLiteral("addon")));
     ASSERT_TRUE(QFile::link(outside, at(QStringLiteral("reshade-shaders"))));
     ASSERT_TRUE(QFile::link(outside, at(QStringLiteral("addon/inner"))));
 
     EXPECT_TRUE(removeModFile(m_folder));
-    EXPECT_EQ(readAll(outside + QStringLiteral("/precious.txt")), "keep me");
+    EXPECT_EQ(test::fileBytes(outside + QStringLiteral("/precious.txt")), "keep me");
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("addon"))));
 }
 
 TEST_F(ModPlacementTest, UserFilesSurvivePlaceAndRemove) {
-    write(at(QStringLiteral("dxgi.dll")), "user's own dxgi");
-    write(at(QStringLiteral("reshade-shaders/user.fx")), "user's shader");
-    write(at(QStringLiteral("readme.txt")), "untouched");
+    test::writeFileBytes(at(QStringLiteral("dxgi.dll")), "user's own dxgi");
+    test::writeFileBytes(at(QStringLiteral("reshade-shaders/user.fx")), "user's shader");
+    test::writeFileBytes(at(QStringLiteral("readme.txt")), "untouched");
 
     ASSERT_TRUE(placeModFiles(job()).isEmpty());
-    EXPECT_EQ(readAll(at(QStringLiteral("dxgi.dll"))), "MZ mod loader");
+    EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "MZ mod loader");
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("reshade-shaders/user.fx"))));
     const std::optional<ModJournal> journal = loadModJournal(m_download);
     ASSERT_TRUE(journal);
@@ -115,25 +104,25 @@ TEST_F(ModPlacementTest, UserFilesSurvivePlaceAndRemove) {
     EXPECT_TRUE(generatorModTagFile({m_install}, QStringLiteral("2")).isEmpty());
 
     EXPECT_TRUE(removePlacedModFiles(m_download, m_folder, m_install));
-    EXPECT_EQ(readAll(at(QStringLiteral("dxgi.dll"))), "user's own dxgi");
-    EXPECT_EQ(readAll(at(QStringLiteral("reshade-shaders/user.fx"))), "user's shader");
+    EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "user's own dxgi");
+    EXPECT_EQ(test::fileBytes(at(QStringLiteral("reshade-shaders/user.fx"))), "user's shader");
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("reshade-shaders/Shaders"))));
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("addon"))));
-    EXPECT_EQ(readAll(at(QStringLiteral("readme.txt"))), "untouched");
+    EXPECT_EQ(test::fileBytes(at(QStringLiteral("readme.txt"))), "untouched");
     EXPECT_FALSE(QFileInfo::exists(m_install + QStringLiteral("/modVersion.st")));
     EXPECT_FALSE(QFileInfo::exists(m_download + QLatin1Char('/') + kModJournalName));
 }
 
 TEST_F(ModPlacementTest, WithoutPlacingTheUsersFilesAreNotOurs) {
-    write(at(QStringLiteral("dxgi.dll")), "user's own dxgi");
-    write(m_install + QStringLiteral("/modVersion.st"), "{version: 1}");
+    test::writeFileBytes(at(QStringLiteral("dxgi.dll")), "user's own dxgi");
+    test::writeFileBytes(m_install + QStringLiteral("/modVersion.st"), "{version: 1}");
     EXPECT_TRUE(removePlacedModFiles(m_download, m_folder, m_install));
-    EXPECT_EQ(readAll(at(QStringLiteral("dxgi.dll"))), "user's own dxgi");
+    EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "user's own dxgi");
     EXPECT_FALSE(QFileInfo::exists(m_install + QStringLiteral("/modVersion.st")));
 }
 
 TEST_F(ModPlacementTest, StartUpCleansAPlacementLeftByACrash) {
-    write(at(QStringLiteral("dxgi.dll")), "user's own dxgi");
+    test::writeFileBytes(at(QStringLiteral("dxgi.dll")), "user's own dxgi");
     ASSERT_TRUE(placeModFiles(job()).isEmpty());
     ASSERT_TRUE(generatorModTagFile({m_install}, QStringLiteral("1")).isEmpty());
     const QString ownData = QFileInfo(m_download).path();
@@ -142,18 +131,18 @@ TEST_F(ModPlacementTest, StartUpCleansAPlacementLeftByACrash) {
         cleanupStalePlacements(ownData, [](const QString &exe) { return exe == QLatin1String("Foo.exe"); }),
         0)
         << "a running game keeps its files";
-    EXPECT_EQ(readAll(at(QStringLiteral("dxgi.dll"))), "MZ mod loader");
+    EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "MZ mod loader");
 
     EXPECT_EQ(cleanupStalePlacements(ownData, [](const QString &) { return false; }), 1);
-    EXPECT_EQ(readAll(at(QStringLiteral("dxgi.dll"))), "user's own dxgi");
+    EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "user's own dxgi");
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("addon"))));
     EXPECT_FALSE(QFileInfo::exists(m_install + QStringLiteral("/modVersion.st")));
     EXPECT_FALSE(QFileInfo::exists(m_download + QLatin1Char('/') + kModJournalName));
 }
 
 TEST_F(ModPlacementTest, StartUpPutsBackFilesOfAnInterruptedMoveAside) {
-    write(at(QStringLiteral("dxgi.dll")), "user's own dxgi");
-    write(at(QStringLiteral("addon/mine.addon")), "user's addon");
+    test::writeFileBytes(at(QStringLiteral("dxgi.dll")), "user's own dxgi");
+    test::writeFileBytes(at(QStringLiteral("addon/mine.addon")), "user's addon");
     ModJournal journal;
     journal.folders.append({PlacedFolder::State::displacing,
                             m_folder,
@@ -162,12 +151,12 @@ TEST_F(ModPlacementTest, StartUpPutsBackFilesOfAnInterruptedMoveAside) {
                             QStringLiteral("displaced/0"),
                             {QStringLiteral("dxgi.dll"), QStringLiteral("addon")}});
     ASSERT_TRUE(saveModJournal(m_download, journal));
-    write(m_download + QStringLiteral("/displaced/0/dxgi.dll"), "user's own dxgi");
+    test::writeFileBytes(m_download + QStringLiteral("/displaced/0/dxgi.dll"), "user's own dxgi");
     QFile::remove(at(QStringLiteral("dxgi.dll")));
 
     EXPECT_EQ(cleanupStalePlacements(QFileInfo(m_download).path(), [](const QString &) { return false; }), 1);
-    EXPECT_EQ(readAll(at(QStringLiteral("dxgi.dll"))), "user's own dxgi");
-    EXPECT_EQ(readAll(at(QStringLiteral("addon/mine.addon"))), "user's addon");
+    EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "user's own dxgi");
+    EXPECT_EQ(test::fileBytes(at(QStringLiteral("addon/mine.addon"))), "user's addon");
 }
 
 TEST_F(ModPlacementTest, JournalWithClimbingItemsIsRefused) {
@@ -184,7 +173,7 @@ TEST_F(ModPlacementTest, JournalWithClimbingItemsIsRefused) {
 TEST_F(ModPlacementTest, VersionFileFailsForAMissingInstallFolder) {
     const QString missing = m_dir.path() + QStringLiteral("/gone");
     EXPECT_EQ(generatorModTagFile({m_install, missing}, QStringLiteral("5")), QSet<QString>{missing});
-    EXPECT_EQ(readAll(m_install + QStringLiteral("/modVersion.st")), "{version: 5}");
+    EXPECT_EQ(test::fileBytes(m_install + QStringLiteral("/modVersion.st")), "{version: 5}");
 }
 
 } // namespace

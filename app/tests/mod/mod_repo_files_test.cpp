@@ -8,8 +8,8 @@ namespace stelo {
 namespace {
 
 using test::await;
-using test::readAll;
-using test::write;
+using test::fileBytes;
+using test::writeFileBytes;
 
 class ModRepoFilesTest : public test::ModFilesFixture {
 protected:
@@ -40,7 +40,7 @@ TEST_F(ModRepoFilesTest, InstallDownloadsRecordsCopiesTheConfigurationAndReports
     ASSERT_TRUE(row);
     EXPECT_EQ(row->prefer3D, true);
     EXPECT_EQ(row->configStateCode, 0);
-    EXPECT_EQ(readAll(prefix.documents() + QStringLiteral("/Foo/Engine.ini")), "[3D]\nDepth=40\n");
+    EXPECT_EQ(fileBytes(prefix.documents() + QStringLiteral("/Foo/Engine.ini")), "[3D]\nDepth=40\n");
     EXPECT_FALSE(QFileInfo::exists(install(QStringLiteral("Foo")) + QStringLiteral("/bin/dxgi.dll")))
         << "nothing is placed at installation";
     EXPECT_TRUE(noProgress());
@@ -112,20 +112,20 @@ TEST_F(ModRepoFilesTest, PlaceThenUninstallPutsTheUsersFilesBack) {
     serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
     installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
     const QString folder = install(QStringLiteral("Foo")) + QStringLiteral("/bin");
-    write(folder + QStringLiteral("/dxgi.dll"), "user's own dxgi");
-    write(folder + QStringLiteral("/reshade-shaders/user.fx"), "user's shader");
+    writeFileBytes(folder + QStringLiteral("/dxgi.dll"), "user's own dxgi");
+    writeFileBytes(folder + QStringLiteral("/reshade-shaders/user.fx"), "user's shader");
     Windows3DModRepo &mods = startedWithFiles();
     ASSERT_EQ(await(mods.installMod(101)), ModResultEnum::success);
     ASSERT_EQ(mods.installed3DGames().size(), 1);
     EXPECT_EQ(Windows3DModRepo::_getModPath(mods.installed3DGames().first()), folder);
 
     EXPECT_TRUE(await(mods._checkGameModFiles(mods.installed3DGames())).isEmpty());
-    EXPECT_EQ(readAll(folder + QStringLiteral("/dxgi.dll")), "MZ mod loader");
-    EXPECT_EQ(readAll(install(QStringLiteral("Foo")) + QStringLiteral("/modVersion.st")), "{version: 3}");
+    EXPECT_EQ(fileBytes(folder + QStringLiteral("/dxgi.dll")), "MZ mod loader");
+    EXPECT_EQ(fileBytes(install(QStringLiteral("Foo")) + QStringLiteral("/modVersion.st")), "{version: 3}");
 
     EXPECT_TRUE(await(mods.deleteMod(101)).isEmpty());
-    EXPECT_EQ(readAll(folder + QStringLiteral("/dxgi.dll")), "user's own dxgi");
-    EXPECT_EQ(readAll(folder + QStringLiteral("/reshade-shaders/user.fx")), "user's shader");
+    EXPECT_EQ(fileBytes(folder + QStringLiteral("/dxgi.dll")), "user's own dxgi");
+    EXPECT_EQ(fileBytes(folder + QStringLiteral("/reshade-shaders/user.fx")), "user's shader");
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/addon")));
     EXPECT_FALSE(QFileInfo::exists(install(QStringLiteral("Foo")) + QStringLiteral("/modVersion.st")));
     EXPECT_FALSE(storedRow(101));
@@ -145,7 +145,7 @@ TEST_F(ModRepoFilesTest, AStartRightAfterTheExitMovesTheFilesInTurn) {
     installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
     const QString folder = install(QStringLiteral("Foo")) + QStringLiteral("/bin");
     const QString dxgi = folder + QStringLiteral("/dxgi.dll");
-    write(dxgi, "user's own dxgi");
+    writeFileBytes(dxgi, "user's own dxgi");
     Windows3DModRepo &mods = startedWithFiles();
     ASSERT_EQ(await(mods.installMod(101)), ModResultEnum::success);
 
@@ -155,7 +155,7 @@ TEST_F(ModRepoFilesTest, AStartRightAfterTheExitMovesTheFilesInTurn) {
     auto startRemoval = mods.deleteModFileForGame(101);
     EXPECT_TRUE(await(std::move(exitRemoval)));
     EXPECT_TRUE(await(std::move(startRemoval)));
-    EXPECT_EQ(readAll(dxgi), "user's own dxgi");
+    EXPECT_EQ(fileBytes(dxgi), "user's own dxgi");
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/addon")));
 
     // Started in 3D while the exit's clean-up still runs.
@@ -164,9 +164,9 @@ TEST_F(ModRepoFilesTest, AStartRightAfterTheExitMovesTheFilesInTurn) {
     auto placing = mods.addModFileForGame(101);
     EXPECT_TRUE(await(std::move(removal)));
     EXPECT_TRUE(await(std::move(placing)));
-    EXPECT_EQ(readAll(dxgi), "MZ mod loader");
+    EXPECT_EQ(fileBytes(dxgi), "MZ mod loader");
     EXPECT_TRUE(await(mods.deleteModFileForGame(101)));
-    EXPECT_EQ(readAll(dxgi), "user's own dxgi");
+    EXPECT_EQ(fileBytes(dxgi), "user's own dxgi");
 }
 
 TEST_F(ModRepoFilesTest, AFileThatCannotBeRemovedKeepsTheRow) {
@@ -177,7 +177,7 @@ TEST_F(ModRepoFilesTest, AFileThatCannotBeRemovedKeepsTheRow) {
     ASSERT_EQ(await(mods.installMod(101)), ModResultEnum::success);
     ASSERT_TRUE(await(mods._checkGameModFiles(mods.installed3DGames())).isEmpty());
     QFile::remove(folder + QStringLiteral("/dxgi.dll"));
-    write(folder + QStringLiteral("/dxgi.dll/held.txt"), "in use");
+    writeFileBytes(folder + QStringLiteral("/dxgi.dll/held.txt"), "in use");
 
     EXPECT_EQ(await(mods.deleteMod(101)).size(), 1);
     EXPECT_TRUE(storedRow(101));
@@ -200,7 +200,7 @@ TEST_F(ModRepoFilesTest, DeleteModsIsAllOrNothingForTheRows) {
     ASSERT_TRUE(await(mods._checkGameModFiles(mods.installed3DGames())).isEmpty());
     const QString blocked = install(QStringLiteral("Bar")) + QStringLiteral("/bin/dxgi.dll");
     QFile::remove(blocked);
-    write(blocked + QStringLiteral("/held.txt"), "in use");
+    writeFileBytes(blocked + QStringLiteral("/held.txt"), "in use");
 
     EXPECT_EQ(await(mods.deleteMods(mods.supportGamesInDb())).size(), 1);
     EXPECT_EQ(await(database.database().steloGameDaos().readAll()).size(), 3);

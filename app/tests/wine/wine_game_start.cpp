@@ -55,7 +55,7 @@ protected:
         installGame(QStringLiteral("harbor"), QStringLiteral("Harbor"), 4);
         ASSERT_TRUE(
             wine.copyProgram(QStringLiteral("Game.exe"), QStringLiteral("Games/Harbor/bin/Harbor.exe")));
-        test::write(modFolder(QStringLiteral("Harbor")) + QStringLiteral("/dxgi.dll"), kUsersDxgi);
+        test::writeFileBytes(modFolder(QStringLiteral("Harbor")) + QStringLiteral("/dxgi.dll"), kUsersDxgi);
         ASSERT_EQ(await(startedWithFiles().installMod(201)), ModResultEnum::success);
         launchApp = [](QString launchCmd) {
             return WindowsAPI::launchApp(std::move(launchCmd));
