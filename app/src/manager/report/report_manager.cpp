@@ -6,7 +6,6 @@
 #include "utils/http/bounded_http_exchange.h"
 #include "utils/log/fe_log.h"
 
-#include <QCoroSignal>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -160,10 +159,7 @@ QCoro::Task<bool> ReportManager::_sendToFerrow(QString line) {
             exchange->deleteLater();
         }
     });
-    exchange->start();
-    if (!exchange->isFinished()) {
-        co_await qCoro(exchange.data(), &BoundedHttpExchange::finished);
-    }
+    co_await exchange->run();
     if (!exchange) {
         co_return false;
     }

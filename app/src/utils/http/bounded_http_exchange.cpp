@@ -1,5 +1,6 @@
 #include "utils/http/bounded_http_exchange.h"
 
+#include <QCoroSignal>
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -144,6 +145,13 @@ void BoundedHttpExchange::start() {
     startIfSet(m_connectTimer, m_limits.connectTimeout);
     startIfSet(m_silenceTimer, m_limits.receiveTimeout);
     startIfSet(m_deadlineTimer, m_limits.deadline);
+}
+
+QCoro::Task<> BoundedHttpExchange::run() {
+    start();
+    if (!isFinished()) {
+        co_await qCoro(this, &BoundedHttpExchange::finished);
+    }
 }
 
 void BoundedHttpExchange::abort() {

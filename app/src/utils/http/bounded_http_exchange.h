@@ -10,6 +10,7 @@
 #include "utils/http/http_exception.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -60,13 +61,12 @@ public:
     BoundedHttpExchange(HttpExchangeRequest request, HttpExchangeLimits limits, QObject *parent = nullptr);
     ~BoundedHttpExchange() override;
 
-    // Connects and sends the request; finished() follows once (a socket that fails at once may
-    // send it before start() returns: see isFinished()).
-    void start();
+    // Connects, sends the request and completes once the exchange has finished() (a socket that
+    // fails at once finishes it before the wait begins).
+    QCoro::Task<> run();
     // Ends the exchange at once with a cancel error.
     void abort();
 
-    bool isFinished() const { return m_stage == Stage::finished; }
     // Once finished: the failure, if any; else the reply.
     const std::optional<HttpException> &error() const { return m_error; }
     const HttpExchangeReply &reply() const { return m_reply; }
@@ -75,6 +75,8 @@ signals:
     void finished();
 
 private:
+    void start();
+    bool isFinished() const { return m_stage == Stage::finished; }
     enum class Stage {
         connecting,
         statusLine,

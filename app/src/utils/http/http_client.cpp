@@ -3,7 +3,6 @@
 #include "utils/http/address_for_log.h"
 
 #include <QCoroNetworkReply>
-#include <QCoroSignal>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -218,10 +217,7 @@ QCoro::Task<HttpExchangeReply> HttpClient::exchange(HttpExchangeRequest request)
             self->m_exchanges.remove(raw);
         }
     });
-    exchange->start();
-    if (!exchange->isFinished()) {
-        co_await qCoro(exchange.data(), &BoundedHttpExchange::finished);
-    }
+    co_await exchange->run();
     if (!self || self->m_closing || !exchange) {
         throw HttpException(HttpExceptionType::cancel, QStringLiteral("The HTTP client was closed"));
     }
