@@ -1,7 +1,5 @@
 #include "utils/log/log_pipeline.h"
 
-#include "utils/async/main_isolate.h"
-
 #include <QThread>
 
 #include <cstdio>
@@ -19,7 +17,7 @@ QString LogPipeline::threadName() {
 }
 
 LogPipeline::LogPipeline()
-    : m_output(isMainIsolate(), threadName()) {}
+    : m_output(threadName()) {}
 
 void LogPipeline::log(const LogEvent &event) {
     if (!TorrinLogFilter::shouldLog(event.level)) {
