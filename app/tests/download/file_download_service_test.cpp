@@ -101,7 +101,7 @@ TEST_F(FileDownloadServiceTest, AWholeDownloadLandsUnderItsNameWithRisingProgres
 TEST_F(FileDownloadServiceTest, PauseKeepsThePartAndResumeAsksOnlyForTheRest) {
     const QByteArray content = patterned(600 * 1024);
     server.serveContent(QStringLiteral("setup.exe"), content);
-    server.script(ReplyScript{0, -1, 5ms});
+    server.script(test::slowReply);
     ASSERT_TRUE(service->enqueue(task()));
     ASSERT_TRUE(eventually([&] { return partSize() > 64 * 1024; }));
     EXPECT_TRUE(service->pause(task()));
@@ -123,7 +123,7 @@ TEST_F(FileDownloadServiceTest, PauseKeepsThePartAndResumeAsksOnlyForTheRest) {
 TEST_F(FileDownloadServiceTest, ARestartContinuesFromThePartialFile) {
     const QByteArray content = patterned(600 * 1024, 'k');
     server.serveContent(QStringLiteral("setup.exe"), content);
-    server.script(ReplyScript{0, -1, 5ms});
+    server.script(test::slowReply);
     ASSERT_TRUE(service->enqueue(task()));
     ASSERT_TRUE(eventually([&] { return partSize() > 64 * 1024; }));
     // The application ends in the middle of the transfer.
@@ -141,7 +141,7 @@ TEST_F(FileDownloadServiceTest, ARestartContinuesFromThePartialFile) {
 
 TEST_F(FileDownloadServiceTest, AFileChangedOnTheServerStartsAgainFromZero) {
     server.serveContent(QStringLiteral("setup.exe"), patterned(600 * 1024, 'a'));
-    server.script(ReplyScript{0, -1, 5ms});
+    server.script(test::slowReply);
     ASSERT_TRUE(service->enqueue(task()));
     ASSERT_TRUE(eventually([&] { return partSize() > 64 * 1024; }));
     service->pause(task());

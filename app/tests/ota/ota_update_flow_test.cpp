@@ -19,11 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// 600 KiB served at 16 KiB a tenth of a second: a pause or restart made once 64 KiB arrived lands
-// seconds before the end, however loaded the machine.
-constexpr qint64 kSlowFileSize = 600 * 1024;
-const test::ReplyScript kSlowReply{0, -1, 100ms};
-
 QByteArray installerBytes(qint64 size) {
     QByteArray data(size, Qt::Uninitialized);
     for (qint64 i = 0; i < size; ++i) {
@@ -110,8 +105,8 @@ TEST_F(OtaUpdateFlowTest, AnOfferDownloadsWithProgressAndEndsVerified) {
 }
 
 TEST_F(OtaUpdateFlowTest, PauseShowsThreeAndContinuingAsksForTheRest) {
-    const OTAInfo info = servedOffer(installerBytes(kSlowFileSize));
-    files.script(kSlowReply);
+    const OTAInfo info = servedOffer(installerBytes(600 * 1024));
+    files.script(test::slowReply);
     const OtaItemPtr item = startWith(1, info);
     ota->downloadOta(item);
     ASSERT_TRUE(test::eventually([&] { return partSize(info) > 64 * 1024; }));
@@ -125,8 +120,8 @@ TEST_F(OtaUpdateFlowTest, PauseShowsThreeAndContinuingAsksForTheRest) {
 }
 
 TEST_F(OtaUpdateFlowTest, ARestartMidDownloadShowsThreeAndContinuesFromThePartialFile) {
-    const OTAInfo info = servedOffer(installerBytes(kSlowFileSize));
-    files.script(kSlowReply);
+    const OTAInfo info = servedOffer(installerBytes(600 * 1024));
+    files.script(test::slowReply);
     OtaItemPtr item = startWith(1, info);
     ota->downloadOta(item);
     ASSERT_TRUE(test::eventually([&] { return partSize(info) > 64 * 1024; }));

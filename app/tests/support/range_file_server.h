@@ -34,6 +34,10 @@ struct ReplyScript {
     std::chrono::milliseconds chunkDelay{0};
 };
 
+// 16 KiB a tenth of a second: a file of some hundred KiB takes seconds, so a pause or restart made
+// once the first pieces arrived lands mid-way however loaded the machine.
+inline constexpr ReplyScript slowReply{0, -1, std::chrono::milliseconds(100)};
+
 class RangeFileServer : public QObject {
     Q_OBJECT
 
