@@ -70,13 +70,21 @@ Rectangle {
             compare(face.text, "20%");
             compare(button.shown, 0.2);
 
+            const window = button.Window.window;
+            const shownAt = [];
+            const sample = () => shownAt.push(button.shown);
+            window.afterAnimating.connect(sample);
             button.progress = 0.6;
             verify(button.animating);
-            // Ease-out: past the middle of the way before half the time is gone.
-            wait(120);
-            verify(button.shown > 0.4, "shown " + button.shown + " after 120 ms");
-            verify(button.shown < 0.6);
-            tryCompare(button, "shown", 0.6, 1000);
+            tryVerify(() => !button.animating, 2000);
+            window.afterAnimating.disconnect(sample);
+            // Ease-out: the first half of the frames that moved the bar cover well over half the
+            // way. Counted in frames, as the animation clock follows the frames, not the wall clock.
+            const moving = shownAt.filter((value, i) => value !== (i === 0 ? 0.2 : shownAt[i - 1]));
+            verify(moving.length >= 4, "moved in " + moving.length + " frames");
+            const halfway = moving[Math.floor(moving.length / 2) - 1];
+            verify(halfway > 0.44, "shown " + halfway + " after half of " + moving.length + " frames");
+            compare(button.shown, 0.6);
             compare(face.text, "60%");
         }
 
@@ -85,9 +93,9 @@ Rectangle {
             button.progress = 0.2;
             verify(!button.animating);
             button.progress = 0.8;
-            wait(60);
+            tryVerify(() => button.shown > 0.2);
             const mid = button.shown;
-            verify(mid > 0.2 && mid < 0.8);
+            verify(mid < 0.8);
             button.progress = 0.4;
             verify(Math.abs(button.shown - mid) < 0.05, "continues from " + mid + ", shows " + button.shown);
             tryCompare(button, "shown", 0.4, 1000);
