@@ -4,6 +4,7 @@
 #include "dimension/dimension.h"
 #include "qml_test_support.h"
 #include "support/await.h"
+#include "support/crash_backtrace.h"
 #include "support/temp_prefix.h"
 #include "support/ui/fake_tray.h"
 #include "support/ui/library_fixture.h"
@@ -31,6 +32,7 @@ class QmlTestSetup : public QObject {
 
 public:
     QmlTestSetup() {
+        installCrashBacktrace();
         TempPrefix::installProcessDefault();
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
         QmlTestSupport::installMessageHandler();

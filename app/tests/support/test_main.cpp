@@ -2,6 +2,7 @@
 // networking and QML all have the event loop they need, with the UI thread named as in the app.
 
 #include "dimension/dimension.h"
+#include "support/crash_backtrace.h"
 #include "support/temp_prefix.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <clocale>
 
 int main(int argc, char **argv) {
+    stelo::test::installCrashBacktrace();
     // Offscreen unless the test asks for a real display (rendering tests under Xvfb).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
