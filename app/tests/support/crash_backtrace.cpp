@@ -6,7 +6,14 @@
 #include <execinfo.h>
 #include <unistd.h>
 
+// Sanitizer builds keep the sanitizer's own report.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define STELO_SANITIZER_REPORTS_CRASHES 1
+#endif
+
 namespace stelo::test {
+
+#ifndef STELO_SANITIZER_REPORTS_CRASHES
 namespace {
 
 constexpr std::array kFatalSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -29,9 +36,10 @@ void onFatalSignal(int signal) {
 }
 
 } // namespace
+#endif
 
 void installCrashBacktrace() {
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#ifndef STELO_SANITIZER_REPORTS_CRASHES
     // The first call loads the unwinder, which must not happen inside the handler.
     std::array<void *, 1> warmUp{};
     ::backtrace(warmUp.data(), static_cast<int>(warmUp.size()));
