@@ -193,11 +193,12 @@ TEST_F(PlaywatchPluginTest, SendsTheWholeStatusMapOnEveryChangeWhileListenedTo) 
     std::vector<EncodableValue> laterEvents;
     listener = stream->listen({[&](const EncodableValue &event) { laterEvents.push_back(event); }, {}, {}});
     ASSERT_EQ(call("addGame", game(int32_t{0}, "unknown_3")).kind, MethodResponse::Kind::Success);
-    ASSERT_TRUE(runUntil([&] { return !laterEvents.empty(); }));
-    const auto *entries = laterEvents[0].getIf<EncodableMap>();
-    ASSERT_NE(entries, nullptr);
-    EXPECT_EQ(entries->size(), 3u);
-    EXPECT_EQ(stateOf(laterEvents[0], "unknown_2"), 1);
+    // A tick may report before the third game is added; an event with all three follows.
+    ASSERT_TRUE(runUntil([&] {
+        const auto *entries = laterEvents.empty() ? nullptr : laterEvents.back().getIf<EncodableMap>();
+        return entries != nullptr && entries->size() == 3u;
+    }));
+    EXPECT_EQ(stateOf(laterEvents.front(), "unknown_2"), 1);
     EXPECT_EQ(events.size(), 1u);
 }
 
