@@ -161,7 +161,7 @@ TEST(FeLogFileTest, FallsBackToTheOwnDataFolderWhenTheSupportFolderCannotBeMade)
 
 TEST(TorrinLogOutputTest, NewFileOnANewDayAndAfterTheFileWasDeleted) {
     test::TempLogFolder logs;
-    TorrinLogOutput output("ui");
+    TorrinLogOutput output(true, "ui");
     const QDate day1(2025, 3, 7);
     const QDate day2(2025, 3, 8);
     const QString file1 = logs.folder() + "/2025-3-7.ui.log";
@@ -199,7 +199,7 @@ TEST(FeLogFileTest, ABurstHoldsItsLinesUntilItEndsOrAWarningComes) {
 
 TEST(TorrinLogOutputTest, HeldLinesAreWrittenAtTheLimitAtANewDayOrWhenAsked) {
     test::TempLogFolder logs;
-    TorrinLogOutput worker("scan");
+    TorrinLogOutput worker(false, "scan");
     const QDate day1(2025, 3, 7);
     const QString file1 = logs.folder() + "/2025-3-7.scan.log";
     const QString file2 = logs.folder() + "/2025-3-8.scan.log";
@@ -220,7 +220,7 @@ TEST(TorrinLogOutputTest, HeldLinesAreWrittenAtTheLimitAtANewDayOrWhenAsked) {
 
 TEST(TorrinLogOutputTest, WorkerAppendsEachLineAndSurvivesAnUncreatableFolder) {
     test::TempLogFolder logs;
-    TorrinLogOutput worker("modCopy");
+    TorrinLogOutput worker(false, "modCopy");
     worker.output({colored(244, "a"), "b"}, QDate(2025, 3, 7));
     worker.output({"c"}, QDate(2025, 3, 7));
     QFile file(logs.folder() + "/2025-3-7.modCopy.log");

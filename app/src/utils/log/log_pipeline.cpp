@@ -1,5 +1,7 @@
 #include "utils/log/log_pipeline.h"
 
+#include "utils/async/main_isolate.h"
+
 #include <QThread>
 
 #include <cstdio>
@@ -17,7 +19,7 @@ QString LogPipeline::threadName() {
 }
 
 LogPipeline::LogPipeline()
-    : m_output(threadName()) {}
+    : m_output(isMainIsolate(), threadName()) {}
 
 void LogPipeline::log(const LogEvent &event) {
     if (!TorrinLogFilter::shouldLog(event.level)) {

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <spdlog/logger.h>
+#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include <cerrno>
@@ -53,8 +54,9 @@ bool isAsciiLetter(QChar c) {
 
 } // namespace
 
-TorrinLogOutput::TorrinLogOutput(QString threadName)
-    : m_threadName(std::move(threadName)) {}
+TorrinLogOutput::TorrinLogOutput(bool keepFileOpen, QString threadName)
+    : m_keepFileOpen(keepFileOpen)
+    , m_threadName(std::move(threadName)) {}
 
 TorrinLogOutput::~TorrinLogOutput() {
     try {
@@ -104,12 +106,41 @@ void TorrinLogOutput::write(const QStringList &lines, const QDate &today) {
         m_day = today;
         m_dayFileName = fileName(today, m_threadName);
     }
-    appendLines(logFolder() + QLatin1Char('/') + m_dayFileName, lines);
+    const QString path = logFolder() + QLatin1Char('/') + m_dayFileName;
+    if (m_keepFileOpen) {
+        writeKeptOpen(path, lines);
+    } else {
+        appendLines(path, lines);
+    }
 }
 
 void TorrinLogOutput::flush() {
     writeHeld();
     console().flush();
+    if (m_file) {
+        m_file->flush();
+    }
+}
+
+void TorrinLogOutput::writeKeptOpen(const QString &path, const QStringList &lines) {
+    // A new day gives a new path; a file removed under us is created again.
+    if (!m_file || path != m_filePath || !QFileInfo::exists(path)) {
+        m_file.reset();
+        if (!makeFolderOf(path)) {
+            return;
+        }
+        auto logger = std::make_shared<spdlog::logger>(
+            "file", std::make_shared<spdlog::sinks::basic_file_sink_st>(utf8(path), false));
+        logger->set_pattern("%v");
+        logger->set_level(spdlog::level::trace);
+        m_file = std::move(logger);
+        m_filePath = path;
+    }
+    for (const QString &line : lines) {
+        m_file->log(spdlog::level::info, utf8(stripAnsi(line)));
+    }
+    // A buffered line would be lost at a crash or when the process ends.
+    m_file->flush();
 }
 
 // The lines of one call reach the file in one append-mode write, so lines of threads that share

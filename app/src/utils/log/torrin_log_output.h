@@ -7,11 +7,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+namespace spdlog {
+class logger;
+}
+
 namespace stelo {
 
 class TorrinLogOutput {
 public:
-    explicit TorrinLogOutput(QString threadName);
+    // keepFileOpen: the UI thread keeps its file open through a stream flushed after every call;
+    // workers write each call's lines to their file with one append of their own.
+    TorrinLogOutput(bool keepFileOpen, QString threadName);
     ~TorrinLogOutput();
     TorrinLogOutput(const TorrinLogOutput &) = delete;
     TorrinLogOutput &operator=(const TorrinLogOutput &) = delete;
@@ -41,15 +49,18 @@ public:
 
 private:
     void write(const QStringList &lines, const QDate &day);
+    void writeKeptOpen(const QString &path, const QStringList &lines);
     void appendLines(const QString &path, const QStringList &lines);
     bool openForAppend(const QString &path);
     void closeAppendFile();
     static bool makeFolderOf(const QString &path);
 
+    bool m_keepFileOpen;
     QString m_threadName;
     QDate m_day;
     QString m_dayFileName;
     QString m_filePath;
+    std::shared_ptr<spdlog::logger> m_file;
     int m_fd = -1;
     bool m_holding = false;
     QStringList m_held;
