@@ -3,27 +3,21 @@
 #include "utils/log/log_pipeline.h"
 #include "utils/log/stack_trace.h"
 
-#include <atomic>
-#include <ctime>
-
 namespace stelo {
 namespace {
 
 // The local time of a line. Qt looks the machine's zone up again for every conversion (a read of
-// the zone file's status each time); once a second still follows a change of zone, and the C
-// library's conversion uses the zone it last looked up.
+// the zone file's status each time, under its lock of the environment); each thread asks it once a
+// second, which still follows a change of zone, and reuses that offset within the second.
 QDateTime localNow() {
-    static std::atomic<std::time_t> zoneCheckedAt{-1};
+    thread_local qint64 offsetSecond = -1;
+    thread_local int offsetFromUtc = 0;
     const qint64 msecs = QDateTime::currentMSecsSinceEpoch();
-    const std::time_t seconds = static_cast<std::time_t>(msecs / 1000);
-    if (zoneCheckedAt.exchange(seconds) != seconds) {
-        tzset();
+    if (msecs / 1000 != offsetSecond) {
+        offsetSecond = msecs / 1000;
+        offsetFromUtc = QDateTime::fromMSecsSinceEpoch(msecs).offsetFromUtc();
     }
-    std::tm local{};
-    if (localtime_r(&seconds, &local) == nullptr) {
-        return QDateTime::fromMSecsSinceEpoch(msecs);
-    }
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, static_cast<int>(local.tm_gmtoff));
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, offsetFromUtc);
 }
 
 } // namespace
