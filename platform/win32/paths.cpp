@@ -135,15 +135,26 @@ FolderEntries::FolderEntries(std::string_view hostDir)
     for (fs::directory_iterator it(m_dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
         std::string name = it->path().filename().string();
-        m_isFolder.emplace(name, it->is_directory(typeError));
+        const Kind kind{it->is_directory(typeError), it->is_regular_file(typeError)};
+        m_kinds.emplace(name, kind);
         m_names.push_back(std::move(name));
     }
 }
 
+std::vector<std::string> FolderEntries::fileNames() const {
+    std::vector<std::string> names;
+    for (const std::string &name : m_names) {
+        if (m_kinds.at(name).isFile) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
 FolderEntries::Entry FolderEntries::child(std::string_view name) const {
     const fs::path dir(m_dir);
-    if (const auto exact = m_isFolder.find(std::string(name)); exact != m_isFolder.end()) {
-        return {(dir / exact->first).string(), exact->second};
+    if (const auto exact = m_kinds.find(std::string(name)); exact != m_kinds.end()) {
+        return {(dir / exact->first).string(), exact->second.isFolder};
     }
     const std::string *match = nullptr;
     for (const std::string &candidate : m_names) {
@@ -154,7 +165,7 @@ FolderEntries::Entry FolderEntries::child(std::string_view name) const {
     if (match == nullptr) {
         return {(dir / name).string(), false};
     }
-    return {(dir / *match).string(), m_isFolder.at(*match)};
+    return {(dir / *match).string(), m_kinds.at(*match).isFolder};
 }
 
 std::string toHostPathKeepingPrefix(std::string_view path) {

@@ -36,11 +36,18 @@ public:
     // folder's Windows path with name appended gives, without matching the folder's own
     // components again.
     Entry child(std::string_view name) const;
+    // The names of the entries that are regular files (links followed), in listing order.
+    std::vector<std::string> fileNames() const;
 
 private:
+    struct Kind {
+        bool isFolder = false;
+        bool isFile = false;
+    };
+
     std::string m_dir;
     std::vector<std::string> m_names;
-    std::unordered_map<std::string, bool> m_isFolder;
+    std::unordered_map<std::string, Kind> m_kinds;
 };
 
 // For a path the application holds, which is either a host path it made itself (its own data

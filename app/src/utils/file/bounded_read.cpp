@@ -93,8 +93,7 @@ std::optional<QByteArray> readFileBounded(const QString &path, qint64 maxBytes, 
     }
     const qint64 size = status.st_size;
     if (size > maxBytes) {
-        return failed(
-            error, QStringLiteral("file of %1 bytes is over the limit of %2 bytes").arg(size).arg(maxBytes));
+        return failed(error, overLimit(size, maxBytes));
     }
     // Read one byte past the size, so that a buffer the size of the limit is made only for a file
     // that grew meanwhile, and one byte past the limit: a file that grows while it is read is

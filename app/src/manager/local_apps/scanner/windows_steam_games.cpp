@@ -16,7 +16,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <filesystem>
 #include <stdexcept>
 
 namespace stelo {
@@ -71,15 +70,10 @@ bool isFolderName(const QString &name) {
 // The names of the regular files in folder (links followed), from one listing that reads each
 // entry's type along with its name.
 QStringList fileNames(const QString &folder) {
-    namespace fs = std::filesystem;
     QStringList names;
-    std::error_code ec;
-    for (fs::directory_iterator it(QFile::encodeName(folder).toStdString(), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::error_code typeError;
-        if (it->is_regular_file(typeError)) {
-            names.append(QFile::decodeName(QByteArray::fromStdString(it->path().filename().native())));
-        }
+    for (const std::string &name :
+         win32::FolderEntries(QFile::encodeName(folder).toStdString()).fileNames()) {
+        names.append(QFile::decodeName(QByteArray::fromStdString(name)));
     }
     std::sort(names.begin(), names.end());
     return names;
