@@ -1,6 +1,7 @@
 #include "support/await.h"
 #include "support/temp_log_folder.h"
 #include "utils/async/compute.h"
+#include "utils/async/owner_guard.h"
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
 
@@ -111,6 +112,56 @@ TEST(RunDetachedTest, AnExceptionOfATaskNobodyAwaitsIsLoggedUnderItsTag) {
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines[0].contains("[ERROR/Detached][main]:")) << lines[0].toStdString();
     EXPECT_EQ(lines[1], "Msg: lost?");
+}
+
+// The owner a detached task resumes into: a QObject, or a plain object with its life token.
+struct PlainOwner {
+    LifeToken life;
+    int resumed = 0;
+};
+
+TEST(OwnerGuardTest, ADetachedTaskWhoseOwnerWentEndsQuietlyWithoutTouchingIt) {
+    test::TempLogFolder logs;
+    auto object = std::make_unique<QObject>();
+    auto plain = std::make_unique<PlainOwner>();
+    int resumed = 0;
+    auto work = [](int ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return ms;
+    };
+    auto resumeInto = [&](OwnerGuard guard, int *counter) -> QCoro::Task<> {
+        co_await guarded(guard, _compute(work, 50, QStringLiteral("guardTest")));
+        ++*counter;
+    };
+    runDetached(resumeInto(OwnerGuard(object.get()), &resumed), QStringLiteral("Detached"));
+    runDetached(resumeInto(OwnerGuard(plain->life), &plain->resumed), QStringLiteral("Detached"));
+    object.reset();
+    plain.reset();
+    // A third task whose owner stays shows that the others had time to resume.
+    QObject kept;
+    test::await(resumeInto(OwnerGuard(&kept), &resumed));
+    QTimer wait;
+    wait.start(100);
+    test::await([&]() -> QCoro::Task<> {
+        co_await wait;
+    }());
+    EXPECT_EQ(resumed, 1);
+    for (const QString &line : logs.todayLines("main")) {
+        EXPECT_FALSE(line.contains("ERROR")) << line.toStdString();
+    }
+}
+
+TEST(OwnerGuardTest, TellsWhetherItsOwnerLives) {
+    auto object = std::make_unique<QObject>();
+    auto token = std::make_unique<LifeToken>();
+    const OwnerGuard objectGuard(object.get());
+    const OwnerGuard tokenGuard(*token);
+    EXPECT_TRUE(objectGuard && tokenGuard);
+    object.reset();
+    token.reset();
+    EXPECT_FALSE(objectGuard.alive());
+    EXPECT_FALSE(tokenGuard.alive());
+    EXPECT_THROW(tokenGuard.ensureAlive(), OwnerGone);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
 // Starting a task without awaiting it. An exception in a task that nobody awaits would
-// otherwise be lost, so it is logged at error level under the given tag.
+// otherwise be lost, so it is logged at error level under the given tag. A task whose owner went
+// away (OwnerGone, see owner_guard.h) ends quietly.
 
 #include <QCoroTask>
 #include <QString>
