@@ -7,6 +7,7 @@
 #include "support/ui/fake_tray.h"
 #include "ui/dialog/agreement_state.h"
 #include "ui/router_config/stelo_router_config.h"
+#include "ui/theme/brand_theme_manager.h"
 #include "utils/sp/sp_util.h"
 
 #include <QDir>
@@ -27,6 +28,14 @@ namespace {
 
 QMutex s_mutex;
 QStringList s_warnings;
+// The edition's product and colour theme as the tests last set them.
+QString s_product = QStringLiteral("stelo");
+QString s_theme = QStringLiteral("official");
+
+void initDimension() {
+    Dimension::getInstance().initDimensionFrom(
+        {QStringLiteral("cn"), QStringLiteral("quorra"), s_product, QStringLiteral("production"), s_theme});
+}
 
 void collect(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     if (type != QtDebugMsg && type != QtInfoMsg) {
@@ -114,8 +123,15 @@ QStringList QmlTestSupport::takeWarnings() {
 }
 
 void QmlTestSupport::setProduct(const QString &product) {
-    Dimension::getInstance().initDimensionFrom({QStringLiteral("cn"), QStringLiteral("quorra"), product,
-                                                QStringLiteral("production"), QStringLiteral("official")});
+    s_product = product;
+    initDimension();
+}
+
+void QmlTestSupport::setTheme(const QString &theme) {
+    s_theme = theme;
+    initDimension();
+    BrandThemeManager::getInstance().setCurrentTheme(
+        BrandThemeManager::themeFor(Dimension::getInstance().themeColor()));
 }
 
 void QmlTestSupport::resetAgreement() {

@@ -52,6 +52,8 @@ public:
     Q_INVOKABLE QStringList takeWarnings();
     // "stelo" (full) or "steloLite".
     Q_INVOKABLE void setProduct(const QString &product);
+    // The colour theme ("official", "brava", "koloss") of the edition and of the brand colours.
+    Q_INVOKABLE void setTheme(const QString &theme);
     Q_INVOKABLE void resetAgreement();
     Q_INVOKABLE void setStoredBool(const QString &key, bool value);
     // The stored value as a fresh store reads it back from the file.

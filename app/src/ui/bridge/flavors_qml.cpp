@@ -43,8 +43,9 @@ QString FlavorsQml::userAgreementUrl() {
 QString FlavorsQml::logoSource() {
     const Logo logo = F::getLogo(0);
     if (logo.kind == Logo::Kind::vector) {
-        return QStringLiteral("image://") + BrandSvgImageProvider::providerId() + QLatin1Char('/') +
-               logo.assetPath;
+        return QStringLiteral("image://") +
+               BrandSvgImageProvider::providerId(BrandSvgImageProvider::Colours::asStored) +
+               QLatin1Char('/') + logo.assetPath;
     }
     return QStringLiteral("qrc:/assets/") + logo.assetPath;
 }

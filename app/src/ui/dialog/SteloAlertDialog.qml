@@ -57,7 +57,7 @@ Item {
                         Accessible.name: "close"
                         onTapped: alert.cancel()
 
-                        BrandSvgAsset {
+                        SvgAsset {
                             x: Units.dp(4)
                             y: Units.dp(4)
                             width: Units.dp(32)

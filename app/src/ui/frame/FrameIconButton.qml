@@ -17,7 +17,7 @@ MouseGestureDetector {
     Accessible.role: Accessible.Button
     Accessible.name: name
 
-    BrandSvgAsset {
+    SvgAsset {
         x: (button.width - width) / 2
         y: (button.height - height) / 2
         width: Units.dp(button.iconSize)

@@ -44,7 +44,7 @@ BlurredPanel {
             Accessible.name: "close"
             onTapped: content.dialog.dismiss()
 
-            BrandSvgAsset {
+            SvgAsset {
                 x: Units.dp(8)
                 y: Units.dp(8)
                 width: Units.dp(32)

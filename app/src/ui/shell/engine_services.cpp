@@ -13,7 +13,11 @@ namespace stelo {
 void EngineServices::install(QQmlEngine *engine) {
     // The Stelo module lives in the resources, where this Qt version does not look by default.
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine->addImageProvider(BrandSvgImageProvider::providerId(), new BrandSvgImageProvider());
+    using Colours = BrandSvgImageProvider::Colours;
+    engine->addImageProvider(BrandSvgImageProvider::providerId(Colours::brand),
+                             new BrandSvgImageProvider(Colours::brand));
+    engine->addImageProvider(BrandSvgImageProvider::providerId(Colours::asStored),
+                             new BrandSvgImageProvider(Colours::asStored));
     FontRegistry::ensureRegistered();
     // Network pictures (game covers) go through a disk cache; one factory serves every engine.
     static CachedNetworkFactory networkFactory;

@@ -79,6 +79,10 @@ QString BrandSvg::_getThemedSvg(const QString &path) {
     return themed;
 }
 
+QString BrandSvg::plainSvg(const QString &path) {
+    return readAsset(path);
+}
+
 qsizetype BrandSvg::cacheSize() {
     QMutexLocker lock(&s_mutex);
     return s_cache.size();

@@ -23,11 +23,13 @@ QSize fittedSize(QSize natural, QSize requested) {
 
 } // namespace
 
-BrandSvgImageProvider::BrandSvgImageProvider()
-    : QQuickImageProvider(QQuickImageProvider::Image, QQmlImageProviderBase::ForceAsynchronousImageLoading) {}
+BrandSvgImageProvider::BrandSvgImageProvider(Colours colours)
+    : QQuickImageProvider(QQuickImageProvider::Image, QQmlImageProviderBase::ForceAsynchronousImageLoading)
+    , m_colours(colours) {}
 
 QImage BrandSvgImageProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize) {
-    QSvgRenderer renderer(BrandSvg::_getThemedSvg(id).toUtf8());
+    const QString svg = m_colours == Colours::brand ? BrandSvg::_getThemedSvg(id) : BrandSvg::plainSvg(id);
+    QSvgRenderer renderer(svg.toUtf8());
     if (!renderer.isValid()) {
         return {};
     }

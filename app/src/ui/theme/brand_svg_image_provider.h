@@ -1,7 +1,8 @@
 #pragma once
 
-// "image://brandsvg/<asset path>": the asset's picture in the brand theme, drawn at the requested
-// size (aspect kept). Always loaded off the UI thread.
+// "image://brandsvg/<asset path>": the asset's picture in the brand theme; "image://svgasset/<asset
+// path>": the asset's picture as stored. Both are drawn at the requested size (aspect kept) and
+// always loaded off the UI thread.
 
 #include <QQuickImageProvider>
 
@@ -9,11 +10,18 @@ namespace stelo {
 
 class BrandSvgImageProvider : public QQuickImageProvider {
 public:
-    static QString providerId() { return QStringLiteral("brandsvg"); }
+    enum class Colours { brand, asStored };
 
-    BrandSvgImageProvider();
+    static QString providerId(Colours colours = Colours::brand) {
+        return colours == Colours::brand ? QStringLiteral("brandsvg") : QStringLiteral("svgasset");
+    }
+
+    explicit BrandSvgImageProvider(Colours colours = Colours::brand);
 
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
+
+private:
+    Colours m_colours;
 };
 
 } // namespace stelo

@@ -28,7 +28,7 @@ Column {
         Accessible.role: Accessible.Button
         Accessible.name: section.title
 
-        BrandSvgAsset {
+        SvgAsset {
             id: triangle
             objectName: "sectionTriangle"
             anchors.left: parent.left

@@ -22,7 +22,7 @@ Row {
         width: Units.dp(5)
         height: Units.dp(5)
 
-        BrandSvgAsset {
+        SvgAsset {
             id: spur
             anchors.fill: parent
             path: "images/ic_triangle_2.svg"

@@ -16,7 +16,7 @@ Rectangle {
     radius: Units.dp(6)
     color: "#1AFFFFFF"
 
-    BrandSvgAsset {
+    SvgAsset {
         id: icon
         objectName: "searchIcon"
         anchors.left: parent.left

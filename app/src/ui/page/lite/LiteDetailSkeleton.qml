@@ -37,7 +37,7 @@ Rectangle {
             textStyle: XTheme.fontInfo("#99FFFFFF")
         }
 
-        BrandSvgAsset {
+        SvgAsset {
             width: Units.dp(919)
             height: Units.dp(200)
             path: "images/bg_skeleton_0.svg"
@@ -48,7 +48,7 @@ Rectangle {
             textStyle: XTheme.fontInfo("#99FFFFFF")
         }
 
-        BrandSvgAsset {
+        SvgAsset {
             width: Units.dp(919)
             height: Units.dp(260)
             path: "images/bg_skeleton_1.svg"

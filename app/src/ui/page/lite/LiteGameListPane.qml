@@ -48,7 +48,7 @@ Item {
             visible: pane.games.length === 0
             spacing: Units.dp(12)
 
-            BrandSvgAsset {
+            SvgAsset {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Units.dp(100)
                 height: Units.dp(100)

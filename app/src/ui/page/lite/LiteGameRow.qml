@@ -2,7 +2,7 @@ import QtQuick
 import Stelo
 
 // One game of the lite list: its name (scrolling while selected), the 3D mark and the installed
-// label; filled with the brand colour while selected.
+// label; filled with the brand colour while selected, when the mark takes the colour on primary.
 MouseGestureDetector {
     id: row
 
@@ -43,7 +43,7 @@ MouseGestureDetector {
                                         : XTheme.fontSubTitle(row.installed ? "#FFFFFFFF" : "#99FFFFFF")
             }
 
-            BrandSvgAsset {
+            TintedIcon {
                 id: mark
                 objectName: "rowMark3D"
                 anchors.verticalCenter: parent.verticalCenter
@@ -51,6 +51,7 @@ MouseGestureDetector {
                 height: Units.dp(32)
                 visible: row.mark3D
                 path: "images/ic_stelo.svg"
+                tint: row.selected ? XColors.onPrimary : "transparent"
             }
 
             Rectangle {

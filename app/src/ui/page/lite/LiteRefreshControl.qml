@@ -20,7 +20,7 @@ Item {
         visible: control.viewModel.autoLoading
     }
 
-    BrandSvgAsset {
+    SvgAsset {
         anchors.centerIn: parent
         width: Units.dp(32)
         height: Units.dp(32)

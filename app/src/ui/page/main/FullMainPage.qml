@@ -61,7 +61,8 @@ Rectangle {
                             objectName: "tabGroup"
                             height: Units.dp(68)
                             spacing: Units.dp(8)
-                            BrandSvgAsset {
+                            SvgAsset {
+                                objectName: "groupIcon"
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: Units.dp(40)
                                 height: Units.dp(40)

@@ -58,7 +58,7 @@ Rectangle {
                     width: Units.dp(48)
                     height: Units.dp(48)
 
-                    BrandSvgAsset {
+                    SvgAsset {
                         anchors.centerIn: parent
                         width: Units.dp(32)
                         height: Units.dp(32)

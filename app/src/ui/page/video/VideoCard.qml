@@ -62,7 +62,7 @@ MouseGestureDetector {
             visible: thumbnail.status !== Image.Ready
             color: "#FF1E1E1E"
 
-            BrandSvgAsset {
+            SvgAsset {
                 anchors.centerIn: parent
                 width: Units.dp(80)
                 height: Units.dp(80)

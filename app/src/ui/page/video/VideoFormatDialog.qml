@@ -62,7 +62,7 @@ Item {
                         Accessible.name: "close"
                         onTapped: dialog.dismiss()
 
-                        BrandSvgAsset {
+                        SvgAsset {
                             anchors.fill: parent
                             path: "images/ic_close.svg"
                         }

@@ -10,7 +10,7 @@ Item {
         anchors.centerIn: parent
         spacing: Units.dp(16)
 
-        BrandSvgAsset {
+        SvgAsset {
             objectName: "emptyPicture"
             anchors.horizontalCenter: parent.horizontalCenter
             width: Units.dp(100)

@@ -18,7 +18,7 @@ MouseGestureDetector {
     Accessible.name: "sort"
     onTapped: menu.opened ? menu.close() : menu.open()
 
-    BrandSvgAsset {
+    SvgAsset {
         anchors.fill: parent
         path: "images/ic_sort.svg"
     }

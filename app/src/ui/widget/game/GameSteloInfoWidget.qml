@@ -226,11 +226,13 @@ Item {
                     y: Units.dp(3)
                     spacing: Units.dp(4)
                     TintedIcon {
+                        objectName: "chipIcon"
                         visible: panel.view.chipIcon !== ""
                         anchors.verticalCenter: parent.verticalCenter
                         size: 24
                         path: panel.view.chipIcon
                         tint: panel.view.chipIconTinted ? "#FF00FFFF" : "transparent"
+                        brand: panel.view.chipIconBrand
                     }
                     StyledText {
                         objectName: "chipText"

@@ -2,8 +2,8 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import Stelo
 
-// A square picture of the assets ("images/ic_download.svg"), `size` units wide, optionally
-// painted over in one colour.
+// A square picture of the assets ("images/ic_download.svg"), `size` units wide, drawn as stored,
+// recoloured as a brand picture, or painted over in one colour.
 Item {
     id: icon
 
@@ -11,14 +11,16 @@ Item {
     property real size: 32
     // Transparent: the picture's own colours.
     property color tint: "transparent"
+    property bool brand: false
 
     implicitWidth: Units.dp(size)
     implicitHeight: Units.dp(size)
 
-    BrandSvgAsset {
+    SvgAsset {
         id: picture
         anchors.fill: parent
         path: icon.path
+        brand: icon.brand
         visible: icon.tint.a === 0
     }
     ColorOverlay {

@@ -50,6 +50,9 @@ void setModState(GameInfoView &view, SteloState state) {
     view.reinstallMod = static_cast<int>(state) >= static_cast<int>(SteloState::steloInstalled);
 }
 
+// The one chip picture that is the brand's own, recoloured to the brand theme.
+constexpr const char *kBrandCheck = "images/ic_check.svg";
+
 struct Chip {
     const char *key;
     QRgb color;
@@ -68,7 +71,7 @@ Chip chipOf(ConfigState state) {
     case ConfigState::installing:
         return {"str_configuring", GameSteloInfoPresenter::cyan, "images/ic_refresh.svg", true};
     case ConfigState::installed:
-        return {"str_auto_config_completed", kBrand, "images/ic_check.svg", false};
+        return {"str_auto_config_completed", kBrand, kBrandCheck, false};
     case ConfigState::configError:
         return {"str_auto_config_failed", GameSteloInfoPresenter::red, "images/ic_check_error.svg", false};
     case ConfigState::needUpdate:
@@ -92,6 +95,7 @@ void setChip(GameInfoView &view, const GameVO &game) {
     view.chipColor = colorOf(chip.color);
     view.chipIcon = QString::fromLatin1(chip.icon);
     view.chipIconTinted = chip.tinted;
+    view.chipIconBrand = view.chipIcon == QLatin1String(kBrandCheck);
     view.chipClickable = game.configState == ConfigState::needUpdate;
 }
 

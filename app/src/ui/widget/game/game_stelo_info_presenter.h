@@ -23,6 +23,7 @@ struct GameInfoView {
     Q_PROPERTY(QColor chipColor MEMBER chipColor CONSTANT)
     Q_PROPERTY(QString chipIcon MEMBER chipIcon CONSTANT)
     Q_PROPERTY(bool chipIconTinted MEMBER chipIconTinted CONSTANT)
+    Q_PROPERTY(bool chipIconBrand MEMBER chipIconBrand CONSTANT)
     Q_PROPERTY(bool chipClickable MEMBER chipClickable CONSTANT)
     Q_PROPERTY(bool stateTip MEMBER stateTip CONSTANT)
     Q_PROPERTY(QString tipTextKey MEMBER tipTextKey CONSTANT)
@@ -45,6 +46,7 @@ public:
     // An image path under images/, or "".
     QString chipIcon;
     bool chipIconTinted = false;
+    bool chipIconBrand = false;
     // The chip runs the configuration update.
     bool chipClickable = false;
     bool stateTip = false;

@@ -54,7 +54,7 @@ MouseGestureDetector {
             sourceComponent: GameCardInfo.grey(card.game) ? greyCover : plainCover
         }
 
-        BrandSvgAsset {
+        SvgAsset {
             objectName: "label3D"
             anchors.top: parent.top
             anchors.right: parent.right

@@ -74,7 +74,7 @@ Item {
                         }
                     }
 
-                    BrandSvgAsset {
+                    SvgAsset {
                         anchors.centerIn: sortButton
                         width: Units.dp(32)
                         height: Units.dp(32)
@@ -104,7 +104,7 @@ Item {
                         }
                     }
 
-                    BrandSvgAsset {
+                    SvgAsset {
                         anchors.centerIn: refreshButton
                         width: Units.dp(32)
                         height: Units.dp(32)

@@ -19,13 +19,13 @@ VideoControlButton {
         }
     }
 
-    BrandSvgAsset {
+    SvgAsset {
         anchors.fill: parent
         path: "images/ic_player_play.svg"
         opacity: 1 - button.progress
     }
 
-    BrandSvgAsset {
+    SvgAsset {
         anchors.fill: parent
         path: "images/ic_player_pause.svg"
         opacity: button.progress

@@ -50,7 +50,7 @@ Item {
             Repeater {
                 model: ["volume_off", "volume_down", "volume_up"]
 
-                BrandSvgAsset {
+                SvgAsset {
                     required property string modelData
                     anchors.fill: parent
                     path: "images/ic_player_" + modelData + ".svg"

@@ -25,7 +25,7 @@ MouseGestureDetector {
         radius: Units.dp(8)
         color: MouseStateColorExt.getColor(button.mouseState, "#00FFFFFF")
 
-        BrandSvgAsset {
+        SvgAsset {
             objectName: "zPicture"
             anchors.fill: parent
             anchors.margins: Units.dp(8)

@@ -14,7 +14,7 @@ Item {
     implicitWidth: iconSize + 16
     implicitHeight: iconSize + 16
 
-    BrandSvgAsset {
+    SvgAsset {
         anchors.centerIn: parent
         width: button.iconSize
         height: button.iconSize
