@@ -18,7 +18,7 @@ PACKAGES=(
   libicu-dev
   libeasyloggingpp-dev
   libmpv-dev libmediainfo-dev libffmpegthumbnailer-dev ffmpeg mpv mediainfo ffmpegthumbnailer
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   unzip sqlite3
   xvfb xauth x11-apps imagemagick
   curl

@@ -4,7 +4,9 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 namespace stelo {
 namespace {
@@ -13,6 +15,8 @@ namespace {
 constexpr qint64 kReadBufferBytes = 256 * 1024;
 // A chunk-size line is a hex number and perhaps a short extension.
 constexpr qint64 kMaxChunkSizeLine = 1024;
+// The body's first room, whatever the reply announces.
+constexpr qint64 kFirstBodyRoom = 64 * 1024;
 
 HttpException malformed(const QString &what) {
     return HttpException(HttpExceptionType::unknown, QStringLiteral("The reply is not valid HTTP: ") + what);
@@ -31,6 +35,22 @@ void startIfSet(QTimer &timer, std::chrono::milliseconds after) {
 
 bool isCleanHeaderPart(const QByteArray &part) {
     return !part.contains('\r') && !part.contains('\n') && !part.contains('\0');
+}
+
+// Why a received header or trailer line (its line end taken off) is refused, or "". A line that
+// starts with a blank continues the one before (obsolete folding): read as a header of its own,
+// or joined to the one before, it could change how the body is framed.
+QString fieldLineFault(const QByteArray &line) {
+    if (line.startsWith(' ') || line.startsWith('\t')) {
+        return QStringLiteral("a header line is folded");
+    }
+    if (line.contains('\0')) {
+        return QStringLiteral("a header line holds a NUL byte");
+    }
+    if (line.contains('\r')) {
+        return QStringLiteral("a header line holds a bare CR");
+    }
+    return {};
 }
 
 // "12", not "+12", " 12" or "0x12".
@@ -60,6 +80,12 @@ std::optional<qint64> hexadecimal(const QByteArray &text) {
 
 } // namespace
 
+void checkBodyLimit(qint64 maxBodyBytes) {
+    if (maxBodyBytes <= 0) {
+        throw std::invalid_argument("The reply size limit must be above zero");
+    }
+}
+
 QString millisText(std::chrono::milliseconds duration) {
     return QString::number(duration.count()) + QStringLiteral(" ms");
 }
@@ -69,6 +95,7 @@ BoundedHttpExchange::BoundedHttpExchange(HttpExchangeRequest request, HttpExchan
     : QObject(parent)
     , m_request(std::move(request))
     , m_limits(limits) {
+    checkBodyLimit(m_limits.maxBodyBytes);
     for (QTimer *timer : {&m_connectTimer, &m_silenceTimer, &m_deadlineTimer}) {
         timer->setSingleShot(true);
     }
@@ -121,22 +148,25 @@ void BoundedHttpExchange::start() {
             return;
         }
     }
-    const bool secure = m_request.url.scheme() == QLatin1String("https");
-    if (secure) {
+    m_secure = m_request.url.scheme() == QLatin1String("https");
+    if (m_secure) {
         m_socket = std::make_unique<QSslSocket>();
     } else {
         m_socket = std::make_unique<QTcpSocket>();
     }
     m_socket->setReadBufferSize(kReadBufferBytes);
     connect(m_socket.get(), &QTcpSocket::readyRead, this, &BoundedHttpExchange::onReadyRead);
-    connect(m_socket.get(), &QTcpSocket::disconnected, this, &BoundedHttpExchange::onDisconnected);
+    connect(m_socket.get(), &QTcpSocket::disconnected, this, &BoundedHttpExchange::onClosed);
     connect(m_socket.get(), &QTcpSocket::errorOccurred, this, &BoundedHttpExchange::onSocketError);
     connect(m_socket.get(), &QTcpSocket::bytesWritten, this,
             [this] { startIfSet(m_silenceTimer, m_limits.receiveTimeout); });
-    const quint16 port = static_cast<quint16>(m_request.url.port(secure ? 443 : 80));
-    if (secure) {
+    const quint16 port = static_cast<quint16>(m_request.url.port(m_secure ? 443 : 80));
+    if (m_secure) {
         auto *ssl = static_cast<QSslSocket *>(m_socket.get());
         connect(ssl, &QSslSocket::encrypted, this, &BoundedHttpExchange::onConnected);
+        connect(ssl, &QSslSocket::alertReceived, this, [this](QSsl::AlertLevel, QSsl::AlertType type) {
+            m_tlsClosed = m_tlsClosed || type == QSsl::AlertType::CloseNotify;
+        });
         ssl->connectToHostEncrypted(m_request.url.host(), port);
     } else {
         connect(m_socket.get(), &QTcpSocket::connected, this, &BoundedHttpExchange::onConnected);
@@ -160,6 +190,9 @@ void BoundedHttpExchange::abort() {
 
 void BoundedHttpExchange::onConnected() {
     m_connectTimer.stop();
+    if (!m_secure) {
+        m_closeProbe.watch(m_socket->socketDescriptor());
+    }
     m_stage = Stage::statusLine;
     m_socket->write(requestBytes());
 }
@@ -173,7 +206,10 @@ void BoundedHttpExchange::onReadyRead() {
     parse();
 }
 
-void BoundedHttpExchange::onDisconnected() {
+// A close is judged by what had arrived when it came. Over TLS only the TLS close is one (a
+// closed TCP connection may have been cut by anyone on the way); it may come while the server
+// keeps the TCP connection open.
+void BoundedHttpExchange::onClosed() {
     if (m_stage == Stage::finished) {
         return;
     }
@@ -182,24 +218,43 @@ void BoundedHttpExchange::onDisconnected() {
     if (m_stage == Stage::finished) {
         return;
     }
-    if (m_stage == Stage::body && m_framing == Framing::untilClose) {
+    if (m_stage == Stage::body && m_framing == Framing::untilClose && closedCleanly()) {
         end();
         return;
     }
-    fail(HttpException(HttpExceptionType::connectionError, QStringLiteral("The request failed"),
-                       QStringLiteral("The connection closed before the whole reply arrived")));
+    QString why = QStringLiteral("The connection closed before the whole reply arrived");
+    if (m_secure && !m_tlsClosed) {
+        why = QStringLiteral("The connection closed before the whole reply and the TLS close arrived");
+    } else if (!m_secure && m_closeProbe.wasReset()) {
+        why = QStringLiteral("The connection was reset before the whole reply arrived");
+    }
+    fail(HttpException(HttpExceptionType::connectionError, QStringLiteral("The request failed"), why));
+}
+
+bool BoundedHttpExchange::closedCleanly() const {
+    return m_secure ? m_tlsClosed : !m_closeProbe.wasReset();
 }
 
 void BoundedHttpExchange::onSocketError() {
-    const QAbstractSocket::SocketError error = m_socket->error();
-    // A close is judged by what had arrived when it came.
-    if (m_stage == Stage::finished || error == QAbstractSocket::RemoteHostClosedError) {
+    if (m_stage == Stage::finished) {
         return;
     }
-    const HttpExceptionType type = error == QAbstractSocket::SslHandshakeFailedError
-                                       ? HttpExceptionType::badCertificate
-                                       : HttpExceptionType::connectionError;
-    fail(HttpException(type, QStringLiteral("The request failed"), m_socket->errorString()));
+    const QAbstractSocket::SocketError error = m_socket->error();
+    if (error == QAbstractSocket::RemoteHostClosedError) {
+        onClosed();
+        return;
+    }
+    if (error != QAbstractSocket::SslHandshakeFailedError) {
+        fail(HttpException(HttpExceptionType::connectionError, QStringLiteral("The request failed"),
+                           m_socket->errorString()));
+        return;
+    }
+    // A handshake that failed on the certificate, or one with a server that does not speak TLS.
+    const bool certificate = !static_cast<QSslSocket *>(m_socket.get())->sslHandshakeErrors().isEmpty();
+    fail(HttpException(certificate ? HttpExceptionType::badCertificate : HttpExceptionType::connectionError,
+                       certificate ? QStringLiteral("The server's certificate is not trusted")
+                                   : QStringLiteral("The TLS handshake with the server failed"),
+                       m_socket->errorString()));
 }
 
 bool BoundedHttpExchange::takeLine(QByteArray &line) {
@@ -247,6 +302,13 @@ void BoundedHttpExchange::parse() {
         if (inHeaderBlock && m_headerBytes > maxHeaderBytes) {
             fail(malformed(QStringLiteral("its header block is larger than %1 bytes").arg(maxHeaderBytes)));
             return;
+        }
+        if (stage == Stage::headers || stage == Stage::trailers) {
+            const QString fault = fieldLineFault(line);
+            if (!fault.isEmpty()) {
+                fail(malformed(fault));
+                return;
+            }
         }
         switch (stage) {
         case Stage::statusLine:
@@ -303,8 +365,7 @@ void BoundedHttpExchange::takeHeaderLine(const QByteArray &line) {
     if (name == "content-type") {
         m_reply.contentType = value;
     } else if (name == "transfer-encoding") {
-        const bool chunked = value.split(',').last().trimmed().toLower() == "chunked";
-        m_framing = chunked ? Framing::chunked : Framing::untilClose;
+        takeTransferCoding(value);
     } else if (name == "content-length") {
         const std::optional<qint64> length = decimal(value);
         if (!length || (m_sawContentLength && *length != m_remaining)) {
@@ -314,6 +375,32 @@ void BoundedHttpExchange::takeHeaderLine(const QByteArray &line) {
         }
         m_sawContentLength = true;
         m_remaining = *length;
+    }
+}
+
+// Only chunked is decoded here, and only once; a body in any other coding would come out as bytes
+// the caller cannot read, so the reply fails instead.
+void BoundedHttpExchange::takeTransferCoding(const QByteArray &value) {
+    bool named = false;
+    for (const QByteArray &item : value.split(',')) {
+        const QByteArray coding = item.trimmed().toLower();
+        if (coding.isEmpty()) {
+            continue;
+        }
+        named = true;
+        if (coding != "chunked") {
+            fail(malformed(QStringLiteral("its transfer coding \"%1\" is not supported")
+                               .arg(QString::fromUtf8(coding.left(40)))));
+            return;
+        }
+        if (m_framing == Framing::chunked) {
+            fail(malformed(QStringLiteral("it is chunked twice")));
+            return;
+        }
+        m_framing = Framing::chunked;
+    }
+    if (!named) {
+        fail(malformed(QStringLiteral("its Transfer-Encoding names no coding")));
     }
 }
 
@@ -339,7 +426,7 @@ void BoundedHttpExchange::startBody() {
     if (m_framing == Framing::none) {
         m_framing = m_sawContentLength ? Framing::length : Framing::untilClose;
     }
-    if (m_framing == Framing::length && m_limits.maxBodyBytes > 0 && m_remaining > m_limits.maxBodyBytes) {
+    if (m_framing == Framing::length && m_remaining > m_limits.maxBodyBytes) {
         fail(tooLarge(m_limits.maxBodyBytes));
         return;
     }
@@ -364,25 +451,26 @@ void BoundedHttpExchange::takeChunkSize(const QByteArray &line) {
     m_stage = Stage::chunkData;
 }
 
-// The body's room is taken at once, as large as the body may become (its announced length, else
-// the limit): pages never written are never resident, and a growing body is never moved, which
-// would hold it twice. Calls that fail on oversized replies at once then hold no more than their
-// limits together. Without a limit the body grows as it comes.
-void BoundedHttpExchange::reserveBody() {
+// The body's room grows with what has arrived, never with what the reply announces: a length is
+// only a promise, and a reply that announces more than it sends must not take that memory. The
+// room doubles from a small first room but never past the limit or the announced length (needed
+// is within both), so a body at its limit is not held in a block twice its size.
+void BoundedHttpExchange::reserveBody(qint64 needed) {
+    qint64 room = std::max({needed, 2 * qint64(m_reply.body.capacity()), kFirstBodyRoom});
+    room = std::min(room, m_limits.maxBodyBytes);
     if (m_framing == Framing::length) {
-        m_reply.body.reserve(m_reply.body.size() + m_remaining);
-    } else if (m_limits.maxBodyBytes > 0) {
-        m_reply.body.reserve(m_limits.maxBodyBytes);
+        room = std::min(room, m_reply.body.size() + m_remaining);
     }
+    m_reply.body.reserve(room);
 }
 
 void BoundedHttpExchange::takeBody(qint64 count) {
-    if (m_limits.maxBodyBytes > 0 && m_reply.body.size() + count > m_limits.maxBodyBytes) {
+    if (m_reply.body.size() + count > m_limits.maxBodyBytes) {
         fail(tooLarge(m_limits.maxBodyBytes));
         return;
     }
     if (m_reply.body.capacity() < m_reply.body.size() + count) {
-        reserveBody();
+        reserveBody(m_reply.body.size() + count);
     }
     m_reply.body.append(m_buffer.constData(), count);
     m_buffer.remove(0, count);
@@ -417,6 +505,7 @@ void BoundedHttpExchange::end() {
         m_socket->disconnect(this);
         m_socket->abort();
     }
+    m_closeProbe.release();
     emit finished();
 }
 

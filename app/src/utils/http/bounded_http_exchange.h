@@ -5,9 +5,11 @@
 // ever being handed over, so no limit can act on it. Here the socket's read buffer is bounded:
 // the kernel's TCP window holds a fast sender back, and the size limit, the header cap and the
 // deadline act on every piece as it comes. No redirect is followed; the connection is closed
-// after the reply.
+// after the reply. A body without a length ends only with a clean close (over TLS, the TLS close):
+// a cut connection is an error, not a shorter body.
 
 #include "utils/http/http_exception.h"
+#include "utils/http/tcp_close_probe.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -33,14 +35,18 @@ struct HttpExchangeRequest {
 };
 
 struct HttpExchangeLimits {
-    // Zero means none, for each.
+    // Zero means none, for each time.
     std::chrono::milliseconds connectTimeout{0};
     // Longest silence of the connection.
     std::chrono::milliseconds receiveTimeout{0};
     // Longest time the whole exchange may take, however steadily the reply trickles in.
     std::chrono::milliseconds deadline{0};
+    // Above zero: a reply's body always has a limit.
     qint64 maxBodyBytes = 0;
 };
+
+// Throws std::invalid_argument for a body limit that is not above zero.
+void checkBodyLimit(qint64 maxBodyBytes);
 
 struct HttpExchangeReply {
     int statusCode = 0;
@@ -58,6 +64,7 @@ public:
     // A status line and header block (or a trailer block) larger than this is refused.
     static constexpr qint64 maxHeaderBytes = 64 * 1024;
 
+    // Throws std::invalid_argument for limits without a body limit.
     BoundedHttpExchange(HttpExchangeRequest request, HttpExchangeLimits limits, QObject *parent = nullptr);
     ~BoundedHttpExchange() override;
 
@@ -93,16 +100,19 @@ private:
     QByteArray requestBytes() const;
     void onConnected();
     void onReadyRead();
-    void onDisconnected();
+    // The peer closed the connection, or its TLS session.
+    void onClosed();
     void onSocketError();
+    bool closedCleanly() const;
     // Consumes what it can of m_buffer; stops at an incomplete piece or a failure.
     void parse();
     bool takeLine(QByteArray &line);
     void takeStatusLine(const QByteArray &line);
     void takeHeaderLine(const QByteArray &line);
+    void takeTransferCoding(const QByteArray &value);
     void startBody();
     void takeChunkSize(const QByteArray &line);
-    void reserveBody();
+    void reserveBody(qint64 needed);
     void takeBody(qint64 count);
     void fail(HttpException error);
     void end();
@@ -110,6 +120,9 @@ private:
     HttpExchangeRequest m_request;
     HttpExchangeLimits m_limits;
     std::unique_ptr<QTcpSocket> m_socket;
+    bool m_secure = false;
+    TcpCloseProbe m_closeProbe;
+    bool m_tlsClosed = false;
     QTimer m_connectTimer;
     QTimer m_silenceTimer;
     QTimer m_deadlineTimer;

@@ -116,7 +116,13 @@ QString RequestOptions::uri() const {
 HttpClient::HttpClient(HttpClientOptions options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options)) {
+    checkBodyLimit(m_options.maxReplyBytes);
     m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+void HttpClient::setOptions(HttpClientOptions options) {
+    checkBodyLimit(options.maxReplyBytes);
+    m_options = std::move(options);
 }
 
 HttpClient::~HttpClient() {

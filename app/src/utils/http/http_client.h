@@ -26,7 +26,7 @@ namespace stelo {
 
 struct HttpClientOptions {
     // A JSON reply larger than this fails: the backend's replies are a few KiB, mod lists a few
-    // hundred, and a hostile or broken server could otherwise fill the memory.
+    // hundred, and a hostile or broken server could otherwise fill the memory. Always above zero.
     static constexpr qint64 defaultMaxReplyBytes = qint64(8) << 20;
 
     QString baseUrl;
@@ -46,12 +46,13 @@ class HttpClient : public QObject {
     Q_OBJECT
 
 public:
+    // Throws std::invalid_argument for options without a reply size limit, as setOptions does.
     explicit HttpClient(HttpClientOptions options = {}, QObject *parent = nullptr);
     // Aborts the requests in flight so that their awaiters resume with a cancel error.
     ~HttpClient() override;
 
     const HttpClientOptions &options() const { return m_options; }
-    void setOptions(HttpClientOptions options) { m_options = std::move(options); }
+    void setOptions(HttpClientOptions options);
     void addInterceptor(std::unique_ptr<Interceptor> interceptor);
 
     // POSTs data as a JSON body to path under the base address and returns the reply once it

@@ -6,6 +6,7 @@
 #include "utils/http/log_interceptor.h"
 
 #include "support/await.h"
+#include "support/raw_reply_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,17 +18,10 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace stelo {
 namespace {
@@ -218,92 +212,7 @@ TEST(HttpClientLimits, RepliesStopAtTheSizeLimitAndTheDeadline) {
     }
 }
 
-// One connection served from a plain thread with blocking writes, as fast as the kernel takes
-// them and outside any event loop: the fastest sender a client can meet. The head goes out
-// first, then body pieces until the client hangs up (or, for a sized body, until it is all out).
-class FloodServer {
-public:
-    struct Reply {
-        std::string head;
-        std::string piece;
-        // Pieces to send; negative: until the client hangs up.
-        qint64 pieces;
-        std::string tail;
-        std::chrono::milliseconds pause;
-    };
-
-    explicit FloodServer(Reply reply)
-        : m_listener(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-            listen(m_listener, 1) != 0 ||
-            getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
-            ADD_FAILURE() << "cannot listen on loopback";
-            return;
-        }
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this, reply = std::move(reply)] { serve(reply); });
-    }
-    ~FloodServer() {
-        m_stop = true;
-        const int connection = m_connection.exchange(-1);
-        if (connection >= 0) {
-            shutdown(connection, SHUT_RDWR);
-        }
-        shutdown(m_listener, SHUT_RDWR);
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-        if (connection >= 0) {
-            close(connection);
-        }
-        close(m_listener);
-    }
-
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
-    qint64 sent() const { return m_sent; }
-
-private:
-    bool write(int connection, const std::string &bytes) {
-        const bool whole = ::send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
-                           static_cast<ssize_t>(bytes.size());
-        if (whole) {
-            m_sent += static_cast<qint64>(bytes.size());
-        }
-        return whole;
-    }
-
-    void serve(const Reply &reply) {
-        const int connection = accept(m_listener, nullptr, nullptr);
-        if (connection < 0) {
-            return;
-        }
-        m_connection = connection;
-        char request[4096];
-        (void)recv(connection, request, sizeof request, 0);
-        bool open = write(connection, reply.head);
-        for (qint64 i = 0; open && !m_stop && (reply.pieces < 0 || i < reply.pieces); ++i) {
-            open = write(connection, reply.piece);
-            std::this_thread::sleep_for(reply.pause);
-        }
-        if (open && !m_stop) {
-            write(connection, reply.tail);
-        }
-        if (m_connection.exchange(-1) == connection) {
-            close(connection);
-        }
-    }
-
-    int m_listener;
-    quint16 m_port = 0;
-    std::atomic<int> m_connection = -1;
-    std::atomic<qint64> m_sent = 0;
-    std::atomic_bool m_stop = false;
-    std::thread m_thread;
-};
+using test::RawReplyServer;
 
 Outcome postTo(const QString &url, std::chrono::milliseconds deadline) {
     HttpClientOptions options;
@@ -324,7 +233,7 @@ TEST(HttpClientLimits, AFloodFromABlockingSenderStopsAtTheSizeLimit) {
         "Content-Length: " + std::to_string(blocks * qint64(block.size()) + 2) + "\r\n";
     const struct {
         const char *name;
-        FloodServer::Reply reply;
+        RawReplyServer::Reply reply;
     } cases[] = {
         {"endless chunked", {json + "Transfer-Encoding: chunked\r\n\r\n1\r\n[\r\n", chunk, -1, "", 0ms}},
         {"20 MB with its length", {json + length + "\r\n[", block, blocks, "]", 0ms}},
@@ -332,7 +241,7 @@ TEST(HttpClientLimits, AFloodFromABlockingSenderStopsAtTheSizeLimit) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        FloodServer server(c.reply);
+        RawReplyServer server(c.reply);
         const Outcome outcome = postTo(server.url(), 60s);
         EXPECT_EQ(outcome.error, HttpExceptionType::unknown);
         EXPECT_TRUE(outcome.message.contains(QLatin1String("larger than 8388608 bytes")))
@@ -341,7 +250,7 @@ TEST(HttpClientLimits, AFloodFromABlockingSenderStopsAtTheSizeLimit) {
         EXPECT_LT(server.sent(), limit + 16 * 1024 * 1024);
     }
 
-    FloodServer drip({json + "Content-Length: 1000000\r\n\r\n[", " ", -1, "", 50ms});
+    RawReplyServer drip({json + "Content-Length: 1000000\r\n\r\n[", " ", -1, "", 50ms});
     const Outcome dripped = postTo(drip.url(), 1500ms);
     EXPECT_EQ(dripped.error, HttpExceptionType::receiveTimeout);
     EXPECT_TRUE(dripped.message.contains(QLatin1String("longer than 1500 ms in all")))
@@ -352,7 +261,7 @@ TEST(HttpClientLimits, MalformedRepliesFailWithAClearError) {
     const std::string json = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
     const struct {
         const char *name;
-        FloodServer::Reply reply;
+        RawReplyServer::Reply reply;
         HttpExceptionType error;
         const char *text;
     } cases[] = {
@@ -375,7 +284,7 @@ TEST(HttpClientLimits, MalformedRepliesFailWithAClearError) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        FloodServer server(c.reply);
+        RawReplyServer server(c.reply);
         const Outcome outcome = postTo(server.url(), 60s);
         EXPECT_EQ(outcome.error, c.error);
         const QString text = outcome.message + QLatin1Char(' ') + outcome.detail;
@@ -391,7 +300,7 @@ TEST(HttpClientLimits, ARequestHeaderWithALineBreakIsRefused) {
         }
     };
     const std::string json = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n";
-    FloodServer server({json + "[]", "", 0, "", 0ms});
+    RawReplyServer server({json + "[]", "", 0, "", 0ms});
     HttpClient client(HttpClientOptions{server.url()});
     client.addInterceptor(std::make_unique<Injecting>());
     const Outcome outcome = post(client, QString());
