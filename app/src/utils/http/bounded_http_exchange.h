@@ -9,7 +9,7 @@
 // a cut connection is an error, not a shorter body.
 
 #include "utils/http/http_exception.h"
-#include "utils/http/tcp_close_probe.h"
+#include "win32/tcp_close_probe.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -121,7 +121,7 @@ private:
     HttpExchangeLimits m_limits;
     std::unique_ptr<QTcpSocket> m_socket;
     bool m_secure = false;
-    TcpCloseProbe m_closeProbe;
+    win32::TcpCloseProbe m_closeProbe;
     bool m_tlsClosed = false;
     QTimer m_connectTimer;
     QTimer m_silenceTimer;

@@ -1,4 +1,4 @@
-#include "utils/http/tcp_close_probe.h"
+#include "win32/tcp_close_probe.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -6,13 +6,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace stelo {
+namespace stelo::win32 {
 
 TcpCloseProbe::~TcpCloseProbe() {
     release();
 }
 
-void TcpCloseProbe::watch(qintptr descriptor) {
+void TcpCloseProbe::watch(std::intptr_t descriptor) {
     release();
     m_descriptor = ::fcntl(static_cast<int>(descriptor), F_DUPFD_CLOEXEC, 0);
 }
@@ -37,4 +37,4 @@ void TcpCloseProbe::release() {
     }
 }
 
-} // namespace stelo
+} // namespace stelo::win32
