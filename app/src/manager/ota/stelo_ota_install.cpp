@@ -81,11 +81,13 @@ QCoro::Task<bool> SteloOta::checkFileAndRollbackOta(OtaItemPtr item) {
     }
     const OTAInfo offer = *item->otaInfo();
     const bool valid = co_await guarded(OwnerGuard(this), _checkFile(offer));
-    if (!valid && sameOffer(item->otaInfo(), offer)) {
+    // The result is about the offer the check began with, not one that came meanwhile.
+    const bool current = sameOffer(item->otaInfo(), offer);
+    if (!valid && current) {
         updateOtaInfo(item, std::nullopt);
         co_await checkOne(item);
     }
-    co_return valid &&sameOffer(item->otaInfo(), offer);
+    co_return (valid && current);
 }
 
 QCoro::Task<bool> SteloOta::installOneOTA(OtaItemPtr item) {
