@@ -120,6 +120,33 @@ TEST_F(FileDownloadServiceTest, PauseKeepsThePartAndResumeAsksOnlyForTheRest) {
     EXPECT_EQ(last.ifRange, QByteArray("\"1\""));
 }
 
+TEST_F(FileDownloadServiceTest, CancelEndsARunningOrPausedTaskAndRemovesWhatItWrote) {
+    server.serveContent(QStringLiteral("setup.exe"), patterned(600 * 1024));
+    const auto folder = [this] {
+        return QDir(dir.path()).entryList(QDir::Files);
+    };
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "running");
+        reports.statuses.clear();
+        server.script(test::slowReply);
+        ASSERT_TRUE(service->enqueue(task()));
+        ASSERT_TRUE(eventually([&] { return partSize() > 64 * 1024; }));
+        if (paused) {
+            EXPECT_TRUE(service->pause(task()));
+            ASSERT_TRUE(eventually([&] { return reports.last() == DownloadTaskStatus::paused; }));
+        }
+        EXPECT_TRUE(service->cancel(task()));
+        ASSERT_TRUE(eventually([&] { return folder().isEmpty(); })) << folder().join(' ').toStdString();
+        // A running task reports its end; a paused one had already ended.
+        if (!paused) {
+            ASSERT_TRUE(eventually([&] { return reports.has(DownloadTaskStatus::canceled); }));
+            EXPECT_EQ(folder(), QStringList());
+        }
+        EXPECT_FALSE(service->resume(task()));
+    }
+    EXPECT_FALSE(service->cancel(task(QStringLiteral("../setup.exe"))));
+}
+
 TEST_F(FileDownloadServiceTest, ARestartContinuesFromThePartialFile) {
     const QByteArray content = patterned(600 * 1024, 'k');
     server.serveContent(QStringLiteral("setup.exe"), content);

@@ -153,6 +153,22 @@ protected:
 
     bool installerRan() const { return QFile::exists(recordDir.filePath("ran")); }
 
+    // The depth module's update, downloaded and verified; the installer does not start.
+    OTAInfo seedDownloadedDepthUpdate() {
+        const OTAInfo info = offerWithFile(ModuleType::nerinDepth3d, QStringLiteral("2.4.0.0"), true);
+        seed(ModuleType::nerinDepth3d, 4, info);
+        return info;
+    }
+
+    // The texts of the toasts shown now.
+    QStringList toasts() const {
+        QStringList texts;
+        for (QQuickItem *toast : window->contentItem()->findChildren<QQuickItem *>(QStringLiteral("toast"))) {
+            texts << toast->property("text").toString();
+        }
+        return texts;
+    }
+
     test::WarningCollector qmlWarnings;
     FileDownloadService downloadService{DownloadOptions{10ms, 5s}};
     test::RangeFileServer files;
@@ -251,6 +267,43 @@ TEST_F(OtaCentreUiTest, TheApplicationsUpdateInstallsAfterTheConfirmation) {
     ASSERT_TRUE(test::eventually([&] { return item("alertConfirm") != nullptr; }));
     click(item("alertConfirm"));
     ASSERT_TRUE(test::eventually([&] { return installerRan() && exits == 1; }, 10000));
+}
+
+TEST_F(OtaCentreUiTest, ACorruptedFileIsToldAndTheRowOffersTheCheckAgain) {
+    const OTAInfo info = seedDownloadedDepthUpdate();
+    start();
+    // Damaged on disk after the start verified it.
+    writeFile(info, false);
+    openCentre();
+    ASSERT_EQ(textOf(inRow(kDepth, "otaProgressButton")), "Install Update");
+    click(inRow(kDepth, "otaProgressButton"));
+    ASSERT_TRUE(test::eventually(
+        [&] { return toasts().contains(QStringLiteral("Update file corrupted. Please download again.")); }));
+    test::saveScreenshot(window->grabWindow(), QStringLiteral("update_dialog_file_corrupted"));
+    ASSERT_TRUE(
+        test::eventually([&] { return textOf(inRow(kDepth, "otaPlainButton")) == "Check for Updates"; }));
+    EXPECT_FALSE(ota->getOtaItem(ModuleType::nerinDepth3d)->hasOffer());
+    EXPECT_FALSE(otaFileExists(info));
+}
+
+TEST_F(OtaCentreUiTest, AnInstallerThatDoesNotStartIsToldAndTheRowOffersTheInstallAgain) {
+    test::ScopedEnv env;
+    env.set("STELO_OPENER", "/bin/false");
+    seedDownloadedDepthUpdate();
+    start();
+    openCentre();
+    click(inRow(kDepth, "otaProgressButton"));
+    ASSERT_TRUE(test::eventually([&] {
+        return toasts().contains(QStringLiteral("Failed to update component. The game may be running."));
+    }));
+    test::saveScreenshot(window->grabWindow(), QStringLiteral("update_dialog_install_failed"));
+    EXPECT_FALSE(
+        mainLog()
+            .filter(QStringLiteral("_installOneOTA ModuleType.nerinDepth3d the installer did not start"))
+            .isEmpty());
+    ASSERT_TRUE(
+        test::eventually([&] { return textOf(inRow(kDepth, "otaProgressButton")) == "Install Update"; }));
+    EXPECT_TRUE(inRow(kDepth, "otaRedDot"));
 }
 
 TEST_F(OtaCentreUiTest, TheUpdateBarOffersOnlyTheApplicationsUpdate) {

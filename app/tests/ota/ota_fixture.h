@@ -60,6 +60,10 @@ public:
         calls << QStringLiteral("resume ") + task.taskId;
         return resumable;
     }
+    bool cancel(const DownloadTask &task) override {
+        calls << QStringLiteral("cancel ") + task.taskId;
+        return true;
+    }
 
     QStringList calls;
     QList<DownloadTask> tasks;

@@ -1,6 +1,7 @@
 #include "ota/ota_manager_fixture.h"
 
 #include "support/qt_printers.h"
+#include "utils/async/run_detached.h"
 
 #include <QCoroTimer>
 #include <QFile>
@@ -133,6 +134,120 @@ TEST_F(OtaInstallTest, WithoutAnOfferNothingIsInstalled) {
     EXPECT_EQ(item->status(), 0);
     EXPECT_FALSE(
         mainLog().filter(QStringLiteral("_installOneOTA ModuleType.nerinDepth3d otaInfo is null")).isEmpty());
+}
+
+// An installer that writes its own name to the record.
+QByteArray namingInstaller(const QByteArray &name, const QString &record) {
+    return "#!/bin/sh\necho " + name + " > '" + record.toUtf8() + "'\n";
+}
+
+OTAInfo offerOf(const QString &version, const QByteArray &content) {
+    return test::offer(
+        ModuleType::nerinDepth3d, version, false,
+        QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex()),
+        content.size());
+}
+
+// While the downloaded installer is checked before it runs, the backend's answer for the item
+// changes its offer: replaced by a newer offer whose file is not the offered one, or withdrawn.
+class InstallDuringAnAnswer : public OtaInstallTest {
+protected:
+    void SetUp() override {
+        OtaInstallTest::SetUp();
+        // A hundredth of every wait: the installed version is followed in steps of 100 ms.
+        installer.wait = [](std::chrono::microseconds duration) -> QCoro::Task<> {
+            co_await QCoro::sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(duration / 100));
+        };
+        // The item keeps its stored state through the start.
+        failOffers();
+        prefix.installDepth("version32.exe");
+        const QByteArray verified = namingInstaller("verified", record());
+        checked = offerOf(QStringLiteral("2.3.4.5"), verified);
+        makeExecutable(prefix.writeOtaFile(checked.fileName, verified));
+        // The newer offer's file is there, but it is not what that offer names.
+        newer = offerOf(QStringLiteral("2.5.0.0"), "another installer");
+        makeExecutable(prefix.writeOtaFile(newer.fileName, namingInstaller("unverified", record())));
+        seed(ModuleType::nerinDepth3d, 4, checked);
+        ota = started();
+        item = ota->getOtaItem(ModuleType::nerinDepth3d);
+        ASSERT_EQ(item->status(), 4);
+        CacheManager::getInstance().clear();
+    }
+
+    static void makeExecutable(const QString &path) {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The check of the item's own update, while it holds: asks the backend, and goes on once the
+    // answer is back, applied or waiting.
+    void answerDuringTheCheck() {
+        duringCheck = [this]() -> QCoro::Task<> {
+            const qsizetype asked = requestsTo(test::kOffersPath);
+            runDetached(ota->checkOta(ModuleType::nerinDepth3d), QStringLiteral("test"));
+            for (int i = 0; i < 2000 && (requestsTo(test::kOffersPath) == asked || item->querying()); ++i) {
+                co_await QCoro::sleepFor(5ms);
+            }
+        };
+    }
+
+    QString otaFile(const OTAInfo &info) const { return prefix.otaDir() + QLatin1Char('/') + info.fileName; }
+
+    // Installs while the answer arrives; the answer waits until the installed version is there.
+    void installWhileAnswered() {
+        answerDuringTheCheck();
+        EXPECT_TRUE(test::await(ota->installOneOTA(item)));
+        ASSERT_TRUE(test::eventually([&] { return !recorded().isEmpty(); }));
+        EXPECT_EQ(recorded(), QStringList{QStringLiteral("verified")});
+        EXPECT_FALSE(
+            mainLog()
+                .filter(QStringLiteral("the answer for ModuleType.nerinDepth3d waits for its install"))
+                .isEmpty());
+        EXPECT_EQ(item->status(), 5);
+        EXPECT_EQ(item->offerVersion(), QStringLiteral("2.3.4.5"));
+        // The installer put its version in place.
+        prefix.installDepth("version64.exe");
+        ASSERT_TRUE(test::eventually([&] { return item->status() != 5; }));
+        EXPECT_EQ(item->currentVersion(), QStringLiteral("2.3.4.5"));
+        EXPECT_FALSE(QFile::exists(otaFile(checked)));
+    }
+
+    OTAInfo checked;
+    OTAInfo newer;
+    std::unique_ptr<SteloOta> ota;
+    OtaItemPtr item;
+};
+
+TEST_F(InstallDuringAnAnswer, AReplacingOfferWaitsAndTheVerifiedFileRuns) {
+    replyOffers("[" + newer.toJson().toJson() + "]");
+    installWhileAnswered();
+    ASSERT_TRUE(test::eventually([&] { return item->offerVersion() == QStringLiteral("2.5.0.0"); }));
+    EXPECT_EQ(item->status(), 1);
+}
+
+TEST_F(InstallDuringAnAnswer, AWithdrawingAnswerWaitsAndTheVerifiedFileRuns) {
+    replyOffers("[]");
+    installWhileAnswered();
+    ASSERT_TRUE(test::eventually([&] {
+        return !mainLog().filter(QStringLiteral("_checkOTAInternal type stored data is null")).isEmpty();
+    }));
+    EXPECT_FALSE(item->hasOffer());
+    EXPECT_EQ(item->status(), 0);
+}
+
+TEST_F(InstallDuringAnAnswer, AnOfferChangedOtherwiseAbandonsTheInstall) {
+    duringCheck = [this]() -> QCoro::Task<> {
+        ota->updateOtaInfo(item, newer);
+        co_return;
+    };
+    EXPECT_FALSE(test::await(ota->installOneOTA(item)));
+    EXPECT_FALSE(
+        mainLog()
+            .filter(QStringLiteral("_installOneOTA ModuleType.nerinDepth3d abandoned: the offer changed"))
+            .isEmpty());
+    // The new offer stands as the answer left it, and nothing ran.
+    EXPECT_EQ(item->offerVersion(), QStringLiteral("2.5.0.0"));
+    EXPECT_EQ(item->status(), 1);
+    EXPECT_TRUE(mainLog().filter(QStringLiteral("installModule")).isEmpty());
 }
 
 TEST(InstallerFolder, OnlyALowerCaseExeIsCutToItsFolder) {

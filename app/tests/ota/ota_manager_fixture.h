@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace stelo::test {
 
@@ -115,6 +117,9 @@ protected:
         };
         services.downloads = service ? service : &downloads;
         services.installer = installer;
+        services.fileCheck = [this](OTAInfo info) {
+            return heldCheck(std::move(info));
+        };
         return std::make_unique<SteloOta>(services);
     }
 
@@ -122,6 +127,16 @@ protected:
         auto ota = makeOta();
         EXPECT_TRUE(await(ota->init()));
         return ota;
+    }
+
+    // The real check of the file; then, once, the test's step runs before the result is given.
+    QCoro::Task<bool> heldCheck(OTAInfo info) {
+        const bool valid = co_await checkOtaFileInBackground(std::move(info));
+        if (duringCheck) {
+            const auto step = std::exchange(duringCheck, nullptr);
+            co_await step();
+        }
+        co_return valid;
     }
 
     QStringList mainLog() const { return prefix.logs.todayLines(QStringLiteral("main")); }
@@ -135,6 +150,8 @@ protected:
     // the application's hooks unless a test sets others.
     DownloadService *service = nullptr;
     InstallerHooks installer = InstallerHooks::application();
+    // Runs while the next file check holds its result.
+    std::function<QCoro::Task<>()> duringCheck;
 };
 
 } // namespace stelo::test

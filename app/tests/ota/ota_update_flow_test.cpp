@@ -1,5 +1,6 @@
 #include "ota/ota_manager_fixture.h"
 
+#include "manager/business/cache/cache_manager.h"
 #include "utils/download/file_download_service.h"
 #include "utils/download/partial_download.h"
 
@@ -170,10 +171,58 @@ TEST_F(OtaUpdateFlowTest, AFileNameWithASeparatorIsNeitherCheckedNorDownloaded) 
     const OtaItemPtr item = startWith(1, info);
     ota->downloadOta(item);
     ASSERT_TRUE(test::eventually([&] { return !mainLog().filter(QStringLiteral("was refused")).isEmpty(); }));
-    EXPECT_EQ(item->status(), 2);
+    // Back where it was before the download was asked for.
+    EXPECT_EQ(item->status(), 1);
+    EXPECT_TRUE(ota->downloadTasks().isEmpty());
     EXPECT_TRUE(files.requests().isEmpty());
     EXPECT_FALSE(test::await(ota->checkOtaFile(item)));
     EXPECT_FALSE(test::await(ota->installOneOTA(item)));
+}
+
+TEST_F(OtaUpdateFlowTest, APausedDownloadReplacedThenARunningOneWithdrawnLeaveNothingBehind) {
+    const auto otaFolder = [this] {
+        return QDir(prefix.otaDir()).entryList(QDir::Files);
+    };
+    QList<QPair<QString, DownloadTaskStatus>> reports;
+    QObject::connect(downloadService.get(), &DownloadService::statusChanged,
+                     [&](const QString &taskId, DownloadTaskStatus status) {
+                         reports.append({taskId, status});
+                     });
+    const OTAInfo first = servedOffer(installerBytes(600 * 1024));
+    files.script(test::slowReply);
+    const OtaItemPtr item = startWith(1, first);
+    ota->downloadOta(item);
+    ASSERT_TRUE(test::eventually([&] { return partSize(first) > 64 * 1024; }));
+    test::await(ota->pauseDownload(item));
+    ASSERT_TRUE(test::eventually([&] { return item->status() == 3; }));
+
+    // The backend offers a newer version instead: the paused download and what it kept go.
+    const OTAInfo second = servedOffer(installerBytes(700 * 1024), QStringLiteral("2.5.0.0"));
+    replyOffers("[" + second.toJson().toJson() + "]");
+    CacheManager::getInstance().clear();
+    test::await(ota->checkOta(ModuleType::nerinDepth3d));
+    EXPECT_EQ(item->offerVersion(), QStringLiteral("2.5.0.0"));
+    EXPECT_EQ(item->status(), 1);
+    EXPECT_TRUE(ota->downloadTasks().isEmpty());
+    ASSERT_TRUE(test::eventually([&] { return otaFolder().isEmpty(); }))
+        << otaFolder().join(' ').toStdString();
+
+    // The newer one downloads, then the backend withdraws it while it runs.
+    files.script(test::slowReply);
+    ota->downloadOta(item);
+    ASSERT_TRUE(test::eventually([&] { return partSize(second) > 64 * 1024; }));
+    replyOffers("[]");
+    CacheManager::getInstance().clear();
+    test::await(ota->checkOta(ModuleType::nerinDepth3d));
+    EXPECT_FALSE(item->hasOffer());
+    EXPECT_EQ(item->status(), 0);
+    const QPair<QString, DownloadTaskStatus> cancelled{ota->taskIdOf(ModuleType::nerinDepth3d, second),
+                                                       DownloadTaskStatus::canceled};
+    ASSERT_TRUE(test::eventually([&] { return reports.contains(cancelled); }));
+    // Cancelled means ended: the transfer writes nothing more and nothing completes.
+    EXPECT_EQ(otaFolder(), QStringList());
+    EXPECT_EQ(item->status(), 0);
+    EXPECT_TRUE(ota->downloadTasks().isEmpty());
 }
 
 TEST_F(OtaUpdateFlowTest, VerificationComparesSizeAndDigestOfTheWholeFile) {

@@ -75,6 +75,11 @@ std::optional<QString> otaFilePath(const OTAInfo &info) {
     return WindowsUtils::getOwnDataDir(QStringLiteral("ota")) + QLatin1Char('/') + info.fileName;
 }
 
+bool sameOffer(const std::optional<OTAInfo> &held, const OTAInfo &offer) {
+    return held && held->fileName == offer.fileName && held->version == offer.version &&
+           held->md5 == offer.md5 && held->size == offer.size;
+}
+
 bool checkOtaFileOnWorker(const QString &offerJson) {
     try {
         const QJsonDocument document = QJsonDocument::fromJson(offerJson.toUtf8());

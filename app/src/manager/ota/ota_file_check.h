@@ -16,6 +16,9 @@ namespace stelo {
 // file name is not a plain name.
 std::optional<QString> otaFilePath(const OTAInfo &info);
 
+// The same file on offer: file name, version, MD5 and size; false when there is no offer.
+bool sameOffer(const std::optional<OTAInfo> &held, const OTAInfo &offer);
+
 // On the worker: the offer as JSON text with file_name holding the full path. A file that does
 // not match is deleted.
 bool checkOtaFileOnWorker(const QString &offerJson);

@@ -5,6 +5,7 @@
 #include "manager/business/cache/cache_manager.h"
 #include "manager/environment/environment.h"
 #include "manager/ota/ota_item_info_ext.h"
+#include "utils/async/owner_guard.h"
 #include "utils/async/run_detached.h"
 #include "utils/download/file_download_service.h"
 #include "utils/log/fe_log.h"
@@ -71,7 +72,11 @@ SteloOta::SteloOta(OtaServices services)
 }
 
 QString SteloOta::taskIdOf(const OtaItem &item) {
-    return item.otaInfo() ? toText(item.type()) + QLatin1Char('_') + item.otaInfo()->version : QString();
+    return item.otaInfo() ? taskIdOf(item.type(), *item.otaInfo()) : QString();
+}
+
+QString SteloOta::taskIdOf(ModuleType type, const OTAInfo &offer) {
+    return toText(type) + QLatin1Char('_') + offer.version;
 }
 
 void SteloOta::reloadItems() {
@@ -187,19 +192,18 @@ QCoro::Task<> SteloOta::restoreItem(OtaItemPtr item) {
     log.d(kTag,
           QStringLiteral("otaVersionCode = %1, currentVersionCode = %2").arg(offerCode).arg(installedCode));
     if (!offer || offerCode == installedCode) {
-        co_await deleteOldFile(item);
+        if (offer) {
+            discardDownload(item->type(), *offer);
+        }
         item->refreshItem();
     } else if (item->status() == OtaStatus::downloading) {
         item->updateStatus(OtaStatus::paused);
     } else if (item->status() == OtaStatus::downloaded || item->status() == OtaStatus::installing) {
         item->updateStatus(OtaStatus::downloaded);
-        QPointer<SteloOta> self(this);
-        const bool valid = co_await _checkFile(*item->otaInfo());
-        if (!self) {
-            co_return;
-        }
-        if (!valid) {
-            co_await deleteOldFile(item);
+        const OTAInfo held = *offer;
+        const bool valid = co_await guarded(OwnerGuard(this), _checkFile(held));
+        if (!valid && sameOffer(item->otaInfo(), held)) {
+            discardDownload(item->type(), held);
             item->refreshItem();
         }
     }
@@ -285,6 +289,8 @@ QCoro::Task<> SteloOta::_checkOTAInternal(OtaItemPtr item) {
         log.w(kTag, QStringLiteral("_checkOTAInternal type %1 fail").arg(item->name()));
         co_return;
     }
+    // The answer must not change the offer whose file is being checked or run.
+    co_await untilInstallEnded(item);
     if (!result.data() || result.data()->isEmpty()) {
         log.w(kTag, QStringLiteral("_checkOTAInternal type %1 data is null").arg(item->name()));
         updateOtaInfo(item, std::nullopt);
@@ -314,11 +320,17 @@ QCoro::Task<> SteloOta::_checkOTAInternal(OtaItemPtr item) {
 }
 
 void SteloOta::updateOtaInfo(OtaItemPtr item, std::optional<OTAInfo> otaInfo) {
-    const std::optional<OTAInfo> &stored = item->otaInfo();
+    // A copy: applying the answer frees the item's own.
+    const std::optional<OTAInfo> stored = item->otaInfo();
     log.d(kTag, QStringLiteral("updateOtaInfo %1, exist otaInfo %2")
                     .arg(versionOrNull(otaInfo), versionOrNull(stored)));
+    const auto discardStored = [&] {
+        if (stored) {
+            discardDownload(item->type(), *stored);
+        }
+    };
     if (!otaInfo) {
-        runDetached(deleteOldFile(item), kTag);
+        discardStored();
         item->updateOtaInfo(OtaStatus::none, std::nullopt);
         return;
     }
@@ -332,14 +344,14 @@ void SteloOta::updateOtaInfo(OtaItemPtr item, std::optional<OTAInfo> otaInfo) {
                     .arg(installedCode));
     if (installedCode >= offerCode) {
         log.d(kTag, QStringLiteral("installed new version %1").arg(installedCode));
-        runDetached(deleteOldFile(item), kTag);
+        discardStored();
         item->updateOtaInfo(OtaStatus::none, std::move(otaInfo));
         return;
     }
     if (!stored || stored->version != otaInfo->version) {
         log.d(kTag, QStringLiteral("newOtaInfo.version %1, item.otaInfo?.version %2")
                         .arg(otaInfo->version, versionOrNull(stored)));
-        runDetached(deleteOldFile(item), kTag);
+        discardStored();
         item->updateOtaInfo(OtaStatus::available, std::move(otaInfo));
     } else if (item->status() == OtaStatus::none) {
         item->updateOtaInfo(OtaStatus::available, std::move(otaInfo));

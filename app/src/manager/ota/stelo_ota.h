@@ -6,18 +6,22 @@
 
 #include "manager/base/base_async_mgr.h"
 #include "manager/business/beans/query_support_ota_module.h"
+#include "manager/ota/ota_file_check.h"
 #include "manager/ota/ota_item.h"
 #include "utils/download/download_service.h"
 #include "utils/struct/module_type.h"
 #include "utils/windows/windows_api.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPromise>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace stelo {
@@ -37,6 +41,9 @@ struct OtaServices {
     DownloadService *downloads = nullptr;
     // The waits of installing and of the install poll, and the end of the application.
     InstallerHooks installer;
+    // The check of a downloaded file against its offer; tests hold it to change the offer
+    // meanwhile.
+    std::function<QCoro::Task<bool>(OTAInfo)> fileCheck = checkOtaFileInBackground;
 
     static OtaServices application();
 };
@@ -74,7 +81,9 @@ public:
     // The check before the install dialog: a damaged file drops the offer and asks the backend
     // again.
     QCoro::Task<bool> checkFileAndRollbackOta(OtaItemPtr item);
-    // Verifies and runs the item's installer; false when it did not start.
+    // Verifies the item's offer as it is now and runs exactly that file; false when it did not
+    // start. Answers for the item wait until the install has ended; an install whose offer
+    // changed in another way meanwhile is abandoned.
     QCoro::Task<bool> installOneOTA(OtaItemPtr item);
     // Deletes the file of the item's current offer; the path is taken at the call.
     QCoro::Task<> deleteOldFile(OtaItemPtr item);
@@ -84,6 +93,7 @@ public:
 
     // "ModuleType.<value>_<version>"; "" without an offer.
     static QString taskIdOf(const OtaItem &item);
+    static QString taskIdOf(ModuleType type, const OTAInfo &offer);
 
 signals:
     void otaTypeChanged();
@@ -92,6 +102,9 @@ protected:
     QCoro::Task<> initInternal() override;
 
 private:
+    class InstallWindow;
+    enum class OfferCheck { valid, invalid, offerChanged };
+
     SteloOta();
 
     void reloadItems();
@@ -103,6 +116,16 @@ private:
     QCoro::Task<> downloadWhenReady(OtaItemPtr item);
     QCoro::Task<> _downloadOTA(OtaItemPtr item);
     QCoro::Task<bool> _checkFile(OTAInfo info);
+    // Checks the file of the offer the item held when the check began; a failed check of an
+    // offer the item still holds sets status 0.
+    QCoro::Task<OfferCheck> checkOffer(OtaItemPtr item, OTAInfo offer);
+    // Completes once no install of the item runs.
+    QCoro::Task<> untilInstallEnded(OtaItemPtr item);
+    // An offer the item no longer holds: its download is cancelled, its kept part and its file
+    // removed.
+    void discardDownload(ModuleType type, const OTAInfo &offer);
+    static void removeOfferFile(ModuleType type, const OTAInfo &offer);
+    DownloadTask downloadTaskOf(ModuleType type, const OTAInfo &offer) const;
     void _initDownloadUpdates();
     void onTaskStatus(const QString &taskId, DownloadTaskStatus status);
     void onTaskProgress(const QString &taskId, double progress);
@@ -117,6 +140,13 @@ private:
     std::optional<QFuture<void>> m_loadCompleter;
     // The newest install poll of each module.
     QMap<ModuleType, quint64> m_installPolls;
+    struct RunningInstall {
+        std::shared_ptr<QPromise<void>> end;
+        // Answers wait only while the item is installing.
+        bool whileInstalling = false;
+    };
+    // The items whose install runs.
+    QHash<const OtaItem *, RunningInstall> m_installs;
 };
 
 } // namespace stelo

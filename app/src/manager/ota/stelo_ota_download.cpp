@@ -1,14 +1,12 @@
 #include "manager/ota/ota_file_check.h"
 #include "manager/ota/stelo_ota.h"
 
+#include "utils/async/owner_guard.h"
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_utils.h"
 
 #include <QFile>
-#include <QPointer>
-
-#include <stdexcept>
 
 namespace stelo {
 namespace {
@@ -23,48 +21,53 @@ void SteloOta::downloadOta(OtaItemPtr item) {
 }
 
 QCoro::Task<> SteloOta::downloadWhenReady(OtaItemPtr item) {
-    QPointer<SteloOta> self(this);
-    co_await m_services.business->waitForDataReady();
-    if (self) {
-        co_await _downloadOTA(std::move(item));
-    }
+    co_await guarded(OwnerGuard(this), m_services.business->waitForDataReady());
+    co_await _downloadOTA(std::move(item));
 }
 
-QCoro::Task<> SteloOta::_downloadOTA(OtaItemPtr item) {
-    if (!item->otaInfo()) {
-        log.w(kTag, QStringLiteral("_downloadOTA %1 otaInfo is null").arg(toText(item->type())));
-        co_return;
-    }
-    log.d(kTag, QStringLiteral("_downloadOTA %1 ").arg(toText(item->type())));
-    const OTAInfo offer = *item->otaInfo();
-    QPointer<SteloOta> self(this);
-    const bool present = co_await _checkFile(offer);
-    if (!self) {
-        co_return;
-    }
-    if (present) {
-        log.d(kTag,
-              QStringLiteral("_downloadOTA %1 file already exists, skip download").arg(toText(item->type())));
-        item->updateStatus(OtaStatus::downloaded);
-        co_return;
-    }
-    item->updateStatus(OtaStatus::downloading);
-    WindowsUtils::createDirectoryIfNotExists(kOtaFolder);
+DownloadTask SteloOta::downloadTaskOf(ModuleType type, const OTAInfo &offer) const {
     DownloadTask task;
-    task.taskId = taskIdOf(*item);
+    task.taskId = taskIdOf(type, offer);
     task.url = offer.url;
     task.filename = offer.fileName;
     task.directory = WindowsUtils::getOwnDataDir(kOtaFolder);
+    return task;
+}
+
+QCoro::Task<> SteloOta::_downloadOTA(OtaItemPtr item) {
+    const ModuleType type = item->type();
+    if (!item->otaInfo()) {
+        log.w(kTag, QStringLiteral("_downloadOTA %1 otaInfo is null").arg(toText(type)));
+        co_return;
+    }
+    log.d(kTag, QStringLiteral("_downloadOTA %1 ").arg(toText(type)));
+    // Every step below works on this offer, whatever answers arrive meanwhile.
+    const OTAInfo offer = *item->otaInfo();
+    const bool present = co_await guarded(OwnerGuard(this), _checkFile(offer));
+    if (!sameOffer(item->otaInfo(), offer)) {
+        log.w(kTag, QStringLiteral("_downloadOTA %1 the offer changed during the file check, skip")
+                        .arg(toText(type)));
+        co_return;
+    }
+    if (present) {
+        log.d(kTag, QStringLiteral("_downloadOTA %1 file already exists, skip download").arg(toText(type)));
+        item->updateStatus(OtaStatus::downloaded);
+        co_return;
+    }
+    const int before = item->status();
+    item->updateStatus(OtaStatus::downloading);
+    WindowsUtils::createDirectoryIfNotExists(kOtaFolder);
+    const DownloadTask task = downloadTaskOf(type, offer);
     m_downloadTasks.insert(task.taskId, task);
     if (m_services.downloads->resume(task)) {
         co_return;
     }
-    log.w(kTag,
-          QStringLiteral("_downloadOTA %1 resume failed, fallback to enqueue").arg(toText(item->type())));
+    log.w(kTag, QStringLiteral("_downloadOTA %1 resume failed, fallback to enqueue").arg(toText(type)));
     if (!m_services.downloads->enqueue(task)) {
-        throw std::runtime_error(QStringLiteral("the download of %1 was refused: %2")
-                                     .arg(task.taskId, task.filename)
-                                     .toStdString());
+        m_downloadTasks.remove(task.taskId);
+        log.e(kTag,
+              QStringLiteral("_downloadOTA %1 the download was refused: %2").arg(task.taskId, task.filename));
+        item->updateStatus(before);
     }
 }
 
@@ -78,33 +81,63 @@ QCoro::Task<> SteloOta::pauseDownload(OtaItemPtr item) {
 }
 
 QCoro::Task<bool> SteloOta::_checkFile(OTAInfo info) {
-    return checkOtaFileInBackground(std::move(info));
+    return m_services.fileCheck(std::move(info));
 }
 
-QCoro::Task<bool> SteloOta::checkOtaFile(OtaItemPtr item) {
-    // A downloaded status without an offer is a damaged stored state: there is no file to trust.
-    const bool valid = item->otaInfo() && co_await _checkFile(*item->otaInfo());
+QCoro::Task<SteloOta::OfferCheck> SteloOta::checkOffer(OtaItemPtr item, OTAInfo offer) {
+    const bool valid = co_await guarded(OwnerGuard(this), _checkFile(offer));
+    if (!sameOffer(item->otaInfo(), offer)) {
+        log.w(kTag,
+              QStringLiteral("checkOtaFile %1 the offer changed during the check").arg(toText(item->type())));
+        co_return OfferCheck::offerChanged;
+    }
     log.w(kTag, QStringLiteral("checkOtaFile %1 checkFile %2")
                     .arg(toText(item->type()), valid ? QStringLiteral("true") : QStringLiteral("false")));
     if (!valid) {
         item->updateStatus(OtaStatus::none);
     }
-    co_return valid;
+    co_return valid ? OfferCheck::valid : OfferCheck::invalid;
+}
+
+QCoro::Task<bool> SteloOta::checkOtaFile(OtaItemPtr item) {
+    if (!item->otaInfo()) {
+        // A downloaded status without an offer is a damaged stored state: there is no file to trust.
+        log.w(kTag, QStringLiteral("checkOtaFile %1 checkFile false").arg(toText(item->type())));
+        item->updateStatus(OtaStatus::none);
+        co_return false;
+    }
+    co_return co_await checkOffer(item, *item->otaInfo()) == OfferCheck::valid;
 }
 
 QCoro::Task<> SteloOta::deleteOldFile(OtaItemPtr item) {
-    log.d(kTag, QStringLiteral("deleteOldFile ") + moduleTypeName(item->type()));
-    if (!item->otaInfo()) {
-        co_return;
+    if (item->otaInfo()) {
+        removeOfferFile(item->type(), *item->otaInfo());
+    } else {
+        log.d(kTag, QStringLiteral("deleteOldFile ") + moduleTypeName(item->type()));
     }
-    const auto path = otaFilePath(*item->otaInfo());
+    co_return;
+}
+
+void SteloOta::removeOfferFile(ModuleType type, const OTAInfo &offer) {
+    log.d(kTag, QStringLiteral("deleteOldFile ") + moduleTypeName(type));
+    const auto path = otaFilePath(offer);
     if (!path || !QFile::exists(*path)) {
-        co_return;
+        return;
     }
     QFile file(*path);
     if (!file.remove()) {
         log.w(kTag, QStringLiteral("deleteOldFile error, ") + file.errorString());
     }
+}
+
+void SteloOta::discardDownload(ModuleType type, const OTAInfo &offer) {
+    const DownloadTask task = downloadTaskOf(type, offer);
+    // Reports of the cancelled task belong to no offer any more.
+    m_downloadTasks.remove(task.taskId);
+    if (otaFilePath(offer)) {
+        m_services.downloads->cancel(task);
+    }
+    removeOfferFile(type, offer);
 }
 
 void SteloOta::_initDownloadUpdates() {

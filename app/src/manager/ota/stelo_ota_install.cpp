@@ -2,13 +2,16 @@
 #include "manager/ota/ota_item_info_ext.h"
 #include "manager/ota/stelo_ota.h"
 
+#include "utils/async/owner_guard.h"
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
 #include "utils/struct/version_code.h"
 
-#include <QPointer>
+#include <QCoroFuture>
+#include <QPromise>
 
 #include <chrono>
+#include <memory>
 
 namespace stelo {
 namespace {
@@ -25,40 +28,104 @@ bool isApplication(ModuleType type) {
 
 } // namespace
 
+// The time an item's install runs: from the check of its file to the start of its installer,
+// and then, for a module whose installed version is followed, while the follow-up runs and the
+// item is installing. Answers for the item wait for its end, so that nothing changes or deletes
+// the file being checked or run.
+class SteloOta::InstallWindow {
+public:
+    InstallWindow(SteloOta *manager, const OtaItem *item, bool whileInstalling)
+        : m_manager(manager)
+        , m_guard(manager)
+        , m_item(item) {
+        m_end->start();
+        m_manager->m_installs.insert(m_item, {m_end, whileInstalling});
+    }
+    InstallWindow(const InstallWindow &) = delete;
+    InstallWindow &operator=(const InstallWindow &) = delete;
+
+    ~InstallWindow() {
+        if (m_guard.alive() && m_manager->m_installs.value(m_item).end == m_end) {
+            m_manager->m_installs.remove(m_item);
+        }
+        m_end->finish();
+    }
+
+private:
+    SteloOta *m_manager;
+    OwnerGuard m_guard;
+    const OtaItem *m_item;
+    std::shared_ptr<QPromise<void>> m_end = std::make_shared<QPromise<void>>();
+};
+
+QCoro::Task<> SteloOta::untilInstallEnded(OtaItemPtr item) {
+    for (;;) {
+        const auto install = m_installs.constFind(item.get());
+        if (install == m_installs.cend() ||
+            (install->whileInstalling && item->status() != OtaStatus::installing)) {
+            co_return;
+        }
+        log.d(kTag, QStringLiteral("the answer for %1 waits for its install").arg(toText(item->type())));
+        co_await guarded(OwnerGuard(this), [](QFuture<void> end) -> QCoro::Task<> {
+            co_await end;
+        }(install->end->future()));
+    }
+}
+
 QCoro::Task<bool> SteloOta::checkFileAndRollbackOta(OtaItemPtr item) {
     item->updateStatus(OtaStatus::installing);
-    QPointer<SteloOta> self(this);
-    const bool valid = item->otaInfo() && co_await _checkFile(*item->otaInfo());
-    if (!valid && self) {
+    if (!item->otaInfo()) {
+        updateOtaInfo(item, std::nullopt);
+        co_await checkOne(item);
+        co_return false;
+    }
+    const OTAInfo offer = *item->otaInfo();
+    const bool valid = co_await guarded(OwnerGuard(this), _checkFile(offer));
+    // The result is about the offer the check began with, not one that came meanwhile.
+    const bool current = sameOffer(item->otaInfo(), offer);
+    if (!valid && current) {
         updateOtaInfo(item, std::nullopt);
         co_await checkOne(item);
     }
-    co_return valid;
+    co_return (valid && current);
 }
 
 QCoro::Task<bool> SteloOta::installOneOTA(OtaItemPtr item) {
-    log.d(kTag, QStringLiteral("installOneOTA ") + moduleTypeName(item->type()));
+    const ModuleType type = item->type();
+    log.d(kTag, QStringLiteral("installOneOTA ") + moduleTypeName(type));
     item->updateStatus(OtaStatus::installing);
     if (!item->otaInfo()) {
-        log.w(kTag, QStringLiteral("_installOneOTA %1 otaInfo is null").arg(toText(item->type())));
+        log.w(kTag, QStringLiteral("_installOneOTA %1 otaInfo is null").arg(toText(type)));
         item->updateStatus(OtaStatus::none);
         co_return false;
     }
-    QPointer<SteloOta> self(this);
-    if (!co_await checkOtaFile(item) || !self) {
+    // What is checked is what runs: this copy, never the item's offer read again.
+    const OTAInfo offer = *item->otaInfo();
+    const InstallWindow window(this, item.get(), false);
+    const OfferCheck check = co_await checkOffer(item, offer);
+    if (check != OfferCheck::valid) {
+        if (check == OfferCheck::offerChanged) {
+            log.w(kTag, QStringLiteral("_installOneOTA %1 abandoned: the offer changed during the check")
+                            .arg(toText(type)));
+        }
         co_return false;
     }
-    log.d(kTag, QStringLiteral("_installOneOTA %1 ").arg(toText(item->type())));
-    runDetached(scheduleCheckInstallStatus(item), kTag);
-    // The stored offer keeps its download address; the installer gets the file's path.
-    OTAInfo installer = *item->otaInfo();
-    installer.url = otaFilePath(installer).value_or(QString());
+    log.d(kTag, QStringLiteral("_installOneOTA %1 ").arg(toText(type)));
+    OTAInfo installer = offer;
+    installer.url = otaFilePath(offer).value_or(QString());
     const InstallerHooks hooks = m_services.installer;
-    co_await hooks.wait(kBeforeInstall);
-    const bool started = co_await WindowsAPI::installModule(installer, hooks);
+    co_await guarded(OwnerGuard(this), hooks.wait(kBeforeInstall));
+    if (!sameOffer(item->otaInfo(), offer)) {
+        log.w(kTag, QStringLiteral("_installOneOTA %1 abandoned: the offer changed before the installer ran")
+                        .arg(toText(type)));
+        co_return false;
+    }
+    runDetached(scheduleCheckInstallStatus(item), kTag);
+    const bool started = co_await guarded(OwnerGuard(this), WindowsAPI::installModule(installer, hooks));
     if (!started) {
-        log.w(kTag,
-              QStringLiteral("_installOneOTA %1 the installer did not start").arg(toText(item->type())));
+        log.w(kTag, QStringLiteral("_installOneOTA %1 the installer did not start").arg(toText(type)));
+        // Nothing to follow: the install poll ends.
+        ++m_installPolls[type];
         item->updateStatus(OtaStatus::downloaded);
     }
     co_return started;
@@ -70,11 +137,11 @@ QCoro::Task<> SteloOta::scheduleCheckInstallStatus(OtaItemPtr item) {
         co_return;
     }
     const quint64 poll = ++m_installPolls[type];
-    QPointer<SteloOta> self(this);
+    const InstallWindow window(this, item.get(), true);
     int attempts = 0;
     while (attempts < kPollAttempts) {
-        co_await m_services.installer.wait(kPollInterval);
-        if (!self || m_installPolls.value(type) != poll) {
+        co_await guarded(OwnerGuard(this), m_services.installer.wait(kPollInterval));
+        if (m_installPolls.value(type) != poll) {
             co_return;
         }
         if (item->status() != OtaStatus::installing) {

@@ -56,6 +56,7 @@ Item {
         id: flow
         onConfirmNeeded: confirmation.ask(cell.item)
         onCorrupted: ToastHelper.simpleShow(cell, S.str_update_file_corrupted, XFonts.t20())
+        onInstallFailed: ToastHelper.simpleShow(cell, S.str_component_update_failed, XFonts.t20())
     }
 
     OtaInstallConfirm {

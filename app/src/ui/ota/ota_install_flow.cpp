@@ -12,10 +12,6 @@ namespace {
 
 const QString kTag = QStringLiteral("OtaBar");
 
-void installNow(const OtaItemPtr &item) {
-    runDetached(OtaCenter::instance().manager().installOneOTA(item), kTag);
-}
-
 } // namespace
 
 OtaInstallFlow::OtaInstallFlow(QObject *parent)
@@ -42,12 +38,20 @@ QCoro::Task<> OtaInstallFlow::run(QPointer<OtaInstallFlow> self, OtaItemPtr item
         emit self->confirmNeeded(item.get());
         co_return;
     }
-    installNow(item);
+    co_await install(self, item);
+}
+
+// The view may go while the install runs: then the failure is only logged by the manager.
+QCoro::Task<> OtaInstallFlow::install(QPointer<OtaInstallFlow> self, OtaItemPtr item) {
+    const bool started = co_await OtaCenter::instance().manager().installOneOTA(item);
+    if (!started && self) {
+        emit self->installFailed();
+    }
 }
 
 void OtaInstallFlow::confirm(OtaItem *item) {
     if (OtaItemPtr held = OtaCenter::instance().shared(item)) {
-        installNow(held);
+        runDetached(install(QPointer<OtaInstallFlow>(this), held), kTag);
     }
 }
 

@@ -3,8 +3,8 @@
 // The install of a downloaded update as a row or the bar starts it: the file is checked first
 // (the manager marks the item installing meanwhile); a good file of the application's own update
 // asks the view for the user's confirmation while the view is still shown, every other good file
-// installs at once. A view creates one flow and is its parent, so a flow whose view is gone
-// reports nothing and installs without asking.
+// installs at once. An install that does not start is reported. A view creates one flow and is
+// its parent, so a flow whose view is gone reports nothing and installs without asking.
 
 #include "manager/ota/ota_item.h"
 
@@ -32,9 +32,11 @@ public:
 signals:
     void confirmNeeded(stelo::OtaItem *item);
     void corrupted();
+    void installFailed();
 
 private:
     static QCoro::Task<> run(QPointer<OtaInstallFlow> self, OtaItemPtr item, bool confirmWanted);
+    static QCoro::Task<> install(QPointer<OtaInstallFlow> self, OtaItemPtr item);
 };
 
 } // namespace stelo

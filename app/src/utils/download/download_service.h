@@ -55,6 +55,10 @@ public:
     // Continues a paused or interrupted task from what it kept, also one of an earlier run of
     // the application; false when nothing was kept.
     virtual bool resume(const DownloadTask &task) = 0;
+    // Ends the task wherever it stands, also one of an earlier run, and removes what it wrote:
+    // the kept part and the finished file. A running task reports canceled. False when the file
+    // name is not a plain name.
+    virtual bool cancel(const DownloadTask &task) = 0;
 
 signals:
     void statusChanged(const QString &taskId, DownloadTaskStatus status);

@@ -1,5 +1,9 @@
 #include "utils/download/download_worker.h"
 
+#include "utils/download/partial_download.h"
+
+#include <QFile>
+
 namespace stelo {
 
 DownloadWorker::DownloadWorker(DownloadOptions options)
@@ -36,6 +40,19 @@ void DownloadWorker::start(const DownloadTask &task, bool resume) {
 void DownloadWorker::pause(const QString &taskId) {
     if (DownloadJob *job = m_jobs.value(taskId)) {
         job->pause();
+    }
+}
+
+void DownloadWorker::cancel(const DownloadTask &task) {
+    DownloadJob *running = m_jobs.take(task.taskId);
+    if (running) {
+        running->abandon();
+        running->deleteLater();
+    }
+    PartialDownload::remove(task.directory, task.filename);
+    QFile::remove(task.directory + QLatin1Char('/') + task.filename);
+    if (running) {
+        emit statusChanged(task.taskId, DownloadTaskStatus::canceled);
     }
 }
 

@@ -18,9 +18,10 @@ public:
     // Jobs still running end without a status: the application is going.
     ~DownloadWorker() override;
 
-    // Both run on the download thread.
+    // All run on the download thread.
     void start(const DownloadTask &task, bool resume);
     void pause(const QString &taskId);
+    void cancel(const DownloadTask &task);
 
 signals:
     void statusChanged(const QString &taskId, DownloadTaskStatus status);

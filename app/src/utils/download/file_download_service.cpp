@@ -69,6 +69,15 @@ bool FileDownloadService::pause(const DownloadTask &task) {
     return true;
 }
 
+bool FileDownloadService::cancel(const DownloadTask &task) {
+    if (!isPlainFileName(task.filename)) {
+        return false;
+    }
+    m_active.remove(task.taskId);
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, task] { worker->cancel(task); });
+    return true;
+}
+
 void FileDownloadService::start(const DownloadTask &task, bool resume) {
     m_active.insert(task.taskId);
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, task, resume] { worker->start(task, resume); });

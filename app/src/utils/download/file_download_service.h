@@ -27,6 +27,7 @@ public:
     bool enqueue(const DownloadTask &task) override;
     bool pause(const DownloadTask &task) override;
     bool resume(const DownloadTask &task) override;
+    bool cancel(const DownloadTask &task) override;
 
 private:
     void start(const DownloadTask &task, bool resume);
