@@ -352,6 +352,8 @@ QCoro::Task<InstalledGameList> Windows3DModRepo::deleteMods(SteloGameDaoList row
     for (const SteloGameDaoPtr &row : rows) {
         gameIds.append(row->gameId);
     }
+    // A named local, not a temporary of the awaiting expression: GCC 12 destroys such a temporary
+    // twice once the coroutine resumes, which releases the rows it holds twice.
     const std::function<QCoro::Task<InstalledGameList>()> operation = [this, rows] {
         return _deleteModsNow(rows);
     };
