@@ -6,6 +6,7 @@
 #include "support/temp_log_folder.h"
 #include "utils/windows/windows_utils.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -97,7 +98,7 @@ TEST_F(GameConfigFilesTest, StoredCopyNeedsPlainNames) {
     each.first.platformGameId = QStringLiteral("../../..");
     each.first.configUrl = m_server.url(QStringLiteral("Engine.ini"));
     m_server.serve(QStringLiteral("Engine.ini"), "x");
-    EXPECT_FALSE(test::await(downloadConfig(&m_network, each.first, 60s)));
+    EXPECT_FALSE(test::await(downloadConfig(&m_network, each.first, QString(), 60s)));
     EXPECT_EQ(m_server.requests(QStringLiteral("Engine.ini")), 0);
 }
 
@@ -134,21 +135,96 @@ TEST_F(GameConfigFilesTest, CodesThreeTwoZeroAndFour) {
 
 TEST_F(GameConfigFilesTest, DownloadThroughTmp) {
     GamePair each = pair(4, QStringLiteral("Saved/Engine.ini"));
-    EXPECT_TRUE(test::await(downloadConfig(&m_network, each.first, 60s)))
+    EXPECT_TRUE(test::await(downloadConfig(&m_network, each.first, QString(), 60s)))
         << "no address: nothing to download";
 
     m_server.serve(QStringLiteral("Engine.ini"), "downloaded settings");
     each.first.configUrl = m_server.url(QStringLiteral("Engine.ini"));
-    EXPECT_TRUE(test::await(downloadConfig(&m_network, each.first, 60s)));
+    EXPECT_TRUE(test::await(downloadConfig(&m_network, each.first, QString(), 60s)));
     EXPECT_EQ(test::fileBytes(store(QStringLiteral("Engine.ini"))), "downloaded settings");
 
     each.first.configUrl = m_server.url(QStringLiteral("absent.ini"));
-    EXPECT_FALSE(test::await(downloadConfig(&m_network, each.first, 60s)));
+    EXPECT_FALSE(test::await(downloadConfig(&m_network, each.first, QString(), 60s)));
     EXPECT_EQ(test::fileBytes(store(QStringLiteral("Engine.ini"))), "downloaded settings");
     EXPECT_FALSE(QFileInfo::exists(store(QStringLiteral("Engine.ini.tmp"))));
 
     each.first.configUrl = QString();
-    EXPECT_FALSE(test::await(downloadConfig(&m_network, each.first, 60s)));
+    EXPECT_FALSE(test::await(downloadConfig(&m_network, each.first, QString(), 60s)));
+}
+
+TEST_F(GameConfigFilesTest, ADownloadWhoseMd5DiffersKeepsTheEarlierCopy) {
+    GamePair each = pair(4, QStringLiteral("Saved/Engine.ini"));
+    m_server.serve(QStringLiteral("Engine.ini"), "downloaded settings");
+    each.first.configUrl = m_server.url(QStringLiteral("Engine.ini"));
+    const QString md5 =
+        QString::fromLatin1(QCryptographicHash::hash("downloaded settings", QCryptographicHash::Md5).toHex());
+    struct Case {
+        QString md5;
+        bool taken;
+    };
+    const Case cases[] = {
+        {QString(), true},     {md5, true},
+        {md5.toUpper(), true}, {QStringLiteral("00112233445566778899aabbccddeeff"), false},
+        {md5.left(31), false},
+    };
+    for (const Case &c : cases) {
+        test::writeFileBytes(store(QStringLiteral("Engine.ini")), "earlier settings");
+        EXPECT_EQ(test::await(downloadConfig(&m_network, each.first, c.md5, 60s)), c.taken)
+            << c.md5.toStdString();
+        EXPECT_EQ(test::fileBytes(store(QStringLiteral("Engine.ini"))),
+                  c.taken ? "downloaded settings" : "earlier settings")
+            << c.md5.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(store(QStringLiteral("Engine.ini.tmp"))));
+    }
+
+    GamePair installed = pair(1, QStringLiteral("Engine.ini"));
+    QDir().mkpath(install());
+    test::writeFileBytes(store(QStringLiteral("Engine.ini")), "earlier settings");
+    SteloGameDao listRow = installed.first;
+    listRow.configVersion = 2;
+    listRow.configUrl = m_server.url(QStringLiteral("Engine.ini"));
+    const ConfigReconfigure outcome = test::await(reconfigureGame(
+        &m_network, installed, listRow, QStringLiteral("0123456789abcdef0123456789abcdef"), 1ms, 60s));
+    EXPECT_FALSE(outcome.row.configVersion.has_value()) << "the list's version is not taken over";
+    EXPECT_EQ(test::fileBytes(install() + QStringLiteral("/Engine.ini")), "earlier settings");
+}
+
+TEST_F(GameConfigFilesTest, TheFirstCopyKeepsTheUsersFileAsideAndTheRemovalPutsItBack) {
+    const QString destination = install() + QStringLiteral("/Saved/Engine.ini");
+    GamePair withFile = pair(1, QStringLiteral("Saved/Engine.ini"));
+    test::writeFileBytes(destination, "user's settings");
+    test::writeFileBytes(store(QStringLiteral("Engine.ini")), "version 1");
+    EXPECT_EQ(test::await(copyGameConfigFiles({withFile})).first().first.configStateCode, configCopied);
+    EXPECT_EQ(test::fileBytes(destination), "version 1");
+    test::writeFileBytes(store(QStringLiteral("Engine.ini")), "version 2");
+    EXPECT_EQ(test::await(copyGameConfigFiles({withFile})).first().first.configStateCode, configCopied);
+    EXPECT_EQ(test::fileBytes(destination), "version 2");
+
+    EXPECT_TRUE(test::await(restoreUserConfigFiles({withFile.first})).isEmpty());
+    EXPECT_EQ(test::fileBytes(destination), "user's settings");
+    EXPECT_TRUE(test::await(restoreUserConfigFiles({withFile.first})).isEmpty()) << "nothing kept any more";
+    EXPECT_EQ(test::fileBytes(destination), "user's settings");
+
+    // Without a file of the user's, the game's settings stay as the mod left them.
+    GamePair without = pair(1, QStringLiteral("Other.ini"));
+    test::writeFileBytes(store(QStringLiteral("Other.ini")), "mod settings");
+    EXPECT_EQ(test::await(copyGameConfigFiles({without})).first().first.configStateCode, configCopied);
+    EXPECT_TRUE(test::await(restoreUserConfigFiles({without.first})).isEmpty());
+    EXPECT_EQ(test::fileBytes(install() + QStringLiteral("/Other.ini")), "mod settings");
+
+    // A user's file that cannot be kept aside is not replaced; a kept file that cannot go back
+    // stays kept for a later removal.
+    QDir().mkpath(store(QStringLiteral("Engine.ini.user")) + QStringLiteral("/in-the-way"));
+    EXPECT_EQ(test::await(copyGameConfigFiles({withFile})).first().first.configStateCode, configCopyFailed);
+    EXPECT_EQ(test::fileBytes(destination), "user's settings");
+    QDir(store(QStringLiteral("Engine.ini.user"))).removeRecursively();
+    EXPECT_EQ(test::await(copyGameConfigFiles({withFile})).first().first.configStateCode, configCopied);
+    QFile::remove(destination);
+    QDir().mkpath(destination + QStringLiteral("/in-the-way"));
+    EXPECT_EQ(test::await(restoreUserConfigFiles({withFile.first})).size(), 1);
+    QDir(destination).removeRecursively();
+    EXPECT_TRUE(test::await(restoreUserConfigFiles({withFile.first})).isEmpty());
+    EXPECT_EQ(test::fileBytes(destination), "user's settings");
 }
 
 TEST_F(GameConfigFilesTest, UpdateTakesTheNewVersionOnlyAfterAGoodDownload) {
@@ -161,14 +237,16 @@ TEST_F(GameConfigFilesTest, UpdateTakesTheNewVersionOnlyAfterAGoodDownload) {
     listRow.configVersion = 2;
     listRow.configUrl = m_server.url(QStringLiteral("v2.ini"));
 
-    ConfigReconfigure failed = test::await(reconfigureGame(&m_network, installed, listRow, 1ms, 60s));
+    ConfigReconfigure failed =
+        test::await(reconfigureGame(&m_network, installed, listRow, QString(), 1ms, 60s));
     EXPECT_EQ(failed.row.configVersion, 1);
     EXPECT_EQ(failed.row.configUrl, installed.first.configUrl);
     EXPECT_TRUE(failed.copied) << "the earlier copy is copied again";
     EXPECT_EQ(test::fileBytes(install() + QStringLiteral("/Engine.ini")), "version 1");
 
     m_server.serve(QStringLiteral("v2.ini"), "version 2");
-    ConfigReconfigure good = test::await(reconfigureGame(&m_network, installed, listRow, 1ms, 60s));
+    ConfigReconfigure good =
+        test::await(reconfigureGame(&m_network, installed, listRow, QString(), 1ms, 60s));
     EXPECT_EQ(good.row.configVersion, 2);
     EXPECT_EQ(good.row.configUrl, listRow.configUrl);
     EXPECT_EQ(good.row.configStateCode, configCopied);
@@ -178,12 +256,14 @@ TEST_F(GameConfigFilesTest, UpdateTakesTheNewVersionOnlyAfterAGoodDownload) {
 TEST_F(GameConfigFilesTest, ReconfigureTurnsCodeTwoIntoZeroOnceTheFolderExists) {
     GamePair installed = pair(1, QStringLiteral("Saved/Engine.ini"));
     test::writeFileBytes(store(QStringLiteral("Engine.ini")), "settings");
-    ConfigReconfigure before = test::await(reconfigureGame(&m_network, installed, std::nullopt, 1ms, 60s));
+    ConfigReconfigure before =
+        test::await(reconfigureGame(&m_network, installed, std::nullopt, QString(), 1ms, 60s));
     EXPECT_FALSE(before.copied);
     EXPECT_EQ(before.row.configStateCode, configMissingDestDir);
 
     QDir().mkpath(install() + QStringLiteral("/Saved"));
-    ConfigReconfigure after = test::await(reconfigureGame(&m_network, installed, std::nullopt, 1ms, 60s));
+    ConfigReconfigure after =
+        test::await(reconfigureGame(&m_network, installed, std::nullopt, QString(), 1ms, 60s));
     EXPECT_TRUE(after.copied);
     EXPECT_EQ(after.row.configStateCode, configCopied);
 }

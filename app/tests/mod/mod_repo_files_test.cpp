@@ -1,6 +1,7 @@
 #include "manager/mod/mod_journal.h"
 #include "manager/mod/mod_paths.h"
 #include "mod/mod_files_fixture.h"
+#include "support/eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,92 @@ TEST_F(ModRepoFilesTest, AStartRightAfterTheExitMovesTheFilesInTurn) {
     EXPECT_EQ(fileBytes(dxgi), "MZ mod loader");
     EXPECT_TRUE(await(mods.deleteModFileForGame(101)));
     EXPECT_EQ(fileBytes(dxgi), "user's own dxgi");
+}
+
+TEST_F(ModRepoFilesTest, PlacingRemovalAndTheListsCleanUpRunInTheOrderAsked) {
+    serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
+    installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
+    const QString dxgi = install(QStringLiteral("Foo")) + QStringLiteral("/bin/dxgi.dll");
+    writeFileBytes(dxgi, "user's own dxgi");
+    Windows3DModRepo &mods = startedWithFiles();
+    ASSERT_EQ(await(mods.installMod(101)), ModResultEnum::success);
+
+    // A late removal after the game's exit, between its first start and a quick second one.
+    auto firstStart = mods.addModFileForGame(101);
+    auto lateRemoval = mods.deleteModFileForGame(101);
+    auto secondStart = mods.addModFileForGame(101);
+    EXPECT_TRUE(await(std::move(firstStart)));
+    EXPECT_TRUE(await(std::move(lateRemoval)));
+    EXPECT_TRUE(await(std::move(secondStart)));
+    EXPECT_EQ(fileBytes(dxgi), "MZ mod loader") << "the second start runs with its mod";
+
+    // The clean-up of a changed list address between a start and the next one.
+    auto start = mods.addModFileForGame(101);
+    auto cleanUp = mods.deleteMods(mods.supportGamesInDb());
+    auto nextStart = mods.addModFileForGame(101);
+    EXPECT_TRUE(await(std::move(start)));
+    EXPECT_TRUE(await(std::move(cleanUp)).isEmpty());
+    EXPECT_FALSE(await(std::move(nextStart))) << "the mod is gone by then";
+    EXPECT_EQ(fileBytes(dxgi), "user's own dxgi");
+    EXPECT_FALSE(QFileInfo::exists(install(QStringLiteral("Foo")) + QStringLiteral("/bin/addon")));
+    EXPECT_FALSE(storedRow(101));
+}
+
+TEST_F(ModRepoFilesTest, TheUsersConfigurationFileComesBackWhenTheModIsRemoved) {
+    serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
+    installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
+    const QString config = prefix.documents() + QStringLiteral("/Foo/Engine.ini");
+    writeFileBytes(config, "user's own settings");
+    Windows3DModRepo &mods = startedWithFiles();
+    ASSERT_EQ(await(mods.installMod(101, true)), ModResultEnum::success);
+    EXPECT_EQ(fileBytes(config), "[3D]\nDepth=40\n");
+
+    files.serve(QStringLiteral("Engine.ini"), "[3D]\nDepth=50\n");
+    EXPECT_TRUE(await(mods.reConfigGame(101, true)));
+    EXPECT_EQ(fileBytes(config), "[3D]\nDepth=50\n");
+    ASSERT_EQ(await(mods.reinstallMod(101)), ModResultEnum::success);
+    EXPECT_EQ(fileBytes(config), "[3D]\nDepth=50\n") << "a reinstallation keeps the configuration";
+
+    EXPECT_TRUE(await(mods.deleteMod(101)).isEmpty());
+    EXPECT_EQ(fileBytes(config), "user's own settings");
+
+    // Installed again and removed with the list's clean-up: the user's file is kept anew.
+    ASSERT_EQ(await(mods.installMod(101, true)), ModResultEnum::success);
+    EXPECT_EQ(fileBytes(config), "[3D]\nDepth=50\n");
+    EXPECT_TRUE(await(mods.deleteMods(mods.supportGamesInDb())).isEmpty());
+    EXPECT_EQ(fileBytes(config), "user's own settings");
+}
+
+// A game's end starts the removal without awaiting it; the repository may go before it ends.
+TEST_F(ModRepoFilesTest, OperationsLeftRunningWhenTheRepositoryGoesEndQuietly) {
+    serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
+    installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
+    const QString dxgi = install(QStringLiteral("Foo")) + QStringLiteral("/bin/dxgi.dll");
+    writeFileBytes(dxgi, "user's own dxgi");
+    Windows3DModRepo &mods = startedWithFiles();
+    ASSERT_EQ(await(mods.installMod(101)), ModResultEnum::success);
+    ASSERT_TRUE(await(mods.addModFileForGame(101)));
+
+    QStringList ends;
+    auto watch = [&ends](QString name, auto task) -> QCoro::Task<> {
+        try {
+            co_await std::move(task);
+            ends << name + QStringLiteral(" done");
+        } catch (const OwnerGone &) {
+            ends << name + QStringLiteral(" gone");
+        }
+    };
+    auto removal = watch(QStringLiteral("removal"), mods.deleteModFileForGame(101));
+    auto start = watch(QStringLiteral("start"), mods.addModFileForGame(101));
+    auto cleanUp = watch(QStringLiteral("clean-up"), mods.deleteMods(mods.supportGamesInDb()));
+    now += std::chrono::milliseconds(std::chrono::minutes(16)).count();
+    auto check = watch(QStringLiteral("check"), mods._autoCheckAndUpdateModsInternal());
+    repo.reset();
+
+    ASSERT_TRUE(test::eventually([&ends] { return ends.size() == 4; })) << ends.join(", ").toStdString();
+    ends.sort();
+    EXPECT_EQ(ends, (QStringList{"check gone", "clean-up gone", "removal gone", "start gone"}));
+    EXPECT_EQ(fileBytes(dxgi), "user's own dxgi") << "the removal's own file work ended";
 }
 
 TEST_F(ModRepoFilesTest, AFileThatCannotBeRemovedKeepsTheRow) {

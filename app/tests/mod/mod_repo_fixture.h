@@ -59,6 +59,13 @@ protected:
         ASSERT_TRUE(backend.listening());
         ASSERT_TRUE(await(preferences.init()));
         ASSERT_TRUE(await(database.init()));
+        useEnvironment(environmentSources());
+        answerListAt(backend.origin() + listPath);
+        serveList(twoGames);
+    }
+
+    // The machine's, with one 3D monitor and the preferences and backend of the fixture.
+    EnvironmentSources environmentSources() {
         EnvironmentSources sources = EnvironmentSources::machine();
         sources.allMonitorsInfo = [] {
             return QList<MonitorInfo>{
@@ -70,10 +77,11 @@ protected:
         sources.defaultModJsonUrl = [this] {
             return backend.origin() + QStringLiteral("/storage/default.json");
         };
+        return sources;
+    }
+    void useEnvironment(const EnvironmentSources &sources) {
         environment = Environment::create(sources);
         ASSERT_TRUE(await(environment->init()));
-        answerListAt(backend.origin() + listPath);
-        serveList(twoGames);
     }
 
     // The backend names this list address.

@@ -1,6 +1,8 @@
 #include "mod/mod_repo_fixture.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -170,6 +172,101 @@ TEST_F(ModRepoTest, ThePreferenceGoesThroughTheDatabase) {
 
     await(mods.setGamePrefer3D(supportGame(102), false));
     EXPECT_EQ(storedGameIds(), QList<qint64>{101});
+}
+
+// One game listed under two launchers has two rows of one name; each keeps the user's toggle.
+TEST_F(ModRepoTest, TheUsersChoiceStandsForEachRowOfOneGameName) {
+    const auto entry = [](int id, const char *platform) {
+        const QByteArray part =
+            platform == QByteArray("steam")
+                ? R"("platforms":[1],"steam_config":{"steam_id":"2310","mod_relative_path":"Dir"})"
+                : R"("platforms":[3],"epic_config":{"epic_id":"e2310","epic_slug_id":"s",)"
+                  R"("mod_relative_path":"Dir"})";
+        return QStringLiteral(R"({"id":%1,"name":"Night Tram","game_type":1,"game_source":1,%2,)"
+                              R"("mod_file":{"version":2,"md5":"","url":"http://h/m.zip"}})")
+            .arg(id)
+            .arg(QString::fromLatin1(part))
+            .toUtf8();
+    };
+    serveList(currentList(entry(201, "steam") + "," + entry(202, "epic")));
+    storeRow(entry(201, "steam"));
+    storeRow(entry(202, "epic"));
+    selectApp(3, QStringLiteral("2310"));
+    selectApp(4, QStringLiteral("e2310"));
+    Windows3DModRepo &mods = started();
+    const auto stored = [this] {
+        QMap<qint64, std::optional<bool>> prefer3D;
+        for (const SteloGameDaoPtr &row : await(database.database().steloGameDaos().readAll())) {
+            prefer3D.insert(row->gameId, row->prefer3D);
+        }
+        return prefer3D;
+    };
+
+    struct Step {
+        qint64 gameId;
+        bool prefer3D;
+        std::optional<bool> first;
+        std::optional<bool> second;
+    };
+    const Step steps[] = {
+        {202, false, std::nullopt, false},
+        {201, false, false, false},
+        {202, true, false, true},
+        {201, true, true, true},
+    };
+    for (const Step &step : steps) {
+        await(mods.setGamePrefer3D(supportGame(step.gameId), step.prefer3D));
+        EXPECT_EQ(stored().value(201), step.first) << step.gameId << " to " << step.prefer3D;
+        EXPECT_EQ(stored().value(202), step.second) << step.gameId << " to " << step.prefer3D;
+        EXPECT_EQ(supportGame(step.gameId).preferMode,
+                  step.prefer3D ? PreferMode::mode3D : PreferMode::mode2D);
+    }
+}
+
+// The backend picks the list by what the request says of the device and its monitors: a swapped
+// field silently fetches another device's list.
+TEST_F(ModRepoTest, TheListRequestNamesTheDeviceItsMonitorsInOrderAndTheBetaBuild) {
+    EnvironmentSources sources = environmentSources();
+    sources.productName = [] {
+        return QStringLiteral("Stereo Book 15");
+    };
+    sources.manufacture = [] {
+        return QStringLiteral("Orvex");
+    };
+    sources.allMonitorsInfo = [] {
+        return QList<MonitorInfo>{{QStringLiteral("BOE"), QStringLiteral("SB15-3D"), QStringLiteral("SN1")},
+                                  {QStringLiteral("DEL"), QStringLiteral("U2720Q"), QString()},
+                                  {QStringLiteral("AUO"), QStringLiteral("B156HAN"), QStringLiteral("SN3")}};
+    };
+    useEnvironment(sources);
+    Windows3DModRepo &mods = started();
+    struct Case {
+        const char *serverEnv;
+        bool isTest;
+    };
+    for (const Case &c : {Case{"production", false}, Case{"beta", true}, Case{"test", false}}) {
+        Dimension::getInstance().initDimensionFrom({"cn", "quorra", "stelo", c.serverEnv, "official"});
+        const auto before = backend.requests().size();
+        EXPECT_EQ(await(mods.loadModList()), ModResultEnum::success) << c.serverEnv;
+        QList<test::RecordedRequest> asked;
+        for (const test::RecordedRequest &request : backend.requests().mid(before)) {
+            if (request.path == backendPath) {
+                asked << request;
+            }
+        }
+        ASSERT_EQ(asked.size(), 1) << c.serverEnv;
+        const QJsonObject body =
+            QJsonDocument::fromJson(asked.first().body).object().value("body").toObject();
+        EXPECT_EQ(body.value("device_bind_info").toObject(),
+                  (QJsonObject{{"device_name", "Stereo Book 15"}, {"device_manufacturer", "Orvex"}}))
+            << c.serverEnv;
+        EXPECT_EQ(body.value("monitor_bind_info").toArray(),
+                  (QJsonArray{QJsonObject{{"monitor_name", "SB15-3D"}, {"monitor_manufacturer", "BOE"}},
+                              QJsonObject{{"monitor_name", "U2720Q"}, {"monitor_manufacturer", "DEL"}},
+                              QJsonObject{{"monitor_name", "B156HAN"}, {"monitor_manufacturer", "AUO"}}}))
+            << c.serverEnv;
+        EXPECT_EQ(body.value("is_test"), QJsonValue(c.isTest)) << c.serverEnv;
+    }
 }
 
 TEST_F(ModRepoTest, TheAutomaticCheckReloadsOnlyAfterTheInterval) {

@@ -4,6 +4,7 @@
 #include "manager/report/report_events.h"
 #include "manager/report/report_manager.h"
 #include "playwatch/playwatch.h"
+#include "utils/async/owner_guard.h"
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_api.h"
@@ -92,10 +93,12 @@ QCoro::Task<bool> GamingManager::startGame(GameVO game) {
     log.d(kTag, QStringLiteral("_startGame ") + game.platformGameId.value_or(QStringLiteral("null")) +
                     QLatin1Char(' ') + *game.launchCmd + QLatin1Char(' ') +
                     game.exeBaseName.value_or(QStringLiteral("null")));
+    // The pages start a game without keeping the manager; each step goes on only while it lives.
+    const OwnerGuard self(this);
     const bool modded = isModded(game);
     const bool placeFiles = modded && game.preferMode != PreferMode::mode2D;
     if (modded) {
-        co_await changeModFiles(game.gameId, placeFiles);
+        co_await guarded(self, changeModFiles(game.gameId, placeFiles));
     }
     const QString key = monitorKey(game);
     std::exception_ptr registrationError;
@@ -104,14 +107,15 @@ QCoro::Task<bool> GamingManager::startGame(GameVO game) {
     } catch (...) {
         registrationError = std::current_exception();
     }
+    self.ensureAlive();
     if (registrationError) {
         if (placeFiles) {
-            co_await changeModFiles(game.gameId, false);
+            co_await guarded(self, changeModFiles(game.gameId, false));
         }
         std::rethrow_exception(registrationError);
     }
     m_runningGames.insert(key, game);
-    const bool launched = co_await m_services.launchApp(*game.launchCmd);
+    const bool launched = co_await guarded(self, m_services.launchApp(*game.launchCmd));
     const GameLaunchEvent event = launchEvent(game);
     log.d(kTag, event.toString());
     if (m_services.reportEvent) {
@@ -152,6 +156,8 @@ void GamingManager::onGameStatus(const GameStatusMap &statuses) {
     }
 }
 
+// The removal runs in the repository, which ends it quietly should it go first; the manager is
+// not touched again.
 void GamingManager::removeModFilesInBackground(qint64 gameId) const {
     runDetached(m_services.modRepo->deleteModFileForGame(gameId), kTag);
 }

@@ -11,6 +11,8 @@
 #include <QCoroTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 
 namespace stelo {
@@ -51,6 +53,80 @@ QString copyReplacing(const QString &source, const QString &destination) {
         }
     }
     return out.commit() ? QString() : out.errorString();
+}
+
+// Beside the stored copy "<store>": the user's own file that the first copy replaced, and the
+// record of that first copy (its destination and whether a file of the user's was there).
+QString keptPath(const QString &store) {
+    return store + QStringLiteral(".user");
+}
+
+QString recordPath(const QString &store) {
+    return store + QStringLiteral(".user.json");
+}
+
+QString writeRecord(const QString &store, const QString &destination, bool kept) {
+    QSaveFile record(recordPath(store));
+    if (!record.open(QIODevice::WriteOnly)) {
+        return record.errorString();
+    }
+    const QJsonObject json{{QStringLiteral("destination"), destination}, {QStringLiteral("kept"), kept}};
+    record.write(QJsonDocument(json).toJson(QJsonDocument::Compact));
+    return record.commit() ? QString() : record.errorString();
+}
+
+// Keeps the file at destination aside unless an earlier copy did (its record exists); "" when
+// done. The record is written only after the kept file is complete.
+QString keepUsersFile(const QString &store, const QString &destination) {
+    if (QFileInfo::exists(recordPath(store))) {
+        return {};
+    }
+    const bool existed = QFileInfo(destination).isFile();
+    if (existed) {
+        const QString error = copyReplacing(destination, keptPath(store));
+        if (!error.isEmpty()) {
+            return error;
+        }
+    }
+    return writeRecord(store, destination, existed);
+}
+
+// Puts the kept file back and forgets it; "" when done or there is nothing to put back.
+QString restoreUsersFile(const QString &store) {
+    QFile file(recordPath(store));
+    if (!file.exists()) {
+        return {};
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return file.errorString();
+    }
+    const QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    const QString destination = record.value(QStringLiteral("destination")).toString();
+    if (record.value(QStringLiteral("kept")).toBool()) {
+        if (destination.isEmpty()) {
+            return QStringLiteral("unreadable record %1").arg(recordPath(store));
+        }
+        const QString error = copyReplacing(keptPath(store), destination);
+        if (!error.isEmpty()) {
+            return error;
+        }
+        QFile::remove(keptPath(store));
+    }
+    return file.remove() ? QString() : file.errorString();
+}
+
+QStringList restoreUserConfigTexts(const QStringList &stores) {
+    QStringList failed;
+    for (const QString &store : stores) {
+        const QString error = restoreUsersFile(store);
+        if (!error.isEmpty()) {
+            log.w(kConfigTag, QStringLiteral("restore user's gameConfig %1 error").arg(keptPath(store)),
+                  error);
+            failed.append(store);
+        }
+    }
+    return failed;
 }
 
 // The code of one pair's checks, with their log lines; 0 queues the copy.
@@ -129,7 +205,7 @@ std::optional<QString> gameConfigStorePath(const SteloGameDao &row) {
     return WindowsUtils::getOwnDataDir(subFolder) + QLatin1Char('/') + fileName;
 }
 
-QCoro::Task<bool> downloadConfig(QNetworkAccessManager *network, SteloGameDao row,
+QCoro::Task<bool> downloadConfig(QNetworkAccessManager *network, SteloGameDao row, QString md5,
                                  std::chrono::milliseconds inactivityTimeout) {
     log.d(kConfigTag, QStringLiteral("_downloadGameConfigFileForMod, %1 %2 version %3")
                           .arg(row.gameName)
@@ -163,6 +239,14 @@ QCoro::Task<bool> downloadConfig(QNetworkAccessManager *network, SteloGameDao ro
               result.error);
         co_return false;
     }
+    if (!md5.isEmpty() && md5.compare(result.md5, Qt::CaseInsensitive) != 0) {
+        QFile::remove(tmpPath);
+        log.w(kConfigTag,
+              QStringLiteral("_downloadGameConfigFileForGame %1 error, tmpStorePath = %2")
+                  .arg(row.gameName, tmpPath),
+              QStringLiteral("md5 %1 differs from the list's %2").arg(result.md5, md5));
+        co_return false;
+    }
     QString error;
     if (!renameReplacing(tmpPath, *store, &error)) {
         QFile::remove(tmpPath);
@@ -179,7 +263,10 @@ QStringList copyGameConfigTexts(const QStringList &copies) {
     for (const QString &text : copies) {
         const QString source = text.section(kConfigCopySeparator, 0, 0);
         const QString destination = text.section(kConfigCopySeparator, 1);
-        const QString error = copyReplacing(source, destination);
+        QString error = keepUsersFile(source, destination);
+        if (error.isEmpty()) {
+            error = copyReplacing(source, destination);
+        }
         if (!error.isEmpty()) {
             log.w(kConfigTag, QStringLiteral("copy gameConfig %1 to %2 error").arg(source, destination),
                   error);
@@ -232,11 +319,11 @@ QCoro::Task<QList<GamePair>> copyGameConfigFiles(QList<GamePair> pairs) {
 }
 
 QCoro::Task<ConfigReconfigure> reconfigureGame(QNetworkAccessManager *network, GamePair pair,
-                                               std::optional<SteloGameDao> listRow,
+                                               std::optional<SteloGameDao> listRow, QString listMd5,
                                                std::chrono::milliseconds pause,
                                                std::chrono::milliseconds inactivityTimeout) {
     if (listRow) {
-        const bool downloaded = co_await downloadConfig(network, *listRow, inactivityTimeout);
+        const bool downloaded = co_await downloadConfig(network, *listRow, listMd5, inactivityTimeout);
         if (downloaded) {
             pair.first.configVersion = listRow->configVersion;
             pair.first.configUrl = listRow->configUrl;
@@ -249,6 +336,29 @@ QCoro::Task<ConfigReconfigure> reconfigureGame(QNetworkAccessManager *network, G
     ConfigReconfigure outcome{checked.isEmpty() ? pair.first : checked.first().first, false};
     outcome.copied = checked.isEmpty() || outcome.row.configStateCode == configCopied;
     co_return outcome;
+}
+
+QCoro::Task<QList<SteloGameDao>> restoreUserConfigFiles(QList<SteloGameDao> rows) {
+    QStringList stores;
+    QList<SteloGameDao> withStore;
+    for (const SteloGameDao &row : rows) {
+        if (const std::optional<QString> store = gameConfigStorePath(row)) {
+            stores.append(*store);
+            withStore.append(row);
+        }
+    }
+    QList<SteloGameDao> failed;
+    if (stores.isEmpty()) {
+        co_return failed;
+    }
+    const QStringList notBack =
+        co_await _compute(&restoreUserConfigTexts, stores, QStringLiteral("gameConfig"));
+    for (qsizetype index = 0; index < stores.size(); ++index) {
+        if (notBack.contains(stores.at(index))) {
+            failed.append(withStore.at(index));
+        }
+    }
+    co_return failed;
 }
 
 } // namespace stelo

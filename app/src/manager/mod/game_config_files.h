@@ -46,13 +46,21 @@ std::optional<QString> gameConfigDestFilePath(const GamePair &pair);
 std::optional<QString> gameConfigStorePath(const SteloGameDao &row);
 
 // Downloads configUrl to the stored copy (through "<store>.tmp"); true when there is nothing to
-// download or the copy is in place.
-QCoro::Task<bool> downloadConfig(QNetworkAccessManager *network, SteloGameDao row,
+// download or the copy is in place. The file is written into the game's settings, so when the
+// list names its md5 (hex, any case) a download that does not match is thrown away and the
+// earlier copy stays.
+QCoro::Task<bool> downloadConfig(QNetworkAccessManager *network, SteloGameDao row, QString md5,
                                  std::chrono::milliseconds inactivityTimeout);
 
 // The "gameConfig" worker: copies each "src||||dst" text, replacing dst atomically; returns the
-// texts that failed.
+// texts that failed. The first copy into a destination keeps the user's own file there aside,
+// beside the stored copy, and a copy whose user's file could not be kept aside is not made.
 QStringList copyGameConfigTexts(const QStringList &copies);
+
+// When a game's mod is removed: puts the user's own configuration file kept aside for each row
+// back in its place and forgets it, on the "gameConfig" worker. Gives the rows whose file could
+// not be put back; it stays kept, and a later removal tries again.
+QCoro::Task<QList<SteloGameDao>> restoreUserConfigFiles(QList<SteloGameDao> rows);
 
 // Checks and copies the configuration file of each pair whose row uses one; returns the pairs
 // with their rows' configStateCode set, in the given order, and leaves the others out.
@@ -65,11 +73,11 @@ struct ConfigReconfigure {
     bool copied = false;
 };
 
-// The file work of reconfiguring one game. With listRow (an update) the list's file is
-// downloaded first and its version and address are taken over only when that succeeded; after
-// the pause the stored copy is copied again.
+// The file work of reconfiguring one game. With listRow (an update) the list's file (of md5
+// listMd5, "" unchecked) is downloaded first and its version and address are taken over only
+// when that succeeded; after the pause the stored copy is copied again.
 QCoro::Task<ConfigReconfigure> reconfigureGame(QNetworkAccessManager *network, GamePair pair,
-                                               std::optional<SteloGameDao> listRow,
+                                               std::optional<SteloGameDao> listRow, QString listMd5,
                                                std::chrono::milliseconds pause,
                                                std::chrono::milliseconds inactivityTimeout);
 

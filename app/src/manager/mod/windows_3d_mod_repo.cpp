@@ -15,7 +15,6 @@
 #include "utils/sp/sp_util.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <QStringList>
 
 #include <algorithm>
@@ -127,10 +126,10 @@ QCoro::Task<> Windows3DModRepo::initInternal() {
     log.d(logTag, "Windows3DModRepo initInternal");
     m_loader._initHttpClients();
     for (BaseAsyncMgr *manager : m_services.awaitedManagers) {
-        co_await manager->waitForDataReady();
+        co_await whileAlive(manager->waitForDataReady());
     }
     // Mod files left in a game folder by a crash go before anything else touches them.
-    const int cleaned = co_await cleanupStaleModFiles();
+    const int cleaned = co_await whileAlive(cleanupStaleModFiles());
     log.d(logTag, QStringLiteral("stale mod placements cleaned: %1").arg(cleaned));
     co_await _loadSupportGamesFromDb();
     co_await loadModList();
@@ -166,13 +165,21 @@ void Windows3DModRepo::removeProgress(ModProgress kind, qint64 gameId) {
     emit progressChanged(kind);
 }
 
+std::function<void()> Windows3DModRepo::progressEnd(ModProgress kind, qint64 gameId) {
+    return [this, guard = OwnerGuard(m_life), kind, gameId] {
+        if (guard.alive()) {
+            removeProgress(kind, gameId);
+        }
+    };
+}
+
 QCoro::Task<ModResultEnum> Windows3DModRepo::loadModList() {
-    co_await m_loader._getModJsonByDeviceInfos();
+    co_await whileAlive(m_loader._getModJsonByDeviceInfos());
     co_await _checkServerValid();
     const bool loaded = co_await loadModListFromNetwork();
     const ModResultEnum result = loaded ? ModResultEnum::success : ModResultEnum::jsonLoadFailed;
     if (result == ModResultEnum::success) {
-        co_await m_services.preferences->setInt(SpKeys::modLastUpdate(), m_services.nowMs());
+        co_await whileAlive(m_services.preferences->setInt(SpKeys::modLastUpdate(), m_services.nowMs()));
     }
     co_return result;
 }
@@ -185,13 +192,13 @@ QCoro::Task<> Windows3DModRepo::_checkServerValid() {
         log.w(logTag, "_checkServerValid, to delete mods");
         co_await deleteMods(m_supportGamesInDb);
     }
-    co_await m_services.preferences->setString(SpKeys::lastModUrl(), current);
+    co_await whileAlive(m_services.preferences->setString(SpKeys::lastModUrl(), current));
 }
 
 QCoro::Task<bool> Windows3DModRepo::loadModListFromNetwork() {
     m_loader._initHttpClients();
     log.d(logTag, "loadModJsonFromNetwork");
-    std::optional<SteloList> list = co_await m_loader._loadConfigJson();
+    std::optional<SteloList> list = co_await whileAlive(m_loader._loadConfigJson());
     const bool loaded = list.has_value();
     if (list) {
         QStringList entries;
@@ -208,13 +215,11 @@ QCoro::Task<bool> Windows3DModRepo::loadModListFromNetwork() {
 
 QCoro::Task<> Windows3DModRepo::autoCheckAndUpdateMods() {
     runDetached(
-        [](QPointer<Windows3DModRepo> self) -> QCoro::Task<> {
+        [](Windows3DModRepo *self) -> QCoro::Task<> {
             if (BaseAsyncMgr *business = self->m_services.business) {
-                co_await business->waitForDataReady();
+                co_await self->whileAlive(business->waitForDataReady());
             }
-            if (self) {
-                co_await self->_autoCheckAndUpdateModsInternal();
-            }
+            co_await self->_autoCheckAndUpdateModsInternal();
         }(this),
         logTag);
     co_return;
@@ -237,7 +242,7 @@ QCoro::Task<> Windows3DModRepo::_autoCheckAndUpdateModsInternal() {
 }
 
 QCoro::Task<> Windows3DModRepo::_loadSupportGamesFromDb() {
-    SteloGameDaoList rows = co_await m_services.database().steloGameDaos().readAll();
+    SteloGameDaoList rows = co_await whileAlive(m_services.database().steloGameDaos().readAll());
     QStringList texts;
     for (const SteloGameDaoPtr &row : rows) {
         texts << QStringLiteral("(%1/%2/%3/%4/%5)")
@@ -332,8 +337,10 @@ QCoro::Task<> Windows3DModRepo::_addModToDb(SteloGameDaoPtr row) {
     if (!row->configStateCode && previous) {
         row->configStateCode = previous->configStateCode;
     }
-    row->prefer3D = previous ? previous->prefer3D.value_or(true) : true;
-    co_await m_services.database().steloGameDaos().put(row);
+    if (!row->prefer3D) {
+        row->prefer3D = previous ? previous->prefer3D.value_or(true) : true;
+    }
+    co_await whileAlive(m_services.database().steloGameDaos().put(row));
 }
 
 QCoro::Task<InstalledGameList> Windows3DModRepo::deleteMods(SteloGameDaoList rows) {
@@ -341,8 +348,23 @@ QCoro::Task<InstalledGameList> Windows3DModRepo::deleteMods(SteloGameDaoList row
     if (rows.isEmpty()) {
         co_return {};
     }
+    QList<qint64> gameIds;
+    for (const SteloGameDaoPtr &row : rows) {
+        gameIds.append(row->gameId);
+    }
+    // A named local, not a temporary of the awaiting expression: GCC 12 destroys such a temporary
+    // twice once the coroutine resumes, which releases the rows it holds twice.
+    const std::function<QCoro::Task<InstalledGameList>()> operation = [this, rows] {
+        return _deleteModsNow(rows);
+    };
+    const InstalledGameList failed = co_await m_gate.runForAll<InstalledGameList>(gameIds, operation);
+    co_return failed;
+}
+
+QCoro::Task<InstalledGameList> Windows3DModRepo::_deleteModsNow(SteloGameDaoList rows) {
     const InstalledGameList failed = co_await _removeModFiles(rows);
     if (failed.isEmpty()) {
+        co_await _restoreUserConfigFiles(rows);
         co_await _deleteModsFromDb(rows);
     }
     co_await _loadSupportGamesFromDb();
@@ -351,7 +373,7 @@ QCoro::Task<InstalledGameList> Windows3DModRepo::deleteMods(SteloGameDaoList row
 
 QCoro::Task<InstalledGameList> Windows3DModRepo::_removeModFiles(SteloGameDaoList rows) {
     if (m_services.removeModFiles) {
-        co_return co_await m_services.removeModFiles(std::move(rows));
+        co_return co_await whileAlive(m_services.removeModFiles(std::move(rows)));
     }
     co_return co_await _removeModFilesOfPairs(_getInstalled3DGamesInfo(rows));
 }
@@ -362,7 +384,7 @@ QCoro::Task<> Windows3DModRepo::_deleteModsFromDb(SteloGameDaoList rows) {
     for (const SteloGameDaoPtr &row : rows) {
         ids.append(row->id);
     }
-    co_await m_services.database().steloGameDaos().removeAll(ids);
+    co_await whileAlive(m_services.database().steloGameDaos().removeAll(ids));
 }
 
 void Windows3DModRepo::setSupportGamesInDb(SteloGameDaoList rows) {

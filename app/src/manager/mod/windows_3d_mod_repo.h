@@ -19,6 +19,7 @@
 #include "manager/mod/state/mod_progress_lists.h"
 #include "manager/mod/state/mod_records.h"
 #include "manager/report/report_params.h"
+#include "utils/async/owner_guard.h"
 
 #include <QNetworkAccessManager>
 #include <QVariantList>
@@ -111,11 +112,12 @@ public:
     // Stores the 2D/3D preference of a game whose mod is installed; nothing without a stored row.
     QCoro::Task<> setGamePrefer3D(GameVO game, bool prefer3D);
     // Removes the mods of the rows from their game folders and, only when every removal
-    // succeeded, all the rows from the database; then reloads. Gives the failed pairs.
+    // succeeded, all the rows from the database; then reloads. Gives the failed pairs. Runs in
+    // the turn of every game of the rows, after their earlier operations.
     QCoro::Task<InstalledGameList> deleteMods(SteloGameDaoList rows);
     // Mod files and configuration files. Installation, update, reinstallation, removal and
-    // reconfiguration of one game run one after another; an identical second call while one
-    // runs gets the first one's result.
+    // reconfiguration of one game run one after another, in the order asked; an identical second
+    // call while the first is the game's last queued call gets the first one's result.
     QCoro::Task<ModResultEnum> installMod(qint64 gameId, bool withConfig = false);
     QCoro::Task<ModResultEnum> reinstallMod(qint64 gameId);
     QCoro::Task<ModUpdateResult> _updateModAndReloadInternal(qint64 gameId);
@@ -135,8 +137,8 @@ public:
     // Mod files go into a game folder only while the game runs.
     bool copyModOnGameStart() const { return m_copyModOnGameStart; }
     static QString _getModPath(const InstalledGame &pair);
-    // Stores a row, taking configStateCode (when it has none) and prefer3D from the earlier
-    // stored row of the same game name. Does not reload.
+    // Stores a row, taking configStateCode and prefer3D, each when it has none, from the earlier
+    // stored row of the same game name (true without one). Does not reload.
     QCoro::Task<> _addModToDb(SteloGameDaoPtr row);
     // Reads every stored row into supportGamesInDb and recomputes.
     QCoro::Task<> _loadSupportGamesFromDb();
@@ -155,10 +157,20 @@ protected:
 private:
     Windows3DModRepo();
 
+    // Awaits task and ends the calling operation with OwnerGone when the repository went
+    // meanwhile: operations started without being awaited (a game's end, the automatic check,
+    // a page's toggle) may outlive it.
+    template <typename T> QCoro::Task<T> whileAlive(QCoro::Task<T> task) const {
+        return guarded(OwnerGuard(m_life), std::move(task));
+    }
+    // The end of an in-progress mark, which does nothing once the repository is gone.
+    std::function<void()> progressEnd(ModProgress kind, qint64 gameId);
+
     void initObserver();
     QCoro::Task<> _checkServerValid();
     QCoro::Task<> _processAllOfflineGames();
     InstalledGameList _getInstalled3DGamesInfo(const SteloGameDaoList &rows) const;
+    QCoro::Task<InstalledGameList> _deleteModsNow(SteloGameDaoList rows);
     QCoro::Task<> _deleteModsFromDb(SteloGameDaoList rows);
     QCoro::Task<> _deleteModFromDb(SteloGameDaoPtr row);
     QCoro::Task<ModResultEnum> _installModNow(qint64 gameId, bool withConfig);
@@ -172,7 +184,9 @@ private:
     QCoro::Task<ModUpdateResult> _updateMod(SteloGameBean entry, ModUpdateResult result);
     QCoro::Task<InstalledGameList> _deleteModNow(qint64 gameId);
     QCoro::Task<InstalledGameList> _removeModFilesOfPairs(InstalledGameList pairs);
-    QCoro::Task<bool> _downloadConfig(SteloGameDao row);
+    QCoro::Task<bool> _downloadConfig(SteloGameDao row, QString md5);
+    // Puts back the user's configuration files of the rows' games, kept aside by the first copy.
+    QCoro::Task<> _restoreUserConfigFiles(SteloGameDaoList rows);
     QCoro::Task<InstalledGameList> _copyGameConfigFiles(InstalledGameList pairs);
     QCoro::Task<> _updateGameDao(SteloGameDaoList rows);
     QCoro::Task<bool> _reConfigGameNow(qint64 gameId, bool update);
@@ -203,6 +217,9 @@ private:
     GameOperationGate m_gate;
     // Archive and configuration downloads stream to the disk through their own manager.
     QNetworkAccessManager m_fileNetwork;
+    // Declared last: it ends before any member goes, also before the network manager whose
+    // replies may resume a download while it is destroyed.
+    LifeToken m_life;
 };
 
 } // namespace stelo

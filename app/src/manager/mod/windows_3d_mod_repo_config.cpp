@@ -20,8 +20,20 @@ QString textOf(const std::optional<qint64> &value) {
 
 } // namespace
 
-QCoro::Task<bool> Windows3DModRepo::_downloadConfig(SteloGameDao row) {
-    co_return co_await downloadConfig(&m_fileNetwork, std::move(row), m_services.downloadInactivityTimeout);
+QCoro::Task<bool> Windows3DModRepo::_downloadConfig(SteloGameDao row, QString md5) {
+    co_return co_await whileAlive(
+        downloadConfig(&m_fileNetwork, std::move(row), std::move(md5), m_services.downloadInactivityTimeout));
+}
+
+QCoro::Task<> Windows3DModRepo::_restoreUserConfigFiles(SteloGameDaoList rows) {
+    QList<SteloGameDao> values;
+    for (const SteloGameDaoPtr &row : rows) {
+        values.append(*row);
+    }
+    const QList<SteloGameDao> notBack = co_await whileAlive(restoreUserConfigFiles(values));
+    for (const SteloGameDao &row : notBack) {
+        log.w(kConfigTag, QStringLiteral("the user's configuration file of %1 stays kept").arg(row.gameName));
+    }
 }
 
 QCoro::Task<InstalledGameList> Windows3DModRepo::_copyGameConfigFiles(InstalledGameList pairs) {
@@ -33,7 +45,7 @@ QCoro::Task<InstalledGameList> Windows3DModRepo::_copyGameConfigFiles(InstalledG
             kept.append(pair);
         }
     }
-    const QList<GamePair> checked = co_await copyGameConfigFiles(values);
+    const QList<GamePair> checked = co_await whileAlive(copyGameConfigFiles(values));
     InstalledGameList failed;
     for (qsizetype index = 0; index < kept.size() && index < checked.size(); ++index) {
         kept.at(index).first->configStateCode = checked.at(index).first.configStateCode;
@@ -67,7 +79,7 @@ QCoro::Task<> Windows3DModRepo::_updateGameDao(SteloGameDaoList rows) {
             }
         }
     }
-    const SteloGameDaoList storedRows = co_await m_services.database().steloGameDaos().readAll();
+    const SteloGameDaoList storedRows = co_await whileAlive(m_services.database().steloGameDaos().readAll());
     QSet<qint64> storedIds;
     for (const SteloGameDaoPtr &stored : storedRows) {
         storedIds.insert(stored->id);
@@ -78,7 +90,7 @@ QCoro::Task<> Windows3DModRepo::_updateGameDao(SteloGameDaoList rows) {
             kept.append(row);
         }
     }
-    const QList<qint64> ids = co_await m_services.database().steloGameDaos().putAll(kept);
+    const QList<qint64> ids = co_await whileAlive(m_services.database().steloGameDaos().putAll(kept));
     Q_UNUSED(ids)
 }
 
@@ -104,15 +116,17 @@ QCoro::Task<bool> Windows3DModRepo::_reConfigGameNow(qint64 gameId, bool update)
         co_return false;
     }
     const ModProgress kind = update ? ModProgress::updatingConfigs : ModProgress::reinstallingConfigs;
-    ScopedMark marked([this, kind, &entry] { addProgress(kind, *entry); },
-                      [this, kind, gameId] { removeProgress(kind, gameId); });
+    ScopedMark marked([this, kind, &entry] { addProgress(kind, *entry); }, progressEnd(kind, gameId));
     std::optional<SteloGameDao> listRow;
+    QString listMd5;
     if (update) {
         listRow = SteloGameBeanExt::toDao(*entry);
+        listMd5 = entry->configFile ? entry->configFile->md5 : QString();
     }
     const GamePair values{*pair->first, *pair->second};
-    const ConfigReconfigure outcome = co_await reconfigureGame(
-        &m_fileNetwork, values, listRow, m_services.reconfigurePause, m_services.downloadInactivityTimeout);
+    const ConfigReconfigure outcome = co_await whileAlive(
+        reconfigureGame(&m_fileNetwork, values, listRow, listMd5, m_services.reconfigurePause,
+                        m_services.downloadInactivityTimeout));
     pair->first->configVersion = outcome.row.configVersion;
     pair->first->configUrl = outcome.row.configUrl;
     pair->first->configStateCode = outcome.row.configStateCode;

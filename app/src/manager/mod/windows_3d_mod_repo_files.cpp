@@ -77,10 +77,10 @@ QCoro::Task<ModResultEnum> Windows3DModRepo::_installModNow(qint64 gameId, bool 
     std::optional<ScopedMark> configuring;
     if (entry) {
         installing.emplace([this, &entry] { addProgress(ModProgress::installingMods, *entry); },
-                           [this, gameId] { removeProgress(ModProgress::installingMods, gameId); });
+                           progressEnd(ModProgress::installingMods, gameId));
         if (withConfig) {
             configuring.emplace([this, &entry] { addProgress(ModProgress::installingConfigs, *entry); },
-                                [this, gameId] { removeProgress(ModProgress::installingConfigs, gameId); });
+                                progressEnd(ModProgress::installingConfigs, gameId));
         }
     }
     ModResultEnum result = ModResultEnum::modDownloadFailed;
@@ -116,7 +116,8 @@ QCoro::Task<bool> Windows3DModRepo::_installMod(qint64 gameId, bool withConfig) 
     }
     const bool downloaded = co_await _downloadModZip(*entry);
     if (withConfig) {
-        const bool configDownloaded = co_await _downloadConfig(SteloGameBeanExt::toDao(*entry));
+        const bool configDownloaded = co_await _downloadConfig(
+            SteloGameBeanExt::toDao(*entry), entry->configFile ? entry->configFile->md5 : QString());
         Q_UNUSED(configDownloaded)
     }
     if (downloaded) {
@@ -139,7 +140,8 @@ QCoro::Task<bool> Windows3DModRepo::_downloadModZip(SteloGameBean entry) {
         co_return false;
     }
     const ModArchiveSource source{entry.id, entry.modFile->url, entry.modFile->md5};
-    co_return co_await downloadModZip(&m_fileNetwork, source, m_services.downloadInactivityTimeout);
+    co_return co_await whileAlive(
+        downloadModZip(&m_fileNetwork, source, m_services.downloadInactivityTimeout));
 }
 
 QCoro::Task<InstalledGameList> Windows3DModRepo::_installModFilesForGame(QList<qint64> gameIds,
@@ -182,7 +184,8 @@ QCoro::Task<InstalledGameList> Windows3DModRepo::_checkGameModFiles(InstalledGam
         }
         return qint64(0);
     };
-    const QList<GamePair> failedValues = co_await checkGameModFiles(values(pairs), installedVersion);
+    const QList<GamePair> failedValues =
+        co_await whileAlive(checkGameModFiles(values(pairs), installedVersion));
     InstalledGameList failed;
     for (const GamePair &value : failedValues) {
         for (const InstalledGame &pair : pairs) {
@@ -231,7 +234,7 @@ QCoro::Task<bool> Windows3DModRepo::_deleteModFileForGameNow(qint64 gameId) {
 }
 
 QCoro::Task<InstalledGameList> Windows3DModRepo::_removeModFilesOfPairs(InstalledGameList pairs) {
-    const QList<bool> removed = co_await removeModFilesOfPairs(values(pairs));
+    const QList<bool> removed = co_await whileAlive(removeModFilesOfPairs(values(pairs)));
     InstalledGameList failed;
     std::vector<QCoro::Task<>> stores;
     for (qsizetype index = 0; index < pairs.size(); ++index) {
@@ -243,7 +246,7 @@ QCoro::Task<InstalledGameList> Windows3DModRepo::_removeModFilesOfPairs(Installe
         }
     }
     for (QCoro::Task<> &store : stores) {
-        co_await std::move(store);
+        co_await whileAlive(std::move(store));
     }
     co_return failed;
 }
@@ -259,23 +262,26 @@ QCoro::Task<ModResultEnum> Windows3DModRepo::_reinstallModNow(qint64 gameId) {
         co_return ModResultEnum::jsonLoadFailed;
     }
     ScopedMark reinstalling([this, &entry] { addProgress(ModProgress::reinstallingMods, *entry); },
-                            [this, gameId] { removeProgress(ModProgress::reinstallingMods, gameId); });
+                            progressEnd(ModProgress::reinstallingMods, gameId));
     co_return co_await _installModNow(gameId, false);
 }
 
+// The list is loaded before the game's turn: a changed list address removes every game's mod,
+// this game's too, in that game's turn.
 QCoro::Task<ModUpdateResult> Windows3DModRepo::_updateModAndReloadInternal(qint64 gameId) {
+    log.d(kTag, QStringLiteral("updateMods for %1, forceUpdate true").arg(gameId));
+    const ModResultEnum loaded = co_await loadModList();
+    if (loaded != ModResultEnum::success) {
+        ModUpdateResult result;
+        result.result = loaded;
+        co_return result;
+    }
     co_return co_await m_gate.run<ModUpdateResult>(gameId, QStringLiteral("update"),
                                                    [this, gameId] { return _updateModNow(gameId); });
 }
 
 QCoro::Task<ModUpdateResult> Windows3DModRepo::_updateModNow(qint64 gameId) {
-    log.d(kTag, QStringLiteral("updateMods for %1, forceUpdate true").arg(gameId));
     ModUpdateResult result;
-    const ModResultEnum loaded = co_await loadModList();
-    if (loaded != ModResultEnum::success) {
-        result.result = loaded;
-        co_return result;
-    }
     const std::optional<SteloGameBean> entry = findStoredRow(gameId) ? findEntry(gameId) : std::nullopt;
     if (entry) {
         result = co_await _updateMod(*entry, result);
@@ -294,7 +300,7 @@ QCoro::Task<ModUpdateResult> Windows3DModRepo::_updateMod(SteloGameBean entry, M
                     .arg(row ? row->modVersion.value_or(0) : 0));
     const qint64 gameId = entry.id;
     ScopedMark updating([this, &entry] { addProgress(ModProgress::updatingMods, entry); },
-                        [this, gameId] { removeProgress(ModProgress::updatingMods, gameId); });
+                        progressEnd(ModProgress::updatingMods, gameId));
     const ModResultEnum installed = co_await _installModNow(gameId, false);
     log.d(kTag, QStringLiteral("updateMods %1, success %2").arg(gameId).arg(toText(installed)));
     if (installed != ModResultEnum::success) {
@@ -319,6 +325,7 @@ QCoro::Task<InstalledGameList> Windows3DModRepo::_deleteModNow(qint64 gameId) {
     const SteloGameDaoList rows{row};
     const InstalledGameList failed = co_await _removeModFiles(rows);
     if (failed.isEmpty()) {
+        co_await _restoreUserConfigFiles(rows);
         co_await _deleteModFromDb(row);
     }
     co_await _loadSupportGamesFromDb();
@@ -333,7 +340,7 @@ QCoro::Task<InstalledGameList> Windows3DModRepo::_deleteModNow(qint64 gameId) {
 
 QCoro::Task<> Windows3DModRepo::_deleteModFromDb(SteloGameDaoPtr row) {
     log.d(kDatabaseTag, QStringLiteral("_deleteModFromDb [%1]").arg(row->gameName));
-    const bool removed = co_await m_services.database().steloGameDaos().remove(row->id);
+    const bool removed = co_await whileAlive(m_services.database().steloGameDaos().remove(row->id));
     Q_UNUSED(removed)
 }
 
