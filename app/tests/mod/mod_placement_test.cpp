@@ -182,6 +182,24 @@ TEST_F(ModPlacementTest, StartUpPutsBackFilesOfAnInterruptedMoveAside) {
     EXPECT_EQ(test::fileBytes(at(QStringLiteral("addon/mine.addon"))), "user's addon");
 }
 
+TEST_F(ModPlacementTest, AJournalWithoutWholeCopyRecordsStillPutsTheUsersFilesBack) {
+    QList<test::ZipEntry> entries = test::typicalModEntries();
+    entries.append({QStringLiteral("sub/x.ini"), "mod ini"});
+    ASSERT_TRUE(test::writeZip(m_download + QStringLiteral("/mod"), entries));
+    test::writeFileBytes(at(QStringLiteral("sub/x.ini")), "user's ini");
+    ASSERT_TRUE(placeModFiles(job()).isEmpty());
+    QFile file(m_download + QLatin1Char('/') + kModJournalName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral(R"({"folders":[{"state":"placed","folder":"%1","installPath":"%2",)"
+                              R"("exeName":"","stash":"displaced/0","items":["sub/x.ini"]}]})")
+                   .arg(m_folder, m_install)
+                   .toUtf8());
+    file.close();
+
+    EXPECT_TRUE(removePlacedModFiles(m_download, m_folder, m_install));
+    EXPECT_EQ(test::fileBytes(at(QStringLiteral("sub/x.ini"))), "user's ini");
+}
+
 TEST_F(ModPlacementTest, JournalWithClimbingItemsIsRefused) {
     QFile file(m_download + QLatin1Char('/') + kModJournalName);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <iterator>
 
 namespace stelo {
 namespace {
@@ -31,7 +32,7 @@ QString stateName(PlacedFolder::State state) {
 }
 
 std::optional<PlacedFolder::State> stateNamed(const QString &name) {
-    for (int index = 0; index < 3; ++index) {
+    for (int index = 0; index < static_cast<int>(std::size(kStateNames)); ++index) {
         if (kStateNames[index] == name) {
             return static_cast<PlacedFolder::State>(index);
         }
@@ -78,6 +79,10 @@ std::optional<PlacedFolder> fromJson(const QJsonObject &object) {
             return std::nullopt;
         }
         record.stashed.append(item.toString());
+    }
+    // A journal from before the whole copies were recorded: a placed record had moved them all.
+    if (!object.contains(QStringLiteral("stashed")) && record.state == PlacedFolder::State::placed) {
+        record.stashed = record.items;
     }
     return record;
 }
