@@ -129,6 +129,14 @@ std::string toHostPath(std::string_view windowsPath) {
     return relative(windowsPath);
 }
 
+std::string matchBelow(std::string_view hostFolder, std::string_view relative) {
+    fs::path result{std::string(hostFolder)};
+    for (const std::string &component : normalisedComponents(relative).parts) {
+        result /= matchComponent(result, component);
+    }
+    return result.string();
+}
+
 FolderEntries::FolderEntries(std::string_view hostDir)
     : m_dir(hostDir) {
     std::error_code ec;

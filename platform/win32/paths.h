@@ -19,6 +19,11 @@ namespace stelo::win32 {
 // drive give "".
 std::string toHostPath(std::string_view windowsPath);
 
+// hostFolder followed by the components of relative ("/" or "\\" separated, "." and ".." already
+// resolved away), each matched against what is on disk as toHostPath matches a component, so a
+// Windows name finds the entry Windows would open. Components that do not exist stay as written.
+std::string matchBelow(std::string_view hostFolder, std::string_view relative);
+
 // The entries of a host folder, listed once, so that many names are matched in it without a
 // system call each (a library's install folders).
 class FolderEntries {

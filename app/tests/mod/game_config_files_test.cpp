@@ -133,6 +133,19 @@ TEST_F(GameConfigFilesTest, CodesThreeTwoZeroAndFour) {
     EXPECT_TRUE(test::await(copyGameConfigFiles({each})).isEmpty());
 }
 
+TEST_F(GameConfigFilesTest, DestinationMatchesTheCaseOnDisk) {
+    test::writeFileBytes(store(QStringLiteral("Engine.ini")), "settings");
+    test::writeFileBytes(install() + QStringLiteral("/saved/CONFIG/engine.INI"), "old user settings");
+    const GamePair each = pair(1, QStringLiteral("Saved/Config/Engine.ini"));
+    EXPECT_EQ(gameConfigDestFilePath(each), install() + QStringLiteral("/saved/CONFIG/engine.INI"));
+
+    EXPECT_EQ(test::await(copyGameConfigFiles({each})).first().first.configStateCode, configCopied);
+    EXPECT_EQ(test::fileBytes(install() + QStringLiteral("/saved/CONFIG/engine.INI")), "settings");
+    EXPECT_EQ(QDir(install() + QStringLiteral("/saved/CONFIG")).entryList(QDir::Files),
+              QStringList{QStringLiteral("engine.INI")})
+        << "the file Windows would open is replaced, no second one is made";
+}
+
 TEST_F(GameConfigFilesTest, DownloadThroughTmp) {
     GamePair each = pair(4, QStringLiteral("Saved/Engine.ini"));
     EXPECT_TRUE(test::await(downloadConfig(&m_network, each.first, QString(), 60s)))

@@ -95,18 +95,22 @@ TEST_F(ModExtractorTest, NeverWritesThroughALinkLeadingOut) {
 
     EXPECT_EQ(extractModFilesIsolate(archive, {folder}), QSet<QString>{folder});
     EXPECT_TRUE(QDir(outside).isEmpty());
-    EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/dxgi.dll")), "d")
-        << "the other entries are still written";
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/dxgi.dll")))
+        << "the entry is refused as any entry leaving the folder is: nothing is written";
 }
 
 TEST_F(ModExtractorTest, AWriteErrorFailsOnlyItsFolderAndKeepsTheArchive) {
     const QString blocked = game(QStringLiteral("blocked"));
     const QString good = game(QStringLiteral("good"));
-    QDir().mkpath(blocked + QStringLiteral("/dxgi.dll/inner"));
+    QDir().mkpath(blocked + QStringLiteral("/addon/inner"));
+    test::writeFileBytes(blocked + QStringLiteral("/addon/x.addon/in-the-way"), "a folder where a file goes");
     const QString archive = zip(test::typicalModEntries());
 
     EXPECT_EQ(extractModFilesIsolate(archive, {blocked, good}), QSet<QString>{blocked});
-    EXPECT_EQ(test::fileBytes(blocked + QStringLiteral("/addon/x.addon")), "addon bytes");
+    EXPECT_EQ(QDir(blocked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("addon")})
+        << "what this run wrote into the failed folder is taken back";
+    EXPECT_TRUE(QFileInfo::exists(blocked + QStringLiteral("/addon/inner")));
     EXPECT_EQ(test::fileBytes(good + QStringLiteral("/dxgi.dll")), "MZ mod loader");
     EXPECT_TRUE(QFileInfo::exists(archive));
 }

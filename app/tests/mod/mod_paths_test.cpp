@@ -1,6 +1,10 @@
 #include "manager/mod/mod_paths.h"
 #include "support/qt_printers.h"
 #include "utils/file/resolve_inside.h"
+#include "utils/windows/host_path.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +76,34 @@ TEST(ModPaths, ModFolderOfEachRelativePath) {
     }
     EXPECT_EQ(modPathIn(std::nullopt, QStringLiteral("Foo/bin")), QString());
     EXPECT_EQ(modPathIn(QString(), QStringLiteral("Foo/bin")), QString());
+}
+
+TEST(ResolveWindowsName, MatchesEachExistingComponentInItsCaseOnDisk) {
+    QTemporaryDir dir;
+    const QString base = dir.path();
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/Foo/Bin/ReShade-Shaders")));
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/Exact/lower")));
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/Exact/LOWER")));
+    const InsideCase cases[] = {
+        {"Foo/bin", "/Foo/Bin"},
+        {"foo\\BIN\\reshade-shaders\\a.fx", "/Foo/Bin/ReShade-Shaders/a.fx"},
+        {"Foo/bin/missing/New.dll", "/Foo/Bin/missing/New.dll"},
+        {"Exact/lower", "/Exact/lower"},
+        {"Exact/Lower", "/Exact/LOWER"},
+        {"", ""},
+        {"Foo/../../x", std::nullopt},
+        {"C:\\x", std::nullopt},
+    };
+    for (const InsideCase &each : cases) {
+        const std::optional<QString> resolved = resolveWindowsName(base, QString::fromUtf8(each.relative));
+        if (each.expected) {
+            EXPECT_EQ(resolved, base + QString::fromUtf8(*each.expected)) << each.relative;
+        } else {
+            EXPECT_FALSE(resolved) << each.relative;
+        }
+    }
+    EXPECT_EQ(modPathIn(base + QStringLiteral("/Foo"), QStringLiteral("Foo/bin")),
+              base + QStringLiteral("/Foo/Bin"));
 }
 
 TEST(ModPaths, VersionFileBytes) {

@@ -141,6 +141,28 @@ TEST_F(ModRepoFilesTest, PlaceThenUninstallPutsTheUsersFilesBack) {
     EXPECT_EQ(reports.size(), 2);
 }
 
+// The list names the mod folder "Foo/bin", the disk holds "Foo/Bin" and the user's "DXGI.DLL":
+// Windows opens those, so the start places there and the removal puts the user's file back.
+TEST_F(ModRepoFilesTest, TheModFolderAndTheUsersFilesMatchInAnyCase) {
+    serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
+    installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
+    const QString folder = install(QStringLiteral("Foo")) + QStringLiteral("/Bin");
+    ASSERT_TRUE(QDir().rename(install(QStringLiteral("Foo")) + QStringLiteral("/bin"), folder));
+    writeFileBytes(folder + QStringLiteral("/DXGI.DLL"), "user's own dxgi");
+    Windows3DModRepo &mods = startedWithFiles();
+    ASSERT_EQ(await(mods.installMod(101)), ModResultEnum::success);
+    ASSERT_EQ(mods.installed3DGames().size(), 1);
+
+    EXPECT_TRUE(await(mods._checkGameModFiles(mods.installed3DGames())).isEmpty());
+    EXPECT_EQ(fileBytes(folder + QStringLiteral("/dxgi.dll")), "MZ mod loader");
+    EXPECT_FALSE(QFileInfo::exists(install(QStringLiteral("Foo")) + QStringLiteral("/bin")));
+
+    EXPECT_TRUE(await(mods.deleteMod(101)).isEmpty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("DXGI.DLL")});
+    EXPECT_EQ(fileBytes(folder + QStringLiteral("/DXGI.DLL")), "user's own dxgi");
+}
+
 TEST_F(ModRepoFilesTest, AStartRightAfterTheExitMovesTheFilesInTurn) {
     serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
     installGame(QStringLiteral("2310"), QStringLiteral("Foo"));

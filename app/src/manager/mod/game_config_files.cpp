@@ -5,6 +5,7 @@
 #include "utils/file/resolve_inside.h"
 #include "utils/http/file_download.h"
 #include "utils/log/fe_log.h"
+#include "utils/windows/host_path.h"
 #include "utils/windows/windows_api.h"
 #include "utils/windows/windows_utils.h"
 
@@ -183,7 +184,7 @@ std::optional<QString> gameConfigDestFilePath(const GamePair &pair) {
     if (!base || base->isEmpty() || !row.configRelativePath || row.configRelativePath->isEmpty()) {
         return std::nullopt;
     }
-    const std::optional<QString> destination = resolveInside(*base, *row.configRelativePath);
+    const std::optional<QString> destination = resolveWindowsName(*base, *row.configRelativePath);
     if (!destination || *destination == *base) {
         return std::nullopt;
     }

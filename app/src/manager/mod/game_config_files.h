@@ -37,8 +37,8 @@ inline const QString kConfigCopySeparator = QStringLiteral("||||");
 std::optional<QString> configBaseFolder(std::optional<qint64> pathType,
                                         const std::optional<QString> &installPath);
 
-// Base folder joined with configRelativePath; nothing when either is missing or the relative path
-// is absolute, has a drive, is UNC or leaves the base folder.
+// Base folder joined with configRelativePath, matched in its case on disk; nothing when either is
+// missing or the relative path is absolute, has a drive, is UNC or leaves the base folder.
 std::optional<QString> gameConfigDestFilePath(const GamePair &pair);
 
 // mod_<gameId>/<platformType>_<platformGameId>/<last segment of configRelativePath> in the own

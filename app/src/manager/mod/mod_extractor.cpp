@@ -2,7 +2,9 @@
 
 #include "manager/mod/safe_file_ops.h"
 #include "utils/file/resolve_inside.h"
+#include "utils/http/file_download.h"
 #include "utils/log/fe_log.h"
+#include "utils/windows/host_path.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -71,47 +73,71 @@ EntryError copyEntryBytes(QuaZip &zip, QFile &out, std::vector<char> &buffer) {
     return {};
 }
 
+// The entry is written beside its target and renamed into place once whole, so a failure never
+// leaves part of a file where the game would load it.
 EntryError writeFileEntry(QuaZip &zip, const QString &folder, const QString &target,
-                          std::vector<char> &buffer) {
-    const QFileInfo existing(target);
-    if (existing.isSymLink() || existing.exists()) {
-        if (existing.isDir() && !existing.isSymLink()) {
-            return writeFailed(QStringLiteral("a folder stands where the file goes"));
-        }
-        if (!QFile::remove(target)) {
-            return writeFailed(QStringLiteral("cannot delete the existing file"));
-        }
-    }
-    const QString parent = QFileInfo(target).path();
-    if (!ensureFolderInside(folder, parent)) {
+                          std::vector<char> &buffer, QStringList &created) {
+    if (!createFolderInside(folder, QFileInfo(target).path(), &created)) {
         return writeFailed(QStringLiteral("cannot create the folder inside ") + folder);
     }
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const QFileInfo existing(target);
+    if (existing.isDir() && !existing.isSymLink()) {
+        return writeFailed(QStringLiteral("a folder stands where the file goes"));
+    }
+    QFile out;
+    if (!openBeside(target, out)) {
         return writeFailed(out.errorString());
     }
-    return copyEntryBytes(zip, out, buffer);
+    EntryError error = copyEntryBytes(zip, out, buffer);
+    out.close();
+    QString renameError;
+    if (error.result == EntryResult::written && !renameReplacing(out.fileName(), target, &renameError)) {
+        error = writeFailed(renameError);
+    }
+    if (error.result == EntryResult::written) {
+        created.append(target);
+    } else {
+        QFile::remove(out.fileName());
+    }
+    return error;
 }
 
 EntryError writeEntry(QuaZip &zip, const QString &folder, const ModArchiveEntry &entry,
-                      std::vector<char> &buffer) {
-    const QString target = folder + QLatin1Char('/') + entry.name;
-    if (entry.isDir) {
-        return ensureFolderInside(folder, target) ? EntryError{}
-                                                  : writeFailed(QStringLiteral("cannot create it"));
+                      std::vector<char> &buffer, QStringList &created) {
+    const std::optional<QString> target = resolveWindowsName(folder, entry.name);
+    if (!target) {
+        return writeFailed(QStringLiteral("the name leaves the folder"));
     }
-    return writeFileEntry(zip, folder, target, buffer);
+    if (entry.isDir) {
+        return createFolderInside(folder, *target, &created)
+                   ? EntryError{}
+                   : writeFailed(QStringLiteral("cannot create it"));
+    }
+    return writeFileEntry(zip, folder, *target, buffer, created);
 }
 
-// Unpacks the archive into one folder; false when a read error made the archive unusable.
+// Deletes what an extraction created, newest first; folders only when nothing else is in them.
+void takeBack(const QStringList &created) {
+    for (auto path = created.crbegin(); path != created.crend(); ++path) {
+        const QFileInfo info(*path);
+        if (info.isDir() && !info.isSymLink()) {
+            QDir().rmdir(*path);
+        } else {
+            QFile::remove(*path);
+        }
+    }
+}
+
+// Unpacks the archive into one folder, recording what it creates; false when a read error made
+// the archive unusable. A write error stops the folder.
 bool extractInto(QuaZip &zip, const QList<ModArchiveEntry> &entries, const QString &folder,
-                 bool &folderFailed, QString &readError) {
+                 QStringList &created, bool &folderFailed, QString &readError) {
     std::vector<char> buffer(kChunkSize);
     qsizetype index = 0;
     for (bool more = zip.goToFirstFile(); more && index < entries.size();
          more = zip.goToNextFile(), ++index) {
         const ModArchiveEntry &entry = entries.at(index);
-        const EntryError error = writeEntry(zip, folder, entry, buffer);
+        const EntryError error = writeEntry(zip, folder, entry, buffer, created);
         if (error.result == EntryResult::readFailed) {
             readError = error.text;
             return false;
@@ -120,6 +146,7 @@ bool extractInto(QuaZip &zip, const QList<ModArchiveEntry> &entries, const QStri
             log.w(kTag, QStringLiteral("_extractModFilesIsolate due %1/%2, error").arg(folder, entry.name),
                   error.text);
             folderFailed = true;
+            return true;
         }
     }
     if (zip.getZipError() != 0) {
@@ -137,6 +164,18 @@ void dropUnreadableArchive(const QString &archive, const QString &error) {
 }
 
 } // namespace
+
+bool entriesStayInside(const QString &folder, const QList<ModArchiveEntry> &entries) {
+    for (const ModArchiveEntry &entry : entries) {
+        const std::optional<QString> target = resolveWindowsName(folder, entry.name);
+        if (!target || !isInsideFolder(folder, entry.isDir ? *target : QFileInfo(*target).path())) {
+            log.w(kTag, QStringLiteral("_extractModFilesIsolate due %1/%2, error").arg(folder, entry.name),
+                  QStringLiteral("it leads out of the folder"));
+            return false;
+        }
+    }
+    return true;
+}
 
 ModArchiveListing listModArchive(const QString &archive) {
     ModArchiveListing listing;
@@ -186,6 +225,7 @@ QSet<QString> extractModFilesIsolate(const QString &archive, const QStringList &
         dropUnreadableArchive(archive, QStringLiteral("zip error %1").arg(zip.getZipError()));
         return QSet<QString>(folders.begin(), folders.end());
     }
+    QList<QStringList> createdPerFolder;
     for (const QString &folder : folders) {
         log.v(kTag, QStringLiteral("_extractModFilesIsolate loop from %1 to %2").arg(archive, folder));
         if (folder.isEmpty()) {
@@ -196,14 +236,25 @@ QSet<QString> extractModFilesIsolate(const QString &archive, const QStringList &
             failed.insert(folder);
             continue;
         }
+        if (!entriesStayInside(folder, listing.entries)) {
+            failed.insert(folder);
+            continue;
+        }
         bool folderFailed = false;
         QString readError;
-        if (!extractInto(zip, listing.entries, folder, folderFailed, readError)) {
+        QStringList created;
+        const bool readable = extractInto(zip, listing.entries, folder, created, folderFailed, readError);
+        createdPerFolder.append(created);
+        if (!readable) {
             zip.close();
             dropUnreadableArchive(archive, readError);
+            for (const QStringList &each : createdPerFolder) {
+                takeBack(each);
+            }
             return QSet<QString>(folders.begin(), folders.end());
         }
         if (folderFailed) {
+            takeBack(created);
             failed.insert(folder);
         }
     }

@@ -28,9 +28,15 @@ struct ModArchiveListing {
 
 ModArchiveListing listModArchive(const QString &archive);
 
-// Writes every entry below each folder; returns the folders that failed. A write error fails
-// only its folder. An archive that cannot be read or decoded is deleted and fails every folder;
-// one with an unsafe entry fails every folder and nothing is written.
+// True when every entry, resolved in its case on disk, stays inside folder also through the links
+// that stand in it; one that would not is logged and nothing may be written into that folder.
+bool entriesStayInside(const QString &folder, const QList<ModArchiveEntry> &entries);
+
+// Writes every entry below each folder, matching names in their case on disk; returns the folders
+// that failed. A folder that fails (a write error, an entry leading out through a link) keeps
+// nothing this run wrote into it. An archive that cannot be read or decoded is deleted, fails
+// every folder and leaves nothing written; one with an unsafe entry fails every folder and nothing
+// is written.
 QSet<QString> extractModFilesIsolate(const QString &archive, const QStringList &folders);
 
 } // namespace stelo

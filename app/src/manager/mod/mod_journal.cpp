@@ -12,6 +12,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <iterator>
 
 namespace stelo {
 namespace {
@@ -23,23 +24,42 @@ QString journalPath(const QString &downloadDir) {
     return downloadDir + QLatin1Char('/') + kModJournalName;
 }
 
+const QString kStateNames[] = {QStringLiteral("displacing"), QStringLiteral("placed"),
+                               QStringLiteral("restoring")};
+
+QString stateName(PlacedFolder::State state) {
+    return kStateNames[static_cast<int>(state)];
+}
+
+std::optional<PlacedFolder::State> stateNamed(const QString &name) {
+    for (int index = 0; index < static_cast<int>(std::size(kStateNames)); ++index) {
+        if (kStateNames[index] == name) {
+            return static_cast<PlacedFolder::State>(index);
+        }
+    }
+    return std::nullopt;
+}
+
 QJsonObject toJson(const PlacedFolder &record) {
-    return {{QStringLiteral("state"), record.state == PlacedFolder::State::placed
-                                          ? QStringLiteral("placed")
-                                          : QStringLiteral("displacing")},
+    return {{QStringLiteral("state"), stateName(record.state)},
             {QStringLiteral("folder"), record.folder},
             {QStringLiteral("installPath"), record.installPath},
             {QStringLiteral("exeName"), record.exeName},
             {QStringLiteral("stash"), record.stash},
-            {QStringLiteral("items"), QJsonArray::fromStringList(record.items)}};
+            {QStringLiteral("items"), QJsonArray::fromStringList(record.items)},
+            {QStringLiteral("stashed"), QJsonArray::fromStringList(record.stashed)}};
 }
 
-// A record whose stash or items could leave their folders is not ours: it is refused.
+// A record whose stash or items could leave their folders, or that names an unknown state or a
+// stashed item it does not move, is not ours: it is refused.
 std::optional<PlacedFolder> fromJson(const QJsonObject &object) {
     PlacedFolder record;
-    record.state = object.value(QStringLiteral("state")).toString() == QLatin1String("placed")
-                       ? PlacedFolder::State::placed
-                       : PlacedFolder::State::displacing;
+    const std::optional<PlacedFolder::State> state =
+        stateNamed(object.value(QStringLiteral("state")).toString());
+    if (!state) {
+        return std::nullopt;
+    }
+    record.state = *state;
     record.folder = object.value(QStringLiteral("folder")).toString();
     record.installPath = object.value(QStringLiteral("installPath")).toString();
     record.exeName = object.value(QStringLiteral("exeName")).toString();
@@ -54,6 +74,16 @@ std::optional<PlacedFolder> fromJson(const QJsonObject &object) {
         }
         record.items.append(item.toString());
     }
+    for (const QJsonValue &item : object.value(QStringLiteral("stashed")).toArray()) {
+        if (!record.items.contains(item.toString())) {
+            return std::nullopt;
+        }
+        record.stashed.append(item.toString());
+    }
+    // A journal from before the whole copies were recorded: a placed record had moved them all.
+    if (!object.contains(QStringLiteral("stashed")) && record.state == PlacedFolder::State::placed) {
+        record.stashed = record.items;
+    }
     return record;
 }
 
@@ -61,7 +91,7 @@ std::optional<PlacedFolder> fromJson(const QJsonObject &object) {
 
 PlacedFolder *ModJournal::find(const QString &folder) {
     for (PlacedFolder &record : folders) {
-        if (record.folder == folder) {
+        if (record.folder.compare(folder, Qt::CaseInsensitive) == 0) {
             return &record;
         }
     }

@@ -2,8 +2,9 @@
 
 // The placing journal of one game, kept in its mod download folder. It is written before any
 // file of the game folder is touched and says, per mod folder, which of the user's own files
-// were moved aside and whether our files are in place, so that the user's files come back
-// after the removal and a crash never leaves the mod in the game folder.
+// were moved aside and where the whole copy of each is, and whether our files are in place, so
+// that the user's files come back after the removal and a crash at any step settles at the next
+// start without losing one.
 
 #include <QList>
 #include <QString>
@@ -16,7 +17,9 @@ namespace stelo {
 inline const QString kModJournalName = QStringLiteral("placement.json");
 
 struct PlacedFolder {
-    enum class State { displacing, placed };
+    // displacing: the user's files are being moved aside, none of ours is in the folder yet;
+    // placed: ours may be in the folder; restoring: ours are gone, the user's are moving back.
+    enum class State { displacing, placed, restoring };
 
     State state = State::displacing;
     QString folder;
@@ -25,8 +28,11 @@ struct PlacedFolder {
     QString exeName;
     // The folder holding the moved files, relative to the download folder.
     QString stash;
-    // Paths relative to folder that were moved into stash.
+    // Paths relative to folder (in their case on disk) that are moved into stash.
     QStringList items;
+    // The items whose whole copy is in stash: the one to keep when both places hold something.
+    // Every other item is whole in folder when something stands there.
+    QStringList stashed;
 
     bool operator==(const PlacedFolder &) const = default;
 };
@@ -34,6 +40,7 @@ struct PlacedFolder {
 struct ModJournal {
     QList<PlacedFolder> folders;
 
+    // The record of a folder, whose name is compared as Windows compares names.
     PlacedFolder *find(const QString &folder);
     // A stash name no record uses yet.
     QString freeStash() const;

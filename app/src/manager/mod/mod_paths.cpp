@@ -1,6 +1,6 @@
 #include "manager/mod/mod_paths.h"
 
-#include "utils/file/resolve_inside.h"
+#include "utils/windows/host_path.h"
 #include "utils/windows/windows_utils.h"
 
 namespace stelo {
@@ -28,7 +28,7 @@ std::optional<QString> modPathIn(const std::optional<QString> &installPath,
     while (rest.startsWith(QLatin1Char('/')) || rest.startsWith(QLatin1Char('\\'))) {
         rest.remove(0, 1);
     }
-    return resolveInside(*installPath, rest);
+    return resolveWindowsName(*installPath, rest);
 }
 
 QByteArray modVersionFileContent(const QString &versionText) {

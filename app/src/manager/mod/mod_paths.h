@@ -21,8 +21,8 @@ QString modDownloadDir(qint64 gameId);
 QString modArchivePath(qint64 gameId);
 
 // The mod folder in the game: installPath followed by modRelativePath without its first
-// "/"-separated segment. "" when there is none (no install path or no relative path); nothing
-// when the rest would leave the install folder.
+// "/"-separated segment, each folder matched in its case on disk. "" when there is none (no
+// install path or no relative path); nothing when the rest would leave the install folder.
 std::optional<QString> modPathIn(const std::optional<QString> &installPath,
                                  const std::optional<QString> &modRelativePath);
 

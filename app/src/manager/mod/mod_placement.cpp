@@ -6,11 +6,11 @@
 #include "manager/mod/mod_removal.h"
 #include "manager/mod/safe_file_ops.h"
 #include "utils/log/fe_log.h"
+#include "utils/windows/host_path.h"
 #include "win32/sysroot.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace stelo {
 namespace {
@@ -22,84 +22,172 @@ QString join(const QString &folder, const QString &name) {
     return folder + QLatin1Char('/') + name;
 }
 
-// The user's files in folder that placing would overwrite or the removal would delete.
+// name below folder with each existing component in its case on disk, or nothing when nothing
+// stands there.
+std::optional<QString> presentName(const QString &folder, const QString &name) {
+    const std::optional<QString> path = resolveWindowsName(folder, name);
+    if (!path || !pathExists(*path)) {
+        return std::nullopt;
+    }
+    return QDir(folder).relativeFilePath(*path);
+}
+
+// The user's files in folder that placing would overwrite or the removal would delete, by their
+// names on disk; names are compared as Windows compares them.
 QStringList displacedItems(const QString &folder, const QList<ModArchiveEntry> &entries) {
     const QStringList owned = modItemNames();
     QStringList items;
-    for (const QString &name : owned) {
-        if (pathExists(join(folder, name))) {
-            items.append(name);
+    const auto add = [&items](const std::optional<QString> &name) {
+        if (name && !items.contains(*name, Qt::CaseInsensitive)) {
+            items.append(*name);
         }
+    };
+    for (const QString &name : owned) {
+        add(presentName(folder, name));
     }
     for (const ModArchiveEntry &entry : entries) {
-        const QString path = join(folder, entry.name);
-        if (entry.isDir || owned.contains(entry.name.section(QLatin1Char('/'), 0, 0)) ||
-            items.contains(entry.name) || !pathExists(path) ||
-            (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) ||
-            !isInsideFolder(folder, QFileInfo(path).path())) {
+        if (entry.isDir || owned.contains(entry.name.section(QLatin1Char('/'), 0, 0), Qt::CaseInsensitive)) {
             continue;
         }
-        items.append(entry.name);
+        const std::optional<QString> name = presentName(folder, entry.name);
+        const QFileInfo info(name ? join(folder, *name) : QString());
+        if (name && !(info.isDir() && !info.isSymLink()) && isInsideFolder(folder, info.path())) {
+            add(name);
+        }
     }
     return items;
 }
 
-// Puts the moved files of one record back. With replace, what stands at an item's place now
-// (our file) is deleted first.
-bool restoreItems(const QString &downloadDir, const PlacedFolder &record, bool replace) {
-    const QString stash = join(downloadDir, record.stash);
+// Puts one item back. The journal says which copy is whole: a stashed item's copy in the stash,
+// any other item's in the game folder when something stands there. Whatever stands in the folder
+// in place of a stashed item (our file, a part of a copy) is deleted first, after checking that
+// deleting it stays inside the folder.
+bool restoreItem(const QString &downloadDir, ModJournal &journal, PlacedFolder &record, const QString &item) {
+    const QString from = join(join(downloadDir, record.stash), item);
+    const QString to = join(record.folder, item);
+    const QString standing = resolveWindowsName(record.folder, item).value_or(to);
+    QString error;
+    if (!isInsideFolder(record.folder, QFileInfo(to).path()) ||
+        !isInsideFolder(record.folder, QFileInfo(standing).path())) {
+        log.w(kModTag, QStringLiteral("restore %1 to %2 error").arg(from, to),
+              QStringLiteral("it leads out of the folder"));
+        return false;
+    }
+    if (!pathExists(from)) {
+        return true;
+    }
+    if (!record.stashed.contains(item) && pathExists(standing)) {
+        // The copy in the stash may be a part: the user's item never left the folder.
+        removePathNoFollow(from, nullptr);
+        return true;
+    }
+    if (pathExists(standing) && !removePathNoFollow(standing, &error)) {
+        log.w(kModTag, QStringLiteral("restore %1 to %2 error").arg(from, to), error);
+        return false;
+    }
+    const bool moved = movePath(from, to, &error, [&] {
+        record.stashed.removeOne(item);
+        if (saveModJournal(downloadDir, journal)) {
+            return true;
+        }
+        record.stashed.append(item);
+        return false;
+    });
+    if (!moved) {
+        log.w(kModTag, QStringLiteral("restore %1 to %2 error").arg(from, to), error);
+    }
+    return moved;
+}
+
+// Puts the moved files of a folder's record back; the stash goes once all are back.
+bool restoreItems(const QString &downloadDir, ModJournal &journal, const QString &folder) {
+    PlacedFolder *record = journal.find(folder);
     bool restored = true;
-    for (const QString &item : record.items) {
-        const QString from = join(stash, item);
-        const QString to = join(record.folder, item);
-        if (!pathExists(from)) {
-            continue;
-        }
-        QString error;
-        const bool cleared = !pathExists(to) || (replace && removePathNoFollow(to, &error));
-        if (!cleared || !isInsideFolder(record.folder, QFileInfo(to).path()) || !movePath(from, to, &error)) {
-            log.w(kModTag, QStringLiteral("restore %1 to %2 error").arg(from, to), error);
-            restored = false;
-        }
+    for (const QString &item : QStringList(record->items)) {
+        restored = restoreItem(downloadDir, journal, *record, item) && restored;
     }
     if (restored) {
-        removePathNoFollow(stash, nullptr);
+        removePathNoFollow(join(downloadDir, record->stash), nullptr);
     }
     return restored;
 }
 
-// Moves a fresh record's items into its stash; on failure the moved ones go back.
-bool moveItemsAside(const QString &downloadDir, const PlacedFolder &record) {
-    const QString stash = join(downloadDir, record.stash);
+// Moves a fresh record's items into its stash, recording each whole copy before its original
+// goes.
+bool moveItemsAside(const QString &downloadDir, ModJournal &journal, const QString &folder) {
+    PlacedFolder *record = journal.find(folder);
+    const QString stash = join(downloadDir, record->stash);
     removePathNoFollow(stash, nullptr);
-    for (const QString &item : record.items) {
+    for (const QString &item : QStringList(record->items)) {
         QString error;
-        if (!movePath(join(record.folder, item), join(stash, item), &error)) {
-            log.w(kModTag, QStringLiteral("move aside %1 error").arg(join(record.folder, item)), error);
-            restoreItems(downloadDir, record, false);
+        const bool moved = movePath(join(record->folder, item), join(stash, item), &error, [&] {
+            record->stashed.append(item);
+            if (saveModJournal(downloadDir, journal)) {
+                return true;
+            }
+            record->stashed.removeOne(item);
+            return false;
+        });
+        if (!moved) {
+            log.w(kModTag, QStringLiteral("move aside %1 error").arg(join(record->folder, item)), error);
             return false;
         }
     }
     return true;
 }
 
-// Records and moves aside the user's files of every folder not placed yet; returns the folders
-// that cannot be placed safely.
-QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveEntry> &entries) {
+bool dropRecord(const QString &downloadDir, ModJournal &journal, const QString &folder) {
+    journal.folders.removeIf([&folder](const PlacedFolder &each) {
+        return each.folder.compare(folder, Qt::CaseInsensitive) == 0;
+    });
+    return saveModJournal(downloadDir, journal);
+}
+
+// Ends a folder's record: takes our files out (unless they are out already) and puts the user's
+// back; the record goes when all is done.
+bool settleRecord(const QString &downloadDir, ModJournal &journal, const QString &folder) {
+    PlacedFolder *record = journal.find(folder);
+    if (record->state == PlacedFolder::State::placed) {
+        if (!removeModFile(record->folder) || !removeModVersionFile(record->installPath)) {
+            return false;
+        }
+        record->state = PlacedFolder::State::restoring;
+        if (!saveModJournal(downloadDir, journal)) {
+            return false;
+        }
+    }
+    return restoreItems(downloadDir, journal, folder) && dropRecord(downloadDir, journal, folder);
+}
+
+// Records and moves aside the user's files of every folder not placed yet, leaving out the
+// refused ones; a record left half way by a crash is settled first. Returns the folders that
+// cannot be placed safely.
+QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveEntry> &entries,
+                             const QSet<QString> &refused) {
     QSet<QString> failed;
     std::optional<ModJournal> journal = loadModJournal(job.downloadDir);
     QStringList fresh;
     for (const PlacementTarget &target : job.targets) {
-        if (target.folder.isEmpty() || !QFileInfo(target.folder).isDir() || fresh.contains(target.folder)) {
+        const QString &folder = target.folder;
+        if (folder.isEmpty() || refused.contains(folder) || !QFileInfo(folder).isDir() ||
+            fresh.contains(folder, Qt::CaseInsensitive)) {
             continue;
         }
-        if (!journal) {
-            failed.insert(target.folder);
-        } else if (journal->find(target.folder) == nullptr) {
-            journal->folders.append({PlacedFolder::State::displacing, target.folder, target.installPath,
-                                     target.exeName, journal->freeStash(),
-                                     displacedItems(target.folder, entries)});
-            fresh.append(target.folder);
+        const PlacedFolder *record = journal ? journal->find(folder) : nullptr;
+        if (!journal || (record != nullptr && record->state != PlacedFolder::State::placed &&
+                         !settleRecord(job.downloadDir, *journal, folder))) {
+            failed.insert(folder);
+            continue;
+        }
+        if (journal->find(folder) == nullptr) {
+            journal->folders.append({PlacedFolder::State::displacing,
+                                     folder,
+                                     target.installPath,
+                                     target.exeName,
+                                     journal->freeStash(),
+                                     displacedItems(folder, entries),
+                                     {}});
+            fresh.append(folder);
         }
     }
     if (fresh.isEmpty()) {
@@ -109,37 +197,26 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
         return failed.unite(QSet<QString>(fresh.begin(), fresh.end()));
     }
     for (const QString &folder : fresh) {
-        PlacedFolder *record = journal->find(folder);
-        if (moveItemsAside(job.downloadDir, *record)) {
-            record->state = PlacedFolder::State::placed;
-        } else {
-            failed.insert(folder);
-            journal->folders.removeIf([&folder](const PlacedFolder &each) { return each.folder == folder; });
-        }
-    }
-    if (!saveModJournal(job.downloadDir, *journal)) {
-        for (const QString &folder : fresh) {
-            if (const PlacedFolder *record = journal->find(folder)) {
-                restoreItems(job.downloadDir, *record, false);
+        if (moveItemsAside(job.downloadDir, *journal, folder)) {
+            journal->find(folder)->state = PlacedFolder::State::placed;
+            if (saveModJournal(job.downloadDir, *journal)) {
+                continue;
             }
-            failed.insert(folder);
+            journal->find(folder)->state = PlacedFolder::State::displacing;
         }
+        settleRecord(job.downloadDir, *journal, folder);
+        failed.insert(folder);
     }
     return failed;
 }
 
-// Ends one record: takes our files out (unless they were never placed) and puts the user's back.
-bool settleRecord(const QString &downloadDir, const PlacedFolder &record) {
-    if (record.state == PlacedFolder::State::displacing) {
-        return restoreItems(downloadDir, record, false);
+// Takes a failed folder back to how the user left it: the extraction already removed what it
+// wrote there; our earlier files go and the user's come back.
+void settleFailedFolder(const QString &downloadDir, const QString &folder) {
+    std::optional<ModJournal> journal = loadModJournal(downloadDir);
+    if (journal && journal->find(folder) != nullptr && !settleRecord(downloadDir, *journal, folder)) {
+        log.w(kModTag, QStringLiteral("settle failed placing in %1 error").arg(folder));
     }
-    return removeModFile(record.folder) && removeModVersionFile(record.installPath) &&
-           restoreItems(downloadDir, record, true);
-}
-
-bool dropRecord(const QString &downloadDir, ModJournal &journal, const QString &folder) {
-    journal.folders.removeIf([&folder](const PlacedFolder &each) { return each.folder == folder; });
-    return saveModJournal(downloadDir, journal);
 }
 
 } // namespace
@@ -155,10 +232,20 @@ QStringList placeModFiles(const ModPlacementJob &job) {
     QStringList toExtract = folders;
     const ModArchiveListing listing = listModArchive(job.archive);
     if (listing.readable && listing.safe) {
-        failed = prepareFolders(job, listing.entries);
+        for (const QString &folder : folders) {
+            if (!folder.isEmpty() && QFileInfo(folder).isDir() &&
+                !entriesStayInside(folder, listing.entries)) {
+                failed.insert(folder);
+            }
+        }
+        failed.unite(prepareFolders(job, listing.entries, failed));
         toExtract.removeIf([&failed](const QString &folder) { return failed.contains(folder); });
     }
-    failed.unite(extractModFilesIsolate(job.archive, toExtract));
+    const QSet<QString> extractFailed = extractModFilesIsolate(job.archive, toExtract);
+    for (const QString &folder : extractFailed) {
+        settleFailedFolder(job.downloadDir, folder);
+    }
+    failed.unite(extractFailed);
     QStringList result;
     for (const QString &folder : folders) {
         if (failed.contains(folder) && !result.contains(folder)) {
@@ -179,12 +266,12 @@ QSet<QString> generatorModTagFile(const QStringList &installPaths, const QString
                     .arg(versionText, installPaths.join(QStringLiteral(", "))));
     QSet<QString> failed;
     for (const QString &path : installPaths) {
-        const QString file = join(path, kModVersionFileName);
+        const QString file =
+            resolveWindowsName(path, kModVersionFileName).value_or(join(path, kModVersionFileName));
         log.v(kTag, QStringLiteral("_generatorModTagFile to ") + file);
-        QSaveFile out(file);
-        if (!QFileInfo(path).isDir() || !out.open(QIODevice::WriteOnly) ||
-            out.write(modVersionFileContent(versionText)) < 0 || !out.commit()) {
-            log.w(kTag, QStringLiteral("_generatorModTagFile to %1 error").arg(path), out.errorString());
+        QString error;
+        if (!QFileInfo(path).isDir() || !writeFileBeside(file, modVersionFileContent(versionText), &error)) {
+            log.w(kTag, QStringLiteral("_generatorModTagFile to %1 error").arg(path), error);
             failed.insert(path);
         }
     }
@@ -196,14 +283,10 @@ bool removePlacedModFiles(const QString &downloadDir, const QString &folder, con
     if (!journal) {
         return false;
     }
-    const PlacedFolder *record = folder.isEmpty() ? nullptr : journal->find(folder);
-    if (record == nullptr) {
+    if (folder.isEmpty() || journal->find(folder) == nullptr) {
         return removeModVersionFile(installPath);
     }
-    if (!settleRecord(downloadDir, *record) || !removeModVersionFile(installPath)) {
-        return false;
-    }
-    return dropRecord(downloadDir, *journal, folder);
+    return settleRecord(downloadDir, *journal, folder) && removeModVersionFile(installPath);
 }
 
 int cleanupStalePlacements(const QString &ownDataDir, const std::function<bool(const QString &)> &isRunning) {
@@ -222,7 +305,7 @@ int cleanupStalePlacements(const QString &ownDataDir, const std::function<bool(c
                 continue;
             }
             log.d(kModTag, QStringLiteral("clean up placed mod files in ") + record.folder);
-            if (settleRecord(downloadDir, record) && dropRecord(downloadDir, *journal, record.folder)) {
+            if (settleRecord(downloadDir, *journal, record.folder)) {
                 ++cleaned;
             }
         }

@@ -3,6 +3,7 @@
 #include "manager/mod/mod_paths.h"
 #include "manager/mod/safe_file_ops.h"
 #include "utils/log/fe_log.h"
+#include "utils/windows/host_path.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -63,7 +64,9 @@ bool removeModFile(const QString &folder) {
     log.v(kTag, QStringLiteral("try to delete %1/dxgi.dll").arg(folder));
     for (const ModItem &item : kModItems) {
         QString error;
-        if (!removeItem(folder + QLatin1Char('/') + QLatin1String(item.name), item.isFolder, &error)) {
+        const QString name = QLatin1String(item.name);
+        const QString path = resolveWindowsName(folder, name).value_or(folder + QLatin1Char('/') + name);
+        if (!removeItem(path, item.isFolder, &error)) {
             log.w(kTag, QStringLiteral("to delete %1/dxgi.dll error").arg(folder), error);
             return false;
         }
@@ -75,7 +78,8 @@ bool removeModVersionFile(const QString &installPath) {
     if (installPath.isEmpty()) {
         return true;
     }
-    const QString path = installPath + QLatin1Char('/') + kModVersionFileName;
+    const QString path = resolveWindowsName(installPath, kModVersionFileName)
+                             .value_or(installPath + QLatin1Char('/') + kModVersionFileName);
     log.d(kTag, QStringLiteral("try to delete ") + path);
     QString error;
     if (!removeItem(path, false, &error)) {

@@ -13,7 +13,8 @@ namespace stelo {
 QStringList modItemNames();
 
 // Deletes dxgi.dll, dxgi.dll.bak, reshade-shaders and addon in the mod folder, in this order,
-// each when it exists; stops at the first error. An empty folder text removes nothing.
+// each when it exists under its name in any case; stops at the first error. An empty folder text
+// removes nothing.
 bool removeModFile(const QString &folder);
 
 // Deletes modVersion.st in the install folder when it exists. An empty path removes nothing.

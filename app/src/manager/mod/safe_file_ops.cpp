@@ -1,5 +1,7 @@
 #include "manager/mod/safe_file_ops.h"
 
+#include "utils/http/file_download.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -10,6 +12,19 @@ namespace stelo {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int kBesideAttempts = 100;
+
+std::function<void(MoveStep)> &moveStepHook() {
+    static std::function<void(MoveStep)> hook;
+    return hook;
+}
+
+void reached(MoveStep step) {
+    if (moveStepHook()) {
+        moveStepHook()(step);
+    }
+}
 
 fs::path toPath(const QString &path) {
     return fs::path(path.toStdString());
@@ -38,6 +53,18 @@ void setError(QString *error, const std::error_code &code) {
     }
 }
 
+// Copies from to to without following links; on failure nothing is left at to.
+bool copyWhole(const QString &from, const QString &to, QString *error) {
+    std::error_code code;
+    fs::copy(toPath(from), toPath(to), fs::copy_options::recursive | fs::copy_options::copy_symlinks, code);
+    if (code) {
+        setError(error, code);
+        fs::remove_all(toPath(to), code);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool isInsideFolder(const QString &base, const QString &path) {
@@ -49,14 +76,28 @@ bool isInsideFolder(const QString &base, const QString &path) {
     return realPath == realBase || realPath.startsWith(realBase + QLatin1Char('/'));
 }
 
-bool ensureFolderInside(const QString &base, const QString &folder) {
-    if (!isInsideFolder(base, folder)) {
+bool createFolderInside(const QString &base, const QString &folder, QStringList *created) {
+    const QString cleanBase = QDir::cleanPath(base);
+    const QString cleanFolder = QDir::cleanPath(folder);
+    if (cleanFolder != cleanBase && !cleanFolder.startsWith(cleanBase + QLatin1Char('/'))) {
         return false;
     }
-    if (!QDir().mkpath(folder)) {
-        return false;
+    QString current = cleanBase;
+    for (const QString &name :
+         cleanFolder.mid(cleanBase.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        current += QLatin1Char('/') + name;
+        if (!isInsideFolder(base, current)) {
+            return false;
+        }
+        if (pathExists(current)) {
+            continue;
+        }
+        if (!QDir().mkdir(current)) {
+            return false;
+        }
+        created->append(current);
     }
-    return QFileInfo(folder).isDir() && isInsideFolder(base, folder);
+    return QFileInfo(cleanFolder).isDir() && isInsideFolder(base, cleanFolder);
 }
 
 bool removePathNoFollow(const QString &path, QString *error) {
@@ -69,7 +110,7 @@ bool removePathNoFollow(const QString &path, QString *error) {
     return true;
 }
 
-bool movePath(const QString &from, const QString &to, QString *error) {
+bool movePath(const QString &from, const QString &to, QString *error, const std::function<bool()> &settled) {
     std::error_code code;
     fs::create_directories(toPath(to).parent_path(), code);
     if (code) {
@@ -77,25 +118,67 @@ bool movePath(const QString &from, const QString &to, QString *error) {
         return false;
     }
     fs::rename(toPath(from), toPath(to), code);
-    if (!code) {
-        return true;
-    }
-    if (code != std::errc::cross_device_link) {
+    const bool renamed = !code;
+    if (!renamed && code != std::errc::cross_device_link) {
         setError(error, code);
         return false;
     }
-    fs::copy(toPath(from), toPath(to), fs::copy_options::recursive | fs::copy_options::copy_symlinks, code);
-    if (code) {
-        setError(error, code);
-        fs::remove_all(toPath(to), code);
+    if (!renamed && !copyWhole(from, to, error)) {
         return false;
     }
-    return removePathNoFollow(from, error);
+    reached(MoveStep::whole);
+    if (!settled()) {
+        if (error != nullptr) {
+            *error = QStringLiteral("the move could not be recorded");
+        }
+        if (renamed) {
+            fs::rename(toPath(to), toPath(from), code);
+        } else {
+            fs::remove_all(toPath(to), code);
+        }
+        return false;
+    }
+    reached(MoveStep::settled);
+    if (!renamed && !removePathNoFollow(from, error)) {
+        return false;
+    }
+    reached(MoveStep::removed);
+    return true;
+}
+
+bool openBeside(const QString &target, QFile &out) {
+    for (int attempt = 0; attempt < kBesideAttempts; ++attempt) {
+        out.setFileName(QStringLiteral("%1.%2.part").arg(target).arg(attempt));
+        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool writeFileBeside(const QString &path, const QByteArray &bytes, QString *error) {
+    QFile out;
+    if (!openBeside(path, out)) {
+        *error = out.errorString();
+        return false;
+    }
+    const bool written = out.write(bytes) == bytes.size() && out.flush();
+    *error = out.errorString();
+    out.close();
+    if (!written || !renameReplacing(out.fileName(), path, error)) {
+        QFile::remove(out.fileName());
+        return false;
+    }
+    return true;
 }
 
 bool pathExists(const QString &path) {
     std::error_code code;
     return fs::exists(fs::symlink_status(toPath(path), code));
+}
+
+void setMoveStepHook(std::function<void(MoveStep)> hook) {
+    moveStepHook() = std::move(hook);
 }
 
 } // namespace stelo

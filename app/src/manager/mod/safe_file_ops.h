@@ -3,26 +3,48 @@
 // File operations inside a game folder that never act through a symbolic link leading out of
 // it: the game folder belongs to the user, and the mod's names come from a downloaded archive.
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace stelo {
 
 // True when path, with every symbolic link resolved as far as it exists, lies in base or below.
 bool isInsideFolder(const QString &base, const QString &path);
 
-// Creates folder and its missing parents when that stays inside base; true when it exists as a
-// folder inside base afterwards.
-bool ensureFolderInside(const QString &base, const QString &folder);
+// Creates folder and its missing parents, one by one, each only after checking that it stays
+// inside base; appends every folder it created to created. True when folder exists as a folder
+// inside base afterwards.
+bool createFolderInside(const QString &base, const QString &folder, QStringList *created);
 
 // Deletes a file, a link (not its target) or a folder with everything in it, never following a
 // link. True when nothing is left at path.
 bool removePathNoFollow(const QString &path, QString *error);
 
 // Moves a file or folder, also across file systems (copied without following links, then
-// deleted). The target must not exist.
-bool movePath(const QString &from, const QString &to, QString *error);
+// deleted). The target must not exist. settled runs once to holds all of from and before from is
+// deleted, so that a journal can say which of the two is whole; when it fails, the move is taken
+// back. A crash may stop a move between any two steps: before settled, from is whole; after it,
+// to is.
+bool movePath(const QString &from, const QString &to, QString *error, const std::function<bool()> &settled);
+
+// Opens a new file beside target (in its folder, a name that nothing uses yet) for writing, so
+// that it can be renamed into place once whole; never opens an existing file or a link.
+bool openBeside(const QString &target, QFile &out);
+
+// Writes bytes beside path and renames them into place: a link standing at path is replaced,
+// never written through, and a failure leaves path as it was.
+bool writeFileBeside(const QString &path, const QByteArray &bytes, QString *error);
 
 // True when something (also a dangling link) stands at path.
 bool pathExists(const QString &path);
+
+// Where a move may be stopped by a crash: to is whole (copied or renamed), settled has run, from
+// is gone. Tests stop a move there by throwing from the hook; none is set otherwise.
+enum class MoveStep { whole, settled, removed };
+void setMoveStepHook(std::function<void(MoveStep)> hook);
 
 } // namespace stelo

@@ -3,15 +3,31 @@
 // Paths reach the Windows calls either as Windows paths or as host paths the application made
 // itself in its own folders (which are in the prefix); both end up as a host path here.
 
+#include "utils/file/resolve_inside.h"
 #include "win32/paths.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace stelo {
 
 // The host path of path, "" when it names no place in the prefix.
 inline QString hostPath(const QString &path) {
     return QString::fromStdString(win32::toHostPathKeepingPrefix(path.toStdString()));
+}
+
+// A relative Windows name (from the mod list or an archive entry) below a host folder (a game,
+// mod or configuration folder), resolved against what is on disk as Windows would resolve it:
+// each existing component in its case on disk. Nothing when the name could leave the folder
+// (see resolveInside); the folder itself for an empty name.
+inline std::optional<QString> resolveWindowsName(const QString &folder, const QString &name) {
+    const std::optional<QString> inside = resolveInside(folder, name);
+    if (!inside || *inside == folder) {
+        return inside;
+    }
+    const QString rest = inside->mid(folder.endsWith(QLatin1Char('/')) ? folder.size() : folder.size() + 1);
+    return QString::fromStdString(win32::matchBelow(folder.toStdString(), rest.toStdString()));
 }
 
 } // namespace stelo
