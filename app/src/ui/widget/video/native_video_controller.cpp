@@ -32,13 +32,6 @@ NativeVideoController *lookUp(const std::map<qint64, QPointer<NativeVideoControl
     return it != table.end() ? it->second.data() : nullptr;
 }
 
-bool hasDecoder(const QVariant &decoders, const QString &codec) {
-    const QVariantList list = decoders.toList();
-    return std::any_of(list.cbegin(), list.cend(), [&codec](const QVariant &decoder) {
-        return decoder.toMap().value("codec").toString() == codec;
-    });
-}
-
 std::optional<double> number(const engine::EncodableValue *value) {
     if (value == nullptr) {
         return std::nullopt;
@@ -110,7 +103,7 @@ NativeVideoController::create(QPointer<Player> player, VideoControllerConfigurat
     if (NativeVideoController *existing = find(handle)) {
         co_return existing;
     }
-    if (!hasDecoder(player->getProperty(QStringLiteral("decoder-list")), QStringLiteral("h264"))) {
+    if (!player->decoders().contains(QStringLiteral("h264"))) {
         throw std::runtime_error("unsupported operation: this libmpv has no h264 decoder");
     }
     if (!isPlayerBindingInitialized()) {
