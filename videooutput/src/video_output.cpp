@@ -115,6 +115,7 @@ int VideoOutput::frame(void *data, SteloGlGetProcAddress getProcAddress, SteloGl
         if (state.renderer.initialised()) {
             state.renderer.destroy();
             state.rebuilding = true;
+            state.announced = false;
         }
         return 0;
     }

@@ -47,8 +47,9 @@ public:
     ~VideoOutput();
 
     int64_t textureId() const;
-    // Says "VideoOutput.Resize" again for an application that missed it; one not set up yet is
-    // announced once a window has set it up.
+    // Says "VideoOutput.Resize" again for an application that missed it or whose window went;
+    // one not set up (yet, or again after its context ended) is announced once a window has set
+    // it up.
     void announceAgain();
     void setUniforms(const FilterUniforms &uniforms);
     void setTranspose(const TransposeAttributes &transpose);

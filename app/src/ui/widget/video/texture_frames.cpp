@@ -52,8 +52,9 @@ void TextureFrames::watch(QQuickWindow *window) {
     // Emitted on the render thread with the ending context current.
     connect(
         window, &QQuickWindow::sceneGraphInvalidated, window,
-        [registry = m_registry] {
-            registry->contextEnding(&TextureFrames::getProcAddress, currentContext());
+        [this] {
+            m_registry->contextEnding(&TextureFrames::getProcAddress, currentContext());
+            emit contextEnded();
         },
         Qt::DirectConnection);
 }

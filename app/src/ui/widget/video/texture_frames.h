@@ -40,6 +40,9 @@ public:
 
 signals:
     void frameAvailable(qint64 id);
+    // A window's context ended (emitted on its render thread): the textures drawn there have let
+    // go of their drawing until another context sets them up.
+    void contextEnded();
 
 private:
     void onFrameNeeded(qint64 id);
