@@ -18,6 +18,7 @@
 #include "manager/local_apps/local_apps_repo.h"
 #include "manager/local_apps/scanner/windows_steam_games.h"
 #include "manager/media/player_manager.h"
+#include "support/eventually.h"
 #include "support/test_clips.h"
 #include "support/video_host.h"
 #include "ui/widget/video/video_texture_item.h"
@@ -273,14 +274,29 @@ private:
     std::unique_ptr<QQuickWindow> m_window;
 };
 
-bool waitFor(const std::function<bool()> &done, int limitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+// The video host and the clips the player scenarios need; false (the benchmark skipped) without.
+bool playerScenarioReady(benchmark::State &state, const PlayerClips &clips) {
+    if (const QString error = test::VideoHost::instance().error(); !error.isEmpty()) {
+        state.SkipWithError(error.toStdString().c_str());
+        return false;
+    }
+    if (!clips.made()) {
+        state.SkipWithError("ffmpeg did not make the clips");
+        return false;
+    }
+    return true;
+}
+
+// Shows the surface and plays the clips in a loop until the first picture is shown; false (the
+// benchmark skipped) when it is not.
+bool playUntilFirstPicture(benchmark::State &state, PlayerWindow &window, Player *player,
+                           const PlayerClips &clips) {
+    window.showSurface();
+    test::await(player->setPlaylistMode(PlaylistMode::loop));
+    test::await(player->open(clips.playlist()));
+    if (!test::eventually([&] { return window.framesShown() > 0; }, 20000)) {
+        state.SkipWithError("no picture was shown");
+        return false;
     }
     return true;
 }
@@ -288,13 +304,8 @@ bool waitFor(const std::function<bool()> &done, int limitMs) {
 // The player page's first opening: the player is made while the page shows its spinner, then the
 // surface makes the video output and shows the first picture.
 void BM_FirstPlayerOpeningStall(benchmark::State &state) {
-    if (const QString error = test::VideoHost::instance().error(); !error.isEmpty()) {
-        state.SkipWithError(error.toStdString().c_str());
-        return;
-    }
     const PlayerClips clips;
-    if (!clips.made()) {
-        state.SkipWithError("ffmpeg did not make the clips");
+    if (!playerScenarioReady(state, clips)) {
         return;
     }
     state.counters["idle_longest_stall_ms"] = static_cast<double>(idleStallMs());
@@ -315,11 +326,7 @@ void BM_FirstPlayerOpeningStall(benchmark::State &state) {
             return;
         }
         StallProbe probe;
-        window.showSurface();
-        test::await(player->setPlaylistMode(PlaylistMode::loop));
-        test::await(player->open(clips.playlist()));
-        if (!waitFor([&] { return window.framesShown() > 0; }, 20000)) {
-            state.SkipWithError("no picture was shown");
+        if (!playUntilFirstPicture(state, window, player, clips)) {
             return;
         }
         state.counters["first_picture_longest_stall_ms"] = static_cast<double>(probe.longestMs());
@@ -330,13 +337,8 @@ void BM_FirstPlayerOpeningStall(benchmark::State &state) {
 // 20 s of what the page issues while a user seeks: a seek every 250 ms, the next clip every 2 s
 // (the surface follows it), and the hardware-decoding switch the page sets for each clip.
 void BM_SeekAndClipChangeStall(benchmark::State &state) {
-    if (const QString error = test::VideoHost::instance().error(); !error.isEmpty()) {
-        state.SkipWithError(error.toStdString().c_str());
-        return;
-    }
     const PlayerClips clips;
-    if (!clips.made()) {
-        state.SkipWithError("ffmpeg did not make the clips");
+    if (!playerScenarioReady(state, clips)) {
         return;
     }
     state.counters["idle_longest_stall_ms"] = static_cast<double>(idleStallMs());
@@ -353,11 +355,7 @@ void BM_SeekAndClipChangeStall(benchmark::State &state) {
             state.SkipWithError("the window was not shown");
             return;
         }
-        window.showSurface();
-        test::await(player->setPlaylistMode(PlaylistMode::loop));
-        test::await(player->open(clips.playlist()));
-        if (!waitFor([&] { return window.framesShown() > 0; }, 20000)) {
-            state.SkipWithError("no picture was shown");
+        if (!playUntilFirstPicture(state, window, player.get(), clips)) {
             return;
         }
         const int framesBefore = window.framesShown();
@@ -373,7 +371,7 @@ void BM_SeekAndClipChangeStall(benchmark::State &state) {
             } else {
                 test::await(player->seek((step * 1700) % 7000));
             }
-            waitFor([&] { return clock.elapsed() >= step * 250; }, 1000);
+            (void)test::eventually([&] { return clock.elapsed() >= step * 250; }, 1000);
         }
         state.counters["seek_longest_stall_ms"] = static_cast<double>(probe.longestMs());
         state.counters["frames_shown"] = window.framesShown() - framesBefore;
