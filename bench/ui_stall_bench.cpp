@@ -1,28 +1,48 @@
-// How late the UI thread's timer fires while the library rescans a generated install of 2,000
-// Steam games and merges them into a database of 2,000 rows: the longest stall of a 1 ms timer
-// over the whole run. Anything near a frame (16 ms) would be a visible hitch. The first run fills
-// the empty database; the rescan after one more game was installed merges into the full one.
+// How late the UI thread's timer fires while the application works: the longest stall of a 1 ms
+// timer over each scenario, beside the same timer on the idle event loop in the same run. Anything
+// near a frame (16 ms) would be a visible hitch.
+// - The library rescans a generated install of 2,000 Steam games and merges them into a database
+//   of 2,000 rows: the first run fills the empty database; the rescan after one more game was
+//   installed merges into the full one.
+// - The player: the first player's making (libmpv's loading) and its first picture in a window,
+//   then 20 s of seeks, clip changes and hardware-decoding changes as the player page issues them.
+// Run under `xvfb-run -a -s "-screen 0 1920x1080x24"` (the player draws with Mesa's software
+// OpenGL).
 
 #include "../app/tests/support/await.h"
 #include "business/client_stack.h"
 #include "dev_backend.h"
+#include "dimension/dimension.h"
 #include "generated_steam.h"
 #include "manager/database/database_manager.h"
 #include "manager/local_apps/local_apps_repo.h"
 #include "manager/local_apps/scanner/windows_steam_games.h"
+#include "manager/media/player_manager.h"
+#include "support/eventually.h"
+#include "support/test_clips.h"
+#include "support/video_host.h"
+#include "ui/widget/video/video_texture_item.h"
 #include "utils/http/http_client.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <clocale>
 #include <memory>
+
+Q_IMPORT_QML_PLUGIN(SteloPlugin)
 
 namespace {
 
@@ -161,4 +181,224 @@ void BM_RescanAndMergeStall(benchmark::State &state) {
 
 BENCHMARK(BM_RescanAndMergeStall)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The longest stall of the timer on the idle event loop over one second.
+qint64 idleStallMs() {
+    StallProbe probe;
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 1000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return probe.longestMs();
+}
+
+const char *const kPlayerScene = R"(
+import QtQuick
+import Stelo
+Window {
+    id: root
+    width: 1280; height: 720; visible: true; color: "black"
+    property var player: null
+    property var media: ({})
+    property alias surfaceLoader: surfaceLoader
+    Loader {
+        id: surfaceLoader
+        anchors.fill: parent
+        active: false
+        sourceComponent: WindowsVideoBody {
+            media: root.media
+            player: root.player
+        }
+    }
+}
+)";
+
+// The two clips the player scenarios play: a side-by-side 3D one and a flat one, 1280 × 720
+// each, 8 s at 30 frames a second.
+struct PlayerClips {
+    PlayerClips() {
+        const QString folder = test::VideoHost::instance().folder();
+        deep =
+            test::makeClip(folder, QStringLiteral("stall_deep"),
+                           QStringLiteral("testsrc2=s=640x720[l];testsrc=s=640x720[r];[l][r]hstack"), 8, 30);
+        flat = test::makeClip(folder, QStringLiteral("stall_flat"), QStringLiteral("testsrc2=s=1280x720"), 8,
+                              30);
+    }
+    bool made() const { return !deep.isEmpty() && !flat.isEmpty(); }
+    QVariantMap media(int index) const {
+        return index == 0
+                   ? QVariantMap{{"id", 1},
+                                 {"is3D", true},
+                                 {"videoWidth", 1280},
+                                 {"videoHeight", 720},
+                                 {"spliceType", "half"}}
+                   : QVariantMap{{"id", 2}, {"is3D", false}, {"videoWidth", 1280}, {"videoHeight", 720}};
+    }
+    Playlist playlist() const { return {{{deep, {}}, {flat, {}}}, 0}; }
+
+    QString deep;
+    QString flat;
+};
+
+// A window with the video surface of the player page, which follows the player's clip as the page
+// does.
+class PlayerWindow {
+public:
+    PlayerWindow(Player *player, const PlayerClips &clips) {
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&m_engine);
+        component.setData(kPlayerScene, QUrl(QStringLiteral("qrc:/ui_stall_bench.qml")));
+        m_window.reset(qobject_cast<QQuickWindow *>(
+            component.createWithInitialProperties({{QStringLiteral("player"), QVariant::fromValue(player)},
+                                                   {QStringLiteral("media"), clips.media(0)}})));
+        if (!m_window || !QTest::qWaitForWindowExposed(m_window.get())) {
+            m_window.reset();
+            return;
+        }
+        QObject::connect(player, &Player::playlistChanged, m_window.get(),
+                         [this, &clips](const Playlist &playlist) {
+                             m_window->setProperty("media", clips.media(playlist.index));
+                         });
+    }
+    bool shown() const { return m_window != nullptr; }
+    void showSurface() {
+        m_window->property("surfaceLoader").value<QObject *>()->setProperty("active", true);
+    }
+    int framesShown() const {
+        const auto *texture = m_window->findChild<VideoTextureItem *>();
+        return texture != nullptr ? texture->framesShown() : 0;
+    }
+
+private:
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+// The video host and the clips the player scenarios need; false (the benchmark skipped) without.
+bool playerScenarioReady(benchmark::State &state, const PlayerClips &clips) {
+    if (const QString error = test::VideoHost::instance().error(); !error.isEmpty()) {
+        state.SkipWithError(error.toStdString().c_str());
+        return false;
+    }
+    if (!clips.made()) {
+        state.SkipWithError("ffmpeg did not make the clips");
+        return false;
+    }
+    return true;
+}
+
+// Shows the surface and plays the clips in a loop until the first picture is shown; false (the
+// benchmark skipped) when it is not.
+bool playUntilFirstPicture(benchmark::State &state, PlayerWindow &window, Player *player,
+                           const PlayerClips &clips) {
+    window.showSurface();
+    test::await(player->setPlaylistMode(PlaylistMode::loop));
+    test::await(player->open(clips.playlist()));
+    if (!test::eventually([&] { return window.framesShown() > 0; }, 20000)) {
+        state.SkipWithError("no picture was shown");
+        return false;
+    }
+    return true;
+}
+
+// The player page's first opening: the player is made while the page shows its spinner, then the
+// surface makes the video output and shows the first picture.
+void BM_FirstPlayerOpeningStall(benchmark::State &state) {
+    const PlayerClips clips;
+    if (!playerScenarioReady(state, clips)) {
+        return;
+    }
+    state.counters["idle_longest_stall_ms"] = static_cast<double>(idleStallMs());
+    for (auto _ : state) {
+        Player *player = nullptr;
+        {
+            StallProbe probe;
+            player = test::await(PlayerManager::getInstance().preparePlayer());
+            state.counters["player_making_longest_stall_ms"] = static_cast<double>(probe.longestMs());
+        }
+        if (player == nullptr) {
+            state.SkipWithError("libmpv made no player");
+            return;
+        }
+        PlayerWindow window(player, clips);
+        if (!window.shown()) {
+            state.SkipWithError("the window was not shown");
+            return;
+        }
+        StallProbe probe;
+        if (!playUntilFirstPicture(state, window, player, clips)) {
+            return;
+        }
+        state.counters["first_picture_longest_stall_ms"] = static_cast<double>(probe.longestMs());
+        test::await(player->stop());
+    }
+}
+
+// 20 s of what the page issues while a user seeks: a seek every 250 ms, the next clip every 2 s
+// (the surface follows it), and the hardware-decoding switch the page sets for each clip.
+void BM_SeekAndClipChangeStall(benchmark::State &state) {
+    const PlayerClips clips;
+    if (!playerScenarioReady(state, clips)) {
+        return;
+    }
+    state.counters["idle_longest_stall_ms"] = static_cast<double>(idleStallMs());
+    for (auto _ : state) {
+        // libmpv's warnings too, so that its complaint about a stuck renderer is counted.
+        std::unique_ptr<Player> player = test::await(
+            Player::create({QStringLiteral("null"), QStringLiteral("null"), QStringLiteral("warn")}));
+        int stuck = 0;
+        QObject::connect(player.get(), &Player::logMessage, [&stuck](const QString &text) {
+            stuck += text.contains(QStringLiteral("not being called or stuck")) ? 1 : 0;
+        });
+        PlayerWindow window(player.get(), clips);
+        if (!window.shown()) {
+            state.SkipWithError("the window was not shown");
+            return;
+        }
+        if (!playUntilFirstPicture(state, window, player.get(), clips)) {
+            return;
+        }
+        const int framesBefore = window.framesShown();
+        StallProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        for (int step = 1; clock.elapsed() < 20000; ++step) {
+            if (step % 8 == 0) {
+                test::await(player->next());
+                test::await(
+                    player->command({QStringLiteral("set"), QStringLiteral("hwdec"),
+                                     step % 16 == 0 ? QStringLiteral("no") : QStringLiteral("auto")}));
+            } else {
+                test::await(player->seek((step * 1700) % 7000));
+            }
+            (void)test::eventually([&] { return clock.elapsed() >= step * 250; }, 1000);
+        }
+        state.counters["seek_longest_stall_ms"] = static_cast<double>(probe.longestMs());
+        state.counters["frames_shown"] = window.framesShown() - framesBefore;
+        state.counters["mpv_stuck_messages"] = stuck;
+        test::await(player->stop());
+    }
+}
+
+BENCHMARK(BM_FirstPlayerOpeningStall)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SeekAndClipChangeStall)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 } // namespace
+
+int main(int argc, char **argv) {
+    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    stelo::Dimension::getInstance().initDimension();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -53,7 +53,10 @@ typedef struct SteloGlFrame {
     uint64_t serial; /* changes whenever the picture does */
 } SteloGlFrame;
 /* Returns 1 with frame filled when there is a picture, else 0. The host calls it once soon after
- * registration, whether shown or not, so the plugin can set up its drawing. */
+ * registration, whether shown or not, so the plugin can set up its drawing. A texture is drawn in
+ * one context at a time: when that context is about to end, the host calls it with a null frame
+ * (that context current), the plugin lets go of what it made there, and the next call may come in
+ * another context. */
 typedef int (*SteloTextureFrameCallback)(void *userData, SteloGlGetProcAddress getProcAddress,
                                          SteloGlFrame *frame);
 /* Frees userData after textureUnregister or when the host goes: with the context current, or with a

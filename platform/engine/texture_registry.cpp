@@ -7,7 +7,9 @@ TextureRegistry::~TextureRegistry() {
         m_removed.push_back(entry);
     }
     m_entries.clear();
-    releaseRemoved(nullptr);
+    for (const auto &entry : m_removed) {
+        entry->release(entry->userData, nullptr);
+    }
 }
 
 void TextureRegistry::setFrameListener(FrameListener listener) {
@@ -58,7 +60,8 @@ void TextureRegistry::remove(int64_t id) {
     notify(id);
 }
 
-std::optional<SteloGlFrame> TextureRegistry::frame(int64_t id, SteloGlGetProcAddress getProcAddress) {
+std::optional<SteloGlFrame> TextureRegistry::frame(int64_t id, SteloGlGetProcAddress getProcAddress,
+                                                   uintptr_t context) {
     std::shared_ptr<Entry> entry;
     std::unique_lock lock(m_mutex);
     auto it = m_entries.find(id);
@@ -68,6 +71,10 @@ std::optional<SteloGlFrame> TextureRegistry::frame(int64_t id, SteloGlGetProcAdd
     entry = it->second;
     std::lock_guard drawing(entry->drawing);
     lock.unlock();
+    if (entry->context != 0 && entry->context != context) {
+        return std::nullopt;
+    }
+    entry->context = context;
     SteloGlFrame picture{};
     if (entry->frame(entry->userData, getProcAddress, &picture) == 0) {
         return std::nullopt;
@@ -75,16 +82,43 @@ std::optional<SteloGlFrame> TextureRegistry::frame(int64_t id, SteloGlGetProcAdd
     return picture;
 }
 
-void TextureRegistry::releaseRemoved(SteloGlGetProcAddress getProcAddress) {
+void TextureRegistry::releaseRemoved(SteloGlGetProcAddress getProcAddress, uintptr_t context) {
     std::vector<std::shared_ptr<Entry>> removed;
     {
         std::lock_guard lock(m_mutex);
         removed.swap(m_removed);
     }
+    std::vector<std::shared_ptr<Entry>> elsewhere;
     for (const auto &entry : removed) {
         std::lock_guard drawing(entry->drawing);
+        if (entry->context != 0 && entry->context != context) {
+            elsewhere.push_back(entry);
+            continue;
+        }
         entry->release(entry->userData, getProcAddress);
     }
+    if (!elsewhere.empty()) {
+        std::lock_guard lock(m_mutex);
+        m_removed.insert(m_removed.end(), elsewhere.begin(), elsewhere.end());
+    }
+}
+
+void TextureRegistry::contextEnding(SteloGlGetProcAddress getProcAddress, uintptr_t context) {
+    std::vector<std::shared_ptr<Entry>> live;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto &[id, entry] : m_entries) {
+            live.push_back(entry);
+        }
+    }
+    for (const auto &entry : live) {
+        std::lock_guard drawing(entry->drawing);
+        if (entry->context == context) {
+            entry->frame(entry->userData, getProcAddress, nullptr);
+            entry->context = 0;
+        }
+    }
+    releaseRemoved(getProcAddress, context);
 }
 
 void TextureRegistry::notify(int64_t id) {

@@ -18,6 +18,7 @@ bool fill(SharedLibrary &library, MpvFunctions &functions) {
         STELO_RESOLVE_FUNCTION(library, functions, mpv_observe_property) &&
         STELO_RESOLVE_FUNCTION(library, functions, mpv_set_wakeup_callback) &&
         STELO_RESOLVE_FUNCTION(library, functions, mpv_wait_event) &&
+        STELO_RESOLVE_FUNCTION(library, functions, mpv_wakeup) &&
         STELO_RESOLVE_FUNCTION(library, functions, mpv_get_property) &&
         STELO_RESOLVE_FUNCTION(library, functions, mpv_free_node_contents) &&
         STELO_RESOLVE_FUNCTION(library, functions, mpv_command_async) &&

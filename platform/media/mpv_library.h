@@ -24,6 +24,7 @@ struct MpvFunctions {
     decltype(&::mpv_observe_property) mpv_observe_property;
     decltype(&::mpv_set_wakeup_callback) mpv_set_wakeup_callback;
     decltype(&::mpv_wait_event) mpv_wait_event;
+    decltype(&::mpv_wakeup) mpv_wakeup;
     decltype(&::mpv_get_property) mpv_get_property;
     decltype(&::mpv_free_node_contents) mpv_free_node_contents;
     decltype(&::mpv_command_async) mpv_command_async;

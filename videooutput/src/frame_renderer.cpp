@@ -51,9 +51,10 @@ void *resolve(void *context, const char *name) {
 } // namespace
 
 FrameRenderer::FrameRenderer(const stelo::media::MpvFunctions &mpv, mpv_handle *client,
-                             std::string fragmentGlsl, int width, int height)
+                             const CoreWatch &watch, std::string fragmentGlsl, int width, int height)
     : m_mpv(mpv)
     , m_client(client)
+    , m_watch(watch)
     , m_fragmentGlsl(std::move(fragmentGlsl))
     , m_width(width)
     , m_height(height) {}
@@ -101,8 +102,13 @@ bool FrameRenderer::init(SteloGlGetProcAddress getProcAddress, UpdateCallback on
 
 bool FrameRenderer::draw(const FilterUniforms &uniforms, const TransposeAttributes &transpose,
                          uint64_t attributesSerial, SteloGlFrame *frame) {
-    const bool newVideo =
-        (m_mpv.mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME) != 0 && renderVideo();
+    if ((m_mpv.mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME) != 0) {
+        m_frameWaiting = true;
+    }
+    const bool newVideo = m_frameWaiting && renderVideo();
+    if (newVideo) {
+        m_frameWaiting = false;
+    }
     if (!m_hasVideo) {
         return false;
     }
@@ -132,11 +138,8 @@ bool FrameRenderer::draw(const FilterUniforms &uniforms, const TransposeAttribut
 }
 
 bool FrameRenderer::renderVideo() {
-    int64_t width = 0;
-    int64_t height = 0;
-    if (m_mpv.mpv_get_property(m_client, "dwidth", MPV_FORMAT_INT64, &width) < 0 ||
-        m_mpv.mpv_get_property(m_client, "dheight", MPV_FORMAT_INT64, &height) < 0 || width <= 0 ||
-        height <= 0 || !ensureTarget(m_video, static_cast<int>(width), static_cast<int>(height))) {
+    const CoreWatch::Size size = m_watch.size();
+    if (size.width <= 0 || size.height <= 0 || !ensureTarget(m_video, size.width, size.height)) {
         return false;
     }
     mpv_opengl_fbo target{static_cast<int>(m_video.framebuffer), m_video.width, m_video.height, 0};
@@ -274,6 +277,9 @@ void FrameRenderer::destroy() {
         m_mpv.mpv_render_context_free(m_context);
         m_context = nullptr;
     }
+    m_hasVideo = false;
+    m_frameWaiting = false;
+    m_drawnAttributes = UINT64_MAX;
     releaseTarget(m_video);
     releaseTarget(m_sideBySide);
     releaseTarget(m_output);

@@ -3,8 +3,10 @@
 // The render-thread half of an output: libmpv's OpenGL renderer draws the video frame into a
 // frame buffer, the 2D-to-3D step turns it into a side-by-side frame when asked, and the
 // application's fragment filter fits it into the output texture. Everything here runs on the
-// host's render thread with its context current.
+// host's render thread with its context current, and calls only libmpv's render API: the video's
+// size comes from the output's core watch.
 
+#include "core_watch.h"
 #include "gl_functions.h"
 #include "output_attributes.h"
 
@@ -19,8 +21,8 @@ class FrameRenderer {
 public:
     using UpdateCallback = void (*)(void *data);
 
-    FrameRenderer(const stelo::media::MpvFunctions &mpv, mpv_handle *client, std::string fragmentGlsl,
-                  int width, int height);
+    FrameRenderer(const stelo::media::MpvFunctions &mpv, mpv_handle *client, const CoreWatch &watch,
+                  std::string fragmentGlsl, int width, int height);
     FrameRenderer(const FrameRenderer &) = delete;
     FrameRenderer &operator=(const FrameRenderer &) = delete;
 
@@ -33,7 +35,8 @@ public:
     // there has been no frame yet.
     bool draw(const FilterUniforms &uniforms, const TransposeAttributes &transpose, uint64_t attributesSerial,
               SteloGlFrame *frame);
-    // Frees libmpv's renderer and the GL objects (context current).
+    // Frees libmpv's renderer and the GL objects (context current, the one init had); init may
+    // follow in another context.
     void destroy();
     // Frames libmpv has handed over and this renderer has drawn.
     uint64_t framesDrawn() const { return m_serial; }
@@ -54,6 +57,7 @@ private:
 
     const stelo::media::MpvFunctions &m_mpv;
     mpv_handle *m_client;
+    const CoreWatch &m_watch;
     std::string m_fragmentGlsl;
     int m_width;
     int m_height;
@@ -69,6 +73,8 @@ private:
     Target m_sideBySide;
     Target m_output;
     bool m_hasVideo = false;
+    // libmpv said a frame waits, and it has not been drawn yet (its size may not be known yet).
+    bool m_frameWaiting = false;
     uint64_t m_drawnAttributes = UINT64_MAX;
     uint64_t m_serial = 0;
 };

@@ -16,7 +16,13 @@ struct VideoOutput::State {
         , width(settings.width)
         , height(settings.height)
         , services(std::move(services))
-        , renderer(mpv, client, settings.fragmentGlsl, settings.width, settings.height) {}
+        , watch(CoreWatch::start(mpv, client,
+                                 [textures = this->services.textures, id = textureId] {
+                                     if (const int64_t known = id->load(); known > 0) {
+                                         textures->markFrameAvailable(known);
+                                     }
+                                 }))
+        , renderer(mpv, client, *watch, settings.fragmentGlsl, settings.width, settings.height) {}
 
     const stelo::media::MpvFunctions &mpv;
     const int64_t handle;
@@ -24,7 +30,11 @@ struct VideoOutput::State {
     const int width;
     const int height;
     const Services services;
-    std::atomic<int64_t> textureId = -1;
+    // Shared with the core watch, which asks for a new picture when the video's size changes.
+    const std::shared_ptr<std::atomic<int64_t>> textureId = std::make_shared<std::atomic<int64_t>>(-1);
+    // The texture has been announced: it can take frames.
+    std::atomic<bool> announced = false;
+    const std::shared_ptr<CoreWatch> watch;
 
     std::mutex mutex; // guards the attributes
     FilterUniforms uniforms;
@@ -34,12 +44,14 @@ struct VideoOutput::State {
     // Render thread only.
     FrameRenderer renderer;
     bool failed = false;
+    // The renderer went with its context: video has to be switched on again for the next one.
+    bool rebuilding = false;
 
     void announce() const {
         const stelo::engine::MethodChannel channel(services.messenger, kChannel);
         channel.invokeMethod("VideoOutput.Resize",
                              EncodableMap{{"handle", handle},
-                                          {"id", textureId.load()},
+                                          {"id", textureId->load()},
                                           {"rect", EncodableMap{{"left", 0.0},
                                                                 {"top", 0.0},
                                                                 {"width", static_cast<double>(width)},
@@ -50,26 +62,32 @@ struct VideoOutput::State {
 std::unique_ptr<VideoOutput> VideoOutput::create(const stelo::media::MpvFunctions &mpv, int64_t handle,
                                                  mpv_handle *client, const OutputSettings &settings,
                                                  const Services &services) {
-    // The output reads no events of its own; the player's client drains them.
-    for (int event = MPV_EVENT_SHUTDOWN; event <= MPV_EVENT_HOOK; ++event) {
-        mpv.mpv_request_event(client, static_cast<mpv_event_id>(event), 0);
-    }
     auto state = std::make_shared<State>(mpv, handle, client, settings, services);
     const int64_t id =
         services.textures->add(&VideoOutput::frame, &VideoOutput::release, new std::shared_ptr<State>(state));
     if (id < 0) {
         return nullptr;
     }
-    state->textureId = id;
+    *state->textureId = id;
     return std::unique_ptr<VideoOutput>(new VideoOutput(std::move(state)));
 }
 
 VideoOutput::~VideoOutput() {
-    m_state->services.textures->remove(m_state->textureId);
+    m_state->services.textures->remove(*m_state->textureId);
 }
 
 int64_t VideoOutput::textureId() const {
-    return m_state->textureId;
+    return *m_state->textureId;
+}
+
+void VideoOutput::announceAgain() {
+    if (m_state->announced) {
+        m_state->announce();
+    } else {
+        // Not set up yet (no window has drawn it): ask the host to serve it again; the
+        // announcement follows the set-up.
+        m_state->services.textures->markFrameAvailable(*m_state->textureId);
+    }
 }
 
 void VideoOutput::setUniforms(const FilterUniforms &uniforms) {
@@ -78,7 +96,7 @@ void VideoOutput::setUniforms(const FilterUniforms &uniforms) {
         m_state->uniforms = uniforms;
         ++m_state->attributesSerial;
     }
-    m_state->services.textures->markFrameAvailable(m_state->textureId);
+    m_state->services.textures->markFrameAvailable(*m_state->textureId);
 }
 
 void VideoOutput::setTranspose(const TransposeAttributes &transpose) {
@@ -87,11 +105,20 @@ void VideoOutput::setTranspose(const TransposeAttributes &transpose) {
         m_state->transpose = transpose;
         ++m_state->attributesSerial;
     }
-    m_state->services.textures->markFrameAvailable(m_state->textureId);
+    m_state->services.textures->markFrameAvailable(*m_state->textureId);
 }
 
 int VideoOutput::frame(void *data, SteloGlGetProcAddress getProcAddress, SteloGlFrame *frame) {
     State &state = **static_cast<std::shared_ptr<State> *>(data);
+    if (frame == nullptr) {
+        // The context ends: the renderer goes with it, and the next context builds its own.
+        if (state.renderer.initialised()) {
+            state.renderer.destroy();
+            state.rebuilding = true;
+            state.announced = false;
+        }
+        return 0;
+    }
     if (state.failed) {
         return 0;
     }
@@ -107,8 +134,16 @@ int VideoOutput::frame(void *data, SteloGlGetProcAddress getProcAddress, SteloGl
             state.services.events->send("VideoOutput " + std::to_string(state.handle) +
                                         " draws unfiltered: " + error);
         }
+        if (state.rebuilding) {
+            // Freeing libmpv's renderer switched the video off; the asynchronous call does not
+            // wait for the core.
+            state.rebuilding = false;
+            const char *automatic = "auto";
+            state.mpv.mpv_set_property_async(state.client, 0, "vid", MPV_FORMAT_STRING, &automatic);
+        }
         // The texture can take frames now: the player may start.
         state.announce();
+        state.announced = true;
     }
     FilterUniforms uniforms;
     TransposeAttributes transpose;
@@ -131,12 +166,13 @@ void VideoOutput::release(void *data, SteloGlGetProcAddress getProcAddress) {
         return;
     }
     state.renderer.destroy();
-    state.mpv.mpv_destroy(state.client);
+    // Ending the client waits for the core: the watch's thread does it.
+    state.watch->finish();
 }
 
 void VideoOutput::onUpdate(void *data) {
     const State &state = *static_cast<State *>(data);
-    state.services.textures->markFrameAvailable(state.textureId);
+    state.services.textures->markFrameAvailable(*state.textureId);
 }
 
 } // namespace videooutput

@@ -4,6 +4,7 @@
 // "VideoOutputManager.Create" to "VideoOutputManager.Dispose"; its drawing state lives on as the
 // texture's data until the host's render thread releases it.
 
+#include "core_watch.h"
 #include "event_slot.h"
 #include "frame_renderer.h"
 #include "output_attributes.h"
@@ -46,6 +47,10 @@ public:
     ~VideoOutput();
 
     int64_t textureId() const;
+    // Says "VideoOutput.Resize" again for an application that missed it or whose window went;
+    // one not set up (yet, or again after its context ended) is announced once a window has set
+    // it up.
+    void announceAgain();
     void setUniforms(const FilterUniforms &uniforms);
     void setTranspose(const TransposeAttributes &transpose);
 

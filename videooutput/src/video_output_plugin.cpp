@@ -126,7 +126,9 @@ bool VideoOutputPlugin::Create(const EncodableValue &arguments) {
     if (!handle || !settings) {
         return false;
     }
-    if (m_outputs.count(*handle) > 0) {
+    if (const auto existing = m_outputs.find(*handle); existing != m_outputs.end()) {
+        // The application asks again when it missed the announcement.
+        existing->second->announceAgain();
         return true;
     }
     stelo::media::MpvLibrary &library = stelo::media::MpvLibrary::process();

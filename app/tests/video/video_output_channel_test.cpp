@@ -1,12 +1,15 @@
 // The application's end of the video-output channel, against a plugin end played by the test on
-// the process's real messenger.
+// the process's real messenger: the output's creation and the maps a video surface sends.
 
 #include "engine/method_codec.h"
 #include "engine_bridge/host_messenger.h"
 #include "ui/widget/video/video_controller.h"
+#include "ui/widget/video/windows_video_body_state.h"
+#include "ui/widget/zcontainer/z_container_manager.h"
 #include "utils/media/player_binding.h"
 
 #include "support/await.h"
+#include "support/temp_log_folder.h"
 
 #include <QTest>
 
@@ -53,6 +56,18 @@ public:
             kVideoOutputChannel.toStdString(),
             engine::encodeMethodCall(
                 {"VideoOutput.Resize", EncodableMap{{"handle", handle}, {"id", textureId}, {"rect", rect}}}));
+    }
+
+    // The configuration maps of one method's calls, in the order they came.
+    std::vector<EncodableValue> configurations(const std::string &method) const {
+        std::vector<EncodableValue> maps;
+        for (const Call &call : calls) {
+            if (call.method == method) {
+                const EncodableValue *configuration = call.arguments.find("configuration");
+                maps.push_back(configuration != nullptr ? *configuration : EncodableValue());
+            }
+        }
+        return maps;
     }
 
     int count(const std::string &method) const {
@@ -188,6 +203,84 @@ TEST_F(VideoOutputChannelTest, ReleasingThePlayerDisposesItsOutput) {
     EXPECT_EQ(*plugin.last("VideoOutputManager.Dispose"),
               (EncodableValue(EncodableMap{{"handle", std::to_string(handle)}})));
     EXPECT_EQ(NativeVideoController::find(handle), nullptr);
+}
+
+EncodableMap uniforms(const char *scaleX, const char *scaleY, const char *edgeX, const char *translateX,
+                      const char *translateY) {
+    return {{"scaleX", scaleX},
+            {"scaleY", scaleY},
+            {"edgeX", edgeX},
+            {"translateX", translateX},
+            {"translateY", translateY}};
+}
+
+EncodableMap transpose(bool to3d) {
+    return {{"support_transpose", true},
+            {"transpose_to_3d", to3d},
+            {"parax_percent", "1.0"},
+            {"zero_panel_percent", "1.0"}};
+}
+
+int linesWith(const test::TempLogFolder &logs, const QString &text) {
+    return static_cast<int>(logs.todayLines(QStringLiteral("main")).filter(text).size());
+}
+
+// A 3D video with z on, z off, a change to a 2D video, z on again (2D turned into 3D), and the
+// surface's end: each step re-sends both maps, and the end sends only the switch-off.
+TEST_F(VideoOutputChannelTest, TheSurfaceSendsTheMapsOfItsVideoAndTheZSwitchAndSwitchesOffOnce) {
+    const test::TempLogFolder logs;
+    FakeVideoOutputPlugin plugin;
+    Player player(m_silent);
+    ZContainerManager &z = ZContainerManager::getInstance();
+    z.setEnableZ(false);
+    const QVariantMap deep{
+        {"id", 1}, {"is3D", true}, {"videoWidth", 3840}, {"videoHeight", 1080}, {"spliceType", "full"}};
+    const QVariantMap flat{{"id", 2}, {"is3D", false}, {"videoWidth", 1440}, {"videoHeight", 1080}};
+    auto surface = std::make_unique<WindowsVideoBodyState>();
+    surface->setMedia(deep);
+    surface->setPlayer(&player);
+    surface->setViewWidth(1920);
+    surface->setViewHeight(1080);
+    surface->componentComplete();
+    EXPECT_TRUE(z.enableZ()) << "a 3D video turns z on";
+
+    const std::string filterMethod = "VideoOutputManager.SetVideoFilterAttributes";
+    const std::string transposeMethod = "VideoOutputManager.SetTransposeAttributes";
+    const auto sent = [&](int rounds) {
+        return QTest::qWaitFor([&] { return plugin.count(transposeMethod) == rounds; }, 5000) &&
+               plugin.count(filterMethod) == rounds;
+    };
+    ASSERT_TRUE(sent(1));
+    z.setEnableZ(false);
+    ASSERT_TRUE(sent(2));
+    surface->setMedia(flat);
+    ASSERT_TRUE(sent(3));
+    EXPECT_FALSE(z.enableZ()) << "a 2D video turns z off";
+    z.setEnableZ(true);
+    ASSERT_TRUE(sent(4));
+
+    const std::vector<EncodableValue> expectedFilters{
+        uniforms("1.0", "1.0", "1.0", "0.0", "0.0"),
+        uniforms("1.0", "1.0", "0.5", "0.0", "0.0"),
+        uniforms("1.3333333333333333", "1.0", "1.0", "-0.16666666666666666", "0.0"),
+        uniforms("1.3333333333333333", "1.0", "1.0", "-0.16666666666666666", "0.0"),
+    };
+    const std::vector<EncodableValue> expectedTransposes{transpose(false), transpose(false), transpose(false),
+                                                         transpose(true)};
+    EXPECT_EQ(plugin.configurations(filterMethod), expectedFilters);
+    EXPECT_EQ(plugin.configurations(transposeMethod), expectedTransposes);
+
+    const QString globalOpen = QStringLiteral("globalOpen called before init");
+    const QString zChange = QStringLiteral("_onEnableZChange");
+    const int globalOpensBefore = linesWith(logs, globalOpen);
+    const int zChangesBefore = linesWith(logs, zChange);
+    surface.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plugin.count(transposeMethod) == 5; }, 5000));
+    EXPECT_EQ(plugin.configurations(transposeMethod).back(),
+              (EncodableValue(EncodableMap{{"support_transpose", false}})));
+    EXPECT_FALSE(z.enableZ());
+    EXPECT_EQ(linesWith(logs, globalOpen), globalOpensBefore + 1) << "one globalOpen(false)";
+    EXPECT_EQ(linesWith(logs, zChange), zChangesBefore) << "the surface's own switch-off does not come back";
 }
 
 } // namespace

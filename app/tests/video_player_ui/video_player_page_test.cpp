@@ -77,7 +77,6 @@ protected:
         ASSERT_EQ(test::VideoHost::instance().error(), QString());
         ASSERT_FALSE(s_deep.isEmpty());
         ASSERT_FALSE(s_flat.isEmpty());
-        ASSERT_NE(PlayerManager::getInstance().player(), nullptr);
         EngineServices::install(&m_engine);
         m_router.push(SteloRouter::videoPlayerLocation(0), m_playList);
         ASSERT_EQ(m_router.page(), SteloRouter::Page::VideoPlayer);
@@ -90,6 +89,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return item("videoControls") != nullptr; }, 15000))
             << "the player comes after full screen and the engine's load";
         Player *player = PlayerManager::getInstance().player();
+        ASSERT_NE(player, nullptr) << "the page has the player made before it shows it";
         ASSERT_TRUE(QTest::qWaitFor([&] { return player->playing() && player->position() > 300; }, 15000));
     }
 

@@ -2,6 +2,8 @@
 // video-output plugin draws libmpv's picture through the filter, and z-roots draw for both eyes.
 // Each check writes its screenshot into build/<preset>/screens/.
 
+#include "ui/widget/video/native_video_controller.h"
+#include "ui/widget/video/video_controller.h"
 #include "ui/widget/video/video_texture_item.h"
 #include "ui/widget/zcontainer/z_container_manager.h"
 #include "utils/media/player.h"
@@ -92,6 +94,7 @@ protected:
     }
 
     void TearDown() override {
+        NativeVideoController::setWaitLimit(NativeVideoController::kDefaultWaitLimit);
         m_window.reset();
         ZContainerManager::getInstance().setEnableZ(false);
     }
@@ -174,6 +177,26 @@ TEST_F(VideoRenderTest, ZRootDrawsItsSubtreeForEachEyeAndInputIsNotMoved) {
     }));
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(50, top));
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->property("clicks").toInt() == 1; }, 2000));
+}
+
+// No window could draw the output while the application waited for its announcement; the next
+// opening asks again and gets it, instead of waiting out its limit as well.
+TEST_F(VideoRenderTest, AnOutputThatMissedItsAnnouncementIsAnnouncedOnTheNextCreation) {
+    m_window->hide();
+    NativeVideoController::setWaitLimit(std::chrono::milliseconds(300));
+    Player player(m_silent);
+    const VideoControllerConfiguration configuration{640, 360, true, {}};
+    VideoController missed(&player, configuration);
+    EXPECT_THROW(test::await(missed.waitUntilCreated()), std::runtime_error);
+    EXPECT_EQ(NativeVideoController::find(player.handle()), nullptr);
+
+    NativeVideoController::setWaitLimit(NativeVideoController::kDefaultWaitLimit);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    VideoController again(&player, configuration);
+    test::await(again.waitUntilFirstFrameRendered());
+    EXPECT_GT(again.textureId(), 0);
+    EXPECT_NE(NativeVideoController::find(player.handle()), nullptr);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_api.h"
 
+#include <QCoroSignal>
 #include <QGuiApplication>
 
 namespace stelo {
@@ -51,18 +52,34 @@ PlayerManager &PlayerManager::getInstance() {
 
 PlayerManager::PlayerManager() {
     m_events = m_eventChannel.listen([](const QVariant &event) { log.d(kTag, event.toString()); });
-    try {
-        m_player = std::make_unique<Player>();
-        connect(m_player.get(), &Player::logMessage, this, [](const QString &text) { log.d(kTag, text); });
-    } catch (const std::exception &error) {
-        log.e(kTag, "no player", error);
-    }
     loadEngine();
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             didChangeAppLifecycleState(fromApplicationState(state));
         });
     }
+}
+
+QCoro::Task<Player *> PlayerManager::preparePlayer() {
+    // The manager lives for the whole process: no guard of its life is needed.
+    if (m_prepared) {
+        co_return m_player.get();
+    }
+    if (m_preparing) {
+        co_await qCoro(this, &PlayerManager::playerPrepared);
+        co_return m_player.get();
+    }
+    m_preparing = true;
+    try {
+        m_player = co_await Player::create({});
+        connect(m_player.get(), &Player::logMessage, this, [](const QString &text) { log.d(kTag, text); });
+    } catch (const std::exception &error) {
+        log.e(kTag, "no player", error);
+    }
+    m_prepared = true;
+    emit playerChanged();
+    emit playerPrepared();
+    co_return m_player.get();
 }
 
 QString PlayerManager::engineCacheDir() {

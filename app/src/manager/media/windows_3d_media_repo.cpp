@@ -2,6 +2,7 @@
 
 #include "manager/database/database_manager.h"
 #include "utils/async/compute.h"
+#include "utils/async/owner_guard.h"
 #include "utils/log/fe_log.h"
 #include "utils/media/video_thumbnailer.h"
 #include "utils/struct/windows_3d_media_ext.h"
@@ -60,7 +61,10 @@ QCoro::Task<> Windows3DMediaRepo::initInternal() {
     }
     co_await _loadWindows3DMediaFromDB();
     WindowsUtils::createDirectoryIfNotExists(kThumbnailFolder);
-    m_mi = MediaInfoLibrary::load(m_services.mediaInfoLibraryFiles);
+    // Loading the library takes up to a few hundred milliseconds: not on the UI thread.
+    const OwnerGuard guard(this);
+    m_mi = co_await guarded(
+        guard, _compute(&MediaInfoLibrary::load, m_services.mediaInfoLibraryFiles, sameLogAsCaller()));
     if (!m_mi->bound()) {
         log.w(tag(), QStringLiteral("MediaInfo library not loaded: ") + m_mi->loadError());
     }

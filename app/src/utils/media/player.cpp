@@ -1,5 +1,6 @@
 #include "utils/media/player.h"
 
+#include "utils/async/compute.h"
 #include "utils/media/player_registry.h"
 
 #include <QCoroSignal>
@@ -75,29 +76,53 @@ private:
     Player *m_player;
 };
 
-Player::Player(const PlayerConfiguration &configuration, QObject *parent)
-    : QObject(parent)
-    , m_api(media::MpvLibrary::process().functions())
-    , m_wakeup(std::make_shared<Wakeup>(this)) {
-    if (m_api == nullptr) {
+PlayerCore startPlayerCore(const PlayerConfiguration &configuration) {
+    const media::MpvFunctions *api = media::MpvLibrary::process().functions();
+    if (api == nullptr) {
         throw std::runtime_error("libmpv cannot be loaded: " + media::MpvLibrary::process().error());
     }
-    m_mpv = m_api->mpv_create();
-    if (m_mpv == nullptr) {
+    mpv_handle *mpv = api->mpv_create();
+    if (mpv == nullptr) {
         throw std::runtime_error("libmpv could not create a player");
     }
-    m_api->mpv_set_option_string(m_mpv, "idle", "yes");
-    m_api->mpv_set_option_string(m_mpv, "load-scripts", "no");
-    m_api->mpv_set_option_string(m_mpv, "ytdl", "no");
-    m_api->mpv_set_option_string(m_mpv, "vo", configuration.vo.toUtf8().constData());
+    api->mpv_set_option_string(mpv, "idle", "yes");
+    api->mpv_set_option_string(mpv, "load-scripts", "no");
+    api->mpv_set_option_string(mpv, "ytdl", "no");
+    api->mpv_set_option_string(mpv, "vo", configuration.vo.toUtf8().constData());
     if (!configuration.ao.isEmpty()) {
-        m_api->mpv_set_option_string(m_mpv, "ao", configuration.ao.toUtf8().constData());
+        api->mpv_set_option_string(mpv, "ao", configuration.ao.toUtf8().constData());
     }
-    m_api->mpv_request_log_messages(m_mpv, configuration.logLevel.toUtf8().constData());
-    if (m_api->mpv_initialize(m_mpv) < 0) {
-        m_api->mpv_terminate_destroy(m_mpv);
+    api->mpv_request_log_messages(mpv, configuration.logLevel.toUtf8().constData());
+    if (api->mpv_initialize(mpv) < 0) {
+        api->mpv_terminate_destroy(mpv);
         throw std::runtime_error("libmpv could not start a player");
     }
+    PlayerCore core{mpv, {}};
+    mpv_node decoders{};
+    if (api->mpv_get_property(mpv, "decoder-list", MPV_FORMAT_NODE, &decoders) >= 0) {
+        for (const QVariant &decoder : fromNode(decoders).toList()) {
+            core.decoders.append(decoder.toMap().value(QStringLiteral("codec")).toString());
+        }
+        api->mpv_free_node_contents(&decoders);
+    }
+    return core;
+}
+
+QCoro::Task<std::unique_ptr<Player>> Player::create(PlayerConfiguration configuration) {
+    PlayerCore core =
+        co_await _compute(&startPlayerCore, std::move(configuration), QStringLiteral("playerCore"));
+    co_return std::make_unique<Player>(std::move(core));
+}
+
+Player::Player(const PlayerConfiguration &configuration, QObject *parent)
+    : Player(startPlayerCore(configuration), parent) {}
+
+Player::Player(PlayerCore core, QObject *parent)
+    : QObject(parent)
+    , m_api(media::MpvLibrary::process().functions())
+    , m_mpv(core.mpv)
+    , m_decoders(std::move(core.decoders))
+    , m_wakeup(std::make_shared<Wakeup>(this)) {
     m_api->mpv_observe_property(m_mpv, 0, "playlist-pos", MPV_FORMAT_INT64);
     m_api->mpv_observe_property(m_mpv, 0, "pause", MPV_FORMAT_FLAG);
     m_api->mpv_observe_property(m_mpv, 0, "idle-active", MPV_FORMAT_FLAG);

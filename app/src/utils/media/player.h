@@ -31,6 +31,17 @@ struct PlayerConfiguration {
     QString logLevel = QStringLiteral("error");
 };
 
+// A started libmpv core for a player, with the codec names of its "decoder-list".
+struct PlayerCore {
+    mpv_handle *mpv = nullptr;
+    QStringList decoders;
+};
+
+// Loads libmpv, starts a core with the configuration and reads what it can decode. The first call
+// in a process loads libmpv and a few hundred libraries with it: call it on a worker. Throws
+// std::runtime_error when libmpv cannot be loaded or cannot start a core.
+PlayerCore startPlayerCore(const PlayerConfiguration &configuration);
+
 class Player : public QObject {
     Q_OBJECT
     Q_PROPERTY(qint64 handle READ handle CONSTANT)
@@ -45,14 +56,23 @@ class Player : public QObject {
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
 
 public:
-    // Throws std::runtime_error when libmpv cannot be loaded or cannot make a player.
+    // Starts its core on the calling thread. Throws std::runtime_error when libmpv cannot be loaded
+    // or cannot make a player.
     explicit Player(const PlayerConfiguration &configuration = {}, QObject *parent = nullptr);
+    // Takes over a started core.
+    explicit Player(PlayerCore core, QObject *parent = nullptr);
     ~Player() override;
+
+    // Starts the core on a worker, so the calling thread never waits for libmpv's loading.
+    // Throws std::runtime_error as the constructor does.
+    static QCoro::Task<std::unique_ptr<Player>> create(PlayerConfiguration configuration);
 
     // Stable for the player's life, unique in the process; what channels call the player by.
     qint64 handle() const { return m_handle; }
     // The libmpv back end.
     mpv_handle *mpv() const { return m_mpv; }
+    // The codecs libmpv can decode ("decoder-list"), read when the core started.
+    const QStringList &decoders() const { return m_decoders; }
 
     const Playlist &playlist() const { return m_playlist; }
     int index() const { return m_playlist.index; }
@@ -118,6 +138,7 @@ private:
 
     const media::MpvFunctions *m_api;
     mpv_handle *m_mpv = nullptr;
+    QStringList m_decoders;
     qint64 m_handle = 0;
     std::shared_ptr<Wakeup> m_wakeup;
     Playlist m_playlist;

@@ -2,7 +2,7 @@ import QtQuick
 import Stelo
 
 // The full-screen player: black with a progress circle until the 2D-to-3D engine's load has
-// ended (loaded or not), then the player.
+// ended (loaded or not) and the player is made, then the player.
 Item {
     id: page
 
@@ -20,7 +20,7 @@ Item {
         objectName: "videoLoadingPage"
         anchors.fill: parent
         color: "black"
-        visible: !pageState.engineLoadEnded
+        visible: !pageState.loadEnded
 
         VideoSpinner {
             anchors.centerIn: parent
@@ -30,7 +30,7 @@ Item {
 
     Loader {
         anchors.fill: parent
-        active: pageState.engineLoadEnded
+        active: pageState.loadEnded
         sourceComponent: VideoBodyPage {
             playList: page.playList
             startIndex: page.startIndex

@@ -2,10 +2,9 @@
 
 #include "manager/media/player_manager.h"
 #include "stereolift/image_transpose.h"
+#include "utils/async/owner_guard.h"
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
-
-#include <QPointer>
 
 namespace stelo {
 namespace {
@@ -21,12 +20,13 @@ void VideoPlayerPageState::componentComplete() {
     const QString cacheDir = PlayerManager::engineCacheDir();
     log.d(kTag, QStringLiteral("VideoPlayerPage build, cacheDir: ") + cacheDir);
     runDetached(
-        [](QPointer<VideoPlayerPageState> self, QString dir) -> QCoro::Task<> {
+        [](VideoPlayerPageState *self, QString dir) -> QCoro::Task<> {
+            const OwnerGuard guard(self);
+            QCoro::Task<Player *> player = PlayerManager::getInstance().preparePlayer();
             co_await ImageTranspose::loadEngine(dir);
-            if (self) {
-                self->m_engineLoadEnded = true;
-                emit self->engineLoadEndedChanged();
-            }
+            co_await guarded(guard, std::move(player));
+            self->m_loadEnded = true;
+            emit self->loadEndedChanged();
         }(this, cacheDir),
         kTag);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The player page waits for the 2D-to-3D engine before it shows the player; a failed load counts
-// as finished too, and the player goes on without the engine.
+// as finished too, and the player goes on without the engine. Meanwhile the first opening has the
+// player made off the UI thread, and the page waits for that as well.
 
 #include <QObject>
 #include <QQmlParserStatus>
@@ -13,21 +14,22 @@ class VideoPlayerPageState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(bool engineLoadEnded READ engineLoadEnded NOTIFY engineLoadEndedChanged)
+    // The engine's load and the player's making have ended.
+    Q_PROPERTY(bool loadEnded READ loadEnded NOTIFY loadEndedChanged)
 
 public:
     explicit VideoPlayerPageState(QObject *parent = nullptr);
 
-    bool engineLoadEnded() const { return m_engineLoadEnded; }
+    bool loadEnded() const { return m_loadEnded; }
 
     void classBegin() override {}
     void componentComplete() override;
 
 signals:
-    void engineLoadEndedChanged();
+    void loadEndedChanged();
 
 private:
-    bool m_engineLoadEnded = false;
+    bool m_loadEnded = false;
 };
 
 } // namespace stelo

@@ -3,8 +3,12 @@
 #include "engine_bridge/host_messenger.h"
 #include "engine_bridge/method_channel.h"
 #include "engine_bridge/value_conversion.h"
+#include "ui/widget/video/texture_frames.h"
+#include "utils/async/owner_guard.h"
+#include "utils/log/fe_log.h"
 #include "utils/media/player_binding.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QDebug>
 
@@ -13,6 +17,8 @@
 
 namespace stelo {
 namespace {
+
+const QString kTag = QStringLiteral("NativeVideoController");
 
 std::chrono::milliseconds g_waitLimit = NativeVideoController::kDefaultWaitLimit;
 
@@ -30,13 +36,6 @@ std::map<qint64, QPointer<NativeVideoController>> &live() {
 NativeVideoController *lookUp(const std::map<qint64, QPointer<NativeVideoController>> &table, qint64 handle) {
     const auto it = table.find(handle);
     return it != table.end() ? it->second.data() : nullptr;
-}
-
-bool hasDecoder(const QVariant &decoders, const QString &codec) {
-    const QVariantList list = decoders.toList();
-    return std::any_of(list.cbegin(), list.cend(), [&codec](const QVariant &decoder) {
-        return decoder.toMap().value("codec").toString() == codec;
-    });
 }
 
 std::optional<double> number(const engine::EncodableValue *value) {
@@ -107,10 +106,13 @@ NativeVideoController::create(QPointer<Player> player, VideoControllerConfigurat
         throw std::runtime_error("no player");
     }
     const qint64 handle = player->handle();
-    if (NativeVideoController *existing = find(handle)) {
-        co_return existing;
+    if (QPointer<NativeVideoController> existing = find(handle)) {
+        if (existing->m_mayNeedSetUp) {
+            co_await existing->announceAgain(configuration);
+        }
+        co_return existing.data();
     }
-    if (!hasDecoder(player->getProperty(QStringLiteral("decoder-list")), QStringLiteral("h264"))) {
+    if (!player->decoders().contains(QStringLiteral("h264"))) {
         throw std::runtime_error("unsupported operation: this libmpv has no h264 decoder");
     }
     if (!isPlayerBindingInitialized()) {
@@ -155,6 +157,23 @@ NativeVideoController::create(QPointer<Player> player, VideoControllerConfigurat
     co_return controller.data();
 }
 
+QCoro::Task<> NativeVideoController::announceAgain(VideoControllerConfiguration configuration) {
+    const OwnerGuard guard(this);
+    const MethodChannel channel(kVideoOutputChannel);
+    // An output that exists keeps its settings and answers with its announcement once a window
+    // has set it up.
+    const engine::MethodResponse reply =
+        co_await guarded(guard, channel.invokeMethodWithValues(QStringLiteral("VideoOutputManager.Create"),
+                                                               createArguments(m_handle, configuration)));
+    if (reply.kind == engine::MethodResponse::Kind::Success && m_mayNeedSetUp) {
+        const auto announced = co_await qCoro(this, &NativeVideoController::announced, g_waitLimit);
+        guard.ensureAlive();
+        if (!announced) {
+            log.w(kTag, QStringLiteral("output %1 not announced again in time").arg(m_handle));
+        }
+    }
+}
+
 QCoro::Task<> NativeVideoController::setVideoFilterAttributes(UniformMap uniforms) {
     engine::EncodableMap map;
     for (const auto &[name, text] : uniforms) {
@@ -182,6 +201,13 @@ void NativeVideoController::installHandler() {
         return;
     }
     installed = true;
+    QObject::connect(&TextureFrames::instance(), &TextureFrames::contextEnded, qApp, [] {
+        for (const auto &[handle, controller] : live()) {
+            if (controller) {
+                controller->m_mayNeedSetUp = true;
+            }
+        }
+    });
     const engine::MethodChannel channel(appMessenger(), kVideoOutputChannel.toStdString());
     channel.setMethodCallHandler(&NativeVideoController::onPluginCall);
 }
@@ -213,6 +239,8 @@ void NativeVideoController::onResize(const engine::EncodableValue &arguments) {
     const double width = number(rect != nullptr ? rect->find("width") : nullptr).value_or(0);
     const double height = number(rect != nullptr ? rect->find("height") : nullptr).value_or(0);
     m_rect = QRectF(QPointF(left, top), QPointF(left + width, top + height));
+    m_mayNeedSetUp = false;
+    emit announced();
     if (id && *id != m_textureId) {
         m_textureId = *id;
         emit textureIdChanged(m_textureId);

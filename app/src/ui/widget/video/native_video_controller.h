@@ -3,7 +3,9 @@
 // The application's end of one player's video output in the video-output plugin. There is one per
 // player, made by the first surface that shows the player and reused by every later one; it goes
 // (and the plugin's output with it) when the player goes. A creation that fails is not kept, so the
-// next surface tries again.
+// next surface tries again. When a window's context ends, the outputs drawn there lose their
+// drawing until another window sets them up: the next surface then asks the plugin again and waits
+// for the announcement, so that playback does not start before the picture has somewhere to go.
 
 #include "engine/method_channel.h"
 #include "manager/win3d/windows_3d_media_shader.h"
@@ -48,6 +50,8 @@ public:
 
 signals:
     void textureIdChanged(qint64 textureId);
+    // "VideoOutput.Resize" came for this output.
+    void announced();
     void firstFrameWasRendered();
 
 private:
@@ -56,12 +60,16 @@ private:
     static void installHandler();
     static void onPluginCall(const engine::MethodCall &call, std::unique_ptr<engine::MethodResult> result);
     void onResize(const engine::EncodableValue &arguments);
+    // Asks the plugin again and waits (within the limit) for its announcement.
+    QCoro::Task<> announceAgain(VideoControllerConfiguration configuration);
     QCoro::Task<> send(QString method, engine::EncodableValue configuration);
 
     qint64 m_handle;
     qint64 m_textureId = -1;
     QRectF m_rect;
     bool m_firstFrameRendered = false;
+    // A context ended since the last announcement: the output may have to be set up again.
+    bool m_mayNeedSetUp = false;
 };
 
 } // namespace stelo

@@ -2,6 +2,11 @@
 
 namespace stelo {
 
+PlayerManagerSingleton::PlayerManagerSingleton() {
+    connect(&PlayerManager::getInstance(), &PlayerManager::playerChanged, this,
+            &PlayerManagerSingleton::playerChanged);
+}
+
 PlayerManagerSingleton *PlayerManagerSingleton::create(QQmlEngine *, QJSEngine *) {
     return new PlayerManagerSingleton();
 }

@@ -25,12 +25,18 @@ class PlayerManagerSingleton : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(PlayerManager)
     QML_SINGLETON
-    Q_PROPERTY(stelo::Player *player READ player CONSTANT)
+    Q_PROPERTY(stelo::Player *player READ player NOTIFY playerChanged)
 
 public:
     static PlayerManagerSingleton *create(QQmlEngine *, QJSEngine *);
 
     Player *player() const;
+
+signals:
+    void playerChanged();
+
+private:
+    PlayerManagerSingleton();
 };
 
 } // namespace stelo

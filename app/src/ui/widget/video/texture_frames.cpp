@@ -39,6 +39,26 @@ void *TextureFrames::getProcAddress(const char *name) {
     return context != nullptr ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
 }
 
+uintptr_t TextureFrames::currentContext() {
+    return reinterpret_cast<uintptr_t>(QOpenGLContext::currentContext());
+}
+
+void TextureFrames::watch(QQuickWindow *window) {
+    static const char *const kWatched = "steloTextureFramesWatched";
+    if (window == nullptr || window->property(kWatched).toBool()) {
+        return;
+    }
+    window->setProperty(kWatched, true);
+    // Emitted on the render thread with the ending context current.
+    connect(
+        window, &QQuickWindow::sceneGraphInvalidated, window,
+        [this] {
+            m_registry->contextEnding(&TextureFrames::getProcAddress, currentContext());
+            emit contextEnded();
+        },
+        Qt::DirectConnection);
+}
+
 void TextureFrames::show(qint64 id) {
     ++m_showCount[id];
 }
@@ -64,14 +84,15 @@ void TextureFrames::onFrameNeeded(qint64 id) {
 
 void TextureFrames::serve(QQuickWindow *window, const std::shared_ptr<engine::TextureRegistry> &registry,
                           qint64 id) {
+    instance().watch(window);
     QPointer<QQuickWindow> target(window);
     window->scheduleRenderJob(QRunnable::create([target, registry, id] {
                                   if (!target) {
                                       return;
                                   }
                                   target->beginExternalCommands();
-                                  registry->frame(id, &TextureFrames::getProcAddress);
-                                  registry->releaseRemoved(&TextureFrames::getProcAddress);
+                                  registry->frame(id, &TextureFrames::getProcAddress, currentContext());
+                                  registry->releaseRemoved(&TextureFrames::getProcAddress, currentContext());
                                   target->endExternalCommands();
                               }),
                               QQuickWindow::BeforeRenderingStage);

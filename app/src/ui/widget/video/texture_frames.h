@@ -3,7 +3,8 @@
 // The scene's side of plugin textures. Frame news from any thread comes to the UI thread here and
 // goes to the video items that show the texture; a texture that no item shows (one just
 // registered, or one removed) is still served once on a window's render thread, so the plugin can
-// set up or let go of its drawing.
+// set up or let go of its drawing. When a window's scene graph (and its OpenGL context) ends, the
+// textures drawn there let go of their drawing, so that another window can draw them.
 
 #include "engine/texture_registry.h"
 
@@ -29,12 +30,19 @@ public:
     const std::shared_ptr<engine::TextureRegistry> &registry() const { return m_registry; }
     // The current context's functions; for use on a render thread.
     static void *getProcAddress(const char *name);
+    // The current context's name for the registry; for use on a render thread.
+    static uintptr_t currentContext();
+    // UI thread: tells the registry when the window's context ends.
+    void watch(QQuickWindow *window);
 
     void show(qint64 id);
     void hide(qint64 id);
 
 signals:
     void frameAvailable(qint64 id);
+    // A window's context ended (emitted on its render thread): the textures drawn there have let
+    // go of their drawing until another context sets them up.
+    void contextEnded();
 
 private:
     void onFrameNeeded(qint64 id);

@@ -36,8 +36,10 @@ public:
     void preprocess() override {
         const std::shared_ptr<engine::TextureRegistry> &registry = TextureFrames::instance().registry();
         m_window->beginExternalCommands();
-        const std::optional<SteloGlFrame> frame = registry->frame(m_id, &TextureFrames::getProcAddress);
-        registry->releaseRemoved(&TextureFrames::getProcAddress);
+        const uintptr_t context = TextureFrames::currentContext();
+        const std::optional<SteloGlFrame> frame =
+            registry->frame(m_id, &TextureFrames::getProcAddress, context);
+        registry->releaseRemoved(&TextureFrames::getProcAddress, context);
         m_window->endExternalCommands();
         if (!frame) {
             return;
@@ -107,6 +109,13 @@ void VideoTextureItem::setTextureId(qint64 id) {
     }
     update();
     emit textureIdChanged();
+}
+
+void VideoTextureItem::itemChange(ItemChange change, const ItemChangeData &value) {
+    if (change == ItemSceneChange) {
+        TextureFrames::instance().watch(value.window);
+    }
+    QQuickItem::itemChange(change, value);
 }
 
 QSGNode *VideoTextureItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) {

@@ -28,6 +28,7 @@ signals:
     void textureIdChanged();
 
 protected:
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "manager/win3d/win3d_control.h"
 #include "manager/win3d/windows_3d_media_shader.h"
 #include "ui/widget/zcontainer/z_container_manager.h"
+#include "utils/async/owner_guard.h"
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
 
@@ -130,6 +131,9 @@ WindowsVideoBodyState::~WindowsVideoBodyState() {
             m_player ? NativeVideoController::find(m_player->handle()) : nullptr) {
         runDetached(native->setTransposeAttributes({{"support_transpose", false}}), kTag);
     }
+    // Deaf to the switch before turning it off: its own change must not come back as a second
+    // globalOpen and a new round of attributes for an output this surface no longer shows.
+    disconnect(&ZContainerManager::getInstance(), nullptr, this, nullptr);
     Win3DControl::getInstance().globalOpen(false);
     ZContainerManager::getInstance().setEnableZ(false);
 }
@@ -167,19 +171,19 @@ void WindowsVideoBodyState::onEnableZChange() {
 }
 
 QCoro::Task<> WindowsVideoBodyState::setVideoFilterAttributes() {
-    QPointer<WindowsVideoBodyState> self(this);
+    const OwnerGuard guard(this);
     QPointer<VideoController> controller = m_controller;
     if (!controller) {
         co_return;
     }
     try {
-        co_await controller->waitUntilFirstFrameRendered();
+        co_await guarded(guard, controller->waitUntilFirstFrameRendered());
     } catch (const std::runtime_error &) {
         // No output: nothing to send to (the failure is logged where it happened).
         co_return;
     }
-    co_await QCoro::sleepFor(std::chrono::milliseconds(kAttributesDelayMs));
-    if (!self || !controller) {
+    co_await guarded(guard, QCoro::sleepFor(std::chrono::milliseconds(kAttributesDelayMs)));
+    if (!controller) {
         co_return;
     }
     const bool enableZ = ZContainerManager::getInstance().enableZ();
