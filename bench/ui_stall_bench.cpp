@@ -1,28 +1,48 @@
-// How late the UI thread's timer fires while the library rescans a generated install of 2,000
-// Steam games and merges them into a database of 2,000 rows: the longest stall of a 1 ms timer
-// over the whole run. Anything near a frame (16 ms) would be a visible hitch. The first run fills
-// the empty database; the rescan after one more game was installed merges into the full one.
+// How late the UI thread's timer fires while the application works: the longest stall of a 1 ms
+// timer over the whole run, beside the same timer's on an idle event loop in the same run.
+// Anything near a frame (16 ms) would be a visible hitch.
+// - Rescan: the library rescans a generated install of 2,000 Steam games and merges them into a
+//   database of 2,000 rows (first run into the empty database, then a rescan after one more game).
+// - Library scroll: the game page of 2,000 games with icon pictures and Chinese names, in a
+//   window (X server, Mesa's software OpenGL), scrolled from top to bottom, then the first search
+//   by pinyin.
 
 #include "../app/tests/support/await.h"
 #include "business/client_stack.h"
 #include "dev_backend.h"
+#include "dimension/dimension.h"
 #include "generated_steam.h"
 #include "manager/database/database_manager.h"
 #include "manager/local_apps/local_apps_repo.h"
 #include "manager/local_apps/scanner/windows_steam_games.h"
+#include "ui/page/library/game_library_source.h"
+#include "ui/shell/engine_services.h"
 #include "utils/http/http_client.h"
+#include "utils/sp/sp_util.h"
+#include "utils/text/pinyin_table.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <clocale>
 #include <memory>
+
+Q_IMPORT_QML_PLUGIN(SteloPlugin)
 
 namespace {
 
@@ -41,6 +61,18 @@ public:
         m_timer.start();
     }
     qint64 longestMs() const { return m_longest; }
+
+    // The longest stall of the timer on an idle event loop for a second: what the machine's
+    // scheduling alone costs.
+    static qint64 idleLongestMs() {
+        StallProbe probe;
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 1000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        return probe.longestMs();
+    }
 
 private:
     QTimer m_timer;
@@ -133,16 +165,7 @@ void BM_RescanAndMergeStall(benchmark::State &state) {
     test::await(database.init());
     LocalAppsRepo repo(services(database, client.api));
     int nextAppId = 900000;
-    {
-        // The same timer on an idle event loop: what the machine's scheduling alone costs.
-        StallProbe probe;
-        QElapsedTimer idle;
-        idle.start();
-        while (idle.elapsed() < 1000) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        }
-        state.counters["idle_longest_stall_ms"] = static_cast<double>(probe.longestMs());
-    }
+    state.counters["idle_longest_stall_ms"] = static_cast<double>(StallProbe::idleLongestMs());
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -161,4 +184,162 @@ void BM_RescanAndMergeStall(benchmark::State &state) {
 
 BENCHMARK(BM_RescanAndMergeStall)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The lists of the library page; its reload steps do nothing.
+class ScrollLibrary : public GameLibrarySource {
+public:
+    GameVOList games;
+
+    GameVOList allSupportGames() const override { return games; }
+    GameVOList notSupportGames() const override { return {}; }
+    bool autoLoading() const override { return false; }
+    QCoro::Task<> waitForLocalApps() override { co_return; }
+    QCoro::Task<bool> loadingAll() override { co_return false; }
+    QCoro::Task<ModResultEnum> loadModList() override { co_return ModResultEnum::success; }
+    void checkAllOta() override {}
+    QCoro::Task<ModResultEnum> installMod(qint64, bool) override { co_return ModResultEnum::success; }
+    QCoro::Task<ModResultEnum> reinstallMod(qint64) override { co_return ModResultEnum::success; }
+    QCoro::Task<ModResultEnum> updateMod(qint64) override { co_return ModResultEnum::success; }
+    QCoro::Task<bool> deleteMod(qint64) override { co_return true; }
+    QCoro::Task<bool> reConfigGame(qint64, bool) override { co_return true; }
+    QCoro::Task<bool> startGame(GameVO) override { co_return false; }
+};
+
+constexpr int kLibraryGames = 2000;
+
+// Chinese names of two to four ideographs, every fourth a Latin one.
+QString libraryName(int index) {
+    static const QString ideographs =
+        QString::fromUtf8("原神王者荣耀天涯明月刀古剑奇谭仙侠传说黑神话悟空永劫无间");
+    if (index % 4 == 0) {
+        return QStringLiteral("Game Title %1").arg(index);
+    }
+    QString name;
+    for (int part = 0; part < 2 + index % 3; ++part) {
+        name.append(ideographs.at((index * 7 + part * 5) % ideographs.size()));
+    }
+    return name + QString::number(index);
+}
+
+// Installed games without a cover: each card composes its own icon file (256 x 256 PNG).
+GameVOList libraryGames(const QString &iconFolder) {
+    GameVOList games;
+    for (int index = 0; index < kLibraryGames; ++index) {
+        const QString icon = iconFolder + QStringLiteral("/icon_%1.png").arg(index);
+        QImage picture(256, 256, QImage::Format_ARGB32);
+        picture.fill(QColor::fromHsv(index * 37 % 360, 200, 220));
+        picture.save(icon);
+        GameVO game;
+        game.isSupport = true;
+        game.gameId = index + 1;
+        game.name = libraryName(index);
+        game.modState = index % 2 == 0 ? SteloState::steloNotInstall : SteloState::steloInstalled;
+        game.type = GameType::mod3D;
+        game.platform = GamePlatformType::steam;
+        game.addTimeMillis = 1000 + index;
+        game.iconPath = icon;
+        game.showTag = 1;
+        games.append(game);
+    }
+    return games;
+}
+
+const char *const kLibraryScene = R"(
+import QtQuick
+import Stelo
+
+Window {
+    width: 1600
+    height: 900
+    visible: true
+    color: "black"
+
+    GamePage {
+        anchors.fill: parent
+    }
+}
+)";
+
+QQuickItem *findItem(QQuickItem *root, const QString &name) {
+    if (root->objectName() == name) {
+        return root;
+    }
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void BM_LibraryScrollStall(benchmark::State &state) {
+    // The application makes the table at start-up; the page comes later.
+    test::await(PinyinTable::getInstance().init());
+    QTemporaryDir icons;
+    ScrollLibrary library;
+    library.games = libraryGames(icons.path());
+    GameLibrarySource::setCurrent(&library);
+    state.counters["idle_longest_stall_ms"] = static_cast<double>(StallProbe::idleLongestMs());
+    for (auto _ : state) {
+        QQmlEngine engine;
+        EngineServices::install(&engine);
+        QQmlComponent component(&engine);
+        component.setData(kLibraryScene, QUrl(QStringLiteral("qrc:/ui_stall_bench.qml")));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        if (!window || !QTest::qWaitForWindowExposed(window.get())) {
+            state.SkipWithError(("the page did not show: " + component.errorString()).toStdString().c_str());
+            break;
+        }
+        QQuickItem *scroller = nullptr;
+        const bool filled = QTest::qWaitFor(
+            [&] {
+                scroller = findItem(window->contentItem(), QStringLiteral("gameScroller"));
+                return scroller != nullptr && scroller->property("contentHeight").toReal() > 20000;
+            },
+            30000);
+        if (!filled) {
+            state.SkipWithError("the grid did not fill");
+            break;
+        }
+        QTest::qWait(500);
+        {
+            StallProbe probe;
+            const qreal bottom = scroller->property("contentHeight").toReal() - scroller->height();
+            for (qreal y = 0; y < bottom; y += 300) {
+                scroller->setProperty("contentY", y);
+                QTest::qWait(16);
+            }
+            state.counters["scroll_longest_stall_ms"] = static_cast<double>(probe.longestMs());
+        }
+        {
+            StallProbe probe;
+            QQuickItem *field = findItem(window->contentItem(), QStringLiteral("searchField"));
+            field->setProperty("text", QStringLiteral("wzry"));
+            QTest::qWait(500);
+            state.counters["first_search_longest_stall_ms"] = static_cast<double>(probe.longestMs());
+        }
+    }
+    GameLibrarySource::setCurrent(nullptr);
+}
+
+BENCHMARK(BM_LibraryScrollStall)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 } // namespace
+
+int main(int argc, char **argv) {
+    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QApplication app(argc, argv);
+    QThread::currentThread()->setObjectName(QStringLiteral("main"));
+    std::setlocale(LC_NUMERIC, "C");
+    stelo::Dimension::getInstance().initDimension();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
