@@ -240,6 +240,8 @@ TEST_F(VideoPlayerPageTest, WithZOnTheShownControlsDrawThePlayedPartInBothHalves
 }
 
 TEST_F(VideoPlayerPageTest, AfterAClickOnTheVolumeSliderTheKeysStillDriveTheControls) {
+    m_window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     moveMouse(QPoint(m_window->width() / 2, m_window->height() / 3));
     QQuickItem *mute = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (mute = item("muteButton")) != nullptr; }, 2000));
@@ -253,6 +255,7 @@ TEST_F(VideoPlayerPageTest, AfterAClickOnTheVolumeSliderTheKeysStillDriveTheCont
     Player *player = PlayerManager::getInstance().player();
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(player->volume() - 50) < 1; }, 2000))
         << "the click sets the volume";
+    EXPECT_FALSE(slider->hasFocus());
     EXPECT_FALSE(slider->hasActiveFocus());
     EXPECT_TRUE(item("videoControls")->hasActiveFocus()) << "the controls keep the keys";
 
