@@ -1,12 +1,13 @@
 // How late the UI thread's timer fires while the application works: the longest stall of a 1 ms
 // timer over each scenario, beside the same timer on the idle event loop in the same run. Anything
 // near a frame (16 ms) would be a visible hitch.
-// - The library rescans a generated install of 2,000 Steam games and merges them into a database
-//   of 2,000 rows: the first run fills the empty database; the rescan after one more game was
-//   installed merges into the full one.
+// - Rescan: the library rescans a generated install of 2,000 Steam games and merges them into a
+//   database of 2,000 rows (first run into the empty database, then a rescan after one more game).
 // - The player: the first player's making (libmpv's loading) and its first picture in a window,
 //   then 20 s of seeks, clip changes and hardware-decoding changes as the player page issues them.
-// Run under `xvfb-run -a -s "-screen 0 1920x1080x24"` (the player draws with Mesa's software
+// - Library scroll: the game page of 2,000 games with icon pictures and Chinese names, in a
+//   window, scrolled from top to bottom, then the first search by pinyin.
+// Run under `xvfb-run -a -s "-screen 0 1920x1080x24"` (the windows draw with Mesa's software
 // OpenGL).
 
 #include "../app/tests/support/await.h"
@@ -21,13 +22,20 @@
 #include "support/eventually.h"
 #include "support/test_clips.h"
 #include "support/video_host.h"
+#include "ui/page/library/game_library_source.h"
+#include "ui/shell/engine_services.h"
 #include "ui/widget/video/video_texture_item.h"
 #include "utils/http/http_client.h"
+#include "utils/sp/sp_util.h"
+#include "utils/text/pinyin_table.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +69,18 @@ public:
         m_timer.start();
     }
     qint64 longestMs() const { return m_longest; }
+
+    // The longest stall of the timer on an idle event loop for a second: what the machine's
+    // scheduling alone costs.
+    static qint64 idleLongestMs() {
+        StallProbe probe;
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 1000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        return probe.longestMs();
+    }
 
 private:
     QTimer m_timer;
@@ -153,16 +173,7 @@ void BM_RescanAndMergeStall(benchmark::State &state) {
     test::await(database.init());
     LocalAppsRepo repo(services(database, client.api));
     int nextAppId = 900000;
-    {
-        // The same timer on an idle event loop: what the machine's scheduling alone costs.
-        StallProbe probe;
-        QElapsedTimer idle;
-        idle.start();
-        while (idle.elapsed() < 1000) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        }
-        state.counters["idle_longest_stall_ms"] = static_cast<double>(probe.longestMs());
-    }
+    state.counters["idle_longest_stall_ms"] = static_cast<double>(StallProbe::idleLongestMs());
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -181,17 +192,6 @@ void BM_RescanAndMergeStall(benchmark::State &state) {
 
 BENCHMARK(BM_RescanAndMergeStall)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The longest stall of the timer on the idle event loop over one second.
-qint64 idleStallMs() {
-    StallProbe probe;
-    QElapsedTimer idle;
-    idle.start();
-    while (idle.elapsed() < 1000) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return probe.longestMs();
-}
-
 const char *const kPlayerScene = R"(
 import QtQuick
 import Stelo
@@ -209,6 +209,81 @@ Window {
             media: root.media
             player: root.player
         }
+    }
+}
+)";
+
+// The lists of the library page; its reload steps do nothing.
+class ScrollLibrary : public GameLibrarySource {
+public:
+    GameVOList games;
+
+    GameVOList allSupportGames() const override { return games; }
+    GameVOList notSupportGames() const override { return {}; }
+    bool autoLoading() const override { return false; }
+    QCoro::Task<> waitForLocalApps() override { co_return; }
+    QCoro::Task<bool> loadingAll() override { co_return false; }
+    QCoro::Task<ModResultEnum> loadModList() override { co_return ModResultEnum::success; }
+    void checkAllOta() override {}
+    QCoro::Task<ModResultEnum> installMod(qint64, bool) override { co_return ModResultEnum::success; }
+    QCoro::Task<ModResultEnum> reinstallMod(qint64) override { co_return ModResultEnum::success; }
+    QCoro::Task<ModResultEnum> updateMod(qint64) override { co_return ModResultEnum::success; }
+    QCoro::Task<bool> deleteMod(qint64) override { co_return true; }
+    QCoro::Task<bool> reConfigGame(qint64, bool) override { co_return true; }
+    QCoro::Task<bool> startGame(GameVO) override { co_return false; }
+};
+
+constexpr int kLibraryGames = 2000;
+
+// Chinese names of two to four ideographs, every fourth a Latin one.
+QString libraryName(int index) {
+    static const QString ideographs =
+        QString::fromUtf8("原神王者荣耀天涯明月刀古剑奇谭仙侠传说黑神话悟空永劫无间");
+    if (index % 4 == 0) {
+        return QStringLiteral("Game Title %1").arg(index);
+    }
+    QString name;
+    for (int part = 0; part < 2 + index % 3; ++part) {
+        name.append(ideographs.at((index * 7 + part * 5) % ideographs.size()));
+    }
+    return name + QString::number(index);
+}
+
+// Installed games without a cover: each card composes its own icon file (256 x 256 PNG).
+GameVOList libraryGames(const QString &iconFolder) {
+    GameVOList games;
+    for (int index = 0; index < kLibraryGames; ++index) {
+        const QString icon = iconFolder + QStringLiteral("/icon_%1.png").arg(index);
+        QImage picture(256, 256, QImage::Format_ARGB32);
+        picture.fill(QColor::fromHsv(index * 37 % 360, 200, 220));
+        picture.save(icon);
+        GameVO game;
+        game.isSupport = true;
+        game.gameId = index + 1;
+        game.name = libraryName(index);
+        game.modState = index % 2 == 0 ? SteloState::steloNotInstall : SteloState::steloInstalled;
+        game.type = GameType::mod3D;
+        game.platform = GamePlatformType::steam;
+        game.addTimeMillis = 1000 + index;
+        game.iconPath = icon;
+        game.showTag = 1;
+        games.append(game);
+    }
+    return games;
+}
+
+const char *const kLibraryScene = R"(
+import QtQuick
+import Stelo
+
+Window {
+    width: 1600
+    height: 900
+    visible: true
+    color: "black"
+
+    GamePage {
+        anchors.fill: parent
     }
 }
 )";
@@ -308,7 +383,7 @@ void BM_FirstPlayerOpeningStall(benchmark::State &state) {
     if (!playerScenarioReady(state, clips)) {
         return;
     }
-    state.counters["idle_longest_stall_ms"] = static_cast<double>(idleStallMs());
+    state.counters["idle_longest_stall_ms"] = static_cast<double>(StallProbe::idleLongestMs());
     for (auto _ : state) {
         Player *player = nullptr;
         {
@@ -341,7 +416,7 @@ void BM_SeekAndClipChangeStall(benchmark::State &state) {
     if (!playerScenarioReady(state, clips)) {
         return;
     }
-    state.counters["idle_longest_stall_ms"] = static_cast<double>(idleStallMs());
+    state.counters["idle_longest_stall_ms"] = static_cast<double>(StallProbe::idleLongestMs());
     for (auto _ : state) {
         // libmpv's warnings too, so that its complaint about a stuck renderer is counted.
         std::unique_ptr<Player> player = test::await(
@@ -383,6 +458,70 @@ void BM_SeekAndClipChangeStall(benchmark::State &state) {
 BENCHMARK(BM_FirstPlayerOpeningStall)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SeekAndClipChangeStall)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+QQuickItem *findItem(QQuickItem *root, const QString &name) {
+    if (root->objectName() == name) {
+        return root;
+    }
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void BM_LibraryScrollStall(benchmark::State &state) {
+    // The application makes the table at start-up; the page comes later.
+    test::await(PinyinTable::getInstance().init());
+    QTemporaryDir icons;
+    ScrollLibrary library;
+    library.games = libraryGames(icons.path());
+    GameLibrarySource::setCurrent(&library);
+    state.counters["idle_longest_stall_ms"] = static_cast<double>(StallProbe::idleLongestMs());
+    for (auto _ : state) {
+        QQmlEngine engine;
+        EngineServices::install(&engine);
+        QQmlComponent component(&engine);
+        component.setData(kLibraryScene, QUrl(QStringLiteral("qrc:/ui_stall_bench.qml")));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        if (!window || !QTest::qWaitForWindowExposed(window.get())) {
+            state.SkipWithError(("the page did not show: " + component.errorString()).toStdString().c_str());
+            break;
+        }
+        QQuickItem *scroller = nullptr;
+        const bool filled = QTest::qWaitFor(
+            [&] {
+                scroller = findItem(window->contentItem(), QStringLiteral("gameScroller"));
+                return scroller != nullptr && scroller->property("contentHeight").toReal() > 20000;
+            },
+            30000);
+        if (!filled) {
+            state.SkipWithError("the grid did not fill");
+            break;
+        }
+        QTest::qWait(500);
+        {
+            StallProbe probe;
+            const qreal bottom = scroller->property("contentHeight").toReal() - scroller->height();
+            for (qreal y = 0; y < bottom; y += 300) {
+                scroller->setProperty("contentY", y);
+                QTest::qWait(16);
+            }
+            state.counters["scroll_longest_stall_ms"] = static_cast<double>(probe.longestMs());
+        }
+        {
+            StallProbe probe;
+            QQuickItem *field = findItem(window->contentItem(), QStringLiteral("searchField"));
+            field->setProperty("text", QStringLiteral("wzry"));
+            QTest::qWait(500);
+            state.counters["first_search_longest_stall_ms"] = static_cast<double>(probe.longestMs());
+        }
+    }
+    GameLibrarySource::setCurrent(nullptr);
+}
+
+BENCHMARK(BM_LibraryScrollStall)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -392,6 +531,7 @@ int main(int argc, char **argv) {
     }
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QApplication app(argc, argv);
+    QThread::currentThread()->setObjectName(QStringLiteral("main"));
     std::setlocale(LC_NUMERIC, "C");
     stelo::Dimension::getInstance().initDimension();
     benchmark::Initialize(&argc, argv);

@@ -20,6 +20,7 @@ PACKAGES=(
   libmpv-dev libmediainfo-dev libffmpegthumbnailer-dev ffmpeg mpv mediainfo ffmpegthumbnailer
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   unzip sqlite3
+  dbus-daemon
   xvfb xauth x11-apps imagemagick
   curl
   binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64

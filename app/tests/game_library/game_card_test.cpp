@@ -45,7 +45,9 @@ TEST(GameCardInfoTest, CoverKindGreyLabelAndBadge) {
         {"/home/u/cover.jpg", {}, GameCardInfo::localFile},
         {"C:\\covers\\a.jpg", icon, GameCardInfo::localFile},
         {"", icon, GameCardInfo::icon},
-        {"", dir.filePath("deleted.png"), GameCardInfo::placeholder},
+        // The record's word counts: a file gone since the scan fails to load on the card, which
+        // then shows the placeholder (the QML test of the library checks that).
+        {"", dir.filePath("deleted.png"), GameCardInfo::icon},
         {"", {}, GameCardInfo::placeholder},
     };
     for (const auto &c : covers) {

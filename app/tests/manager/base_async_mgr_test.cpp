@@ -205,6 +205,7 @@ TEST(InitMgrTest, AnyKindOfExceptionOfAStepIsLoggedAndTheSequenceGoesOn) {
 TEST(InitMgrTest, StartUpOrderAndWhatIsAwaited) {
     const QList<std::pair<QString, bool>> expected{
         {"SpUtil", false},
+        {"PinyinTable", false},
         {"LanguageRegionRepo", true},
         {"Environment", true},
         {"Business", true},

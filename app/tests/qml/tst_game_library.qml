@@ -141,6 +141,26 @@ Item {
             TestSupport.takeWarnings();
         }
 
+        function test_anIconGoneSinceTheScanShowsThePlaceholder() {
+            const games = fixture();
+            games[1].iconPath = "/nonexistent/stelo/icon_gone.png";
+            const page = openPage(games);
+            tryVerify(() => cards(page, GamePageTab.NotStelo) === 2);
+            const grid = findChild(page, "grid_" + GamePageTab.NotStelo);
+            let cover = null;
+            for (let i = 0; i < grid.children.length && cover === null; ++i) {
+                const candidate = findChild(grid.children[i], "gameCover");
+                if (candidate !== null && candidate.game.name === "原神")
+                    cover = candidate;
+            }
+            verify(cover !== null);
+            compare(cover.kind, GameCardInfo.Icon);
+            tryCompare(cover, "iconStatus", Image.Error, 5000);
+            verify(cover.showsPlaceholder);
+            verify(findChild(cover, "coverPlaceholder").visible);
+            TestSupport.takeWarnings();
+        }
+
         function test_scrollingTwoThousandGamesReportsFrameTimes() {
             LibraryFixture.library.setGeneratedGames(2000, 1);
             const page = createTemporaryObject(pageComponent, root);

@@ -1,11 +1,13 @@
 // The player page on the X server (Xvfb, Mesa's software OpenGL) with the real player, the real
 // video-output plugin and clips made at test time: the controls' show and hide timing, the hidden
-// system pointer, the controls drawn for both eyes, and the way back out of full screen.
+// system pointer, the controls drawn for both eyes, the keys after a click on the volume slider,
+// the drawn pointer, the subtitles above the bars, and the way back out of full screen.
 // Screenshots go into build/<preset>/screens/.
 
 #include "manager/media/player_manager.h"
 #include "ui/router_config/stelo_router_config.h"
 #include "ui/shell/engine_services.h"
+#include "ui/widget/video/custom_cursor_painter.h"
 #include "ui/widget/zcontainer/z_container_manager.h"
 
 #include "support/qml_warnings.h"
@@ -14,6 +16,7 @@
 #include "support/video_host.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -22,6 +25,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 Q_IMPORT_QML_PLUGIN(SteloPlugin)
 
@@ -71,7 +76,13 @@ protected:
                            QStringLiteral("color=red:s=640x360[l];color=blue:s=640x360[r];[l][r]hstack"), 4);
         s_flat =
             test::makeClip(folder, QStringLiteral("flat"), QStringLiteral("color=0x00ff00:s=640x360"), 4);
+        // libmpv picks up a subtitle file named as the clip.
+        QFile subtitles(folder + QStringLiteral("/deep.srt"));
+        ASSERT_TRUE(subtitles.open(QIODevice::WriteOnly));
+        subtitles.write(QByteArray("1\n00:00:00,000 --> 00:01:00,000\n") + kSubtitle + "\n");
     }
+
+    static constexpr const char *kSubtitle = "Subtitles above the bars";
 
     void SetUp() override {
         ASSERT_EQ(test::VideoHost::instance().error(), QString());
@@ -226,6 +237,86 @@ TEST_F(VideoPlayerPageTest, WithZOnTheShownControlsDrawThePlayedPartInBothHalves
         10000);
     screenshot("z_off_controls");
     EXPECT_TRUE(leftOnly) << "with z off the bar is drawn once, from the left edge";
+}
+
+TEST_F(VideoPlayerPageTest, AfterAClickOnTheVolumeSliderTheKeysStillDriveTheControls) {
+    m_window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    moveMouse(QPoint(m_window->width() / 2, m_window->height() / 3));
+    QQuickItem *mute = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (mute = item("muteButton")) != nullptr; }, 2000));
+    moveMouse(mute->mapToScene(QPointF(mute->width() / 2, mute->height() / 2)).toPoint());
+    QQuickItem *panel = item("volumePanel");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->width() == 82; }, 2000)) << "the slider opens on hover";
+    QQuickItem *slider = item("volumeSlider");
+    const QPoint onSlider = slider->mapToScene(QPointF(slider->width() / 2, slider->height() / 2)).toPoint();
+    moveMouse(onSlider);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, onSlider);
+    Player *player = PlayerManager::getInstance().player();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(player->volume() - 50) < 1; }, 2000))
+        << "the click sets the volume";
+    EXPECT_FALSE(slider->hasFocus());
+    EXPECT_FALSE(slider->hasActiveFocus());
+    EXPECT_TRUE(item("videoControls")->hasActiveFocus()) << "the controls keep the keys";
+
+    const double volume = player->volume();
+    QTest::keyClick(m_window.get(), Qt::Key_Right);
+    QTest::keyClick(m_window.get(), Qt::Key_Left);
+    QTest::qWait(300);
+    EXPECT_EQ(player->volume(), volume) << "Left and Right seek; they leave the volume";
+    QTest::keyClick(m_window.get(), Qt::Key_Up);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(player->volume() - (volume + 5)) < 0.01; }, 2000))
+        << "Up steps the volume by 5, as the controls do";
+}
+
+TEST_F(VideoPlayerPageTest, TheDrawnPointerIsAsLargeAsTheArrowAndFollowsThePointer) {
+    ZContainerManager::getInstance().setEnableZ(false);
+    auto *painter = qobject_cast<CustomCursorPainter *>(item("customCursorPainter"));
+    ASSERT_NE(painter, nullptr);
+    EXPECT_LT(painter->width(), 16);
+    EXPECT_LT(painter->height(), 22);
+    for (const QPoint at : {QPoint(300, 200), QPoint(900, 500)}) {
+        moveMouse(at);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return painter->pointerPosition() == QPointF(at); }, 2000));
+        const QPointF corner = painter->mapToScene(QPointF(0, 0));
+        EXPECT_EQ(corner, QPointF(at) - QPointF(1.5, 1.5)) << "the arrow's item sits at the pointer";
+        QImage picture;
+        // Inside the arrow (white), and the outline's black at its left edge.
+        const bool drawn = QTest::qWaitFor(
+            [&] {
+                picture = m_window->grabWindow();
+                const QColor inside = picture.pixelColor(at + QPoint(2, 9));
+                return inside.red() > 220 && inside.green() > 220 && inside.blue() > 220;
+            },
+            3000);
+        screenshot("drawn_pointer");
+        EXPECT_TRUE(drawn) << at.x() << "," << at.y();
+    }
+}
+
+TEST_F(VideoPlayerPageTest, SubtitlesShowInTheirStyleAndRiseAboveTheBarsWhileTheyShow) {
+    QQuickItem *subtitle = item("videoSubtitle");
+    ASSERT_NE(subtitle, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return subtitle->property("text").toString() == kSubtitle; }, 10000));
+    EXPECT_TRUE(subtitle->isVisible());
+    EXPECT_EQ(subtitle->property("font").value<QFont>().pixelSize(), 32);
+    EXPECT_EQ(subtitle->property("color").value<QColor>(), QColor(Qt::white));
+    const auto bottomGap = [&] {
+        return m_window->height() - subtitle->mapToScene(QPointF(0, subtitle->height())).y();
+    };
+    // The pointer may rest over the window from the start: let the bars go first.
+    moveMouse(QPoint(m_window->width() / 2, m_window->height() / 3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controlsState()->property("mount").toBool(); }, 8000));
+    EXPECT_NEAR(bottomGap(), 24, 0.5);
+
+    jiggle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("videoBottomBar") != nullptr; }, 2000));
+    EXPECT_NEAR(bottomGap(), 80, 0.5) << "raised by the bottom bar's height";
+    QQuickItem *bar = item("videoBottomBar");
+    EXPECT_LE(subtitle->mapToScene(QPointF(0, subtitle->height())).y(), bar->mapToScene(QPointF(0, 0)).y());
+    screenshot("subtitle_raised");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controlsState()->property("visible").toBool(); }, 8000));
+    EXPECT_NEAR(bottomGap(), 24, 0.5) << "lowered again as the bars go";
 }
 
 TEST_F(VideoPlayerPageTest, QuitReturnsToTheLibraryAndLeavesFullScreen) {

@@ -17,6 +17,7 @@
 #include "utils/log/fe_log.h"
 #include "utils/media/player_binding.h"
 #include "utils/sp/sp_util.h"
+#include "utils/text/pinyin_table.h"
 
 namespace stelo {
 
@@ -28,6 +29,7 @@ InitMgr &InitMgr::getInstance() {
 QList<InitStep> InitMgr::defaultSteps() {
     return {
         {&SpUtil::getInstance(), {}, {}, false},
+        {&PinyinTable::getInstance(), {}, {}, false},
         {&LanguageRegionRepo::getInstance(), {}, {}, true},
         {&Environment::getInstance(), {}, {}, true},
         {&Business::getInstance(), {}, {}, true},

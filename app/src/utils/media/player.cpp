@@ -92,6 +92,8 @@ PlayerCore startPlayerCore(const PlayerConfiguration &configuration) {
     if (!configuration.ao.isEmpty()) {
         api->mpv_set_option_string(mpv, "ao", configuration.ao.toUtf8().constData());
     }
+    // The view draws the subtitles in its own style; libmpv still tells their text.
+    api->mpv_set_option_string(mpv, "sub-visibility", "no");
     api->mpv_request_log_messages(mpv, configuration.logLevel.toUtf8().constData());
     if (api->mpv_initialize(mpv) < 0) {
         api->mpv_terminate_destroy(mpv);
@@ -132,6 +134,7 @@ Player::Player(PlayerCore core, QObject *parent)
     m_api->mpv_observe_property(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE);
     m_api->mpv_observe_property(m_mpv, 0, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
     m_api->mpv_observe_property(m_mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
+    m_api->mpv_observe_property(m_mpv, 0, "sub-text", MPV_FORMAT_STRING);
     m_api->mpv_set_wakeup_callback(m_mpv, &Wakeup::callback, m_wakeup.get());
     m_handle = PlayerRegistry::add(m_mpv);
 }
@@ -388,6 +391,13 @@ void Player::onPropertyChange(const mpv_event_property &property) {
     } else if (name == "eof-reached") {
         if (present && *static_cast<int *>(property.data) != 0) {
             emit completed();
+        }
+    } else if (name == "sub-text") {
+        const QString subtitle =
+            present ? QString::fromUtf8(*static_cast<char **>(property.data)) : QString();
+        if (subtitle != m_subtitle) {
+            m_subtitle = subtitle;
+            emit subtitleChanged(subtitle);
         }
     } else if (name == "volume" && present) {
         m_volume = *static_cast<double *>(property.data);

@@ -54,6 +54,8 @@ class Player : public QObject {
     Q_PROPERTY(qint64 bufferedPosition READ bufferedPosition NOTIFY bufferedPositionChanged)
     Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
+    // The text of the subtitle on screen now, empty between subtitles; the view draws it.
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
 
 public:
     // Starts its core on the calling thread. Throws std::runtime_error when libmpv cannot be loaded
@@ -86,6 +88,7 @@ public:
     qint64 bufferedPosition() const { return m_bufferedPosition; }
     bool buffering() const { return m_buffering; }
     double volume() const { return m_volume; }
+    QString subtitle() const { return m_subtitle; }
 
     QCoro::Task<> open(Playlist playlist, bool play = true);
     QCoro::Task<> play();
@@ -117,6 +120,7 @@ signals:
     void completed();
     void bufferingChanged(bool buffering);
     void volumeChanged(double volume);
+    void subtitleChanged(const QString &subtitle);
     // libmpv's own log entries at the configured level, and failed commands.
     void logMessage(const QString &text);
     // The player goes: emitted first thing in the destructor.
@@ -151,6 +155,7 @@ private:
     qint64 m_bufferedPosition = 0;
     bool m_buffering = false;
     double m_volume = 100;
+    QString m_subtitle;
     bool m_videoOutputPending = false;
 };
 

@@ -1,5 +1,7 @@
 #include "utils/text/pinyin.h"
 
+#include "utils/text/pinyin_table.h"
+
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
@@ -28,7 +30,9 @@ bool isIdeograph(QChar c) {
     return c.script() == QChar::Script_Han;
 }
 
-QString transliterate(QChar ideograph) {
+} // namespace
+
+QString PinyinHelper::transliterate(QChar ideograph) {
     icu::Transliterator *transliterator = hanToLatin();
     if (transliterator == nullptr) {
         return {};
@@ -45,6 +49,8 @@ QString transliterate(QChar ideograph) {
     }
     return syllable;
 }
+
+namespace {
 
 template <typename Part> QString joinSyllables(const QString &text, const QString &separator, Part part) {
     QString result;
@@ -68,6 +74,9 @@ template <typename Part> QString joinSyllables(const QString &text, const QStrin
 } // namespace
 
 QString PinyinHelper::syllableOf(QChar ideograph) {
+    if (std::optional<QString> fromTable = PinyinTable::getInstance().syllableOf(ideograph)) {
+        return *std::move(fromTable);
+    }
     thread_local QHash<char16_t, QString> syllables;
     const auto found = syllables.constFind(ideograph.unicode());
     if (found != syllables.constEnd()) {

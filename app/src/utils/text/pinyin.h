@@ -4,8 +4,10 @@
 // initials) and the search rule of the library pages, which match a query against a name, its
 // pinyin and its initials. Characters without a reading stay as they are.
 //
-// Readings come from ICU's "Han-Latin; Latin-ASCII" transliterator, one ideograph at a time; each
-// thread keeps the readings and the search keys it has made, so a name is transliterated once.
+// Readings come from ICU's "Han-Latin; Latin-ASCII" transliterator, one ideograph at a time. The
+// ideographs of the CJK block are read from the table made at start-up (pinyin_table.h); others,
+// and all of them before the table is made, are transliterated on the calling thread, which
+// keeps what it made. Each thread keeps the search keys it has made, so a name is keyed once.
 
 #include <QString>
 
@@ -19,6 +21,8 @@ public:
     static QString getShortPinyin(const QString &text);
     // The pinyin syllable of one ideograph, empty when it has none.
     static QString syllableOf(QChar ideograph);
+    // The syllable straight from ICU, without the table or a cache.
+    static QString transliterate(QChar ideograph);
 };
 
 // What a name is searched by: the name lower-cased, its pinyin without separators and its

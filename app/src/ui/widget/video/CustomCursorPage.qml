@@ -15,7 +15,6 @@ Item {
     CustomCursorPainter {
         id: painter
         objectName: "customCursorPainter"
-        anchors.fill: parent
         enabled: false
     }
 

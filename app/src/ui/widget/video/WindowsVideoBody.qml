@@ -26,6 +26,7 @@ Item {
     Video3d {
         anchors.fill: parent
         controller: bodyState.controller
+        player: body.player
         controls: Component {
             ZRoot {
                 CustomCursorPage {

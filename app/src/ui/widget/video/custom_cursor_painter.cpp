@@ -10,26 +10,28 @@ namespace stelo {
 CustomCursorPainter::CustomCursorPainter(QQuickItem *parent)
     : QQuickPaintedItem(parent) {
     setAntialiasing(true);
+    setSize(QSizeF(kArrowWidth + 2 * kMargin, kArrowHeight + 2 * kMargin));
+    setPointerPosition(m_position);
 }
 
-void CustomCursorPainter::setPosition(const QPointF &position) {
+void CustomCursorPainter::setPointerPosition(const QPointF &position) {
+    QQuickItem::setPosition(position - QPointF(kMargin, kMargin));
     if (position == m_position) {
         return;
     }
     m_position = position;
-    update();
-    emit positionChanged();
+    emit pointerPositionChanged();
 }
 
 void CustomCursorPainter::updateCursorPosition(const QPointF &position) {
     log.d(QStringLiteral("_CustomCursorPageState"),
           QStringLiteral("Offset(%1, %2)").arg(position.x(), 0, 'f', 1).arg(position.y(), 0, 'f', 1));
-    setPosition(position);
+    setPointerPosition(position);
 }
 
 void CustomCursorPainter::paint(QPainter *painter) {
-    const double x = m_position.x();
-    const double y = m_position.y();
+    const double x = kMargin;
+    const double y = kMargin;
     QPainterPath arrow(QPointF(x, y));
     arrow.lineTo(x, y + 17);
     arrow.lineTo(x + 3.2, y + 13);

@@ -74,6 +74,7 @@ MouseGestureDetector {
             width: Units.dp(28)
             height: Units.dp(28)
             visible: asset.length > 0
+            asynchronous: true
             source: asset.length > 0 ? "qrc:/assets/" + asset : ""
             sourceSize: Qt.size(width, height)
             smooth: true

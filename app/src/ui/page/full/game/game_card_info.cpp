@@ -5,8 +5,6 @@
 #include "utils/windows/host_path.h"
 #include "utils/windows/windows_utils.h"
 
-#include <QFileInfo>
-
 namespace stelo {
 namespace {
 
@@ -24,8 +22,7 @@ GameCardInfo::CoverKind GameCardInfo::coverKind(const GameVO &game) {
     if (!cover.isEmpty()) {
         return isLocalPicture(cover) ? localFile : network;
     }
-    const QString iconPath = game.iconPath.value_or(QString());
-    if (!iconPath.isEmpty() && QFileInfo::exists(stelo::localFile(iconPath))) {
+    if (!game.iconPath.value_or(QString()).isEmpty()) {
         return icon;
     }
     return placeholder;

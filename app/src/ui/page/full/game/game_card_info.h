@@ -33,7 +33,9 @@ public:
     explicit GameCardInfo(QObject *parent = nullptr);
 
     // A cover path on a drive or the host is a local file; any other cover is an address; without
-    // a cover an existing icon file is composed; else the placeholder.
+    // a cover the icon is composed; else the placeholder. The record names an icon only when the
+    // scan found or wrote its file; one gone since then fails to load and the card shows the
+    // placeholder (no file is looked at here: this runs on the UI thread for every card).
     Q_INVOKABLE static stelo::GameCardInfo::CoverKind coverKind(const stelo::GameVO &game);
     // The picture of the cover kind: the local file or icon as a file URL, the address as given.
     Q_INVOKABLE static QUrl coverSource(const stelo::GameVO &game);

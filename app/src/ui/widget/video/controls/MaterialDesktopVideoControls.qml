@@ -22,6 +22,20 @@ FocusScope {
         id: controlsState
     }
 
+    // The subtitles of the enclosing video view stay above the bottom bar while the bars show.
+    readonly property Item videoView: {
+        let view = controls.parent;
+        while (view && view.subtitleBottomInset === undefined)
+            view = view.parent;
+        return view;
+    }
+    Binding {
+        when: controls.videoView !== null
+        target: controls.videoView
+        property: "subtitleBottomInset"
+        value: controlsState.subtitleBottomInset
+    }
+
     Keys.onPressed: event => {
         event.accepted = controlsState.onKey(event.key, event.modifiers);
     }

@@ -92,6 +92,8 @@ Item {
                 width: 52
                 height: parent.height
                 padding: 0
+                // The controls keep the keys: Left and Right seek after a click here too.
+                focusPolicy: Qt.NoFocus
                 from: 0
                 to: 100
                 value: Math.max(0, Math.min(100, volumeState.volume))

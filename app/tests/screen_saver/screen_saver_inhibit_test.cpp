@@ -1,0 +1,168 @@
+// Keeping the display awake while a video plays, against a stand-in for the desktop's
+// screen-saver service on a bus of the test's own, which is this process's session bus: the
+// inhibition asked for and handed back as the player plays, pauses and goes, the player paused
+// when the application is paused or quits, and a release that overtakes the service's answer.
+
+#include "ui/widget/video/video3d_state.h"
+#include "utils/media/player.h"
+#include "utils/power/display_wake_lock.h"
+
+#include "support/private_bus.h"
+#include "support/test_clips.h"
+
+#include <QDBusConnection>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace stelo {
+namespace {
+
+// org.freedesktop.ScreenSaver as a desktop offers it: a cookie per inhibition.
+class FakeScreenSaver : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+
+public:
+    QSet<uint> held;
+    QStringList applications;
+    QStringList reasons;
+    int inhibitCalls = 0;
+
+public slots:
+    uint Inhibit(const QString &application, const QString &reason) {
+        ++inhibitCalls;
+        applications << application;
+        reasons << reason;
+        held.insert(m_next);
+        return m_next++;
+    }
+    void UnInhibit(uint cookie) { held.remove(cookie); }
+
+private:
+    uint m_next = 17;
+};
+
+class ScreenSaverInhibitTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_bus = new test::PrivateBus();
+        // Before anything in the process opens the session bus.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", s_bus->address().toUtf8());
+    }
+    static void TearDownTestSuite() {
+        delete s_bus;
+        s_bus = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(s_bus->address().isEmpty()) << s_bus->error().toStdString();
+        m_service = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(s_bus->address(), QStringLiteral("fakeScreenSaver")));
+        ASSERT_TRUE(m_service->isConnected());
+        ASSERT_TRUE(m_service->registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+        ASSERT_TRUE(m_service->registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &m_screenSaver,
+                                              QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
+    }
+
+    void TearDown() override {
+        m_service->unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
+        m_service->unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
+        m_service.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("fakeScreenSaver"));
+    }
+
+    bool heldBecomes(int count) {
+        return QTest::qWaitFor([&] { return m_screenSaver.held.size() == count; }, 5000);
+    }
+
+    static inline test::PrivateBus *s_bus = nullptr;
+    FakeScreenSaver m_screenSaver;
+    std::unique_ptr<QDBusConnection> m_service;
+};
+
+TEST_F(ScreenSaverInhibitTest, AHeldLockInhibitsUntilReleasedOrGone) {
+    auto lock = std::make_unique<DisplayWakeLock>(QStringLiteral("Playing a video"));
+    lock->setHeld(true);
+    ASSERT_TRUE(heldBecomes(1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lock->active(); }, 2000));
+    EXPECT_EQ(m_screenSaver.reasons, QStringList{QStringLiteral("Playing a video")});
+    lock->setHeld(true);
+    QTest::qWait(50);
+    EXPECT_EQ(m_screenSaver.inhibitCalls, 1) << "held once, however often asked";
+    lock->setHeld(false);
+    ASSERT_TRUE(heldBecomes(0));
+    EXPECT_FALSE(lock->active());
+
+    lock->setHeld(true);
+    ASSERT_TRUE(heldBecomes(1));
+    lock.reset();
+    EXPECT_TRUE(heldBecomes(0)) << "a lock that goes hands its inhibition back";
+}
+
+TEST_F(ScreenSaverInhibitTest, AReleaseOrAnEndBeforeTheAnswerStillHandsTheInhibitionBack) {
+    DisplayWakeLock lock(QStringLiteral("Playing a video"));
+    lock.setHeld(true);
+    lock.setHeld(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_screenSaver.inhibitCalls == 1; }, 5000));
+    EXPECT_TRUE(heldBecomes(0));
+    QTest::qWait(50);
+    EXPECT_FALSE(lock.active());
+
+    auto gone = std::make_unique<DisplayWakeLock>(QStringLiteral("Playing a video"));
+    gone->setHeld(true);
+    gone.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_screenSaver.inhibitCalls == 2; }, 5000));
+    EXPECT_TRUE(heldBecomes(0));
+}
+
+TEST_F(ScreenSaverInhibitTest, TheViewKeepsTheDisplayAwakeWhileItsPlayerPlaysAndPausesItWhenTheAppIsPaused) {
+    QTemporaryDir folder;
+    const QString clip =
+        test::makeClip(folder.path(), QStringLiteral("awake"), QStringLiteral("color=red:s=160x90"), 30);
+    ASSERT_FALSE(clip.isEmpty());
+    Player player({QStringLiteral("null"), QStringLiteral("null"), QStringLiteral("error")});
+    auto view = std::make_unique<Video3dState>();
+    view->setPlayer(&player);
+    auto open = player.open({{{clip, {}}}, 0});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.playing(); }, 10000));
+    ASSERT_TRUE(heldBecomes(1)) << "playing keeps the display awake";
+
+    auto pause = player.pause();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.playing(); }, 5000));
+    EXPECT_TRUE(heldBecomes(0)) << "a pause lets it sleep";
+
+    auto play = player.play();
+    ASSERT_TRUE(heldBecomes(1));
+    view->onApplicationStateChanged(Qt::ApplicationInactive);
+    QTest::qWait(100);
+    EXPECT_TRUE(player.playing()) << "only a paused application pauses the player";
+    view->onApplicationStateChanged(Qt::ApplicationSuspended);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !player.playing(); }, 5000));
+    EXPECT_TRUE(heldBecomes(0));
+    view->onApplicationStateChanged(Qt::ApplicationActive);
+    QTest::qWait(100);
+    EXPECT_FALSE(player.playing()) << "it does not resume by itself";
+
+    auto again = player.play();
+    ASSERT_TRUE(heldBecomes(1));
+    view->onDetached();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !player.playing(); }, 5000)) << "quitting pauses too";
+    EXPECT_TRUE(heldBecomes(0));
+
+    auto last = player.play();
+    ASSERT_TRUE(heldBecomes(1));
+    view.reset();
+    EXPECT_TRUE(heldBecomes(0)) << "a view that goes lets the display sleep, the player may play on";
+    auto stop = player.stop();
+}
+
+} // namespace
+} // namespace stelo
+
+#include "screen_saver_inhibit_test.moc"
