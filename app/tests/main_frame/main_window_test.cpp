@@ -14,7 +14,6 @@
 #include "support/ui/video_library_support.h"
 #include "ui/router_config/stelo_router_config.h"
 #include "ui/shell/app_main.h"
-#include "ui/theme/x_colors.h"
 #include "ui/theme/x_fonts.h"
 #include "ui/tray/tray_icon_service.h"
 #include "ui/widget/toast_helper.h"
@@ -25,16 +24,13 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-
-Q_IMPORT_QML_PLUGIN(SteloPlugin)
 
 namespace stelo {
 namespace {
@@ -85,12 +81,41 @@ QStringList pastRight(QQuickItem *root, qreal limit) {
     return found;
 }
 
-int colourDistance(QColor a, QColor b) {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+// How many different greys the area of the picture holds: one where a plain colour covers it.
+int shades(const QImage &picture, const QRect &area) {
+    QSet<QRgb> seen;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            seen.insert(picture.pixel(x, y));
+        }
+    }
+    return static_cast<int>(seen.size());
+}
+
+// Pixels of the brand's variant colour (a blue) along the top edge of the area: its frame.
+int framePixels(const QImage &picture, const QRectF &area) {
+    int found = 0;
+    for (int y = qFloor(area.top()); y <= qFloor(area.top()) + 2; ++y) {
+        for (int x = qCeil(area.left()); x < qFloor(area.right()); ++x) {
+            // The frame, thinner than two pixels, is blended with the menu: far bluer than grey.
+            const QColor colour = picture.pixelColor(x, y);
+            found += colour.blue() - colour.red() > 100 ? 1 : 0;
+        }
+    }
+    return found;
 }
 
 class MainWindowTest : public ::testing::Test {
 protected:
+    // One fake library for the suite, never deleted: a reload that a closed page started may
+    // still resume into it after the test.
+    static void SetUpTestSuite() {
+        static auto *shared = new test::LibraryFixture;
+        fixture = shared;
+        GameLibrarySource::setCurrent(static_cast<test::FakeGameLibrary *>(fixture->library()));
+    }
+    static void TearDownTestSuite() { GameLibrarySource::setCurrent(nullptr); }
+
     void SetUp() override {
         test::await(SpUtil::getInstance().init());
         test::await(SpUtil::getInstance().setBool(QStringLiteral("_agreement_accepted"), true));
@@ -143,8 +168,8 @@ protected:
 
     test::ScopedVariant variant{edition("stelo")};
     test::WarningCollector warningsSeen;
-    test::LibraryFixture fixture;
-    test::FakeGameLibrary &library = *static_cast<test::FakeGameLibrary *>(fixture.library());
+    static inline test::LibraryFixture *fixture = nullptr;
+    test::FakeGameLibrary &library = *static_cast<test::FakeGameLibrary *>(fixture->library());
     test::VideoLibrarySupport videos;
     QQmlEngine engine;
     std::unique_ptr<AppMain> app;
@@ -193,7 +218,7 @@ TEST_F(MainWindowTest, AtTheDefaultSizeTheFrameIsScaledAndNothingCrossesTheRight
     SteloRouter *router = SteloRouterConfig::getConfig();
     for (const Language &language : languages) {
         S::load(language.locale);
-        const QString tag = language.locale.toLanguageTag();
+        const QString tag = language.locale.toString();
         SCOPED_TRACE(tag.toStdString());
         EXPECT_NEAR(item("actionBar")->height(), 74 * 0.6, 0.01);
         EXPECT_NEAR(item("tabColumn")->width(), 358 * 0.6, 0.01);
@@ -203,7 +228,7 @@ TEST_F(MainWindowTest, AtTheDefaultSizeTheFrameIsScaledAndNothingCrossesTheRight
             router->goBranch(branch);
             ASSERT_TRUE(test::eventually([&] { return router->branchIndex() == branch; }));
             if (branch == 0) {
-                ASSERT_TRUE(test::eventually([&] { return item("section_1") != nullptr; }));
+                ASSERT_TRUE(test::eventually([&] { return item("section_4") != nullptr; }));
             } else if (branch == 1) {
                 ASSERT_TRUE(test::eventually([&] { return item("videoSortButton") != nullptr; }));
             }
@@ -215,6 +240,11 @@ TEST_F(MainWindowTest, AtTheDefaultSizeTheFrameIsScaledAndNothingCrossesTheRight
                                                         window->height() - item("actionBar")->height())),
                       0)
                 << "branch " << branch;
+            if (branch == 2) {
+                // The placeholder page lets the content area's pattern show through.
+                const QRect corner = sceneRect(item("contentArea")).toRect().adjusted(8, 0, 0, -8);
+                EXPECT_GT(shades(picture, QRect(corner.left(), corner.bottom() - 100, 100, 100)), 1);
+            }
         }
     }
 }
@@ -228,24 +258,17 @@ TEST_F(MainWindowTest, MenusMarkTheCurrentOrderAndOpenInsideTheWindowSizedToThei
         ASSERT_TRUE(test::eventually([&] { return item("sortButton") != nullptr; }));
         click(item("sortButton"));
         ASSERT_TRUE(test::eventually([&] { return item("sortEntry_0") != nullptr; }));
-        const QImage picture = shot(QStringLiteral("main_window_sort_menu_") + locale.toLanguageTag());
+        const QImage picture = shot(QStringLiteral("main_window_sort_menu_") + locale.toString());
         QQuickItem *marked = item("sortEntry_0");
         QQuickItem *other = item("sortEntry_1");
         ASSERT_NE(other, nullptr);
         EXPECT_TRUE(marked->property("marked").toBool());
         EXPECT_FALSE(other->property("marked").toBool());
         // The current order is framed in the brand's variant colour, the other is not.
-        const QColor frame = XColors::primaryVariant();
         const QRectF markedRect = sceneRect(marked);
         const QRectF otherRect = sceneRect(other);
-        EXPECT_LT(
-            colourDistance(picture.pixelColor(qRound(markedRect.center().x()), qRound(markedRect.top()) + 1),
-                           frame),
-            40);
-        EXPECT_GT(
-            colourDistance(picture.pixelColor(qRound(otherRect.center().x()), qRound(otherRect.bottom()) - 1),
-                           frame),
-            100);
+        EXPECT_GT(framePixels(picture, markedRect), markedRect.width() / 2);
+        EXPECT_EQ(framePixels(picture, otherRect), 0);
         for (QQuickItem *entry : {marked, other}) {
             EXPECT_TRUE(QRectF(0, 0, window->width(), window->height()).contains(sceneRect(entry)));
         }
@@ -299,19 +322,19 @@ TEST_F(MainWindowTest, AToastShowsAboveAnOpenDialog) {
         return toast != nullptr && toast->opacity() == 1;
     }));
     const QImage picture = shot(QStringLiteral("main_window_toast_over_dialog"));
-    // Under the dialog's dimming white text would be grey at best.
+    // Under the dialog's dimming (0x66000000) white text would be 153 at most.
     const QRectF area = sceneRect(toast);
-    int white = 0;
+    int bright = 0;
     for (int y = qRound(area.top()); y < qRound(area.bottom()); ++y) {
         for (int x = qRound(area.left()); x < qRound(area.right()); ++x) {
-            white += picture.pixelColor(x, y).lightness() > 240 ? 1 : 0;
+            bright += picture.pixelColor(x, y).lightness() > 190 ? 1 : 0;
         }
     }
-    EXPECT_GT(white, 10);
+    EXPECT_GT(bright, 10);
 }
 
 // Runs only as the child of the test below, on the system tray (none on the X server): closes
-// the window of the edition named by STELO_TEST_EDITION and ends with the event loop's code.
+// the window of the edition named by STELO_TEST_EDITION and reports how the event loop ended.
 TEST(MainWindowCloseChild, DISABLED_CloseWithoutATray) {
     test::ScopedVariant variant(edition(qgetenv("STELO_TEST_EDITION").constData()));
     test::WarningCollector warnings;
@@ -320,21 +343,18 @@ TEST(MainWindowCloseChild, DISABLED_CloseWithoutATray) {
     QQmlEngine engine;
     AppMain app(&engine);
     app.prepareWindow();
-    if (!app.runApp() || !QTest::qWaitForWindowExposed(app.window())) {
-        std::exit(2);
-    }
+    ASSERT_TRUE(app.runApp());
     QQuickWindow *window = app.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QQuickItem *close = nullptr;
-    if (!test::eventually(
-            [&] { return (close = test::findShownItemBelow(window->contentItem(), "closeButton")); })) {
-        std::exit(3);
-    }
+    ASSERT_TRUE(test::eventually(
+        [&] { return (close = test::findShownItemBelow(window->contentItem(), "closeButton")); }));
     const QPoint centre = close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint();
     QTimer::singleShot(0, [window, centre] { QTest::mouseClick(window, Qt::LeftButton, {}, centre); });
     const int code = QApplication::exec();
-    std::printf("event loop ended with %d, window %s\n", code, window->isVisible() ? "shown" : "hidden");
+    std::printf("event loop ended with %d\n", code);
     std::fflush(stdout);
-    std::exit(code);
+    EXPECT_EQ(code, 0);
 }
 
 TEST(MainWindowCloseTest, WithoutATrayClosingEndsTheApplicationInBothEditions) {

@@ -11,11 +11,12 @@
 
 #include <QFontInfo>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
@@ -208,9 +209,7 @@ TEST_F(ThemeTest, QmlBindsTextStylesAndBrandPicturesWithoutWarnings) {
     EXPECT_EQ(styled->property("color").value<QColor>().rgba(), 0xFF00FF71);
     EXPECT_EQ(test::findItemBelow(window->contentItem(), "plain")->property("font").value<QFont>().weight(),
               400);
-    QObject *units = engine.singletonInstance<QObject *>(qmlTypeId("Stelo", 1, 0, "Units"));
-    ASSERT_NE(units, nullptr);
-    units->setProperty("scale", 1.0);
+    QQmlExpression(qmlContext(root.get()), root.get(), QStringLiteral("Units.scale = 1")).evaluate();
     EXPECT_EQ(styled->property("font").value<QFont>().pixelSize(), 20);
     ASSERT_TRUE(QTest::qWaitFor([&] { return logo->property("status").toInt() == 1; }, 5000));
     const QImage frame = window->grabWindow();
