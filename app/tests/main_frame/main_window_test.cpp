@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace stelo {
@@ -79,6 +80,18 @@ QStringList pastRight(QQuickItem *root, qreal limit) {
     QStringList found;
     collectPastRight(root, limit, found);
     return found;
+}
+
+// Whether any shown picture below root is still loading (Image.Loading).
+bool pictureLoading(QQuickItem *root) {
+    if (!root->isVisible()) {
+        return false;
+    }
+    if (root->property("status").toInt() == 2 && root->property("sourceSize").isValid()) {
+        return true;
+    }
+    const QList<QQuickItem *> children = root->childItems();
+    return std::any_of(children.cbegin(), children.cend(), pictureLoading);
 }
 
 // How many different greys the area of the picture holds: one where a plain colour covers it.
@@ -151,8 +164,9 @@ protected:
         return test::findShownItemBelow(window->contentItem(), QString::fromLatin1(name));
     }
 
-    // The window once it has drawn what the last step changed.
+    // The window once it has drawn what the last step changed, its pictures loaded.
     QImage shot(const QString &name) {
+        EXPECT_TRUE(test::eventually([this] { return !pictureLoading(window->contentItem()); }));
         window->update();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         QCoreApplication::processEvents();
@@ -200,6 +214,9 @@ TEST_F(MainWindowTest, WithATrayTheCloseButtonHidesTheWindowToIt) {
     EXPECT_FALSE(tray.calls.contains("destroy"));
     tray.leftDown();
     EXPECT_TRUE(window->isVisible());
+    // The page stops listening to the tray when it goes: before the tray does.
+    app.reset();
+    window = nullptr;
     TrayIconService::setInstance(nullptr);
 }
 
