@@ -108,6 +108,22 @@ Rectangle {
             compare(toastTexts(), []);
         }
 
+        // A click on the run-mode button opens its menu, a second click on it closes the menu.
+        function test_theRunModeButtonTogglesItsMenu() {
+            const area = createTemporaryObject(statusComponent, root, {
+                game: TestSupport.game({ modState: "steloInstalled", configState: "success" })
+            });
+            tryVerify(() => findChild(area, "runModeButton") !== null);
+            const button = findChild(area, "runModeButton");
+            const menu = findChild(button, "runModeMenu");
+            mouseClick(button);
+            tryVerify(() => menu.opened);
+            mouseClick(button);
+            tryVerify(() => !menu.visible);
+            wait(0);
+            verify(!menu.visible, "the menu stays closed");
+        }
+
         function test_updatableGameShowsTheRedDotAndABrandLaunch() {
             const area = createTemporaryObject(statusComponent, root, {
                 game: TestSupport.game({ modState: "steloNeedUpdate", configState: "needUpdate" })
