@@ -44,6 +44,28 @@ fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+# apt-get, which waits while another install (an automatic update, a second run of this script)
+# holds one of the package manager's locks, up to STELO_APT_LOCK_WAIT seconds in all (default
+# half an hour), instead of failing at once.
+apt_get() {
+  local deadline=$((SECONDS + ${STELO_APT_LOCK_WAIT:-1800}))
+  local errors
+  errors=$(mktemp)
+  until $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o "DPkg::Lock::Timeout=${STELO_APT_LOCK_WAIT:-1800}" \
+      "$@" 2>"$errors"; do
+    if ! grep -q "Could not get lock" "$errors" || [ "$SECONDS" -ge "$deadline" ]; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return 1
+    fi
+    echo "install-deps: another install holds the package manager's lock, waiting for it" >&2
+    sleep 5
+  done
+  cat "$errors" >&2
+  rm -f "$errors"
+}
+
 echo "install-deps: installing ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

@@ -32,31 +32,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool shown(QQuickItem *item) {
-    for (; item != nullptr; item = item->parentItem()) {
-        if (!item->isVisible()) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The first shown item of that name.
-QQuickItem *findShown(QQuickItem *root, const QString &name) {
-    if (root == nullptr) {
-        return nullptr;
-    }
-    if (root->objectName() == name && shown(root)) {
-        return root;
-    }
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findShown(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 class OtaCentreUiTest : public test::SteloOtaTest {
 protected:
     void SetUp() override {
@@ -113,9 +88,11 @@ protected:
         ASSERT_TRUE(item("otaDialogContent"));
     }
 
-    QQuickItem *item(const QString &name) const { return findShown(window->contentItem(), name); }
+    QQuickItem *item(const QString &name) const {
+        return test::findShownItemBelow(window->contentItem(), name);
+    }
     QQuickItem *inRow(int module, const QString &name) const {
-        return findShown(item(QStringLiteral("otaRow%1").arg(module)), name);
+        return test::findShownItemBelow(item(QStringLiteral("otaRow%1").arg(module)), name);
     }
 
     void click(QQuickItem *target) const {

@@ -8,11 +8,11 @@
 #include "support/temp_prefix.h"
 #include "support/ui/fake_tray.h"
 #include "support/ui/library_fixture.h"
+#include "support/ui/video_library_support.h"
 #include "ui/ota/ota_center.h"
 #include "ui/shell/engine_services.h"
 #include "ui/tray/tray_icon_service.h"
 #include "utils/sp/sp_util.h"
-#include "video_library_support.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

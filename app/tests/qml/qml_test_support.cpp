@@ -99,18 +99,7 @@ QColor QmlTestSupport::pixel(qreal x, qreal y) const {
 }
 
 int QmlTestSupport::lightPixels(qreal x, qreal y, qreal width, qreal height) const {
-    const qreal ratio = m_grab.devicePixelRatio();
-    const QRect area =
-        QRect(qRound(x * ratio), qRound(y * ratio), qRound(width * ratio), qRound(height * ratio))
-            .intersected(m_grab.rect());
-    int light = 0;
-    for (int row = area.top(); row <= area.bottom(); ++row) {
-        for (int column = area.left(); column <= area.right(); ++column) {
-            const QColor color = m_grab.pixelColor(column, row);
-            light += color.red() > 160 && color.green() > 160 && color.blue() > 160 ? 1 : 0;
-        }
-    }
-    return light;
+    return test::lightPixels(m_grab, QRectF(x, y, width, height));
 }
 
 SteloRouter *QmlTestSupport::newRouter() {

@@ -110,8 +110,11 @@ Item {
             const section = findChild(page, "section_" + GamePageTab.NotStelo);
             waitForRendering(page);
             mouseClick(findChild(section, "sectionHeader"));
-            tryVerify(() => cards(page, GamePageTab.NotStelo) === -1);
+            // Folded at once, the grid fades out before it goes.
             compare(findChild(section, "sectionToggleText").text, "Expand");
+            const body = findChild(section, "sectionBody");
+            verify(body.item !== null && body.opacity > 0, "the grid fades out");
+            tryVerify(() => cards(page, GamePageTab.NotStelo) === -1);
             compare(findChild(section, "sectionTriangle").rotation, 270);
             waitForRendering(page);
             verify(TestSupport.grab(page, "game_library_folded"));

@@ -57,6 +57,30 @@ Rectangle {
             return item.mapToItem(root, item.width / 2, item.height / 2);
         }
 
+        function cleanup() {
+            Units.scale = 1;
+        }
+
+        // At the full edition's 0.6 a unit the one-unit divider between the quality settings and
+        // the key guide is still drawn.
+        function test_theDividerAboveTheKeyGuideShowsAtTheFullEditionScale() {
+            Units.scale = 0.6;
+            const panel = createTemporaryObject(infoComponent, root, { game: TestSupport.game({}) });
+            tryVerify(() => findChild(panel, "keyGuide") !== null);
+            const config = findChild(panel, "configSection");
+            const guide = findChild(panel, "keyGuide");
+            waitForRendering(panel);
+            verify(TestSupport.grab(panel, "detail_key_guide_divider_0.6"));
+            const top = config.mapToItem(root, 0, config.height).y;
+            const bottom = guide.mapToItem(root, 0, 0).y;
+            const x = guide.mapToItem(root, 20, 0).x;
+            let lit = 0;
+            // The box is 0x212121; the white10 line over it is about 0x37.
+            for (let y = Math.floor(top); y < Math.ceil(bottom); ++y)
+                lit += rgba(TestSupport.pixel(x, y))[0] > 0x2C ? 1 : 0;
+            verify(lit >= 1, "a divider between " + top + " and " + bottom);
+        }
+
         function test_aFailedInstallShowsItsToastOnlyWhileThePanelIsThere() {
             const failing = createTemporaryObject(statusComponent, root, {
                 game: TestSupport.game({ modState: "steloNotInstall", configState: "notInstall" }),
@@ -82,6 +106,22 @@ Rectangle {
             quiet.destroy();
             wait(500);
             compare(toastTexts(), []);
+        }
+
+        // A click on the run-mode button opens its menu, a second click on it closes the menu.
+        function test_theRunModeButtonTogglesItsMenu() {
+            const area = createTemporaryObject(statusComponent, root, {
+                game: TestSupport.game({ modState: "steloInstalled", configState: "success" })
+            });
+            tryVerify(() => findChild(area, "runModeButton") !== null);
+            const button = findChild(area, "runModeButton");
+            const menu = findChild(button, "runModeMenu");
+            mouseClick(button);
+            tryVerify(() => menu.opened);
+            mouseClick(button);
+            tryVerify(() => !menu.visible);
+            wait(0);
+            verify(!menu.visible, "the menu stays closed");
         }
 
         function test_updatableGameShowsTheRedDotAndABrandLaunch() {

@@ -123,7 +123,7 @@ TEST_F(AppWindowTest, VideoPlayerGoesFullScreenAfterMaximisingAndShowsThePlayerT
 
     WindowFrame::setFullScreen(window, false);
     EXPECT_FALSE(window->windowStates() & Qt::WindowFullScreen);
-    EXPECT_FALSE(window->flags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(window->flags() & Qt::FramelessWindowHint);
 }
 
 TEST_F(AppWindowTest, APushedPlayerCoversTheWholeWindowAndPopsBackToTheShell) {

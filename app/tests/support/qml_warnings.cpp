@@ -48,4 +48,19 @@ QQuickItem *findItemBelow(QQuickItem *item, const QString &objectName) {
     return nullptr;
 }
 
+QQuickItem *findShownItemBelow(QQuickItem *item, const QString &objectName) {
+    if (item == nullptr || !item->isVisible()) {
+        return nullptr;
+    }
+    if (item->objectName() == objectName) {
+        return item;
+    }
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findShownItemBelow(child, objectName)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace stelo::test

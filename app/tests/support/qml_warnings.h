@@ -25,5 +25,7 @@ private:
 
 // Searches the visual tree: pages made by a Loader hang below it only as visual children.
 QQuickItem *findItemBelow(QQuickItem *item, const QString &objectName);
+// The first item of that name that is shown: it and all its ancestors are visible.
+QQuickItem *findShownItemBelow(QQuickItem *item, const QString &objectName);
 
 } // namespace stelo::test

@@ -11,5 +11,7 @@ namespace stelo::test {
 QString screensDir();
 // Writes picture as screens/<name>.png; false when it could not be written.
 bool saveScreenshot(const QImage &picture, const QString &name);
+// How many pixels of the area (in the picture's logical pixels) are light: each channel over 160.
+int lightPixels(const QImage &picture, const QRectF &area);
 
 } // namespace stelo::test

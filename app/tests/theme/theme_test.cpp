@@ -5,14 +5,15 @@
 #include "ui/theme/brand_svg_image_provider.h"
 #include "ui/theme/brand_theme_manager.h"
 #include "ui/theme/font_registry.h"
-#include "ui/theme/units.h"
 #include "ui/theme/x_colors.h"
 #include "ui/theme/x_fonts.h"
 #include "ui/theme/x_theme.h"
 
 #include <QFontInfo>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -184,7 +185,6 @@ TEST_F(ThemeTest, FontFamiliesAnswerToTheStyleNamesAndAMissingFileIsLogged) {
 TEST_F(ThemeTest, QmlBindsTextStylesAndBrandPicturesWithoutWarnings) {
     test::WarningCollector warnings;
     use(BrandTheme::koloss());
-    Units::instance().setScale(0.6);
     QQmlEngine engine;
     EngineServices::install(&engine);
     QQmlComponent component(&engine);
@@ -193,6 +193,7 @@ TEST_F(ThemeTest, QmlBindsTextStylesAndBrandPicturesWithoutWarnings) {
         import Stelo
         Window {
             width: 200; height: 100; visible: true
+            Component.onCompleted: Units.scale = 0.6
             StyledText { objectName: "styled"; textStyle: XFonts.t20(XColors.primary); text: "文字" }
             Text { objectName: "plain"; font: XFonts.t20().fontAt(Units.scale); text: "plain" }
             BrandSvgAsset { objectName: "logo"; x: 100; path: "images/logo_full.svg"; width: 60; height: 60 }
@@ -208,7 +209,7 @@ TEST_F(ThemeTest, QmlBindsTextStylesAndBrandPicturesWithoutWarnings) {
     EXPECT_EQ(styled->property("color").value<QColor>().rgba(), 0xFF00FF71);
     EXPECT_EQ(test::findItemBelow(window->contentItem(), "plain")->property("font").value<QFont>().weight(),
               400);
-    Units::instance().setScale(1.0);
+    QQmlExpression(qmlContext(root.get()), root.get(), QStringLiteral("Units.scale = 1")).evaluate();
     EXPECT_EQ(styled->property("font").value<QFont>().pixelSize(), 20);
     ASSERT_TRUE(QTest::qWaitFor([&] { return logo->property("status").toInt() == 1; }, 5000));
     const QImage frame = window->grabWindow();

@@ -2,7 +2,7 @@ import QtQuick
 import Stelo
 
 // The application's own title bar: logo and title, then (full edition) the update centre's icon
-// and the about icon, then the window buttons. Closing hides the window to the tray. The bar
+// and the about icon, then the window buttons. The page decides what closing does. The bar
 // opens the update centre by itself once the agreement is accepted: for every announcement of a
 // forced update and once for an ordinary one, never a second centre over the first.
 Rectangle {
@@ -16,6 +16,10 @@ Rectangle {
     readonly property alias otaDialog: otaDialog
     readonly property alias aboutDialog: aboutDialog
     property bool otaForce: false
+
+    // The close button: the page hides the window to the tray, or ends the application when
+    // there is no tray to bring it back from.
+    signal closeRequested
 
     objectName: "actionBar"
     height: Units.dp(74)
@@ -72,12 +76,16 @@ Rectangle {
         }
     }
 
+    // The move starts once a press travels, so that a double click still reaches the bar.
     MouseArea {
         objectName: "actionBarDrag"
         anchors.fill: parent
         enabled: bar.draggable
-        onPressed: {
-            if (bar.Window.window)
+        property point pressPoint
+        onPressed: mouse => pressPoint = Qt.point(mouse.x, mouse.y)
+        onPositionChanged: mouse => {
+            const travelled = Math.max(Math.abs(mouse.x - pressPoint.x), Math.abs(mouse.y - pressPoint.y));
+            if (pressed && travelled >= Qt.styleHints.startDragDistance && bar.Window.window)
                 bar.Window.window.startSystemMove();
         }
         onDoubleClicked: bar.toggleMaximized()
@@ -196,7 +204,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             path: "images/ic_close.svg"
             name: "close"
-            onTapped: WindowActions.hide(bar.Window.window)
+            onTapped: bar.closeRequested()
         }
     }
 

@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Stelo
 
 // The root window. The lite edition shows LiteApp whatever the route; the full edition shows the
-// routed content. The window starts hidden at the host's size; the start-up shows it.
+// routed content. The window starts hidden at the host's size; the start-up shows it. It has no
+// system frame: the pages' own title bar moves, maximises and closes it.
 ApplicationWindow {
     id: root
 
@@ -13,6 +14,7 @@ ApplicationWindow {
     width: 1280
     height: 720
     visible: false
+    flags: Qt.Window | Qt.FramelessWindowHint
     color: "black"
 
     Loader {

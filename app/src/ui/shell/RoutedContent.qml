@@ -57,6 +57,7 @@ RouteStackView {
         id: errorPage
         PlaceholderPage {
             objectName: "RouteErrorPage"
+            color: "#1E1E1E"
         }
     }
 }

@@ -30,7 +30,6 @@ void WindowFrame::applyFullEditionGeometry(QWindow *window) {
 }
 
 void WindowFrame::setFullScreen(QWindow *window, bool on) {
-    window->setFlag(Qt::FramelessWindowHint, on);
     if (on) {
         window->showFullScreen();
     } else {

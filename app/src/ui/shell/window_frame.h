@@ -16,7 +16,7 @@ public:
     // The full edition's window: minimum 880x600, size 960x600, at the top centre of its screen,
     // then shown.
     static void applyFullEditionGeometry(QWindow *window);
-    // True enters borderless full screen, false leaves it.
+    // True enters full screen, false leaves it; the window has no system frame either way.
     static void setFullScreen(QWindow *window, bool on);
     static void maximize(QWindow *window);
     // Neither maximised nor minimised.

@@ -42,6 +42,20 @@ void MainPageTray::start() {
                            TrayMenuItem{QStringLiteral("exit"), s.str_exit()}});
 }
 
+void MainPageTray::closeWindow() {
+    if (m_tray.isShown()) {
+        WindowActions::hide(m_window);
+        return;
+    }
+    log.d(m_tag, "no tray icon to come back through, closing ends the application");
+    quit();
+}
+
+void MainPageTray::quit() {
+    m_tray.destroy();
+    WindowActions::exitApplication();
+}
+
 void MainPageTray::onTrayIconMouseDown() {
     log.d(m_tag, "onTrayIconMouseDown");
     WindowActions::restore(m_window);
@@ -59,8 +73,7 @@ void MainPageTray::onTrayIconRightMouseUp() {
 void MainPageTray::onTrayMenuItemClick(const TrayMenuItem &item) {
     log.d(m_tag, QStringLiteral("onTrayMenuItemClick ") + item.key + QLatin1Char(' ') + item.label);
     if (item.key == QLatin1String("exit")) {
-        m_tray.destroy();
-        WindowActions::exitApplication();
+        quit();
     } else if (item.key == QLatin1String("open")) {
         WindowActions::restore(m_window);
     }

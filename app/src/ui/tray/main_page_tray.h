@@ -2,7 +2,9 @@
 
 // The tray icon of an edition's main page: while the page lives the icon shows the product title
 // and the "open" and "exit" menu; a click or "open" brings the page's own window back, "exit"
-// takes the icon down and ends the application. Log lines go under the page's tag.
+// takes the icon down and ends the application. Closing the window hides it to the icon; with no
+// icon up (a desktop without a tray) it ends the application as "exit" does, since nothing could
+// bring the window back. Log lines go under the page's tag.
 
 #include "ui/tray/tray_icon_service.h"
 
@@ -31,6 +33,8 @@ public:
 
     // Once: listens to the tray and puts the icon up.
     Q_INVOKABLE void start();
+    // The title bar's close button.
+    Q_INVOKABLE void closeWindow();
 
     void onTrayIconMouseDown() override;
     void onTrayIconRightMouseDown() override;
@@ -42,6 +46,8 @@ signals:
     void tagChanged();
 
 private:
+    void quit();
+
     TrayIconService &m_tray;
     QPointer<QWindow> m_window;
     QString m_tag;

@@ -63,4 +63,8 @@ void SystemTrayIconService::destroy() {
     m_icon.reset();
 }
 
+bool SystemTrayIconService::isShown() const {
+    return m_icon && m_icon->isVisible();
+}
+
 } // namespace stelo

@@ -27,6 +27,7 @@ public:
     void setContextMenu(const QList<TrayMenuItem> &items) override;
     void popUpContextMenu() override;
     void destroy() override;
+    bool isShown() const override;
 
 private:
     QSystemTrayIcon &icon();

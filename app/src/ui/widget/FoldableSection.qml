@@ -3,7 +3,7 @@ import Stelo
 
 // A titled section that the user folds and unfolds by tapping its header: a triangle (turned a
 // quarter back while folded), the title with its count, and "Expand"/"Collapse" at the right.
-// The body cross-fades in 100 ms.
+// The body cross-fades in 100 ms, in and out.
 Column {
     id: section
 
@@ -61,11 +61,11 @@ Column {
         id: bodyLoader
         objectName: "sectionBody"
         width: section.width
-        active: !section.folded
+        // Folding keeps the body until it has faded out.
+        active: !section.folded || opacity > 0
         visible: active
         sourceComponent: section.body
-        opacity: 0
-        onLoaded: opacity = 1
+        opacity: section.folded ? 0 : 1
 
         Behavior on opacity {
             NumberAnimation {

@@ -1,10 +1,15 @@
 import QtQuick
+import QtQuick.Templates as T
 import Stelo
 
 // The bottom-centre toast group of a window, made by ToastHelper on the window's first toast.
 // Each toast fades in, closes by itself after its time and fades out; newer ones stack below.
+// Once the helper has put the host in a window, the host moves into that window's popup overlay,
+// above the popups, so that a toast also shows over an open dialog and its dimming.
 Item {
     id: host
+
+    parent: T.Overlay.overlay
 
     function show(text, style, duration) {
         toast.createObject(column, {

@@ -16,6 +16,7 @@ public:
     void setContextMenu(const QList<TrayMenuItem> &items) override;
     void popUpContextMenu() override { calls << QStringLiteral("popUpContextMenu"); }
     void destroy() override { calls << QStringLiteral("destroy"); }
+    bool isShown() const override { return shown; }
 
     void leftDown() { notifyMouseDown(); }
     void rightDown() { notifyRightMouseDown(); }
@@ -25,6 +26,7 @@ public:
 
     QStringList calls;
     QList<TrayMenuItem> menu;
+    bool shown = true;
 };
 
 } // namespace stelo::test

@@ -46,6 +46,7 @@ Rectangle {
         objectName: "liteTitleBar"
         width: parent.width
         title: page.liteTitle
+        onCloseRequested: tray.closeWindow()
     }
 
     BasePageState {

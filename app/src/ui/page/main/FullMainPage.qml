@@ -26,6 +26,7 @@ Rectangle {
         draggable: true
         showMinimize: true
         showMaximize: true
+        onCloseRequested: pageState.closeWindow()
     }
 
     Rectangle {
@@ -50,7 +51,7 @@ Rectangle {
                 bottomPadding: Units.dp(20)
 
                 Repeater {
-                    model: page.viewModel.tabGroups()
+                    model: page.viewModel.groups
 
                     Column {
                         id: group

@@ -34,6 +34,8 @@ public:
 
     // Once, when the page is shown: puts the tray icon up, readies the view model.
     Q_INVOKABLE void start();
+    // The title bar's close button: to the tray, or the end where there is no tray.
+    Q_INVOKABLE void closeWindow() { m_tray.closeWindow(); }
 
 signals:
     void windowChanged();

@@ -2,6 +2,7 @@
 
 #include "flavors/f.h"
 #include "l10n/s.h"
+#include "l10n/s_load_notifier.h"
 #include "ui/router_config/route_match.h"
 
 namespace stelo {
@@ -19,7 +20,9 @@ QVariantMap group(const QString &icon, const QString &title, const QVariantList 
 
 FullMainPageViewModel::FullMainPageViewModel(QObject *parent)
     : BaseViewModel(parent)
-    , m_selectTab(static_cast<int>(FullPageTab::game)) {}
+    , m_selectTab(static_cast<int>(FullPageTab::game)) {
+    connect(&SLoadNotifier::instance(), &SLoadNotifier::loaded, this, &FullMainPageViewModel::groupsChanged);
+}
 
 void FullMainPageViewModel::init() {
     changeState(PageState::normal);

@@ -14,6 +14,8 @@ class FullMainPageViewModel : public BaseViewModel {
     QML_ELEMENT
     // A FullPageTab value; its position is the shell's branch index.
     Q_PROPERTY(int selectTab READ selectTab WRITE setSelectTab NOTIFY selectTabChanged)
+    // tabGroups() in the current language; it changes with the language.
+    Q_PROPERTY(QVariantList groups READ groups NOTIFY groupsChanged)
 
 public:
     explicit FullMainPageViewModel(QObject *parent = nullptr);
@@ -26,10 +28,12 @@ public:
 
     // The column's groups, in order: {icon, title, tabs: [{tab, text}]}. The video group shows
     // only where the brand has the video section.
-    Q_INVOKABLE static QVariantList tabGroups();
+    static QVariantList tabGroups();
+    QVariantList groups() const { return tabGroups(); }
 
 signals:
     void selectTabChanged();
+    void groupsChanged();
 
 private:
     int m_selectTab = 0;

@@ -1,7 +1,8 @@
 import QtQuick
 import Stelo
 
-// Stands in for a page that is not built yet: its text centred on the page background.
+// Stands in for a page that is not built yet: its text centred over whatever lies behind the
+// page (the content area's pattern in the shell).
 Rectangle {
     id: page
 
@@ -9,7 +10,7 @@ Rectangle {
     // The route's parameters, for the page that will take this one's place.
     property var parameters: ({})
 
-    color: "#1e1e1e"
+    color: "transparent"
 
     StyledText {
         objectName: "placeholderText"

@@ -4,6 +4,7 @@ import Stelo
 // The local video library: a fixed header (search field, add button) over the page state's
 // content: the format tabs, the sort menu and the sections of cards, or the loading or empty
 // view. Adding picks a file and asks for its format; a card plays its section in the player.
+// The page keeps 36 units free at its left and right, so that nothing touches the window's edge.
 Item {
     id: page
 
@@ -11,6 +12,7 @@ Item {
     readonly property alias viewModel: model
 
     objectName: "VideoPage"
+    readonly property real sideInset: Units.dp(36)
 
     function tabTitle(tab) {
         switch (tab) {
@@ -54,7 +56,8 @@ Item {
     Row {
         id: header
         objectName: "videoHeader"
-        width: parent.width
+        x: page.sideInset
+        width: parent.width - 2 * page.sideInset
         height: Units.dp(48)
 
         SteloSearchBar {
@@ -94,7 +97,9 @@ Item {
         id: pageState
         anchors.top: header.bottom
         anchors.left: parent.left
+        anchors.leftMargin: page.sideInset
         anchors.right: parent.right
+        anchors.rightMargin: page.sideInset
         anchors.bottom: parent.bottom
         pageName: "_VideoPageState"
         viewModel: VideoPageViewModel {

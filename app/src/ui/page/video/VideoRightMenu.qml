@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Stelo
 
 // The context menu of a card, opened at the pointer without animation: set the other format, or
-// remove the video from the list. Each choice is logged first.
+// remove the video from the list. Each choice is logged first. It is as wide as its longer text
+// needs and stays inside the window.
 Menu {
     id: menu
 
@@ -22,10 +23,12 @@ Menu {
 
     objectName: "videoRightMenu"
     padding: 0
+    contentWidth: Math.max(Units.dp(50), labels.widest + 2 * Units.dp(24))
     enter: null
     exit: null
 
     background: Rectangle {
+        objectName: "videoRightMenuBackground"
         implicitWidth: Units.dp(50)
         color: "#E6222222"
         radius: Units.dp(6)
@@ -50,13 +53,20 @@ Menu {
         }
     }
 
+    WidestText {
+        id: labels
+        texts: [setFormatAction.text, removeAction.text]
+    }
+
     Action {
+        id: setFormatAction
         objectName: "setFormatAction"
         text: menu.media.is3D === true ? S.str_set_as_2d : S.str_set_as_3d
         onTriggered: menu.choose("setFormat")
     }
 
     Action {
+        id: removeAction
         objectName: "removeAction"
         text: S.str_remove_from_list
         onTriggered: menu.choose("delete")

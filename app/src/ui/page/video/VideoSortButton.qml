@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Stelo
 
-// The sort button and its menu, which hangs below it moved 160 to the left: by order of adding
-// or by first letter; the current order is framed.
+// The sort button and its menu, which hangs below it moved 160 to the left (less where the window
+// ends): by order of adding or by first letter; the current order is framed. The entries are as
+// wide as the longer label needs.
 MouseGestureDetector {
     id: button
 
@@ -29,6 +30,7 @@ MouseGestureDetector {
         x: -Units.dp(160)
         y: button.height + Units.dp(10)
         padding: 0
+        margins: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         enter: null
         exit: null
@@ -40,15 +42,22 @@ MouseGestureDetector {
             border.color: "#33FFFFFF"
         }
 
+        readonly property var options: [
+            { sort: VideoSort.Date, label: S.str_sort_by_add_order },
+            { sort: VideoSort.Alphabetical, label: S.str_sort_alphabetical }
+        ]
+        readonly property real entryWidth: Math.max(Units.dp(194), labels.widest + 2 * Units.dp(16))
+
+        WidestText {
+            id: labels
+            texts: menu.options.map(option => option.label)
+        }
+
         contentItem: Column {
-            width: Units.dp(213)
             padding: (Units.dp(213) - Units.dp(194)) / 2
 
             Repeater {
-                model: [
-                    { sort: VideoSort.Date, label: S.str_sort_by_add_order },
-                    { sort: VideoSort.Alphabetical, label: S.str_sort_alphabetical }
-                ]
+                model: menu.options
 
                 MouseGestureDetector {
                     id: option
@@ -57,7 +66,7 @@ MouseGestureDetector {
                     readonly property bool current: button.viewModel.videoSort === modelData.sort
 
                     objectName: "sortOption" + modelData.sort
-                    width: Units.dp(194)
+                    width: menu.entryWidth
                     height: Units.dp(48)
                     tapEnabled: true
                     highlight: true

@@ -268,11 +268,25 @@ Item {
                 objectName: "runModeMenu"
                 y: anchorButton.height
                 padding: 0
+                // A press on the button itself is left to the button, which closes the open menu.
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+                margins: 0
+                readonly property var options: [
+                    { name: "mode2D", label: S.str_2d_game_mode, prefer3D: false },
+                    { name: "mode3D", label: S.str_3d_game_mode, prefer3D: true }
+                ]
+                // As wide as the longer label needs.
+                readonly property real entryWidth: Math.max(Units.dp(194), labels.widest + 2 * Units.dp(16))
+
+                WidestText {
+                    id: labels
+                    texts: menu.options.map(option => option.label)
+                }
                 background: Rectangle {
                     color: "#FF2C2C2C"
                 }
                 contentItem: Rectangle {
-                    implicitWidth: Units.dp(206)
+                    implicitWidth: menu.entryWidth + 2 * Units.dp(6)
                     implicitHeight: choices.implicitHeight + 2 * Units.dp(6)
                     color: "#FF2C2C2C"
                     border.color: "#33FFFFFF"
@@ -284,14 +298,11 @@ Item {
                         x: Units.dp(6)
                         y: Units.dp(6)
                         Repeater {
-                            model: [
-                                { name: "mode2D", label: S.str_2d_game_mode, prefer3D: false },
-                                { name: "mode3D", label: S.str_3d_game_mode, prefer3D: true }
-                            ]
+                            model: menu.options
                             delegate: MouseGestureDetector {
                                 required property var modelData
                                 objectName: "runMode_" + modelData.name
-                                width: Units.dp(194)
+                                width: menu.entryWidth
                                 height: Units.dp(48)
                                 highlight: true
                                 tapEnabled: true
@@ -302,7 +313,7 @@ Item {
 
                                 Rectangle {
                                     objectName: "runModeMark"
-                                    width: Units.dp(194)
+                                    width: menu.entryWidth
                                     height: Units.dp(48)
                                     radius: Units.dp(6)
                                     visible: modelData.prefer3D === area.view.prefer3D

@@ -9,7 +9,8 @@ Item {
     Rectangle {
         y: Units.dp(20)
         width: parent.width
-        height: Units.dp(1)
+        // Never thinner than a pixel: at small scales a thinner line may cover no pixel at all.
+        height: Math.max(1, Units.dp(1))
         color: "#1AFFFFFF"
     }
 }

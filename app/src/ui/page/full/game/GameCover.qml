@@ -63,8 +63,9 @@ Item {
             GaussianBlur {
                 anchors.fill: parent
                 source: iconFill
-                radius: 48
-                samples: 49
+                deviation: 48
+                radius: 96
+                samples: 65
                 opacity: 0.5
             }
             Image {

@@ -4,7 +4,8 @@ import Stelo
 
 // The full edition's game library: the search field over the page-state switch; in the normal
 // state the tab chips with their counts, the sort menu and the refresh control above the
-// foldable sections of converted, unconverted and native 3D games.
+// foldable sections of converted, unconverted and native 3D games. The page keeps 36 units free at
+// its left and right, so that nothing touches the window's edge.
 Item {
     id: page
 
@@ -15,6 +16,7 @@ Item {
     readonly property var sectionTabs: [GamePageTab.Installed3D, GamePageTab.NotStelo, GamePageTab.Origin3D]
 
     objectName: "GamePage"
+    readonly property real sideInset: Units.dp(36)
 
     GamePageViewModel {
         id: vm
@@ -25,6 +27,7 @@ Item {
         id: searchBar
         objectName: "gameSearchBar"
         anchors.left: parent.left
+        anchors.leftMargin: page.sideInset
         anchors.top: parent.top
         width: Units.dp(368)
         hint: S.str_searching_game
@@ -35,7 +38,9 @@ Item {
         anchors.top: searchBar.bottom
         anchors.topMargin: Units.dp(24)
         anchors.left: parent.left
+        anchors.leftMargin: page.sideInset
         anchors.right: parent.right
+        anchors.rightMargin: page.sideInset
         anchors.bottom: parent.bottom
         pageName: "_GamePageState"
         viewModel: vm
@@ -65,7 +70,8 @@ Item {
                             TabChip {
                                 required property int modelData
                                 objectName: "chip_" + modelData
-                                title: vm.tabTitle(modelData)
+                                // The titles follow the language.
+                                title: (S.str_game, vm.tabTitle(modelData))
                                 count: (vm.dataRevision, vm.gamePageCount(modelData))
                                 visible: count > 0
                                 selected: vm.selectTab === modelData
@@ -153,7 +159,7 @@ Item {
                                 readonly property var games: (vm.dataRevision, vm.gamePageData(modelData))
                                 objectName: "section_" + modelData
                                 width: sections.width
-                                title: vm.tabTitle(modelData)
+                                title: (S.str_game, vm.tabTitle(modelData))
                                 count: games.length
                                 visible: (vm.selectTab === GamePageTab.AllSupport
                                           || vm.selectTab === modelData) && games.length > 0

@@ -1,4 +1,4 @@
-#include "video_library_support.h"
+#include "support/ui/video_library_support.h"
 
 #include "manager/database/database_manager.h"
 #include "manager/media/windows_3d_media_repo.h"

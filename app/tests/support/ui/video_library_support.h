@@ -1,8 +1,8 @@
 #pragma once
 
-// What the video page's QML tests need, as the context property VideoLibrary: the application's
-// library (on the test prefix's database) emptied and filled with records, and video files made
-// and deleted.
+// What the video page's tests need (the QML ones as the context property VideoLibrary): the
+// application's library (on the test prefix's database) emptied and filled with records, and
+// video files made and deleted.
 
 #include <QObject>
 #include <QString>
