@@ -1,24 +1,19 @@
-# The test executables whose code reads bytes from outside (files, registry, network replies,
-# archives, plugin messages). The sanitizer pass of CI builds and runs these: it exists for the
-# parsers of untrusted input, and a second full build of everything would double CI's time.
-set(STELO_OUTSIDE_INPUT_TESTS
-    test_vdf test_windows test_local_apps test_business test_utils test_engine_bridge test_playwatch
-    test_manager test_platform_engine test_platform_win32 test_playwatch_plugin test_logbridge
-    test_devbackend test_mod test_video_output_plugin)
-
-if(NOT TARGET outside_input_tests)
-    add_custom_target(outside_input_tests)
-endif()
+# Every test program also runs whole, all its tests in one process in a shuffled order, as the
+# ctest test "whole.<program>" with the label "whole_program": a fault that needs two tests, or a
+# test's teardown, shows only there. The seed is fixed so that a failing order can be run again;
+# GoogleTest prints it.
+set(STELO_TEST_SEED 1215 CACHE STRING "Seed of the shuffled order of the whole-program test runs")
 
 # The tests that show windows on the X server share one display under ctest: a window of one
 # test over another's takes its pointer (a leave event), so they hold this lock and run in turn.
 set(STELO_X_DISPLAY_LOCK x_display)
 
-# stelo_discover_tests(<target> [X_DISPLAY] [ENVIRONMENT <vars...>]): registers the GoogleTest
-# executable with ctest; one of the list above also gets the label "outside_input", one that
-# shows windows on the X server (X_DISPLAY) the display lock.
+# stelo_discover_tests(<target> [X_DISPLAY] [TIMEOUT <seconds>] [LABELS <labels...>]
+#                      [ENVIRONMENT <vars...>]): registers the GoogleTest executable with ctest, each
+# test on its own and the program whole; one that shows windows on the X server (X_DISPLAY) holds
+# the display lock. TIMEOUT and LABELS apply to each test on its own.
 function(stelo_discover_tests target)
-    cmake_parse_arguments(ARG "X_DISPLAY" "" "ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "X_DISPLAY" "TIMEOUT" "ENVIRONMENT;LABELS" ${ARGN})
     set(properties)
     if(ARG_ENVIRONMENT)
         list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
@@ -26,15 +21,21 @@ function(stelo_discover_tests target)
     if(ARG_X_DISPLAY)
         list(APPEND properties RESOURCE_LOCK ${STELO_X_DISPLAY_LOCK})
     endif()
-    if(target IN_LIST STELO_OUTSIDE_INPUT_TESTS)
-        list(APPEND properties LABELS outside_input)
-        add_dependencies(outside_input_tests ${target})
+    set(each_properties ${properties})
+    if(ARG_LABELS)
+        list(APPEND each_properties LABELS "${ARG_LABELS}")
     endif()
-    if(properties)
-        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+    if(ARG_TIMEOUT)
+        list(APPEND each_properties TIMEOUT ${ARG_TIMEOUT})
+    endif()
+    if(each_properties)
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${each_properties})
     else()
         gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
     endif()
+    add_test(NAME whole.${target}
+        COMMAND ${target} --gtest_shuffle --gtest_random_seed=${STELO_TEST_SEED})
+    set_tests_properties(whole.${target} PROPERTIES LABELS whole_program TIMEOUT 3600 ${properties})
 endfunction()
 
 # stelo_add_test_dirs(<dir> LIBS <targets...> [UI_LIBS <targets...> UI_DIRS <folders...>]

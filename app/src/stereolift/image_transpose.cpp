@@ -3,6 +3,7 @@
 #include "engine_bridge/host_messenger.h"
 #include "engine_bridge/method_channel.h"
 #include "engine_bridge/value_conversion.h"
+#include "utils/async/owner_guard.h"
 #include "utils/log/fe_log.h"
 
 #include <QCoroSignal>
@@ -33,7 +34,7 @@ ImageTranspose::ImageTranspose(std::shared_ptr<engine::BinaryMessenger> messenge
     , m_waitLimit(waitLimit) {}
 
 QCoro::Task<bool> ImageTranspose::load(QString cacheDir) {
-    QPointer<ImageTranspose> self(this);
+    const OwnerGuard guard(this);
     if (!m_requested && !m_loaded) {
         m_requested = true;
         installHandler();
@@ -42,7 +43,7 @@ QCoro::Task<bool> ImageTranspose::load(QString cacheDir) {
         arguments.emplace_back("cacheDir", cacheDir.toStdString());
         const engine::MethodResponse reply =
             co_await channel.invokeMethodWithValues(QStringLiteral("LoadEngine"), std::move(arguments));
-        if (!self) {
+        if (!guard) {
             co_return false;
         }
         if (reply.kind != engine::MethodResponse::Kind::Success) {
@@ -53,7 +54,7 @@ QCoro::Task<bool> ImageTranspose::load(QString cacheDir) {
     }
     if (!m_loaded) {
         const auto finished = co_await qCoro(this, &ImageTranspose::loadFinished, m_waitLimit);
-        if (!self) {
+        if (!guard) {
             co_return false;
         }
         if (!finished && !m_loaded) {

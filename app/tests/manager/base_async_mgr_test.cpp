@@ -2,6 +2,7 @@
 #include "manager/init/init_mgr.h"
 #include "support/await.h"
 #include "support/temp_log_folder.h"
+#include "utils/async/owner_guard.h"
 
 #include <QCoroTask>
 #include <QCoroTimer>
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <stdexcept>
 
 namespace stelo {
@@ -147,6 +150,28 @@ TEST(BaseAsyncMgrTest, WaitingOnAReadyManagerCompletesAtOnceAndWaitersLeaveNoLis
     auto late = mgr.waitForDataReady();
     EXPECT_TRUE(late.isReady());
     EXPECT_EQ(mgr.listeners(), 0);
+}
+
+// A manager whose start-up waits and then touches nothing of it, so that only the base class
+// could meet the manager after it was destroyed.
+class SlowStartMgr : public BaseAsyncMgr {
+protected:
+    QCoro::Task<> initInternal() override { co_await QCoro::sleepFor(std::chrono::milliseconds(20)); }
+};
+
+TEST(BaseAsyncMgrTest, AManagerDestroyedWhileStartingIsLeftAloneWhenItsStartResumes) {
+    auto manager = std::make_unique<SlowStartMgr>();
+    QCoro::Task<bool> starting = manager->init();
+    manager.reset();
+    const bool endedAsGone = test::await([](QCoro::Task<bool> start) -> QCoro::Task<bool> {
+        try {
+            co_await std::move(start);
+        } catch (const OwnerGone &) {
+            co_return true;
+        }
+        co_return false;
+    }(std::move(starting)));
+    EXPECT_TRUE(endedAsGone);
 }
 
 TEST(BaseAsyncMgrTest, AFailedStartLogsTwoWarningsUnderTheClassName) {

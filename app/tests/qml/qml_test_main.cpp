@@ -33,6 +33,9 @@ class QmlTestSetup : public QObject {
 public:
     QmlTestSetup() {
         installCrashBacktrace();
+        // Every animation advances by one fixed step a frame, however long the frame took: what
+        // a test sees of an animation depends on the frames drawn, not on the machine's load.
+        qputenv("QSG_FIXED_ANIMATION_STEP", "1");
         TempPrefix::installProcessDefault();
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
         QmlTestSupport::installMessageHandler();

@@ -76,10 +76,11 @@ Rectangle {
             window.afterAnimating.connect(sample);
             button.progress = 0.6;
             verify(button.animating);
-            tryVerify(() => !button.animating, 2000);
+            tryVerify(() => !button.animating, 20000);
             window.afterAnimating.disconnect(sample);
             // Ease-out: the first half of the frames that moved the bar cover well over half the
-            // way. Counted in frames, as the animation clock follows the frames, not the wall clock.
+            // way. Counted in frames: the test program's animation clock advances one fixed step a
+            // frame, whatever the wall clock did meanwhile.
             const moving = shownAt.filter((value, i) => value !== (i === 0 ? 0.2 : shownAt[i - 1]));
             verify(moving.length >= 4, "moved in " + moving.length + " frames");
             const halfway = moving[Math.floor(moving.length / 2) - 1];
@@ -98,7 +99,7 @@ Rectangle {
             verify(mid < 0.8);
             button.progress = 0.4;
             verify(Math.abs(button.shown - mid) < 0.05, "continues from " + mid + ", shows " + button.shown);
-            tryCompare(button, "shown", 0.4, 1000);
+            tryCompare(button, "shown", 0.4, 20000);
             compare(findChild(button, "smoothFace").text, "Continue");
         }
     }

@@ -4,6 +4,7 @@
 #include "manager/local_apps/local_apps_repo.h"
 #include "manager/mod/windows_3d_mod_repo.h"
 #include "manager/ota/stelo_ota.h"
+#include "utils/async/owner_guard.h"
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
 #include "utils/network/network_information_monitor.h"
@@ -82,10 +83,13 @@ QCoro::Task<> WindowsAutoTask::_update() {
     log.d(tag(), "_update");
     m_updating = true;
     setAutoLoading(true);
+    const OwnerGuard guard(this);
     try {
-        co_await m_services.loadLibrary();
-        co_await m_services.checkModList();
+        co_await guarded(guard, m_services.loadLibrary());
+        co_await guarded(guard, m_services.checkModList());
         runDetached(m_services.checkOta(ownModuleType()), tag());
+    } catch (const OwnerGone &) {
+        throw;
     } catch (const std::exception &error) {
         log.e(tag(), "_update failed", error);
     } catch (...) {

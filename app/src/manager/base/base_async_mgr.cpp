@@ -1,5 +1,6 @@
 #include "manager/base/base_async_mgr.h"
 
+#include "utils/async/owner_guard.h"
 #include "utils/log/fe_log.h"
 #include "utils/log/stack_trace.h"
 
@@ -26,17 +27,23 @@ QCoro::Task<bool> BaseAsyncMgr::init() {
         co_return false;
     }
     m_started = true;
+    // A manager destroyed while it starts (a test's own instance) ends the start quietly.
+    const OwnerGuard guard(this);
     std::exception_ptr failure;
     QString stackTrace;
     try {
-        co_await initInternal();
+        co_await guarded(guard, initInternal());
+    } catch (const OwnerGone &) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
         stackTrace = currentStackTrace();
     }
     if (failure) {
         try {
-            co_await initError(failure, stackTrace);
+            co_await guarded(guard, initError(failure, stackTrace));
+        } catch (const OwnerGone &) {
+            throw;
         } catch (...) {
             markDataReady();
             throw;
@@ -47,8 +54,10 @@ QCoro::Task<bool> BaseAsyncMgr::init() {
 }
 
 QCoro::Task<> BaseAsyncMgr::waitForDataReady() {
+    const OwnerGuard guard(this);
     while (!m_dataReady) {
         co_await qCoro(this, &BaseAsyncMgr::dataReadyChanged);
+        guard.ensureAlive();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "manager/database/database_manager.h"
 
 #include "manager/database/database_error.h"
+#include "utils/async/owner_guard.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_utils.h"
 
@@ -35,7 +36,8 @@ QCoro::Task<> DatabaseManager::initInternal() {
         throw DatabaseError(QStringLiteral("cannot create the database folder ") + folder);
     }
     const QString filePath = folder + QLatin1Char('/') + fileName();
-    m_database = co_await LocalDatabase::open(filePath);
+    const OwnerGuard guard(this);
+    m_database = co_await guarded(guard, LocalDatabase::open(filePath));
     log.d(tag(), "init end");
 }
 

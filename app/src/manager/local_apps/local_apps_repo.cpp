@@ -7,6 +7,7 @@
 #include "manager/local_apps/scanner/windows_epic_games.h"
 #include "manager/local_apps/scanner/windows_steam_games.h"
 #include "manager/local_apps/scanner/windows_vortia_games.h"
+#include "utils/async/owner_guard.h"
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
 #include "utils/struct/local_app_ext.h"
@@ -87,8 +88,9 @@ LocalAppsRepo::LocalAppsRepo(LocalAppsServices services)
 LocalAppsRepo::~LocalAppsRepo() = default;
 
 QCoro::Task<> LocalAppsRepo::initInternal() {
+    const OwnerGuard guard(this);
     for (BaseAsyncMgr *manager : m_services.awaitedManagers) {
-        co_await manager->waitForDataReady();
+        co_await guarded(guard, manager->waitForDataReady());
     }
     co_await loadingAll();
 }
@@ -109,6 +111,8 @@ QCoro::Task<bool> LocalAppsRepo::loadingAll() {
         promise.addResult(changed);
         promise.finish();
         co_return changed;
+    } catch (const OwnerGone &) {
+        throw;
     } catch (...) {
         m_pendingRun.reset();
         promise.setException(std::current_exception());
@@ -173,7 +177,8 @@ QCoro::Task<> LocalAppsRepo::_checkLocalAppsUninstalled() {
         co_return;
     }
     log.d(tag(), QStringLiteral("_checkLocalAppsUninstalled %1").arg(ids.size()));
-    co_await m_services.database().localApps().removeAll(ids);
+    const OwnerGuard guard(this);
+    co_await guarded(guard, m_services.database().localApps().removeAll(ids));
     co_await loadFromDB();
 }
 
@@ -191,14 +196,15 @@ QCoro::Task<bool> LocalAppsRepo::_loadWindowsDefaultGames() {
 
 QCoro::Task<LocalAppList> LocalAppsRepo::scanWindowsPlatformGamesAsync() {
     log.d(tag(), "scanWindowsPlatformGamesAsync");
+    const OwnerGuard guard(this);
     LocalAppList apps;
     for (const LocalAppsScanner &scanner : m_services.scanners) {
-        const QList<LocalApp> found = co_await scanner.scanner->scanLocalApps();
+        const QList<LocalApp> found = co_await guarded(guard, scanner.scanner->scanLocalApps());
         for (qsizetype index = 0; index < found.size(); ++index) {
             const LocalApp &app = found.at(index);
             // A line per game is a file write; a long list lets the event loop run in between.
             if (index > 0 && index % kGamesPerSlice == 0) {
-                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                co_await guarded(guard, QCoro::sleepFor(std::chrono::milliseconds(0)));
             }
             if (!scanner.logOnlyWithIcon || app.iconPath) {
                 log.d(tag(),
@@ -214,8 +220,9 @@ QCoro::Task<LocalAppList> LocalAppsRepo::scanWindowsPlatformGamesAsync() {
 QCoro::Task<> LocalAppsRepo::compareWithDB(LocalAppList list, bool syncWindowsConfigImage) {
     log.d(tag(), "compareWithDB");
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    const OwnerGuard guard(this);
     LocalAppCollection &collection = m_services.database().localApps();
-    const LocalAppList stored = co_await collection.readAll();
+    const LocalAppList stored = co_await guarded(guard, collection.readAll());
     QHash<QString, LocalAppPtr> storedById;
     for (const LocalAppPtr &row : stored) {
         if (!storedById.contains(row->appId)) {
@@ -237,7 +244,7 @@ QCoro::Task<> LocalAppsRepo::compareWithDB(LocalAppList list, bool syncWindowsCo
             app->configurationBackgroundUri = row ? row->configurationBackgroundUri : std::nullopt;
         }
     }
-    co_await collection.putAll(list);
+    co_await guarded(guard, collection.putAll(list));
     log.d(tag(), QStringLiteral("compareWithDB write all %1 cost %2 ms")
                      .arg(list.size())
                      .arg(QDateTime::currentMSecsSinceEpoch() - start));
@@ -246,22 +253,23 @@ QCoro::Task<> LocalAppsRepo::compareWithDB(LocalAppList list, bool syncWindowsCo
     for (const LocalAppPtr &app : list) {
         listed.insert(app->appId);
     }
-    const LocalAppList rows = co_await collection.readAll();
+    const LocalAppList rows = co_await guarded(guard, collection.readAll());
     log.d(tag(), QStringLiteral("compareWithDB DB list %1").arg(rows.size()));
     for (const LocalAppPtr &row : rows) {
         const bool launcherGameGone = row->platformType > 1 && !listed.contains(row->appId);
         if (!row->appId.isEmpty() && row->platformType != 1 && (row->platformType <= 0 || launcherGameGone)) {
-            co_await collection.remove(row->id);
+            co_await guarded(guard, collection.remove(row->id));
         }
     }
 }
 
 QCoro::Task<> LocalAppsRepo::loadFromDB() {
     log.d(tag(), "loadFromDB");
+    const OwnerGuard guard(this);
     LocalAppCollection &collection = m_services.database().localApps();
-    m_allApps = co_await collection.readAll();
+    m_allApps = co_await guarded(guard, collection.readAll());
     emit allAppsChanged();
-    LocalAppList selected = co_await collection.readSelected();
+    LocalAppList selected = co_await guarded(guard, collection.readSelected());
     std::stable_sort(selected.begin(), selected.end(), [](const LocalAppPtr &a, const LocalAppPtr &b) {
         return a->addTimeMillis.value_or(0) > b->addTimeMillis.value_or(0);
     });
@@ -280,7 +288,8 @@ LocalAppPtr LocalAppsRepo::findSelectedAppById(const QString &appId) const {
 
 QCoro::Task<> LocalAppsRepo::setWindowsLocalGameUse3D(LocalAppPtr app) {
     app->use3D.reset();
-    co_await m_services.database().localApps().put(app);
+    const OwnerGuard guard(this);
+    co_await guarded(guard, m_services.database().localApps().put(app));
     for (LocalAppList *published : {&m_selectedApps, &m_allApps}) {
         const auto found =
             std::find_if(published->begin(), published->end(), [&app](const LocalAppPtr &candidate) {

@@ -2,6 +2,7 @@
 
 #include "manager/business/business_api.h"
 #include "manager/local_apps/local_apps_repo.h"
+#include "utils/async/owner_guard.h"
 #include "utils/log/fe_log.h"
 
 #include <QDateTime>
@@ -63,6 +64,8 @@ QCoro::Task<> WindowsGameConfigImageHelper::onLocalGameLoad(LocalAppList list) {
     bool success = false;
     try {
         success = co_await _loadConfigGameImage(std::move(list));
+    } catch (const OwnerGone &) {
+        throw;
     } catch (...) {
         log.e(kTag, "onLocalGameLoad failed", LogError(std::current_exception()));
     }
@@ -85,14 +88,16 @@ QCoro::Task<bool> WindowsGameConfigImageHelper::_loadConfigGameImage(LocalAppLis
     request.ids = ids;
     request.platform = QStringLiteral("3d");
     log.d(kTag, QStringLiteral("GetCustomAppInfoById [%1]").arg(ids.join(QStringLiteral(", "))));
-    const auto result = co_await m_services.businessApi().getCustomAppInfoById(request);
+    // The helper goes with its library; a refresh still running then ends quietly.
+    const OwnerGuard guard(this);
+    const auto result = co_await guarded(guard, m_services.businessApi().getCustomAppInfoById(request));
     if (!result.isSuccess()) {
         log.w(kTag, QStringLiteral("GetCustomAppInfoById error, ") + result.toString());
         co_return false;
     }
     // The run that started this refresh merges the same records; the pictures go in after it, or
     // its merge would put the stored ones back.
-    co_await m_library.runInProgressEnded();
+    co_await guarded(guard, m_library.runInProgressEnded());
     const std::optional<QMap<QString, CustomAppInfo>> &pictures = result.data();
     if (!pictures || pictures->isEmpty()) {
         log.d(kTag, "GetCustomAppInfoById result empty");
@@ -120,8 +125,8 @@ QCoro::Task<bool> WindowsGameConfigImageHelper::_loadConfigGameImage(LocalAppLis
         log.d(kTag, "onLocalGameLoad list replaced by a newer scan, not stored");
         co_return true;
     }
-    co_await m_library.compareWithDB(list, true);
-    co_await m_library.loadFromDB();
+    co_await guarded(guard, m_library.compareWithDB(list, true));
+    co_await guarded(guard, m_library.loadFromDB());
     co_return true;
 }
 

@@ -3,6 +3,7 @@
 #include "flavors/f.h"
 #include "l10n/app_localization_delegate.h"
 #include "manager/locale/string_locale.h"
+#include "utils/async/owner_guard.h"
 #include "utils/log/fe_log.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,8 @@ LanguageRegionRepo::LanguageRegionRepo(StringLocale &stringLocale)
     : m_stringLocale(stringLocale) {}
 
 QCoro::Task<> LanguageRegionRepo::initInternal() {
-    co_await m_stringLocale.init();
+    const OwnerGuard guard(this);
+    co_await guarded(guard, m_stringLocale.init());
     const std::optional<Locale> &setting = m_stringLocale.locale();
     m_appLocale = setting ? *setting : localeFromString(systemLocaleName());
     log.d(kTag, QStringLiteral("initInternal ") + m_appLocale.toString());

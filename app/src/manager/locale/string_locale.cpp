@@ -17,7 +17,8 @@ QCoro::Task<> StringLocale::init() {
     if (m_ready) {
         co_return;
     }
-    co_await m_preferences.waitForDataReady();
+    const OwnerGuard guard(m_life);
+    co_await guarded(guard, m_preferences.waitForDataReady());
     const QString stored = m_preferences.getString(SpKeys::language(), QStringLiteral("system"));
     const SettingsLanguage language = SettingsLanguageExt::byValue(stored);
     m_settingsLanguage = language;

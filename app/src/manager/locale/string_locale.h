@@ -4,6 +4,7 @@
 
 #include "manager/locale/locale.h"
 #include "manager/locale/settings_language.h"
+#include "utils/async/owner_guard.h"
 
 #include <QCoroTask>
 
@@ -33,6 +34,7 @@ private:
     std::optional<Locale> m_locale;
     std::optional<SettingsLanguage> m_settingsLanguage;
     bool m_ready = false;
+    LifeToken m_life;
 };
 
 } // namespace stelo

@@ -2,6 +2,7 @@
 
 #include "dimension/dimension.h"
 #include "report_settings.h"
+#include "utils/async/owner_guard.h"
 #include "utils/async/run_detached.h"
 #include "utils/http/bounded_http_exchange.h"
 #include "utils/log/fe_log.h"
@@ -116,7 +117,8 @@ QCoro::Task<> ReportManager::initInternal() {
 }
 
 QCoro::Task<> ReportManager::_initCommonFields() {
-    m_commonFields = co_await m_utils.initializeCommonFields();
+    const OwnerGuard guard(this);
+    m_commonFields = co_await guarded(guard, m_utils.initializeCommonFields());
     log.d(kTag, QStringLiteral("commonFields initialized: ") + m_commonFields->toString());
 }
 
@@ -138,6 +140,8 @@ QCoro::Task<bool> ReportManager::reportEvent(QString eventName, std::optional<Re
             co_return false;
         }
         co_return co_await _sendToFerrow(line);
+    } catch (const OwnerGone &) {
+        throw;
     } catch (const std::exception &error) {
         log.e(kTag, QStringLiteral("reportEvent error: ") + QString::fromUtf8(error.what()));
     } catch (...) {

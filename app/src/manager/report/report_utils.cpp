@@ -113,7 +113,9 @@ QCoro::Task<> ReportUtils::_readMachineValues() {
     // the coroutine's parameter without its copy constructor, so its strings would be released
     // twice.
     MachineQuery query{m_sources, m_machine};
-    m_machine = co_await _compute(&readMachineValues, std::move(query), QStringLiteral("reportDevice"));
+    const OwnerGuard guard(m_life);
+    m_machine = co_await guarded(
+        guard, _compute(&readMachineValues, std::move(query), QStringLiteral("reportDevice")));
 }
 
 std::optional<QString> ReportUtils::getDeviceName() {

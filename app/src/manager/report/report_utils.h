@@ -7,6 +7,7 @@
 
 #include "manager/environment/environment.h"
 #include "manager/report/report_common_fields.h"
+#include "utils/async/owner_guard.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -83,6 +84,7 @@ private:
     MachineValues m_machine;
     std::optional<QString> m_deviceName;
     std::optional<QString> m_osVersion;
+    LifeToken m_life;
 };
 
 } // namespace stelo

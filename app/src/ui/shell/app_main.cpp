@@ -12,6 +12,7 @@
 #include "ui/shell/stelo_app_binding.h"
 #include "ui/shell/window_frame.h"
 #include "ui/theme/brand_theme_manager.h"
+#include "utils/async/owner_guard.h"
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_utils.h"
@@ -41,7 +42,7 @@ AppMain::AppMain(QQmlEngine *engine, QObject *parent)
 AppMain::~AppMain() = default;
 
 QCoro::Task<> AppMain::run() {
-    QPointer<AppMain> self(this);
+    const OwnerGuard guard(this);
     const Dimension &dimension = Dimension::getInstance();
     WindowsUtils::logPrefixWarnings(m_prefixLookedEmpty);
     // The executable is the host runner: the native plugins beside it register before anything
@@ -51,10 +52,7 @@ QCoro::Task<> AppMain::run() {
     SteloAppBinding::ensureInitialized();
     runDetached(InitMgr::getInstance().init(), QStringLiteral("init"));
     StringLocale::instance();
-    co_await Environment::getInstance().waitForDataReady();
-    if (self == nullptr) {
-        co_return;
-    }
+    co_await guarded(guard, Environment::getInstance().waitForDataReady());
     runDetached(runAppWhenLanguageReady(), QStringLiteral("main"));
     prepareWindow();
 }
@@ -66,9 +64,9 @@ void AppMain::prepareWindow() {
 }
 
 QCoro::Task<> AppMain::runAppWhenLanguageReady() {
-    QPointer<AppMain> self(this);
-    co_await LanguageRegionRepo::getInstance().waitForDataReady();
-    if (self != nullptr && !self->runApp()) {
+    const OwnerGuard guard(this);
+    co_await guarded(guard, LanguageRegionRepo::getInstance().waitForDataReady());
+    if (!runApp()) {
         // Without its window the application cannot be used or closed: end it.
         QCoreApplication::exit(1);
     }

@@ -1,5 +1,6 @@
 #include "utils/http/http_client.h"
 
+#include "utils/async/owner_guard.h"
 #include "utils/http/address_for_log.h"
 
 #include <QCoroNetworkReply>
@@ -160,11 +161,11 @@ QCoro::Task<HttpResponse> HttpClient::get(QString path) {
 QCoro::Task<HttpResponse> HttpClient::request(RequestOptions options) {
     options.baseUrl = m_options.baseUrl;
     options.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
-    const QPointer<HttpClient> self(this);
+    const OwnerGuard guard(this);
     try {
         co_return co_await send(options);
     } catch (const HttpException &error) {
-        if (self && !self->m_closing) {
+        if (guard && !m_closing) {
             reportError(options, error);
         }
         throw;
@@ -217,14 +218,14 @@ QCoro::Task<HttpExchangeReply> HttpClient::exchange(HttpExchangeRequest request)
         }
     });
     m_exchanges.insert(exchange.data());
-    const QPointer<HttpClient> self(this);
-    const auto leave = qScopeGuard([self, raw = exchange.data()] {
-        if (self) {
-            self->m_exchanges.remove(raw);
+    const OwnerGuard guard(this);
+    const auto leave = qScopeGuard([this, guard, raw = exchange.data()] {
+        if (guard) {
+            m_exchanges.remove(raw);
         }
     });
     co_await exchange->run();
-    if (!self || self->m_closing || !exchange) {
+    if (!guard || m_closing || !exchange) {
         throw HttpException(HttpExceptionType::cancel, QStringLiteral("The HTTP client was closed"));
     }
     if (exchange->error()) {
@@ -272,10 +273,10 @@ QCoro::Task<qint64> HttpClient::downloadToFile(QString url, QString filePath) {
 QCoro::Task<int> HttpClient::finish(QPointer<QNetworkReply> reply, BodySink sink) {
     reply->setReadBufferSize(kReadBufferBytes);
     m_inFlight.insert(reply.data());
-    QPointer<HttpClient> self(this);
-    const auto leaveInFlight = qScopeGuard([self, raw = reply.data()] {
-        if (self) {
-            self->m_inFlight.remove(raw);
+    const OwnerGuard guard(this);
+    const auto leaveInFlight = qScopeGuard([this, guard, raw = reply.data()] {
+        if (guard) {
+            m_inFlight.remove(raw);
         }
     });
 
@@ -296,7 +297,7 @@ QCoro::Task<int> HttpClient::finish(QPointer<QNetworkReply> reply, BodySink sink
 
     co_await reply.data();
     connectTimer.stop();
-    if (!self || self->m_closing || !reply) {
+    if (!guard || m_closing || !reply) {
         throw HttpException(HttpExceptionType::cancel, QStringLiteral("The HTTP client was closed"));
     }
 

@@ -1,6 +1,7 @@
 #include "utils/sp/sp_util.h"
 
 #include "utils/async/compute.h"
+#include "utils/async/owner_guard.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_utils.h"
 
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPointer>
 #include <QPromise>
 #include <QSaveFile>
 
@@ -196,9 +196,9 @@ QCoro::Task<bool> SpUtil::writeAll() {
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     m_lastWrite = done->future();
-    QPointer<SpUtil> self(this);
+    const OwnerGuard guard(this);
     co_await previous;
-    if (!self) {
+    if (!guard) {
         done->finish();
         co_return false;
     }

@@ -2,6 +2,7 @@
 
 #include "flavors/f.h"
 #include "ui/page/library/app_game_library_source.h"
+#include "utils/async/owner_guard.h"
 #include "utils/log/fe_log.h"
 
 #include <QPointer>
@@ -31,12 +32,16 @@ void GameLibrarySource::setCurrent(GameLibrarySource *source) {
 }
 
 QCoro::Task<ModResultEnum> reloadLibrary(GameLibrarySource *source, QString tag) {
+    // A source that goes while a step runs (a test's own library) ends the reload there.
+    const OwnerGuard guard(source);
     try {
-        co_await source->waitForLocalApps();
-        co_await source->loadingAll();
-        const ModResultEnum result = co_await source->loadModList();
+        co_await guarded(guard, source->waitForLocalApps());
+        co_await guarded(guard, source->loadingAll());
+        const ModResultEnum result = co_await guarded(guard, source->loadModList());
         source->checkAllOta();
         co_return result;
+    } catch (const OwnerGone &) {
+        log.d(tag, "load ended: the library is gone");
     } catch (const std::exception &error) {
         log.e(tag, QStringLiteral("load failed"), LogError(QString::fromUtf8(error.what())));
     }

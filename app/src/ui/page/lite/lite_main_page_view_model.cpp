@@ -3,6 +3,7 @@
 #include "ui/page/game_detail/game_start_guard.h"
 #include "ui/page/library/game_library_source.h"
 #include "ui/page/library/game_list_order.h"
+#include "utils/async/owner_guard.h"
 #include "utils/log/fe_log.h"
 #include "utils/text/pinyin.h"
 
@@ -37,13 +38,13 @@ QCoro::Task<> LiteMainPageViewModel::init() {
 }
 
 QCoro::Task<ModResultEnum> LiteMainPageViewModel::load() {
-    QPointer<LiteMainPageViewModel> self(this);
+    const OwnerGuard guard(this);
     changeState(PageState::loading);
     m_searchText.clear();
     const ModResultEnum result = co_await reloadLibrary(&m_source, tag);
-    if (self && !self->isDisposed()) {
-        self->changeState(PageState::normal);
-        emit self->changed();
+    if (guard && !isDisposed()) {
+        changeState(PageState::normal);
+        emit changed();
     }
     co_return result;
 }

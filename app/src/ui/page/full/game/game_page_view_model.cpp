@@ -3,6 +3,7 @@
 #include "ui/page/full/game/game_vo_sort.h"
 #include "ui/page/library/game_library_source.h"
 #include "ui/page/library/game_list_order.h"
+#include "utils/async/owner_guard.h"
 #include "utils/log/fe_log.h"
 #include "utils/text/pinyin.h"
 
@@ -78,13 +79,13 @@ QCoro::Task<> GamePageViewModel::init() {
 }
 
 QCoro::Task<ModResultEnum> GamePageViewModel::load() {
-    QPointer<GamePageViewModel> self(this);
+    const OwnerGuard guard(this);
     changeState(PageState::loading);
     m_searchText.clear();
     const ModResultEnum result = co_await reloadLibrary(&m_source, tag);
-    if (self && !self->isDisposed()) {
-        self->changeState(PageState::normal);
-        self->notify();
+    if (guard && !isDisposed()) {
+        changeState(PageState::normal);
+        notify();
     }
     co_return result;
 }
