@@ -26,10 +26,10 @@ TEST(InitMgrTest, InitLogsPreInitTheVariantAndOneInitLinePerManagerInOrder) {
             initTags << match.captured(1);
         }
     }
-    EXPECT_EQ(initTags,
-              (QStringList{"SpUtil", "LanguageRegionRepo", "Environment", "Business", "DatabaseManager",
-                           "LocalAppsRepo", "Windows3DModRepo", "GamingManager", "WindowsAutoTask",
-                           "Windows3DMediaRepo", "WindowsVideoShaderRepo", "SteloOta", "ReportManager"}));
+    EXPECT_EQ(initTags, (QStringList{"SpUtil", "PinyinTable", "LanguageRegionRepo", "Environment", "Business",
+                                     "DatabaseManager", "LocalAppsRepo", "Windows3DModRepo", "GamingManager",
+                                     "WindowsAutoTask", "Windows3DMediaRepo", "WindowsVideoShaderRepo",
+                                     "SteloOta", "ReportManager"}));
 }
 
 } // namespace
