@@ -116,8 +116,10 @@ QCoro::Task<bool> Windows3DModRepo::_installMod(qint64 gameId, bool withConfig) 
     }
     const bool downloaded = co_await _downloadModZip(*entry);
     if (withConfig) {
-        const bool configDownloaded = co_await _downloadConfig(
-            SteloGameBeanExt::toDao(*entry), entry->configFile ? entry->configFile->md5 : QString());
+        // Named, not temporaries: g++ 12 mishandles class temporaries in a co_await's operand.
+        const SteloGameDao row = SteloGameBeanExt::toDao(*entry);
+        const QString md5 = entry->configFile ? entry->configFile->md5 : QString();
+        const bool configDownloaded = co_await _downloadConfig(row, md5);
         Q_UNUSED(configDownloaded)
     }
     if (downloaded) {
