@@ -3,6 +3,7 @@
 // the names (what a page without pinyin would do). The pinyin search is measured warm (the keys
 // of the names are made once and kept, as on the page) and cold (every name transliterated).
 
+#include "static_library.h"
 #include "ui/page/full/game/game_page_view_model.h"
 #include "ui/page/library/game_library_source.h"
 #include "utils/text/pinyin.h"
@@ -14,26 +15,6 @@ namespace {
 using namespace stelo;
 
 constexpr int kGames = 2000;
-
-// Only the lists; the reload steps are never run here.
-class StaticLibrary : public GameLibrarySource {
-public:
-    GameVOList games;
-
-    GameVOList allSupportGames() const override { return games; }
-    GameVOList notSupportGames() const override { return {}; }
-    bool autoLoading() const override { return false; }
-    QCoro::Task<> waitForLocalApps() override { co_return; }
-    QCoro::Task<bool> loadingAll() override { co_return false; }
-    QCoro::Task<ModResultEnum> loadModList() override { co_return ModResultEnum::success; }
-    void checkAllOta() override {}
-    QCoro::Task<ModResultEnum> installMod(qint64, bool) override { co_return ModResultEnum::success; }
-    QCoro::Task<ModResultEnum> reinstallMod(qint64) override { co_return ModResultEnum::success; }
-    QCoro::Task<ModResultEnum> updateMod(qint64) override { co_return ModResultEnum::success; }
-    QCoro::Task<bool> deleteMod(qint64) override { co_return true; }
-    QCoro::Task<bool> reConfigGame(qint64, bool) override { co_return true; }
-    QCoro::Task<bool> startGame(GameVO) override { co_return false; }
-};
 
 // Half Latin names, half Chinese names of two to four ideographs, in all mod states.
 QString nameOf(int index) {
@@ -67,7 +48,7 @@ GameVOList makeGames() {
 }
 
 struct Page {
-    StaticLibrary library;
+    bench::StaticLibrary library;
     GamePageViewModel viewModel{library};
 
     explicit Page(GameSort::Value sort) {

@@ -19,7 +19,9 @@
 #include "manager/local_apps/local_apps_repo.h"
 #include "manager/local_apps/scanner/windows_steam_games.h"
 #include "manager/media/player_manager.h"
+#include "static_library.h"
 #include "support/eventually.h"
+#include "support/qml_warnings.h"
 #include "support/test_clips.h"
 #include "support/video_host.h"
 #include "ui/page/library/game_library_source.h"
@@ -212,26 +214,6 @@ Window {
     }
 }
 )";
-
-// The lists of the library page; its reload steps do nothing.
-class ScrollLibrary : public GameLibrarySource {
-public:
-    GameVOList games;
-
-    GameVOList allSupportGames() const override { return games; }
-    GameVOList notSupportGames() const override { return {}; }
-    bool autoLoading() const override { return false; }
-    QCoro::Task<> waitForLocalApps() override { co_return; }
-    QCoro::Task<bool> loadingAll() override { co_return false; }
-    QCoro::Task<ModResultEnum> loadModList() override { co_return ModResultEnum::success; }
-    void checkAllOta() override {}
-    QCoro::Task<ModResultEnum> installMod(qint64, bool) override { co_return ModResultEnum::success; }
-    QCoro::Task<ModResultEnum> reinstallMod(qint64) override { co_return ModResultEnum::success; }
-    QCoro::Task<ModResultEnum> updateMod(qint64) override { co_return ModResultEnum::success; }
-    QCoro::Task<bool> deleteMod(qint64) override { co_return true; }
-    QCoro::Task<bool> reConfigGame(qint64, bool) override { co_return true; }
-    QCoro::Task<bool> startGame(GameVO) override { co_return false; }
-};
 
 constexpr int kLibraryGames = 2000;
 
@@ -458,23 +440,11 @@ void BM_SeekAndClipChangeStall(benchmark::State &state) {
 BENCHMARK(BM_FirstPlayerOpeningStall)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SeekAndClipChangeStall)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-QQuickItem *findItem(QQuickItem *root, const QString &name) {
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 void BM_LibraryScrollStall(benchmark::State &state) {
     // The application makes the table at start-up; the page comes later.
     test::await(PinyinTable::getInstance().init());
     QTemporaryDir icons;
-    ScrollLibrary library;
+    bench::StaticLibrary library;
     library.games = libraryGames(icons.path());
     GameLibrarySource::setCurrent(&library);
     state.counters["idle_longest_stall_ms"] = static_cast<double>(StallProbe::idleLongestMs());
@@ -491,7 +461,7 @@ void BM_LibraryScrollStall(benchmark::State &state) {
         QQuickItem *scroller = nullptr;
         const bool filled = QTest::qWaitFor(
             [&] {
-                scroller = findItem(window->contentItem(), QStringLiteral("gameScroller"));
+                scroller = test::findItemBelow(window->contentItem(), QStringLiteral("gameScroller"));
                 return scroller != nullptr && scroller->property("contentHeight").toReal() > 20000;
             },
             30000);
@@ -511,7 +481,7 @@ void BM_LibraryScrollStall(benchmark::State &state) {
         }
         {
             StallProbe probe;
-            QQuickItem *field = findItem(window->contentItem(), QStringLiteral("searchField"));
+            QQuickItem *field = test::findItemBelow(window->contentItem(), QStringLiteral("searchField"));
             field->setProperty("text", QStringLiteral("wzry"));
             QTest::qWait(500);
             state.counters["first_search_longest_stall_ms"] = static_cast<double>(probe.longestMs());
