@@ -5,11 +5,14 @@
 #include "support/scoped_variant.h"
 #include "support/temp_log_folder.h"
 
-#include <QCoroSignal>
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 namespace stelo {
@@ -32,8 +35,8 @@ protected:
             if (libraryFails) {
                 throw std::runtime_error("database is locked");
             }
-            if (libraryGate != nullptr && calls.count(QStringLiteral("library")) == 1) {
-                co_await qCoro(libraryGate, &QTimer::timeout);
+            if (libraryGate && calls.count(QStringLiteral("library")) == 1) {
+                co_await *libraryGate;
             }
         };
         services.checkModList = [this]() -> QCoro::Task<> {
@@ -68,7 +71,8 @@ protected:
     QStringList calls;
     QList<bool> autoLoading;
     bool libraryFails = false;
-    QTimer *libraryGate = nullptr;
+    // Holds the first library load until the test finishes it.
+    std::optional<QFuture<void>> libraryGate;
     test::FakeConnectivity *connectivity = nullptr;
 };
 
@@ -123,9 +127,9 @@ TEST_F(AutoTaskTest, AFailedRescanStillEndsAutoLoadingAndTheTimerGoesOn) {
 }
 
 TEST_F(AutoTaskTest, ARunThatFindsTheLastOneGoingIsSkipped) {
-    QTimer gate;
-    gate.setSingleShot(true);
-    libraryGate = &gate;
+    QPromise<void> gate;
+    gate.start();
+    libraryGate = gate.future();
     const auto autoTask = task(30ms);
     test::await(autoTask->init());
     ASSERT_TRUE(QTest::qWaitFor(
@@ -134,7 +138,7 @@ TEST_F(AutoTaskTest, ARunThatFindsTheLastOneGoingIsSkipped) {
     EXPECT_EQ(calls, QStringList{"library"});
     EXPECT_TRUE(autoTask->autoLoading());
 
-    gate.start(0);
+    gate.finish();
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls.count(QStringLiteral("library")) >= 2; }, 10000));
     EXPECT_EQ(calls.mid(0, 3),
               (QStringList{"library", "modList", QStringLiteral("ota ") + moduleTypeName(ownModuleType())}));

@@ -1,6 +1,6 @@
 // The video libraries stay out of the process until a video is played or a thumbnail is drawn,
-// and a library that cannot be loaded is an error, not a crash. Alone in its executable: any
-// earlier player in the same process would have loaded them already.
+// and a library that cannot be loaded is an error, not a crash. The loading is watched in a child
+// process of its own: any earlier test of this program may have loaded them already.
 
 #include "utils/media/player.h"
 #include "utils/media/video_thumbnailer.h"
@@ -12,8 +12,10 @@
 #include "support/test_clips.h"
 #include "support/video_host.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -38,7 +40,8 @@ bool mapped(const QString &library) {
     });
 }
 
-TEST(LazyMediaLibraries, LoadedOnlyWhenAVideoPlaysOrAThumbnailIsDrawn) {
+// Runs only as the child of the test below, in a process where nothing played yet.
+TEST(LazyMediaLibrariesChild, DISABLED_LoadedOnlyWhenAVideoPlaysOrAThumbnailIsDrawn) {
     test::VideoHost &host = test::VideoHost::instance();
     ASSERT_TRUE(host.error().isEmpty()) << host.error().toStdString();
     for (const char *library : {"libmpv.so", "libavcodec.so", "libffmpegthumbnailer.so"}) {
@@ -61,6 +64,18 @@ TEST(LazyMediaLibraries, LoadedOnlyWhenAVideoPlaysOrAThumbnailIsDrawn) {
     ASSERT_TRUE(writeVideoThumbnail(request));
     EXPECT_TRUE(mapped(QStringLiteral("libffmpegthumbnailer.so")));
     EXPECT_GT(QFileInfo(request.destinationPath).size(), 0);
+}
+
+TEST(LazyMediaLibraries, LoadedOnlyWhenAVideoPlaysOrAThumbnailIsDrawn) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=LazyMediaLibrariesChild.*")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test.")) << out.toStdString();
 }
 
 // A library that is not there, and one that is there but is not the one asked for.

@@ -11,6 +11,7 @@
 #include "support/await.h"
 #include "support/temp_log_folder.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -105,7 +106,12 @@ VideoControllerConfiguration configuration() {
 
 class VideoOutputChannelTest : public ::testing::Test {
 protected:
-    void SetUp() override { initPlayerBinding(); }
+    void SetUp() override {
+        // An earlier test's window may have posted the end of its OpenGL context; it lands now, not
+        // on this test's outputs.
+        QCoreApplication::processEvents();
+        initPlayerBinding();
+    }
     void TearDown() override {
         NativeVideoController::setWaitLimit(NativeVideoController::kDefaultWaitLimit);
     }
