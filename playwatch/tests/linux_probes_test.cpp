@@ -139,23 +139,24 @@ private:
 TEST(LinuxProbes, FindsRealProcessesOfThisMachine) {
     ScratchDir dir;
     dir.unsetEnv("STELO_SYSROOT");
-    SpawnedProcess launcher(dir.root() / "EpicGamesLauncher.exe",
-                            (dir.root() / "EpicGamesLauncher.exe").string());
-    SpawnedProcess game(dir.root() / "Game.EXE", "C:\\Games\\Fortune\\Game.EXE");
+    // Names no other test's programs have: the real-Wine tests run a launcher and a game beside.
+    SpawnedProcess launcher(dir.root() / "ProbeTestLauncher.exe",
+                            (dir.root() / "ProbeTestLauncher.exe").string());
+    SpawnedProcess game(dir.root() / "ProbeTestGame.EXE", "C:\\Games\\Fortune\\ProbeTestGame.EXE");
     ASSERT_TRUE(launcher.started());
     ASSERT_TRUE(game.started());
 
     LinuxProbes probes;
     probes.beginTick();
-    EXPECT_EQ(probes.findProcessId(u"EpicGamesLauncher.exe"), launcher.pid());
-    EXPECT_EQ(probes.findProcessId(u"game.exe"), game.pid());
+    EXPECT_EQ(probes.findProcessId(u"ProbeTestLauncher.exe"), launcher.pid());
+    EXPECT_EQ(probes.findProcessId(u"probetestgame.exe"), game.pid());
 
     const int32_t gamePid = game.pid();
     game.stop();
-    EXPECT_EQ(probes.findProcessId(u"game.exe"), gamePid) << "a tick keeps the list it read";
+    EXPECT_EQ(probes.findProcessId(u"probetestgame.exe"), gamePid) << "a tick keeps the list it read";
     probes.beginTick();
-    EXPECT_EQ(probes.findProcessId(u"game.exe"), 0);
-    EXPECT_EQ(probes.findProcessId(u"EpicGamesLauncher.exe"), launcher.pid());
+    EXPECT_EQ(probes.findProcessId(u"probetestgame.exe"), 0);
+    EXPECT_EQ(probes.findProcessId(u"ProbeTestLauncher.exe"), launcher.pid());
 }
 
 std::string userReg(const char *running) {
