@@ -11,6 +11,7 @@
 // OpenGL).
 
 #include "../app/tests/support/await.h"
+#include "bench_main.h"
 #include "business/client_stack.h"
 #include "dev_backend.h"
 #include "dimension/dimension.h"
@@ -495,20 +496,10 @@ BENCHMARK(BM_LibraryScrollStall)->Unit(benchmark::kMillisecond)->Iterations(1)->
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    stelo::bench::useWindowedOpenGl();
     QApplication app(argc, argv);
     QThread::currentThread()->setObjectName(QStringLiteral("main"));
     std::setlocale(LC_NUMERIC, "C");
     stelo::Dimension::getInstance().initDimension();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return stelo::bench::runBenchmarks(argc, argv);
 }

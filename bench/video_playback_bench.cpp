@@ -5,6 +5,7 @@
 // Run under `xvfb-run -a -s "-screen 0 1920x1080x24"`.
 
 #include "../app/tests/support/await.h"
+#include "bench_main.h"
 #include "dimension/dimension.h"
 #include "engine_bridge/host_runner.h"
 #include "manager/win3d/windows_video_shader_repo.h"
@@ -132,11 +133,7 @@ BENCHMARK(mpvNull)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    stelo::bench::useWindowedOpenGl();
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     stelo::Dimension::getInstance().initDimension();
@@ -148,8 +145,5 @@ int main(int argc, char **argv) {
                        QStringLiteral("testsrc2=s=1920x1080:r=%1").arg(kRate), QStringLiteral("-t"),
                        QString::number(kSeconds), QStringLiteral("-c:v"), QStringLiteral("libx264"),
                        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), g_clip});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return stelo::bench::runBenchmarks(argc, argv);
 }

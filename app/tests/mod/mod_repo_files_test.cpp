@@ -22,6 +22,15 @@ protected:
         }
         return nullptr;
     }
+    // The listed game "Foo" installed with the user's own dxgi.dll where the mod places its own;
+    // the file's path.
+    QString listedGameWithTheUsersDxgi() {
+        serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
+        installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
+        const QString dxgi = install(QStringLiteral("Foo")) + QStringLiteral("/bin/dxgi.dll");
+        writeFileBytes(dxgi, "user's own dxgi");
+        return dxgi;
+    }
     bool noProgress() const {
         return std::all_of(kAllModProgress.begin(), kAllModProgress.end(),
                            [this](ModProgress kind) { return repo->progress(kind).isEmpty(); });
@@ -193,10 +202,7 @@ TEST_F(ModRepoFilesTest, AStartRightAfterTheExitMovesTheFilesInTurn) {
 }
 
 TEST_F(ModRepoFilesTest, PlacingRemovalAndTheListsCleanUpRunInTheOrderAsked) {
-    serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
-    installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
-    const QString dxgi = install(QStringLiteral("Foo")) + QStringLiteral("/bin/dxgi.dll");
-    writeFileBytes(dxgi, "user's own dxgi");
+    const QString dxgi = listedGameWithTheUsersDxgi();
     Windows3DModRepo &mods = startedWithFiles();
     ASSERT_EQ(await(mods.installMod(101)), ModResultEnum::success);
 
@@ -248,10 +254,7 @@ TEST_F(ModRepoFilesTest, TheUsersConfigurationFileComesBackWhenTheModIsRemoved) 
 
 // A game's end starts the removal without awaiting it; the repository may go before it ends.
 TEST_F(ModRepoFilesTest, OperationsLeftRunningWhenTheRepositoryGoesEndQuietly) {
-    serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
-    installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
-    const QString dxgi = install(QStringLiteral("Foo")) + QStringLiteral("/bin/dxgi.dll");
-    writeFileBytes(dxgi, "user's own dxgi");
+    const QString dxgi = listedGameWithTheUsersDxgi();
     Windows3DModRepo &mods = startedWithFiles();
     ASSERT_EQ(await(mods.installMod(101)), ModResultEnum::success);
     ASSERT_TRUE(await(mods.addModFileForGame(101)));
