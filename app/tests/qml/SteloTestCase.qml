@@ -7,6 +7,24 @@ import Stelo
 TestCase {
     when: windowShown
 
+    Component {
+        id: clockComponent
+        AnimationClock {}
+    }
+
+    // A clock of animation time for the running test (see AnimationClock).
+    function startAnimationClock() {
+        return createTemporaryObject(clockComponent, this);
+    }
+
+    // Lets the scene's animations run ms further, however slowly the frames come: a picture
+    // taken afterwards shows every transition of that length at its end.
+    function waitForAnimations(ms) {
+        const clock = startAnimationClock();
+        tryVerify(() => clock.now >= ms, 60000);
+        clock.destroy();
+    }
+
     function init() {
         Units.scale = 1;
         TestSupport.takeWarnings();

@@ -53,11 +53,6 @@ template <typename E> E enumField(const QVariantMap &fields, const QString &key,
     return enumFromName<E>(fields.value(key).toString()).value_or(fallback);
 }
 
-QCoro::Task<QVariant> valueAfter(QVariant value, int ms) {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
-    co_return value;
-}
-
 const QByteArray kRecorder = "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$OPENER_LOG\"\n";
 
 } // namespace
@@ -179,6 +174,12 @@ QVariant QmlTestSupport::game(const QVariantMap &fields) {
 
 QCoro::QmlTask QmlTestSupport::later(const QVariant &value, int ms) {
     return valueAfter(value, ms);
+}
+
+QCoro::Task<QVariant> QmlTestSupport::valueAfter(QVariant value, int ms) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+    emit laterResolved();
+    co_return value;
 }
 
 } // namespace stelo::test

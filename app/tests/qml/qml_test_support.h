@@ -66,11 +66,18 @@ public:
     // A game record (GameVO) from its fields; enum values by name ("steloInstalled").
     Q_INVOKABLE static QVariant game(const QVariantMap &fields);
     // A task that resolves to value after ms milliseconds.
-    Q_INVOKABLE static QCoro::QmlTask later(const QVariant &value, int ms);
+    Q_INVOKABLE QCoro::QmlTask later(const QVariant &value, int ms);
 
     static void installMessageHandler();
 
+signals:
+    // A task of later() resolves: its waiter runs on the value as this returns, so a test that
+    // has seen the signal knows the outcome has been handled.
+    void laterResolved();
+
 private:
+    QCoro::Task<QVariant> valueAfter(QVariant value, int ms);
+
     QTemporaryDir m_openerDir;
     QString m_openerLog;
     QImage m_grab;

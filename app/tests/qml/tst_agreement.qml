@@ -54,7 +54,7 @@ Rectangle {
             const privacyRow = findChild(panel, "privacyRow");
             tryVerify(() => enter.width > 0 && findChild(panel, "agreementLogo").status === Image.Ready);
             compare(panel.width, 540);
-            wait(200);
+            waitForAnimations(200);
             verify(TestSupport.grab(root, "agreement_before"));
             let corner = enter.mapToItem(root, 6, enter.height / 2);
             // White at 10 % over the dark panel: no brand colour yet.
@@ -80,7 +80,7 @@ Rectangle {
             mouseClick(privacyRow, 5, privacyRow.height / 2);
             verify(panel.bothChecked);
             waitForRendering(panel);
-            wait(100);
+            waitForAnimations(100);
             verify(TestSupport.grab(root, "agreement_after"));
             corner = enter.mapToItem(root, 6, enter.height / 2);
             // Taps send no pointer moves, so the button may still count as hovered.
@@ -103,7 +103,7 @@ Rectangle {
             agreement.showIfNeeded();
             verify(Agreement.accepted);
             compare(acceptedSpy.count, 1);
-            wait(100);
+            waitForAnimations(100);
             verify(!agreement.dialog.showing);
         }
 
@@ -111,7 +111,7 @@ Rectangle {
             TestSupport.setProduct("steloLite");
             const agreement = createTemporaryObject(agreementComponent, root);
             agreement.showIfNeeded();
-            wait(100);
+            waitForAnimations(100);
             verify(!agreement.dialog.showing);
         }
     }

@@ -128,27 +128,50 @@ Rectangle {
             tryVerify(() => findChild(text, "marquee") !== null);
             const row = findChild(text, "marqueeRow");
             // It starts after 500 ms and moves left.
-            tryVerify(() => row.x < -5, 3000);
+            tryVerify(() => row.x < -5, 20000);
             text.scroll = false;
             verify(!text.scrolling);
             tryVerify(() => findChild(text, "plainText") !== null);
             compare(text.implicitWidth, natural + 12);
         }
 
+        // A toast lives on animations: its three seconds are counted in animation time, which the
+        // clock beside it reads, so the check holds however slowly the frames come.
         function test_twoToastsEachCloseAfterTheirOwnThreeSeconds() {
+            const clock = startAnimationClock();
+            tryVerify(() => clock.now > 0);
             ToastHelper.simpleShow(root, "first toast", XTheme.fontSubInfo("white"));
+            const firstShown = clock.now;
             const column = findChild(root.Window.window.contentItem, "toastColumn");
             verify(column !== null);
             compare(column.children.length, 1);
-            wait(1000);
+            const closings = [];
+            const onChildren = () => {
+                const left = [];
+                for (let i = 0; i < column.children.length; ++i)
+                    left.push(column.children[i].text);
+                closings.push({ at: clock.now, left: left });
+            };
+            column.childrenChanged.connect(onChildren);
+
+            tryVerify(() => clock.now >= firstShown + 1000, 60000);
             ToastHelper.simpleShow(root, "second toast", XTheme.fontSubInfo("white"));
-            compare(column.children.length, 2);
+            const secondShown = clock.now;
+            compare(column.children.length, 2, "the first toast is still there a second later");
             waitForRendering(root);
             verify(TestSupport.grab(root, "toasts"));
             verify(column.children[0].visible && column.children[1].visible);
-            tryVerify(() => column.children.length === 1, 3000);
-            compare(column.children[0].text, "second toast");
-            tryVerify(() => column.children.length === 0, 2000);
+            tryVerify(() => column.children.length === 0, 60000);
+            column.childrenChanged.disconnect(onChildren);
+
+            const gone = closings.filter(change => change.left.length < 2 && change.at > secondShown);
+            compare(gone.length, 2, JSON.stringify(closings));
+            compare(gone[0].left, ["second toast"]);
+            verify(gone[0].at >= firstShown + 3000, "the first toast stays its three seconds: " + JSON.stringify(closings));
+            verify(gone[0].at < secondShown + 3000, "the first toast goes on its own time: " + JSON.stringify(closings));
+            compare(gone[1].left, []);
+            verify(gone[1].at >= secondShown + 3000, "the second toast stays its three seconds: " + JSON.stringify(closings));
+            verify(gone[1].at < secondShown + 3000 + 1000, "the second toast goes after its fade: " + JSON.stringify(closings));
         }
 
         function test_gallery() {
@@ -156,7 +179,7 @@ Rectangle {
             waitForRendering(gallery);
             const tips = findChild(gallery, "galleryTips");
             tryVerify(() => tips.width > 0);
-            wait(100);
+            waitForAnimations(100);
             verify(TestSupport.grab(gallery, "controls_gallery"));
             const button = findChild(gallery, "galleryButton");
             const corner = button.mapToItem(root, 6, 29);

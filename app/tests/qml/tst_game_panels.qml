@@ -43,6 +43,11 @@ Rectangle {
         id: testCase
         name: "GamePanels"
 
+        Component {
+            id: signalSpy
+            SignalSpy {}
+        }
+
         function toastTexts() {
             const column = findChild(root.Window.window.contentItem, "toastColumn");
             const texts = [];
@@ -90,21 +95,23 @@ Rectangle {
             verify(install !== null);
             verify(findChild(failing, "launchButton") !== null);
             mouseClick(install);
-            tryVerify(() => toastTexts().indexOf(S.str_mod_download_failed) >= 0, 2000);
+            tryVerify(() => toastTexts().indexOf(S.str_mod_download_failed) >= 0, 20000);
             failing.destroy();
-            tryVerify(() => toastTexts().length === 0, 4000);
+            tryVerify(() => toastTexts().length === 0, 60000);
 
             // A quiet outcome, and a failure that arrives after the panel went: no toast.
             const quiet = createTemporaryObject(statusComponent, root, {
                 game: TestSupport.game({ modState: "steloNotInstall", configState: "notInstall" }),
                 installAction: game => TestSupport.later("jsonLoadFailed", 10)
             });
+            const outcomes = createTemporaryObject(signalSpy, testCase, { target: TestSupport, signalName: "laterResolved" });
             mouseClick(findChild(quiet, "installButton"));
-            wait(200);
+            tryCompare(outcomes, "count", 1, 20000);
+            compare(toastTexts(), []);
             quiet.installAction = game => TestSupport.later("modInstallFailed", 200);
             mouseClick(findChild(quiet, "installButton"));
             quiet.destroy();
-            wait(500);
+            tryCompare(outcomes, "count", 2, 20000);
             compare(toastTexts(), []);
         }
 
@@ -189,11 +196,11 @@ Rectangle {
                 mouseClick(tip, tip.width / 2, tip.height / 2);
                 tryVerify(() => tip.opened);
                 const link = findChild(tip, "stateTipLink");
-                tryVerify(() => link.width > 0 && link.opacity > 0);
-                wait(200);
+                const popup = findChild(tip, "infoTipPopup");
+                tryVerify(() => link.width > 0 && popup.opacity === 1);
                 mouseClick(link);
                 if (opened)
-                    tryVerify(() => TestSupport.openedAddresses().length === before + 1, 3000);
+                    tryVerify(() => TestSupport.openedAddresses().length === before + 1, 20000);
                 else
                     wait(300);
                 panel.destroy();
@@ -210,8 +217,8 @@ Rectangle {
             const link = findChild(panel, "updateModLink");
             tryVerify(() => link !== null && link.visible);
             mouseClick(link);
-            tryVerify(() => toastTexts().indexOf(S.str_component_update_failed) >= 0, 2000);
-            tryVerify(() => toastTexts().length === 0, 4000);
+            tryVerify(() => toastTexts().indexOf(S.str_component_update_failed) >= 0, 20000);
+            tryVerify(() => toastTexts().length === 0, 60000);
         }
 
         function test_uninstallPanel() {
@@ -241,8 +248,8 @@ Rectangle {
             verify(TestSupport.lightPixels(origin.x, origin.y, button.width, button.height) > 20);
             mouseClick(button);
             compare(calls, 1);
-            tryVerify(() => toastTexts().indexOf(S.str_3d_component_uninstall_failed) >= 0, 2000);
-            tryVerify(() => toastTexts().length === 0, 4000);
+            tryVerify(() => toastTexts().indexOf(S.str_3d_component_uninstall_failed) >= 0, 20000);
+            tryVerify(() => toastTexts().length === 0, 60000);
         }
     }
 }

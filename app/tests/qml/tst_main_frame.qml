@@ -47,7 +47,7 @@ Item {
             compare(Units.scale, 0.6);
             compare(findChild(page, "actionBar").height, Units.dp(74));
             compare(findChild(page, "tabColumn").width, Units.dp(358));
-            wait(100);
+            waitForAnimations(100);
             waitForRendering(page);
             verify(TestSupport.grab(page, "main_frame_960x600"));
 
@@ -78,7 +78,7 @@ Item {
             compare(findChild(panel, "aboutTitle").text, F.productName);
             verify(findChild(panel, "aboutVersion").text.startsWith("Version Number "));
             compare(panel.width, 900 * 0.6);
-            wait(100);
+            waitForAnimations(100);
             waitForRendering(panel);
             verify(TestSupport.grab(panel, "about_dialog"));
             const link = findChild(panel, "aboutUserAgreement");

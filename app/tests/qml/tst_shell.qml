@@ -46,7 +46,7 @@ Item {
             const detail = findChild(content, "GameDetailPage");
             compare(detail.parameters.appId, "a&b");
             compare(detail.parameters.platform, "steam");
-            tryCompare(detail.parent, "progress", 1);
+            tryCompare(detail.parent, "progress", 1, 20000);
 
             router.goBranch(1);
             tryVerify(() => visiblePage(content, "VideoPage"));
@@ -68,7 +68,7 @@ Item {
             const routePage = detail.parent;
             verify(routePage.progress < 1);
             verify(routePage.opacity < 1 && routePage.scale < 1);
-            tryCompare(routePage, "progress", 1, 2000);
+            tryCompare(routePage, "progress", 1, 20000);
             compare(routePage.scale, 1);
             compare(routePage.opacity, 1);
         }

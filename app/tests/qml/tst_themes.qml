@@ -130,7 +130,7 @@ Item {
             const page = findChild(content, "FullMainPage");
             tryVerify(() => findChild(page, "sectionTriangle") !== null);
             mouseMove(root, 1500, 900);
-            wait(200);
+            waitForAnimations(200);
             waitForRendering(page);
             verify(TestSupport.grab(page, "theme_" + data.theme + "_main_page"));
 
@@ -148,7 +148,7 @@ Item {
             mouseClick(findChild(bar, "otaIconButton"));
             tryCompare(bar.otaDialog, "opened", true);
             const centre = bar.otaDialog.contentItem;
-            wait(200);
+            waitForAnimations(200);
             waitForRendering(centre);
             verify(TestSupport.grab(centre, "theme_" + data.theme + "_update_centre"));
             verify(lightIn(findChild(centre, "otaDialogClose")) > 5, "update centre's close icon drawn light");
@@ -169,7 +169,7 @@ Item {
             });
             mouseMove(root, 1590, 990);
             tryVerify(() => findChild(done, "chipIcon") !== null && findChild(done, "launchButton") !== null);
-            wait(200);
+            waitForAnimations(200);
             waitForRendering(done);
             verify(TestSupport.grab(done, "theme_" + data.theme + "_detail_panels"));
             verifyDrawnLight(done, ["infoTipIcon"], "detail");
@@ -187,7 +187,7 @@ Item {
                 game: TestSupport.game({ modState: "steloInstalled", configState: "notInstall" })
             });
             tryVerify(() => findChild(open, "chipIcon") !== null);
-            wait(200);
+            waitForAnimations(200);
             waitForRendering(open);
             verify(TestSupport.grab(open, "theme_" + data.theme + "_detail_not_configured"));
             verify(lightIn(findChild(open, "chipIcon")) > 5, "the not-configured mark is drawn light");
@@ -221,7 +221,7 @@ Item {
             const list = findChild(app, "liteGameList");
             tryCompare(list, "count", 2);
             mouseMove(root, 1590, 990);
-            wait(200);
+            waitForAnimations(200);
             waitForRendering(app);
             verify(TestSupport.grab(app, "theme_" + data.theme + "_lite_page"));
 
