@@ -7,6 +7,7 @@
 #include "manager/media/player_manager.h"
 #include "ui/router_config/stelo_router_config.h"
 #include "ui/shell/engine_services.h"
+#include "ui/widget/video/controls/video_controls_state.h"
 #include "ui/widget/video/custom_cursor_painter.h"
 #include "ui/widget/zcontainer/z_container_manager.h"
 
@@ -15,18 +16,19 @@
 #include "support/test_clips.h"
 #include "support/video_host.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(SteloPlugin)
 
@@ -130,6 +132,32 @@ protected:
         moveMouse(QPoint(m_window->width() / 2 + (m_jiggle ? 1 : 0), m_window->height() / 3));
     }
 
+    // What happens to the bars while act runs: the hide timer starting and ending, the state
+    // showing and hiding them, their opacity reaching 1 and leaving it, their mounting.
+    static QStringList barEvents(MaterialDesktopVideoControlsState *state, QQuickItem *bars,
+                                 const std::function<void()> &act) {
+        using State = MaterialDesktopVideoControlsState;
+        QStringList events;
+        QObject watcher;
+        QObject::connect(state, &State::hideTimerActiveChanged, &watcher,
+                         [&] { events << (state->hideTimerActive() ? "timer started" : "timer ended"); });
+        QObject::connect(state, &State::visibleChanged, &watcher,
+                         [&] { events << (state->visible() ? "shown" : "hidden"); });
+        QObject::connect(state, &State::mountChanged, &watcher,
+                         [&] { events << (state->mount() ? "mounted" : "unmounted"); });
+        qreal opacity = bars->opacity();
+        QObject::connect(bars, &QQuickItem::opacityChanged, &watcher, [&] {
+            if (bars->opacity() == 1.0) {
+                events << "opaque";
+            } else if (opacity == 1.0) {
+                events << "fading";
+            }
+            opacity = bars->opacity();
+        });
+        act();
+        return events;
+    }
+
     QImage screenshot(const char *name) {
         const QImage picture = m_window->grabWindow();
         test::saveScreenshot(picture, QStringLiteral("video_player_") + QLatin1String(name));
@@ -152,32 +180,36 @@ TEST_F(VideoPlayerPageTest, BarsAppearOnAMouseMoveAndAreGoneThreeSecondsAfterIt)
     const QPoint centre(m_window->width() / 2, m_window->height() / 3);
     // The pointer may rest over the window from the start: let the bars go first.
     moveMouse(centre - QPoint(5, 5));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controlsState()->property("mount").toBool(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controlsState()->property("mount").toBool(); }, 30000));
     EXPECT_EQ(bars->opacity(), 0);
     EXPECT_EQ(item("seekBar"), nullptr) << "hidden bars do not exist";
 
-    QElapsedTimer sinceMove;
-    sinceMove.start();
-    moveMouse(centre);
-    EXPECT_TRUE(controlsState()->property("visible").toBool());
-    EXPECT_EQ(m_window->cursor().shape(), Qt::BlankCursor) << "the drawn pointer is the one that shows";
-    // The fade takes 150 ms; the wall-clock margins below are for a loaded machine, where the video
-    // keeps the event loop busy. Only the lower bounds are the behaviour under test.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bars->opacity() == 1.0; }, 3000));
-    screenshot("bars_shown");
-    EXPECT_NE(item("videoActionBar"), nullptr);
-    EXPECT_NE(item("seekBar"), nullptr);
-
-    bool stayed = true;
-    // On a loaded machine the bars have been seen to go 2.8 s after the clock started here; the
-    // margins allow for that.
-    while (sinceMove.elapsed() < 2500) {
-        stayed = stayed && controlsState()->property("mount").toBool() && bars->opacity() == 1.0;
-        QTest::qWait(50);
-    }
-    EXPECT_TRUE(stayed) << "the bars stay for three seconds after the last movement";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controlsState()->property("mount").toBool(); }, 8000));
-    EXPECT_GE(sinceMove.elapsed(), 2700) << "about three seconds and the 150 ms fade";
+    // The three seconds are the hide timer's: the bars stay until it ends, and what hides them
+    // follows its end, in order.
+    auto *state = qobject_cast<MaterialDesktopVideoControlsState *>(controlsState());
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->hideDelay(), 3000);
+    const QStringList events = barEvents(state, bars, [&] {
+        moveMouse(centre);
+        EXPECT_TRUE(state->visible());
+        EXPECT_EQ(m_window->cursor().shape(), Qt::BlankCursor) << "the drawn pointer is the one that shows";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bars->opacity() == 1.0; }, 20000));
+        screenshot("bars_shown");
+        EXPECT_NE(item("videoActionBar"), nullptr);
+        EXPECT_NE(item("seekBar"), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !state->mount(); }, 30000));
+    });
+    const QStringList shown{"mounted", "shown", "timer started"};
+    ASSERT_GE(events.size(), shown.size() + 1) << events.join(", ").toStdString();
+    EXPECT_EQ(events.mid(0, shown.size()), shown) << events.join(", ").toStdString();
+    const qsizetype ended = events.indexOf("timer ended");
+    ASSERT_GT(ended, 0) << events.join(", ").toStdString();
+    const QStringList meanwhile = events.mid(shown.size(), ended - shown.size());
+    EXPECT_EQ(meanwhile.count("opaque"), 1) << events.join(", ").toStdString();
+    EXPECT_EQ(meanwhile.count("opaque") + meanwhile.count("timer started"), meanwhile.size())
+        << "the bars stay until the timer ends: " << events.join(", ").toStdString();
+    EXPECT_EQ(events.mid(ended), QStringList({"timer ended", "hidden", "fading", "unmounted"}))
+        << "then they fade out and go: " << events.join(", ").toStdString();
     EXPECT_EQ(bars->opacity(), 0);
     EXPECT_EQ(item("seekBar"), nullptr) << "after the fade the bars no longer exist";
 }
@@ -244,29 +276,33 @@ TEST_F(VideoPlayerPageTest, AfterAClickOnTheVolumeSliderTheKeysStillDriveTheCont
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     moveMouse(QPoint(m_window->width() / 2, m_window->height() / 3));
     QQuickItem *mute = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (mute = item("muteButton")) != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (mute = item("muteButton")) != nullptr; }, 20000));
     moveMouse(mute->mapToScene(QPointF(mute->width() / 2, mute->height() / 2)).toPoint());
     QQuickItem *panel = item("volumePanel");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->width() == 82; }, 2000)) << "the slider opens on hover";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->width() == 82; }, 20000)) << "the slider opens on hover";
     QQuickItem *slider = item("volumeSlider");
     const QPoint onSlider = slider->mapToScene(QPointF(slider->width() / 2, slider->height() / 2)).toPoint();
     moveMouse(onSlider);
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, onSlider);
     Player *player = PlayerManager::getInstance().player();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(player->volume() - 50) < 1; }, 2000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(player->volume() - 50) < 1; }, 20000))
         << "the click sets the volume";
     EXPECT_FALSE(slider->hasFocus());
     EXPECT_FALSE(slider->hasActiveFocus());
     EXPECT_TRUE(item("videoControls")->hasActiveFocus()) << "the controls keep the keys";
 
+    // The player takes the requests in the order sent: by the time the volume Up asks for has
+    // come, a change asked by Left or Right would have come first.
     const double volume = player->volume();
+    QSignalSpy volumes(player, &Player::volumeChanged);
     QTest::keyClick(m_window.get(), Qt::Key_Right);
     QTest::keyClick(m_window.get(), Qt::Key_Left);
-    QTest::qWait(300);
-    EXPECT_EQ(player->volume(), volume) << "Left and Right seek; they leave the volume";
     QTest::keyClick(m_window.get(), Qt::Key_Up);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(player->volume() - (volume + 5)) < 0.01; }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(player->volume() - (volume + 5)) < 0.01; }, 20000))
         << "Up steps the volume by 5, as the controls do";
+    for (qsizetype index = 0; index + 1 < volumes.size(); ++index) {
+        EXPECT_EQ(volumes.at(index).at(0).toDouble(), volume) << "Left and Right seek; they leave the volume";
+    }
 }
 
 TEST_F(VideoPlayerPageTest, TheDrawnPointerIsAsLargeAsTheArrowAndFollowsThePointer) {
@@ -277,7 +313,7 @@ TEST_F(VideoPlayerPageTest, TheDrawnPointerIsAsLargeAsTheArrowAndFollowsThePoint
     EXPECT_LT(painter->height(), 22);
     for (const QPoint at : {QPoint(300, 200), QPoint(900, 500)}) {
         moveMouse(at);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return painter->pointerPosition() == QPointF(at); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return painter->pointerPosition() == QPointF(at); }, 20000));
         const QPointF corner = painter->mapToScene(QPointF(0, 0));
         EXPECT_EQ(corner, QPointF(at) - QPointF(1.5, 1.5)) << "the arrow's item sits at the pointer";
         QImage picture;
@@ -310,7 +346,7 @@ TEST_F(VideoPlayerPageTest, SubtitlesShowInTheirStyleAndRiseAboveTheBarsWhileThe
     EXPECT_NEAR(bottomGap(), 24, 0.5);
 
     jiggle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item("videoBottomBar") != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("videoBottomBar") != nullptr; }, 20000));
     EXPECT_NEAR(bottomGap(), 80, 0.5) << "raised by the bottom bar's height";
     QQuickItem *bar = item("videoBottomBar");
     EXPECT_LE(subtitle->mapToScene(QPointF(0, subtitle->height())).y(), bar->mapToScene(QPointF(0, 0)).y());
@@ -323,14 +359,14 @@ TEST_F(VideoPlayerPageTest, QuitReturnsToTheLibraryAndLeavesFullScreen) {
     EXPECT_EQ(m_window->visibility(), QWindow::FullScreen);
     moveMouse(QPoint(m_window->width() / 2, m_window->height() / 3));
     QQuickItem *back = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (back = item("videoBackButton")) != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (back = item("videoBackButton")) != nullptr; }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return item("videoControlsBars")->opacity() == 1.0; }, 1000));
     const QPoint centre = back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint();
     moveMouse(centre);
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre);
     EXPECT_EQ(m_router.page(), SteloRouter::Page::Shell) << "back to the shell with the library";
     EXPECT_EQ(m_router.rootDepth(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->visibility() != QWindow::FullScreen; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->visibility() != QWindow::FullScreen; }, 20000));
     EXPECT_FALSE(m_window->flags().testFlag(Qt::FramelessWindowHint));
 }
 

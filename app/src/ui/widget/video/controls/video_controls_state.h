@@ -38,6 +38,8 @@ class MaterialDesktopVideoControlsState : public PlayerBoundState {
     // The bottom inset of the subtitles: raised above the bottom bar while the controls show.
     Q_PROPERTY(qreal subtitleBottomInset READ subtitleBottomInset NOTIFY subtitleBottomInsetChanged)
     Q_PROPERTY(bool hideTimerActive READ hideTimerActive NOTIFY hideTimerActiveChanged)
+    // How long the bars stay after the last movement, in milliseconds.
+    Q_PROPERTY(int hideDelay READ hideDelay CONSTANT)
 
 public:
     static constexpr int kSeekShortMs = 2000;
@@ -53,6 +55,7 @@ public:
     qreal subtitleVerticalShiftOffset() const;
     qreal subtitleBottomInset() const { return m_subtitleBottomInset; }
     bool hideTimerActive() const { return m_hideTimer.isActive(); }
+    int hideDelay() const { return m_hideTimer.interval(); }
 
     Q_INVOKABLE void onEnter();
     Q_INVOKABLE void onHover();
