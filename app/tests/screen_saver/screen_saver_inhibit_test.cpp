@@ -12,11 +12,13 @@
 
 #include <QDBusConnection>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace stelo {
@@ -90,13 +92,14 @@ TEST_F(ScreenSaverInhibitTest, AHeldLockInhibitsUntilReleasedOrGone) {
     auto lock = std::make_unique<DisplayWakeLock>(QStringLiteral("Playing a video"));
     lock->setHeld(true);
     ASSERT_TRUE(heldBecomes(1));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return lock->active(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lock->active(); }, 20000));
     EXPECT_EQ(m_screenSaver.reasons, QStringList{QStringLiteral("Playing a video")});
     lock->setHeld(true);
-    QTest::qWait(50);
-    EXPECT_EQ(m_screenSaver.inhibitCalls, 1) << "held once, however often asked";
     lock->setHeld(false);
     ASSERT_TRUE(heldBecomes(0));
+    // The bus keeps one sender's calls in order: a second Inhibit would have come before this
+    // UnInhibit.
+    EXPECT_EQ(m_screenSaver.inhibitCalls, 1) << "held once, however often asked";
     EXPECT_FALSE(lock->active());
 
     lock->setHeld(true);
@@ -107,11 +110,13 @@ TEST_F(ScreenSaverInhibitTest, AHeldLockInhibitsUntilReleasedOrGone) {
 
 TEST_F(ScreenSaverInhibitTest, AReleaseOrAnEndBeforeTheAnswerStillHandsTheInhibitionBack) {
     DisplayWakeLock lock(QStringLiteral("Playing a video"));
+    QSignalSpy active(&lock, &DisplayWakeLock::activeChanged);
     lock.setHeld(true);
     lock.setHeld(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_screenSaver.inhibitCalls == 1; }, 5000));
     EXPECT_TRUE(heldBecomes(0));
-    QTest::qWait(50);
+    // The lock sent the UnInhibit when the answer came, so it has seen that answer.
+    EXPECT_EQ(active, (QList<QVariantList>{{true}, {false}}));
     EXPECT_FALSE(lock.active());
 
     auto gone = std::make_unique<DisplayWakeLock>(QStringLiteral("Playing a video"));
@@ -139,15 +144,26 @@ TEST_F(ScreenSaverInhibitTest, TheViewKeepsTheDisplayAwakeWhileItsPlayerPlaysAnd
 
     auto play = player.play();
     ASSERT_TRUE(heldBecomes(1));
-    view->onApplicationStateChanged(Qt::ApplicationInactive);
-    QTest::qWait(100);
-    EXPECT_TRUE(player.playing()) << "only a paused application pauses the player";
+    {
+        // Measured in the clip's own time: half a second of it plays on.
+        QSignalSpy playing(&player, &Player::playingChanged);
+        const qint64 from = player.position();
+        view->onApplicationStateChanged(Qt::ApplicationInactive);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return player.position() > from + 500; }, 20000));
+        EXPECT_TRUE(playing.isEmpty()) << "only a paused application pauses the player";
+    }
     view->onApplicationStateChanged(Qt::ApplicationSuspended);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !player.playing(); }, 5000));
     EXPECT_TRUE(heldBecomes(0));
-    view->onApplicationStateChanged(Qt::ApplicationActive);
-    QTest::qWait(100);
-    EXPECT_FALSE(player.playing()) << "it does not resume by itself";
+    {
+        // A seek asked after the change comes back after anything the change asked for.
+        QSignalSpy playing(&player, &Player::playingChanged);
+        view->onApplicationStateChanged(Qt::ApplicationActive);
+        auto seek = player.seek(20000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(player.position() - 20000) < 100; }, 20000));
+        EXPECT_TRUE(playing.isEmpty()) << "it does not resume by itself";
+        EXPECT_FALSE(player.playing());
+    }
 
     auto again = player.play();
     ASSERT_TRUE(heldBecomes(1));

@@ -132,9 +132,12 @@ TEST(VideoControlsStateTest, VolumeKeysAndDragsStepByFiveWithinZeroToHundred) {
     EXPECT_TRUE(test::eventually([&] { return player.volume() == 45; })) << "down a little: -5";
     state.onVerticalDragUpdate(-40);
     EXPECT_TRUE(test::eventually([&] { return player.volume() == 50; })) << "up a lot: still +5";
+    // Nothing for a drag that does not move: the next step's volume is the first to come.
+    QSignalSpy volumes(&player, &Player::volumeChanged);
     state.onVerticalDragUpdate(0);
-    QTest::qWait(50);
-    EXPECT_EQ(player.volume(), 50);
+    state.onVerticalDragUpdate(0.5);
+    EXPECT_TRUE(test::eventually([&] { return player.volume() == 45; })) << player.volume();
+    EXPECT_EQ(volumes.first().first().toDouble(), 45);
 }
 
 TEST(VideoControlsStateTest, PressesAboveTheBarsTogglePlayback) {
