@@ -77,9 +77,8 @@ TEST_F(MonitorThreadTest, FirstAddStartsOneThreadWhoseFirstTickRunsAtOnce) {
     ASSERT_TRUE(monitor->AddGame(vortiaGame("vortia_3", "c.exe")));
     EXPECT_EQ(occurrences(traces.text(), "StartMonitoring is_monitoring_: 1\n"), 1u);
 
-    const auto start = std::chrono::steady_clock::now();
+    // With an hour's tick, a stop that waited out the tick would not return within the test.
     monitor->RemoveAllGames();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "stopping does not wait out the tick";
     EXPECT_FALSE(monitor->isMonitoring());
     EXPECT_NE(traces.text().find("StopMonitoring join0\n"), std::string::npos);
 }
@@ -134,17 +133,20 @@ TEST_F(MonitorThreadTest, AddingDuringTheLastSleepKeepsTheLoop) {
     EXPECT_EQ(occurrences(text, "MonitorLoop exiting"), 0u);
 }
 
+// The loop has ended and its thread is joined when the removal returns: no tick can follow.
 TEST_F(MonitorThreadTest, RemovingTheLastGameReturnsWithinATickAndNoTickFollows) {
-    auto monitor = makeMonitor(20ms);
+    auto monitor = makeMonitor(1h);
     ASSERT_TRUE(monitor->AddGame(vortiaGame("vortia_1", "a.exe")));
-    ASSERT_TRUE(waitUntil([&] { return probes->lookups() >= 3; }));
-    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitUntil([&] { return probes->lookups() >= 1; }));
     monitor->RemoveGame("vortia_1");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     EXPECT_FALSE(monitor->isMonitoring());
-    const int lookups = probes->lookups();
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(probes->lookups(), lookups);
+    const std::string text = traces.text();
+    const auto exited = text.find("MonitorLoop exiting (games: 0)\n");
+    const auto joined = text.find("StopMonitoring join0\n");
+    ASSERT_NE(exited, std::string::npos);
+    ASSERT_NE(joined, std::string::npos);
+    EXPECT_LT(exited, joined);
+    EXPECT_EQ(probes->lookups(), 1);
 }
 
 TEST_F(MonitorThreadTest, StopWithoutLoopAndStartOnAnEmptyRegistry) {
@@ -166,9 +168,9 @@ TEST_F(MonitorThreadTest, DestroyingWhileTheLoopRunsJoinsIt) {
     ASSERT_TRUE(monitor->AddGame(vortiaGame("vortia_1", "a.exe")));
     ASSERT_TRUE(monitor->AddGame(vortiaGame("vortia_2", "b.exe")));
     ASSERT_TRUE(waitUntil([&] { return recorder->count() >= 2; }));
-    const auto start = std::chrono::steady_clock::now();
     monitor.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_NE(traces.text().find("MonitorLoop exiting (games: 2)\n"), std::string::npos)
+        << "the loop has ended when the monitor is gone";
 }
 
 // The removed game's update in flight finishes on the record the tick holds; no later event

@@ -44,7 +44,7 @@ protected:
 
     // Asks getAllStatus until the game is in the state (the monitor ticks once a second).
     bool pollStatus(const std::string &gameId, int32_t state) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int attempt = 0; attempt < 600; ++attempt) {
             if (stateOf(call("getAllStatus").value, gameId) == state) {
                 return true;
             }

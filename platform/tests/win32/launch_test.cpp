@@ -23,6 +23,14 @@ const char *const kRecorder = "#!/bin/sh\n"
                               "mv \"$RECORD_FILE.part\" \"$RECORD_FILE\"\n"
                               "exit ${FAKE_STATUS:-0}\n";
 
+// A stand-in opener that runs until $RELEASE_FILE exists (a minute at most), then writes
+// $ENDED_FILE.
+const char *const kHeldOpener =
+    "#!/bin/sh\n"
+    "i=0\n"
+    "while [ ! -e \"$RELEASE_FILE\" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
+    "touch \"$ENDED_FILE\"\n";
+
 class LaunchTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,16 +44,22 @@ protected:
 
     // The recorded lines: the working folder, then the arguments.
     std::vector<std::string> recorded(std::chrono::milliseconds wait = 0ms) const {
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        while (!std::filesystem::exists(m_record) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(10ms);
-        }
+        appears(m_record, wait);
         std::vector<std::string> lines;
         std::ifstream in(m_record);
         for (std::string line; std::getline(in, line);) {
             lines.push_back(line);
         }
         return lines;
+    }
+
+    // Whether a program has written the file, waiting for it at most wait.
+    static bool appears(const std::filesystem::path &file, std::chrono::milliseconds wait) {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        return std::filesystem::exists(file);
     }
 
     test::ScratchDir m_dir;
@@ -71,12 +85,16 @@ TEST_F(LaunchTest, TheOpenerMustStartAndSucceedInTime) {
     m_dir.setEnv("STELO_OPENER", (m_dir.root() / "bin" / "missing").string());
     EXPECT_FALSE(openWithOpener("https://example.invalid/", 10s));
 
-    const auto slow = m_dir.write("bin/slow", "#!/bin/sh\nexec sleep 5 >/dev/null 2>&1\n");
+    // The call gives up at its limit while the opener still runs.
+    m_dir.setEnv("RELEASE_FILE", (m_dir.root() / "release").string());
+    m_dir.setEnv("ENDED_FILE", (m_dir.root() / "ended").string());
+    const auto slow = m_dir.write("bin/slow", kHeldOpener);
     ::chmod(slow.c_str(), 0755);
     m_dir.setEnv("STELO_OPENER", slow.string());
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(openWithOpener("https://example.invalid/", 200ms));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_FALSE(std::filesystem::exists(m_dir.root() / "ended")) << "the call does not wait for the opener";
+    m_dir.write("release", "");
+    EXPECT_TRUE(appears(m_dir.root() / "ended", 60s)) << "the opener left running ends in its own time";
 }
 
 TEST_F(LaunchTest, TheOpenerDefaultsToXdgOpen) {
