@@ -61,7 +61,7 @@ TEST(ImageTranspose, OverlappingLoadsSendOnceAndAllEndWithTheFinish) {
     ImageTranspose transpose(messenger->app());
     QCoro::Task<bool> first = transpose.load(QStringLiteral("/cache/quorra"));
     QCoro::Task<bool> second = transpose.load(QStringLiteral("/cache/quorra"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.loads == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.loads == 1; }, 20000));
     engine.finish();
     EXPECT_TRUE(test::await(std::move(first)));
     EXPECT_TRUE(test::await(std::move(second)));

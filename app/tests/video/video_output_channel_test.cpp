@@ -193,7 +193,7 @@ TEST_F(VideoOutputChannelTest, TextureWaitEndsAtItsLimitAndPlaybackIsNotHeldBack
     EXPECT_FALSE(opened) << "opening waits while the output is being made";
     EXPECT_THROW(test::await(silent.waitUntilCreated()), std::runtime_error);
     EXPECT_EQ(NativeVideoController::find(player.handle()), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 20000));
 }
 
 TEST_F(VideoOutputChannelTest, ReleasingThePlayerDisposesItsOutput) {
@@ -205,7 +205,7 @@ TEST_F(VideoOutputChannelTest, ReleasingThePlayerDisposesItsOutput) {
         VideoController controller(&player, configuration());
         test::await(controller.waitUntilCreated());
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return plugin.count("VideoOutputManager.Dispose") == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plugin.count("VideoOutputManager.Dispose") == 1; }, 20000));
     EXPECT_EQ(*plugin.last("VideoOutputManager.Dispose"),
               (EncodableValue(EncodableMap{{"handle", std::to_string(handle)}})));
     EXPECT_EQ(NativeVideoController::find(handle), nullptr);

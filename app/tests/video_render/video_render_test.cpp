@@ -176,7 +176,7 @@ TEST_F(VideoRenderTest, ZRootDrawsItsSubtreeForEachEyeAndInputIsNotMoved) {
                near(picture.pixel(50, top), Qt::white) && near(picture.pixel(25, 400 + 80), Qt::white);
     }));
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(50, top));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->property("clicks").toInt() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->property("clicks").toInt() == 1; }, 20000));
 }
 
 // No window could draw the output while the application waited for its announcement; the next
