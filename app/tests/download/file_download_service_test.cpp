@@ -101,7 +101,7 @@ TEST_F(FileDownloadServiceTest, AWholeDownloadLandsUnderItsNameWithRisingProgres
 TEST_F(FileDownloadServiceTest, PauseKeepsThePartAndResumeAsksOnlyForTheRest) {
     const QByteArray content = patterned(600 * 1024);
     server.serveContent(QStringLiteral("setup.exe"), content);
-    server.script(test::slowReply);
+    server.script(test::heldReply);
     ASSERT_TRUE(service->enqueue(task()));
     ASSERT_TRUE(eventually([&] { return partSize() > 64 * 1024; }));
     EXPECT_TRUE(service->pause(task()));
@@ -128,7 +128,7 @@ TEST_F(FileDownloadServiceTest, CancelEndsARunningOrPausedTaskAndRemovesWhatItWr
     for (const bool paused : {false, true}) {
         SCOPED_TRACE(paused ? "paused" : "running");
         reports.statuses.clear();
-        server.script(test::slowReply);
+        server.script(test::heldReply);
         ASSERT_TRUE(service->enqueue(task()));
         ASSERT_TRUE(eventually([&] { return partSize() > 64 * 1024; }));
         if (paused) {
@@ -150,7 +150,7 @@ TEST_F(FileDownloadServiceTest, CancelEndsARunningOrPausedTaskAndRemovesWhatItWr
 TEST_F(FileDownloadServiceTest, ARestartContinuesFromThePartialFile) {
     const QByteArray content = patterned(600 * 1024, 'k');
     server.serveContent(QStringLiteral("setup.exe"), content);
-    server.script(test::slowReply);
+    server.script(test::heldReply);
     ASSERT_TRUE(service->enqueue(task()));
     ASSERT_TRUE(eventually([&] { return partSize() > 64 * 1024; }));
     // The application ends in the middle of the transfer.
@@ -168,7 +168,7 @@ TEST_F(FileDownloadServiceTest, ARestartContinuesFromThePartialFile) {
 
 TEST_F(FileDownloadServiceTest, AFileChangedOnTheServerStartsAgainFromZero) {
     server.serveContent(QStringLiteral("setup.exe"), patterned(600 * 1024, 'a'));
-    server.script(test::slowReply);
+    server.script(test::heldReply);
     ASSERT_TRUE(service->enqueue(task()));
     ASSERT_TRUE(eventually([&] { return partSize() > 64 * 1024; }));
     service->pause(task());

@@ -11,6 +11,7 @@
 #include "ui/ota/ota_presenter.h"
 #include "ui/shell/engine_services.h"
 #include "ui/theme/x_colors.h"
+#include "ui/widget/mouse_state.h"
 #include "utils/download/file_download_service.h"
 
 #include <QCoroTimer>
@@ -24,6 +25,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(SteloPlugin)
 
@@ -105,14 +108,13 @@ protected:
         return button ? button->property("text").toString() : QString();
     }
 
-    // An offer for the module served slowly by the file server.
+    // An offer for the module, served by the file server.
     OTAInfo servedOffer(ModuleType type, const QByteArray &content) {
         OTAInfo info = fileOffer(type, QStringLiteral("2.4.0.0"));
         info.md5 = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
         info.size = content.size();
         info.url = files.url(info.fileName);
         files.serveContent(info.fileName, content);
-        files.script({0, -1, 15ms});
         return info;
     }
 
@@ -162,8 +164,8 @@ const int kApp = wireValue(ModuleType::stelo);
 TEST_F(OtaCentreUiTest, TheRowDownloadsWithLiveProgressToDownloaded) {
     QByteArray content(768 * 1024, 'x');
     seed(ModuleType::nerinDepth3d, 1, servedOffer(ModuleType::nerinDepth3d, content));
-    // Served in small timed pieces, so that the progress is seen mid-way on a busy machine too.
-    files.script(test::ReplyScript{0, -1, 25ms});
+    // The file comes in four pieces, each when the test lets it go: the row is seen at each step.
+    files.script(test::ReplyScript{0, -1, content.size() / 4});
     start();
     openCentre();
     const OtaItemPtr depth = ota->getOtaItem(ModuleType::nerinDepth3d);
@@ -176,43 +178,46 @@ TEST_F(OtaCentreUiTest, TheRowDownloadsWithLiveProgressToDownloaded) {
     // Off the button: the face shows without the hover overlay.
     QTest::mouseMove(window.get(), QPoint(5, 590));
     QList<double> shownProgress;
-    bool grabbed = false;
-    bool filledLeft = false;
-    bool whiteRight = false;
-    ASSERT_TRUE(test::eventually(
-        [&] {
-            QQuickItem *button = inRow(kDepth, "otaProgressButton");
-            if (button != nullptr && depth->status() == OtaStatus::downloading) {
+    for (int piece = 1; piece < 4; ++piece) {
+        QQuickItem *button = nullptr;
+        // The piece has come, the face has glided to it and shows no pointer over it.
+        ASSERT_TRUE(test::eventually(
+            [&] {
+                button = inRow(kDepth, "otaProgressButton");
+                if (button == nullptr || depth->status() != OtaStatus::downloading) {
+                    return false;
+                }
+                const QQuickItem *face = test::findItemBelow(button, QStringLiteral("smoothFace"));
                 const double progress = button->property("progress").toDouble();
-                if (shownProgress.isEmpty() || shownProgress.last() != progress) {
-                    shownProgress << progress;
-                }
-                const double drawn = button->property("shown").toDouble();
-                if (!grabbed && drawn > 0.2 && drawn < 0.8) {
-                    const QImage screen = window->grabWindow();
-                    grabbed = test::saveScreenshot(screen, QStringLiteral("update_dialog_in_progress"));
-                    const QPointF origin = button->mapToScene(QPointF(0, 0));
-                    const qreal ratio = screen.devicePixelRatio();
-                    const auto near = [&](qreal x, const QColor &expected) {
-                        // Middle height, clear of the label's inset.
-                        const QColor got =
-                            screen.pixelColor(qRound((origin.x() + x) * ratio),
-                                              qRound((origin.y() + button->height() / 2) * ratio));
-                        return qAbs(got.red() - expected.red()) <= 3 &&
-                               qAbs(got.green() - expected.green()) <= 3 &&
-                               qAbs(got.blue() - expected.blue()) <= 3;
-                    };
-                    // Brand colour at the left end, white at the right end of the face.
-                    filledLeft = near(3, XColors::primary());
-                    whiteRight = near(button->width() - 3, Qt::white);
-                }
-            }
-            return depth->status() == OtaStatus::downloaded;
-        },
-        20000));
-    EXPECT_TRUE(grabbed);
-    EXPECT_TRUE(filledLeft);
-    EXPECT_TRUE(whiteRight);
+                return progress > piece / 4.0 - 0.002 && button->property("shown").toDouble() == progress &&
+                       face->property("mouseState").toInt() == MouseState::normal;
+            },
+            20000))
+            << "piece " << piece;
+        shownProgress << button->property("progress").toDouble();
+        if (piece == 2) {
+            const QImage screen = window->grabWindow();
+            EXPECT_TRUE(test::saveScreenshot(screen, QStringLiteral("update_dialog_in_progress")));
+            const QPointF origin = button->mapToScene(QPointF(0, 0));
+            const qreal ratio = screen.devicePixelRatio();
+            // Middle height, clear of the label's inset.
+            const auto colourAt = [&](qreal x) {
+                return screen.pixelColor(qRound((origin.x() + x) * ratio),
+                                         qRound((origin.y() + button->height() / 2) * ratio));
+            };
+            const auto near = [](const QColor &got, const QColor &expected) {
+                return qAbs(got.red() - expected.red()) <= 3 && qAbs(got.green() - expected.green()) <= 3 &&
+                       qAbs(got.blue() - expected.blue()) <= 3;
+            };
+            // Brand colour at the left end, white at the right end of the face.
+            EXPECT_TRUE(near(colourAt(3), XColors::primary())) << colourAt(3).name().toStdString();
+            EXPECT_TRUE(near(colourAt(button->width() - 3), Qt::white))
+                << colourAt(button->width() - 3).name().toStdString();
+        }
+        files.release();
+    }
+    ASSERT_TRUE(test::eventually([&] { return depth->status() == OtaStatus::downloaded; }, 20000));
+    EXPECT_TRUE(std::is_sorted(shownProgress.begin(), shownProgress.end()));
     EXPECT_GE(shownProgress.size(), 3) << "progress steps seen: " << shownProgress.size();
     // The row keeps its item: the button now offers the install, full and with its dot.
     ASSERT_TRUE(

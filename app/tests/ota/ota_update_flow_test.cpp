@@ -107,7 +107,7 @@ TEST_F(OtaUpdateFlowTest, AnOfferDownloadsWithProgressAndEndsVerified) {
 
 TEST_F(OtaUpdateFlowTest, PauseShowsThreeAndContinuingAsksForTheRest) {
     const OTAInfo info = servedOffer(installerBytes(600 * 1024));
-    files.script(test::slowReply);
+    files.script(test::heldReply);
     const OtaItemPtr item = startWith(1, info);
     ota->downloadOta(item);
     ASSERT_TRUE(test::eventually([&] { return partSize(info) > 64 * 1024; }));
@@ -122,7 +122,7 @@ TEST_F(OtaUpdateFlowTest, PauseShowsThreeAndContinuingAsksForTheRest) {
 
 TEST_F(OtaUpdateFlowTest, ARestartMidDownloadShowsThreeAndContinuesFromThePartialFile) {
     const OTAInfo info = servedOffer(installerBytes(600 * 1024));
-    files.script(test::slowReply);
+    files.script(test::heldReply);
     OtaItemPtr item = startWith(1, info);
     ota->downloadOta(item);
     ASSERT_TRUE(test::eventually([&] { return partSize(info) > 64 * 1024; }));
@@ -189,7 +189,7 @@ TEST_F(OtaUpdateFlowTest, APausedDownloadReplacedThenARunningOneWithdrawnLeaveNo
                          reports.append({taskId, status});
                      });
     const OTAInfo first = servedOffer(installerBytes(600 * 1024));
-    files.script(test::slowReply);
+    files.script(test::heldReply);
     const OtaItemPtr item = startWith(1, first);
     ota->downloadOta(item);
     ASSERT_TRUE(test::eventually([&] { return partSize(first) > 64 * 1024; }));
@@ -208,7 +208,7 @@ TEST_F(OtaUpdateFlowTest, APausedDownloadReplacedThenARunningOneWithdrawnLeaveNo
         << otaFolder().join(' ').toStdString();
 
     // The newer one downloads, then the backend withdraws it while it runs.
-    files.script(test::slowReply);
+    files.script(test::heldReply);
     ota->downloadOta(item);
     ASSERT_TRUE(test::eventually([&] { return partSize(second) > 64 * 1024; }));
     replyOffers("[]");

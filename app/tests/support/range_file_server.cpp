@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <memory>
 
@@ -12,7 +11,6 @@ namespace stelo::test {
 namespace {
 
 constexpr qint64 kChunk = 256 * 1024;
-constexpr qint64 kSlowChunk = 16 * 1024;
 constexpr qint64 kPending = 4 * 1024 * 1024;
 
 QByteArray reason(int status) {
@@ -30,52 +28,45 @@ QByteArray reason(int status) {
     }
 }
 
-// Streams part of a file into a socket as fast as the socket drains, or slowly.
+// Streams part of a file into a socket as fast as the socket drains, whole or a piece at a time.
 class BodySender : public QObject {
 public:
-    BodySender(QTcpSocket *socket, const QString &path, qint64 start, qint64 length,
+    BodySender(RangeFileServer *server, QTcpSocket *socket, const QString &path, qint64 start, qint64 length,
                const ReplyScript &script)
         : QObject(socket)
         , m_socket(socket)
         , m_file(path)
         , m_left(script.cutAfter >= 0 ? qMin(length, script.cutAfter) : length)
-        , m_delay(script.chunkDelay) {
+        , m_piece(script.piece)
+        , m_pieceLeft(script.piece) {
         m_file.open(QIODevice::ReadOnly);
         m_file.seek(start);
         connect(socket, &QTcpSocket::bytesWritten, this, &BodySender::pump);
+        if (m_piece > 0) {
+            connect(server, &RangeFileServer::released, this, [this] {
+                m_pieceLeft = m_piece;
+                pump();
+            });
+        }
     }
 
     void pump() {
-        if (m_delay.count() > 0) {
-            if (!m_waiting) {
-                m_waiting = true;
-                QTimer::singleShot(m_delay, this, [this] {
-                    m_waiting = false;
-                    send(kSlowChunk);
-                });
-            }
-            return;
-        }
-        while (m_left > 0 && m_socket->bytesToWrite() < kPending) {
-            send(kChunk);
+        while (m_left > 0 && m_socket->bytesToWrite() < kPending && (m_piece == 0 || m_pieceLeft > 0)) {
+            send(m_piece == 0 ? kChunk : qMin(kChunk, m_pieceLeft));
         }
         finishIfDone();
     }
 
 private:
     void send(qint64 most) {
-        if (m_left <= 0) {
-            finishIfDone();
-            return;
-        }
         const QByteArray data = m_file.read(qMin(most, m_left));
         if (data.isEmpty()) {
             m_left = 0;
-        } else {
-            m_left -= data.size();
-            m_socket->write(data);
+            return;
         }
-        finishIfDone();
+        m_left -= data.size();
+        m_pieceLeft -= data.size();
+        m_socket->write(data);
     }
 
     void finishIfDone() {
@@ -88,8 +79,8 @@ private:
     QTcpSocket *m_socket;
     QFile m_file;
     qint64 m_left;
-    std::chrono::milliseconds m_delay;
-    bool m_waiting = false;
+    qint64 m_piece;
+    qint64 m_pieceLeft;
     bool m_closing = false;
 };
 
@@ -188,7 +179,7 @@ void RangeFileServer::answer(QTcpSocket *socket, const QByteArray &head) {
                  '/' + QByteArray::number(size) + "\r\n";
     }
     socket->write(reply + "\r\n");
-    auto *sender = new BodySender(socket, served->path, start, size - start, script);
+    auto *sender = new BodySender(this, socket, served->path, start, size - start, script);
     sender->pump();
 }
 

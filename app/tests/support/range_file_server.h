@@ -3,7 +3,8 @@
 // A file server on 127.0.0.1 for the download tests and the download benchmark: it answers
 // GET with the file, Range requests with 206 guarded by If-Range against the file's ETag,
 // streams from disk (memory stays flat for any size), and can be scripted per request to fail
-// with a status, cut the connection after some bytes, or send slowly.
+// with a status, cut the connection after some bytes, or send the body in pieces the test lets
+// go one at a time.
 
 #include <QByteArray>
 #include <QHash>
@@ -14,7 +15,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <deque>
 
 namespace stelo::test {
@@ -30,13 +30,14 @@ struct ReplyScript {
     int status = 0;
     // Closes the connection after this many body bytes; -1 sends them all.
     qint64 cutAfter = -1;
-    // A pause after each 16 KiB of body; zero sends as fast as the socket takes it.
-    std::chrono::milliseconds chunkDelay{0};
+    // Sends the body in pieces of this many bytes: the first at once, each further one when the
+    // test calls release(). Zero sends it all as fast as the socket takes it.
+    qint64 piece = 0;
 };
 
-// 16 KiB a tenth of a second: a file of some hundred KiB takes seconds, so a pause or restart made
-// once the first pieces arrived lands mid-way however loaded the machine.
-inline constexpr ReplyScript slowReply{0, -1, std::chrono::milliseconds(100)};
+// The first 128 KiB, then nothing until release(): a pause, cancel or restart made once the first
+// piece arrived lands mid-way, however loaded the machine.
+inline constexpr ReplyScript heldReply{0, -1, 128 * 1024};
 
 class RangeFileServer : public QObject {
     Q_OBJECT
@@ -51,8 +52,13 @@ public:
     void serveContent(const QString &name, const QByteArray &content);
     // The next requests get these replies, in order; later ones are served normally.
     void script(ReplyScript reply) { m_scripts.push_back(reply); }
+    // Lets every reply sent in pieces send its next piece.
+    void release() { emit released(); }
 
     const QList<ServedRequest> &requests() const { return m_requests; }
+
+signals:
+    void released();
 
 private:
     struct Served {
