@@ -7,6 +7,7 @@
 #include "utils/sp/sp_util.h"
 
 #include "support/await.h"
+#include "support/eventually.h"
 #include "support/temp_prefix.h"
 
 #include <QCoreApplication>
@@ -293,10 +294,7 @@ TEST(BusinessTransportTest, ClosingTheClientCancelsARequestInFlight) {
         done = true;
     };
     auto waiting = waiter();
-    QDeadlineTimer sent(200);
-    while (!sent.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    ASSERT_TRUE(test::eventually([&] { return silent.connections() == 1; }));
     ASSERT_FALSE(done);
 
     client.reset();

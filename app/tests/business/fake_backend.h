@@ -92,6 +92,8 @@ public:
         });
     }
     QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    // The connections taken so far.
+    int connections() const { return static_cast<int>(m_sockets.size()); }
 
 private:
     QTcpServer m_server;
