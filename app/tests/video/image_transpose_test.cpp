@@ -11,6 +11,7 @@
 #include "support/await.h"
 #include "support/temp_prefix.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -55,6 +56,15 @@ std::shared_ptr<engine::Messenger> newMessenger() {
     return engine::Messenger::create(std::make_shared<QtTaskRunner>());
 }
 
+// Runs the event loop until the messages sent before have been handled: the task runner hands
+// each batch of messages to the loop as a queued call, and queued calls run in order.
+bool sentMessagesHandled() {
+    bool reached = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&reached] { return reached; }, 20000);
+}
+
 TEST(ImageTranspose, OverlappingLoadsSendOnceAndAllEndWithTheFinish) {
     auto messenger = newMessenger();
     FakeEngine engine(messenger);
@@ -93,7 +103,7 @@ TEST(ImageTranspose, AnEngineThatNeverFinishesEndsTheWaitAtItsLimit) {
     ImageTranspose transpose(messenger->app(), 300ms);
     EXPECT_FALSE(test::await(transpose.load(QStringLiteral("/cache/quorra"))));
     engine.finish();
-    QTest::qWait(50);
+    ASSERT_TRUE(sentMessagesHandled());
     EXPECT_FALSE(test::await(transpose.load(QStringLiteral("/cache/quorra"))));
     EXPECT_EQ(engine.loads, 1);
 }
