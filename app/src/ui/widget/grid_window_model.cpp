@@ -1,5 +1,7 @@
 #include "ui/widget/grid_window_model.h"
 
+#include "utils/log/log_burst.h"
+
 #include <algorithm>
 
 namespace stelo {
@@ -51,6 +53,9 @@ int GridWindowModel::itemIndex(int slot, int first, int slotCount) {
 }
 
 void GridWindowModel::reshape(const QVariantList *newSource, int start, int size) {
+    // The delegates made or handed new items here log as they build (a game card two lines each):
+    // one write for a whole move of the window.
+    const LogBurst burst;
     const int newCount = static_cast<int>(newSource != nullptr ? newSource->size() : m_source.size());
     const int newSlots = std::min(size, newCount);
     const int newFirst = std::clamp(start, 0, newCount - newSlots);
