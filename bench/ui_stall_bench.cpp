@@ -6,7 +6,8 @@
 // - The player: the first player's making (libmpv's loading) and its first picture in a window,
 //   then 20 s of seeks, clip changes and hardware-decoding changes as the player page issues them.
 // - Library scroll: the game page of 2,000 games with icon pictures and Chinese names, in a
-//   window, scrolled from top to bottom, then the first search by pinyin.
+//   window, filled, scrolled from top to bottom, jumped through as a dragged scroll bar does, then
+//   the first search by pinyin.
 // Run under `xvfb-run -a -s "-screen 0 1920x1080x24"` (the windows draw with Mesa's software
 // OpenGL).
 
@@ -460,17 +461,22 @@ void BM_LibraryScrollStall(benchmark::State &state) {
             break;
         }
         QQuickItem *scroller = nullptr;
-        const bool filled = QTest::qWaitFor(
-            [&] {
-                scroller = test::findItemBelow(window->contentItem(), QStringLiteral("gameScroller"));
-                return scroller != nullptr && scroller->property("contentHeight").toReal() > 20000;
-            },
-            30000);
-        if (!filled) {
-            state.SkipWithError("the grid did not fill");
-            break;
+        {
+            // From the page's loading view to its grid of 2,000 games.
+            StallProbe probe;
+            const bool filled = QTest::qWaitFor(
+                [&] {
+                    scroller = test::findItemBelow(window->contentItem(), QStringLiteral("gameScroller"));
+                    return scroller != nullptr && scroller->property("contentHeight").toReal() > 20000;
+                },
+                30000);
+            if (!filled) {
+                state.SkipWithError("the grid did not fill");
+                break;
+            }
+            QTest::qWait(500);
+            state.counters["page_fill_longest_stall_ms"] = static_cast<double>(probe.longestMs());
         }
-        QTest::qWait(500);
         {
             StallProbe probe;
             const qreal bottom = scroller->property("contentHeight").toReal() - scroller->height();
@@ -479,6 +485,16 @@ void BM_LibraryScrollStall(benchmark::State &state) {
                 QTest::qWait(16);
             }
             state.counters["scroll_longest_stall_ms"] = static_cast<double>(probe.longestMs());
+        }
+        {
+            // A dragged scroll bar: jumps to a quarter, three quarters, the top and the bottom.
+            StallProbe probe;
+            const qreal bottom = scroller->property("contentHeight").toReal() - scroller->height();
+            for (const qreal part : {0.25, 0.75, 0.0, 1.0}) {
+                scroller->setProperty("contentY", bottom * part);
+                QTest::qWait(250);
+            }
+            state.counters["jump_longest_stall_ms"] = static_cast<double>(probe.longestMs());
         }
         {
             StallProbe probe;

@@ -183,6 +183,116 @@ Item {
             TestSupport.takeWarnings();
         }
 
+        // The cards of a grid: its children that show a game.
+        function cardsOf(grid) {
+            const found = [];
+            for (let i = 0; i < grid.children.length; ++i) {
+                if (grid.children[i].game !== undefined)
+                    found.push(grid.children[i]);
+            }
+            return found;
+        }
+
+        function cardOf(grid, name) {
+            return cardsOf(grid).find(card => card.game.name === name) || null;
+        }
+
+        // Every card of the section's grid shows the game of the place it stands at.
+        function verifyCardsMatchTheirPlaces(section) {
+            const grid = findChild(section, "grid_" + section.modelData);
+            const cards = cardsOf(grid);
+            verify(cards.length > 0);
+            for (const card of cards) {
+                const place = Math.round(card.y / grid.rowStride) * grid.columns + Math.round(card.x / (card.width
+                                                                                                   + Units.dp(24)));
+                compare(card.game.gameId, section.games[place].gameId, "the card at place " + place);
+            }
+        }
+
+        function test_aJumpFarDownShowsTheCardsThere() {
+            const red = LibraryFixture.iconFile("#D02020");
+            const blue = LibraryFixture.iconFile("#2040D0");
+            const games = [];
+            for (let i = 0; i < 2000; ++i)
+                games.push({
+                        "gameId": i + 1,
+                        "name": "Game " + (i + 1),
+                        "modState": "steloNotInstall",
+                        "platform": "steam",
+                        "addTimeMillis": 5000 - i,
+                        "showTag": 1,
+                        "iconPath": i === 1500 ? red : blue
+                    });
+            const page = openPage(games);
+            const scroller = findChild(page, "gameScroller");
+            tryVerify(() => scroller.contentHeight > 20000, 20000);
+            const section = findChild(page, "section_" + GamePageTab.NotStelo);
+            const grid = findChild(page, "grid_" + GamePageTab.NotStelo);
+            compare(grid.count, 2000);
+            verify(cardsOf(grid).length < 100, "cards only for the rows near the screen: " + cardsOf(grid).length);
+
+            // In one step, as a dragged scroll bar moves, to the row of the 1,501st game.
+            scroller.contentY = section.y + section.bodyY + Math.floor(1500 / grid.columns) * grid.rowStride;
+            let card = null;
+            tryVerify(() => (card = cardOf(grid, "Game 1501")) !== null);
+            compare(findChild(card, "gameName").text, "GAME 1501");
+            const cover = findChild(card, "gameCover");
+            tryCompare(cover, "iconStatus", Image.Ready, 5000);
+            verify(!cover.showsPlaceholder);
+            const neighbour = cardOf(grid, 1500 % grid.columns === 0 ? "Game 1502" : "Game 1500");
+            verify(neighbour !== null);
+            tryCompare(findChild(neighbour, "gameCover"), "iconStatus", Image.Ready, 5000);
+            verifyCardsMatchTheirPlaces(section);
+            waitForRendering(page);
+            verify(TestSupport.grab(page, "game_library_jump"));
+
+            // The icon in the middle of the cover, and its blur over the cover's edge, in the icon's
+            // colour; the blue neighbour's blur is bluer.
+            const middle = cover.mapToItem(null, cover.width / 2, cover.height / 2);
+            comparePixel(middle.x, middle.y, "#D02020", "the icon");
+            const edge = cover.mapToItem(null, Units.dp(16), Units.dp(40));
+            const otherEdge = findChild(neighbour, "gameCover").mapToItem(null, Units.dp(16), Units.dp(40));
+            const wash = TestSupport.pixel(edge.x, edge.y);
+            const otherWash = TestSupport.pixel(otherEdge.x, otherEdge.y);
+            verify(wash.r - wash.b > otherWash.r - otherWash.b + 0.2, "the blurred icons: " + wash + " " + otherWash);
+        }
+
+        function test_aSearchAfterScrollingShowsTheFoundGameAndClearingItTheWholeList() {
+            LibraryFixture.library.setGeneratedGames(2000, 1);
+            const page = createTemporaryObject(pageComponent, root);
+            tryCompare(page.viewModel, "pageState", PageState.Normal);
+            const scroller = findChild(page, "gameScroller");
+            tryVerify(() => scroller.contentHeight > 10000, 20000);
+            const sections = page.sectionTabs.map(tab => findChild(page, "section_" + tab)).filter(section => section.visible);
+            verify(sections.length > 1);
+            scroller.contentY = scroller.contentHeight / 2;
+            waitForRendering(page);
+
+            findChild(page, "searchField").text = "1234";
+            tryVerify(() => sections.filter(section => section.visible).length === 1);
+            const found = sections.find(section => section.visible);
+            const grid = findChild(found, "grid_" + found.modelData);
+            compare(grid.count, 1);
+            tryCompare(cardsOf(grid), "length", 1);
+            const card = cardsOf(grid)[0];
+            compare(findChild(card, "gameName").text, "GAME 1234");
+            // Once the column has its new height, the view stands within it, over the found game.
+            tryVerify(() => {
+                          const shown = card.mapToItem(scroller, 0, 0);
+                          return shown.y >= 0 && shown.y + card.height <= scroller.height;
+                      }, 5000, "the found game is on screen");
+
+            findChild(page, "searchField").text = "";
+            tryVerify(() => sections.every(section => section.visible));
+            for (const section of sections)
+                verifyCardsMatchTheirPlaces(section);
+            scroller.contentY = scroller.contentHeight / 2;
+            waitForRendering(page);
+            for (const section of sections)
+                verifyCardsMatchTheirPlaces(section);
+            TestSupport.takeWarnings();
+        }
+
         function test_liteWindowAtItsDesignSize() {
             TestSupport.setProduct("steloLite");
             LibraryFixture.library.setGames([{

@@ -1,5 +1,6 @@
 #include "ui/shell/engine_services.h"
 
+#include "ui/page/full/game/game_cover_provider.h"
 #include "ui/theme/brand_svg_image_provider.h"
 #include "ui/theme/font_registry.h"
 #include "ui/widget/image/cached_network_factory.h"
@@ -18,6 +19,7 @@ void EngineServices::install(QQmlEngine *engine) {
                              new BrandSvgImageProvider(Colours::brand));
     engine->addImageProvider(BrandSvgImageProvider::providerId(Colours::asStored),
                              new BrandSvgImageProvider(Colours::asStored));
+    engine->addImageProvider(GameCoverProvider::providerId(), new GameCoverProvider());
     FontRegistry::ensureRegistered();
     // Network pictures (game covers) go through a disk cache; one factory serves every engine.
     static CachedNetworkFactory networkFactory;

@@ -1,7 +1,8 @@
 #pragma once
 
 // What every QML engine of the application needs before it loads a page: the Stelo module's
-// import path, the brand picture provider and the registered font families.
+// import path, the picture providers (brand pictures, game covers) and the registered font
+// families.
 
 class QQmlEngine;
 

@@ -3,11 +3,13 @@ import Stelo
 
 // A grid of equal items that sizes itself to its content and does not scroll: as many columns
 // as fit its width (FixedSizeGridDelegate), items from `model` made by `delegate` (which takes
-// `modelData` and `index` as required properties).
+// `modelData` as a required property). Only the rows near the part on screen have items: a
+// scrolling parent sets that part, and the items of rows that leave it are handed the rows that
+// come in.
 Item {
     id: grid
 
-    property alias model: repeater.model
+    property var model: []
     property Component delegate
     property real itemWidth: 0
     property real itemHeight: 0
@@ -15,13 +17,17 @@ Item {
     property real crossAxisSpacing: 0
     readonly property real crossAxisExtent: width / Units.scale
     readonly property int columns: layout.crossAxisCount(crossAxisExtent)
-    readonly property alias count: repeater.count
-    // The part of the grid on screen, in its own pixels; items outside it are hidden and so
-    // cost nothing to draw. A scrolling parent sets them.
+    readonly property alias count: window.count
+    // The part of the grid on screen, in its own pixels. A scrolling parent sets them.
     property real visibleTop: -Infinity
     property real visibleBottom: Infinity
+    // Rows kept beyond each edge of the part on screen, so that a row has its pictures when it
+    // scrolls in.
+    readonly property int spareRows: 1
+    readonly property real rowStride: Units.dp(itemHeight + mainAxisSpacing)
+    readonly property bool bounded: isFinite(visibleTop) && isFinite(visibleBottom) && rowStride > 0
 
-    implicitHeight: Units.dp(layout.mainAxisExtent(repeater.count, columns))
+    implicitHeight: Units.dp(layout.mainAxisExtent(window.count, columns))
 
     FixedSizeGridDelegate {
         id: layout
@@ -31,18 +37,27 @@ Item {
         crossAxisSpacing: grid.crossAxisSpacing
     }
 
-    Repeater {
-        id: repeater
-        delegate: grid.delegate
-        onItemAdded: (index, item) => grid.place(index, item)
+    GridWindowModel {
+        id: window
+        source: grid.model
+        start: grid.bounded ? Math.max(0, Math.floor(grid.visibleTop / grid.rowStride) - grid.spareRows) * grid.columns : 0
+        size: grid.bounded ? (Math.ceil((grid.visibleBottom - grid.visibleTop) / grid.rowStride) + 1 + 2 * grid.spareRows)
+                             * grid.columns : count
     }
 
-    // Bound, so that a new width or scale moves the item.
-    function place(index, item) {
-        item.x = Qt.binding(() => Units.dp(layout.itemOffset(index, grid.columns, grid.crossAxisExtent).x));
-        item.y = Qt.binding(() => Units.dp(layout.itemOffset(index, grid.columns, grid.crossAxisExtent).y));
+    Repeater {
+        model: window
+        delegate: grid.delegate
+        onItemAdded: (slot, item) => grid.place(slot, item)
+    }
+
+    // Bound, so that a moved window, a new width or scale moves the item.
+    function place(slot, item) {
+        item.x = Qt.binding(() => Units.dp(layout.itemOffset((window.first, window.itemIndex(slot)), grid.columns,
+                                                             grid.crossAxisExtent).x));
+        item.y = Qt.binding(() => Units.dp(layout.itemOffset((window.first, window.itemIndex(slot)), grid.columns,
+                                                             grid.crossAxisExtent).y));
         item.width = Qt.binding(() => Units.dp(grid.itemWidth));
         item.height = Qt.binding(() => Units.dp(grid.itemHeight));
-        item.visible = Qt.binding(() => item.y + item.height >= grid.visibleTop && item.y <= grid.visibleBottom);
     }
 }

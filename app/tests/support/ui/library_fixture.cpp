@@ -1,5 +1,7 @@
 #include "support/ui/library_fixture.h"
 
+#include <QImage>
+
 #include <algorithm>
 #include <numeric>
 
@@ -20,6 +22,13 @@ QString LibraryFixture::missingPictureUrl(const QString &name) const {
 
 int LibraryFixture::serverRequests() const {
     return static_cast<int>(m_server.requests().size());
+}
+
+QString LibraryFixture::iconFile(const QColor &colour) {
+    const QString path = m_icons.filePath(colour.name().mid(1) + QStringLiteral(".png"));
+    QImage icon(256, 256, QImage::Format_ARGB32);
+    icon.fill(colour);
+    return icon.save(path) ? path : QString();
 }
 
 void LibraryFixture::startFrameTimes(QQuickWindow *window) {

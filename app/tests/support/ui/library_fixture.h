@@ -2,16 +2,18 @@
 
 // What the QML tests of the game library need, as the context property LibraryFixture: the fake
 // library in place of the application's managers, a loopback server whose pictures are all
-// missing (404), and the frame times of a window.
+// missing (404), icon files, and the frame times of a window.
 
 #include "support/range_file_server.h"
 #include "support/ui/fake_game_library.h"
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QVariantMap>
 
 namespace stelo::test {
@@ -30,6 +32,8 @@ public:
     // An address on the loopback server that answers 404, and how many requests it answered.
     Q_INVOKABLE QString missingPictureUrl(const QString &name) const;
     Q_INVOKABLE int serverRequests() const;
+    // The path of a 256 x 256 PNG icon of one colour, in a folder the fixture removes.
+    Q_INVOKABLE QString iconFile(const QColor &colour);
     // Records the time between the window's frames from now on.
     Q_INVOKABLE void startFrameTimes(QQuickWindow *window);
     // frames, meanMs and maxMs of the frames since startFrameTimes.
@@ -38,6 +42,7 @@ public:
 private:
     FakeGameLibrary m_library;
     RangeFileServer m_server;
+    QTemporaryDir m_icons;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_frames;
     QElapsedTimer m_clock;

@@ -17,7 +17,11 @@ MouseGestureDetector {
     Accessible.name: game.name
     onTapped: card.open(GameCardInfo.detailLocation(game))
 
-    Component.onCompleted: {
+    // A card is kept while the grid scrolls and is handed another game: each game it shows is built.
+    Component.onCompleted: logBuild()
+    onGameChanged: logBuild()
+
+    function logBuild() {
         Log.v("GamePage", "_buildNativeGameWithImage app:" + game.name + " image:" + game.coverImageUrl);
         Log.d("GamePage", "_buildImageWidget " + game.name + " " + game.platform + " " + game.modState);
     }
@@ -38,7 +42,11 @@ MouseGestureDetector {
         height: Units.dp(285)
         radius: Units.dp(6)
         color: "#2A2A2E"
-        layer.enabled: card.visible
+        // A network cover comes whole and is rounded and greyed here; the cover provider makes
+        // every other picture rounded and grey already, which keeps the effects' costly passes
+        // off those cards.
+        readonly property bool effects: GameCardInfo.coverKind(card.game) === GameCardInfo.Network
+        layer.enabled: card.visible && effects
         layer.effect: OpacityMask {
             maskSource: Rectangle {
                 width: coverBox.width
@@ -51,7 +59,7 @@ MouseGestureDetector {
             objectName: "coverLoader"
             anchors.fill: parent
             active: card.visible
-            sourceComponent: GameCardInfo.grey(card.game) ? greyCover : plainCover
+            sourceComponent: coverBox.effects && GameCardInfo.grey(card.game) ? greyCover : plainCover
         }
 
         SvgAsset {

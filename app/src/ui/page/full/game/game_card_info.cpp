@@ -1,5 +1,6 @@
 #include "ui/page/full/game/game_card_info.h"
 
+#include "ui/page/full/game/game_cover_provider.h"
 #include "ui/router_config/route_match.h"
 #include "ui/widget/image/picture_url.h"
 #include "utils/windows/host_path.h"
@@ -31,14 +32,21 @@ GameCardInfo::CoverKind GameCardInfo::coverKind(const GameVO &game) {
 QUrl GameCardInfo::coverSource(const GameVO &game) {
     switch (coverKind(game)) {
     case localFile:
+        return GameCoverProvider::pictureUrl(GameCoverProvider::Kind::file, grey(game),
+                                             pictureUrl(*game.coverImageUrl).toLocalFile());
     case network:
         return pictureUrl(*game.coverImageUrl);
     case icon:
-        return QUrl::fromLocalFile(stelo::localFile(*game.iconPath));
+        return GameCoverProvider::pictureUrl(GameCoverProvider::Kind::icon, grey(game),
+                                             stelo::localFile(*game.iconPath));
     case placeholder:
         break;
     }
     return {};
+}
+
+QUrl GameCardInfo::placeholderSource(const GameVO &game) {
+    return GameCoverProvider::pictureUrl(GameCoverProvider::Kind::placeholder, grey(game));
 }
 
 bool GameCardInfo::grey(const GameVO &game) {

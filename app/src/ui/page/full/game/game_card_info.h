@@ -37,8 +37,11 @@ public:
     // scan found or wrote its file; one gone since then fails to load and the card shows the
     // placeholder (no file is looked at here: this runs on the UI thread for every card).
     Q_INVOKABLE static stelo::GameCardInfo::CoverKind coverKind(const stelo::GameVO &game);
-    // The picture of the cover kind: the local file or icon as a file URL, the address as given.
+    // The picture of the cover kind: the address as given; a local cover or the cover composed from
+    // the icon from the cover provider, rounded and, for a game that is not installed, grey.
     Q_INVOKABLE static QUrl coverSource(const stelo::GameVO &game);
+    // The placeholder in the same way.
+    Q_INVOKABLE static QUrl placeholderSource(const stelo::GameVO &game);
     // A game that is not installed shows its cover in grey.
     Q_INVOKABLE static bool grey(const stelo::GameVO &game);
     // A present mod, or a native 3D game that is installed.
