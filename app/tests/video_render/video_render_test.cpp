@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 Q_IMPORT_QML_PLUGIN(SteloPlugin)
 
 namespace stelo {
@@ -161,6 +164,32 @@ TEST_F(VideoRenderTest, FlatVideoTransposedShowsItsPictureForBothEyes) {
         return near(picture.pixel(160, 180), QColor(0, 255, 0)) &&
                near(picture.pixel(480, 180), QColor(0, 255, 0)) && near(picture.pixel(320, 180), Qt::black);
     }));
+}
+
+// A new picture is drawn in a frame that the render thread asks for itself: the scene is not
+// synchronised with the UI thread for it, so the UI thread never waits there for a frame in
+// progress.
+TEST_F(VideoRenderTest, NewPicturesAreShownWithoutSynchronisingTheScene) {
+    Player player(m_silent);
+    showSurface({{"id", 2}, {"is3D", false}, {"videoWidth", 640}, {"videoHeight", 360}}, &player);
+    test::await(player.setPlaylistMode(PlaylistMode::loop));
+    test::await(player.open({{{s_green, {}}}, 0}));
+    VideoTextureItem *texture = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            texture = m_window->findChild<VideoTextureItem *>(QStringLiteral("videoTexture"));
+            return texture != nullptr && texture->framesShown() > 0;
+        },
+        15000));
+    // Counted on the render thread; the window may sync again after this test.
+    const auto syncs = std::make_shared<std::atomic<int>>(0);
+    QObject::connect(
+        m_window.get(), &QQuickWindow::beforeSynchronizing, m_window.get(), [syncs] { ++*syncs; },
+        Qt::DirectConnection);
+    const int shownBefore = texture->framesShown();
+    constexpr int kPictures = 20;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texture->framesShown() >= shownBefore + kPictures; }, 30000));
+    EXPECT_LT(syncs->load(), kPictures / 4) << "pictures shown: " << texture->framesShown() - shownBefore;
 }
 
 TEST_F(VideoRenderTest, ZRootDrawsItsSubtreeForEachEyeAndInputIsNotMoved) {
