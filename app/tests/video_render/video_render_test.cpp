@@ -64,6 +64,7 @@ Window {
         x: 0; y: 400; width: 400; height: 200
 
         Rectangle {
+            objectName: "zrootMark"
             x: 40; y: 90; width: 20; height: 20
             color: "red"
             MouseArea { anchors.fill: parent; onClicked: clicks++ }
@@ -206,6 +207,30 @@ TEST_F(VideoRenderTest, ZRootDrawsItsSubtreeForEachEyeAndInputIsNotMoved) {
     }));
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(50, top));
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->property("clicks").toInt() == 1; }, 2000));
+}
+
+// While z is off the subtree is drawn as it is and its layer rests; z on again draws what the
+// subtree shows now for each eye, not what it showed when z went off.
+TEST_F(VideoRenderTest, ZRootTurnedOnAgainDrawsItsSubtreeAsItIsNow) {
+    const int top = 400 + 100;
+    ZContainerManager::getInstance().setEnableZ(true);
+    EXPECT_TRUE(waitForPicture("zroot_first_on", [&](const QImage &picture) {
+        return near(picture.pixel(25, top), Qt::red) && near(picture.pixel(225, top), Qt::red);
+    }));
+    ZContainerManager::getInstance().setEnableZ(false);
+    EXPECT_TRUE(waitForPicture("zroot_off_before_change", [&](const QImage &picture) {
+        return near(picture.pixel(50, top), Qt::red) && near(picture.pixel(225, top), Qt::white);
+    }));
+    auto *mark = m_window->findChild<QQuickItem *>(QStringLiteral("zrootMark"));
+    ASSERT_NE(mark, nullptr);
+    mark->setProperty("color", QColor(Qt::blue));
+    EXPECT_TRUE(waitForPicture(
+        "zroot_off_changed", [&](const QImage &picture) { return near(picture.pixel(50, top), Qt::blue); }));
+    ZContainerManager::getInstance().setEnableZ(true);
+    EXPECT_TRUE(waitForPicture("zroot_on_again", [&](const QImage &picture) {
+        return near(picture.pixel(25, top), Qt::blue) && near(picture.pixel(225, top), Qt::blue) &&
+               near(picture.pixel(50, top), Qt::white);
+    }));
 }
 
 // No window could draw the output while the application waited for its announcement; the next
