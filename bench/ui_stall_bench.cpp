@@ -5,6 +5,8 @@
 //   database of 2,000 rows (first run into the empty database, then a rescan after one more game).
 // - The player: the first player's making (libmpv's loading) and its first picture in a window,
 //   then 20 s of seeks, clip changes and hardware-decoding changes as the player page issues them.
+//   Each stall is also given less the time the UI thread was ready but waited for a core, so that
+//   on a loaded machine what the thread itself waited for shows apart from the scheduler's share.
 // - Library scroll: the game page of 2,000 games with icon pictures and Chinese names, in a
 //   window, filled, scrolled from top to bottom, jumped through as a dragged scroll bar does, then
 //   the first search by pinyin.
@@ -36,6 +38,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -61,35 +64,69 @@ namespace {
 using namespace stelo;
 using namespace stelo::bench;
 
-// Records the longest gap between two ticks of a 1 ms timer, less the interval.
+// The time the calling thread has spent ready to run but waiting for a core (Linux's schedstat),
+// in nanoseconds; 0 where the kernel does not tell.
+qint64 coreWaitNs() {
+    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() : 0;
+}
+
+// Records the longest gap between two ticks of a 1 ms timer, less the interval; and the longest
+// gap less the time the thread waited for a core meanwhile, which is what the thread itself was
+// busy or blocked with, apart from the machine's other load.
 class StallProbe {
 public:
     StallProbe() {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_clock.restart() - 1); });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 gap = m_clock.restart() - 1;
+            const qint64 coreWait = coreWaitNs();
+            m_longest = std::max(m_longest, gap);
+            m_longestOwn = std::max(m_longestOwn, gap - (coreWait - m_coreWait) / 1000000);
+            m_coreWait = coreWait;
+        });
+        m_coreWait = coreWaitNs();
         m_clock.start();
         m_timer.start();
     }
     qint64 longestMs() const { return m_longest; }
+    // Counters "<name>_longest_stall_ms" and "<name>_stall_less_core_wait_ms".
+    void record(benchmark::State &state, const std::string &name) const {
+        state.counters[name + "_longest_stall_ms"] = static_cast<double>(m_longest);
+        state.counters[name + "_stall_less_core_wait_ms"] = static_cast<double>(m_longestOwn);
+    }
 
-    // The longest stall of the timer on an idle event loop for a second: what the machine's
-    // scheduling alone costs.
+    // The probe over the idle event loop for a second: what the machine's scheduling alone costs.
     static qint64 idleLongestMs() {
         StallProbe probe;
+        idleSecond();
+        return probe.longestMs();
+    }
+    static void recordIdle(benchmark::State &state) {
+        StallProbe probe;
+        idleSecond();
+        probe.record(state, "idle");
+    }
+
+private:
+    static void idleSecond() {
         QElapsedTimer idle;
         idle.start();
         while (idle.elapsed() < 1000) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         }
-        return probe.longestMs();
     }
 
-private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_longest = 0;
+    qint64 m_longestOwn = 0;
+    qint64 m_coreWait = 0;
 };
 
 // The local backend on a thread of its own, so that its work does not count as the UI thread's,
@@ -367,13 +404,13 @@ void BM_FirstPlayerOpeningStall(benchmark::State &state) {
     if (!playerScenarioReady(state, clips)) {
         return;
     }
-    state.counters["idle_longest_stall_ms"] = static_cast<double>(StallProbe::idleLongestMs());
+    StallProbe::recordIdle(state);
     for (auto _ : state) {
         Player *player = nullptr;
         {
             StallProbe probe;
             player = test::await(PlayerManager::getInstance().preparePlayer());
-            state.counters["player_making_longest_stall_ms"] = static_cast<double>(probe.longestMs());
+            probe.record(state, "player_making");
         }
         if (player == nullptr) {
             state.SkipWithError("libmpv made no player");
@@ -388,7 +425,7 @@ void BM_FirstPlayerOpeningStall(benchmark::State &state) {
         if (!playUntilFirstPicture(state, window, player, clips)) {
             return;
         }
-        state.counters["first_picture_longest_stall_ms"] = static_cast<double>(probe.longestMs());
+        probe.record(state, "first_picture");
         test::await(player->stop());
     }
 }
@@ -400,7 +437,7 @@ void BM_SeekAndClipChangeStall(benchmark::State &state) {
     if (!playerScenarioReady(state, clips)) {
         return;
     }
-    state.counters["idle_longest_stall_ms"] = static_cast<double>(StallProbe::idleLongestMs());
+    StallProbe::recordIdle(state);
     for (auto _ : state) {
         // libmpv's warnings too, so that its complaint about a stuck renderer is counted.
         std::unique_ptr<Player> player = test::await(
@@ -432,7 +469,7 @@ void BM_SeekAndClipChangeStall(benchmark::State &state) {
             }
             (void)test::eventually([&] { return clock.elapsed() >= step * 250; }, 1000);
         }
-        state.counters["seek_longest_stall_ms"] = static_cast<double>(probe.longestMs());
+        probe.record(state, "seek");
         state.counters["frames_shown"] = window.framesShown() - framesBefore;
         state.counters["mpv_stuck_messages"] = stuck;
         test::await(player->stop());

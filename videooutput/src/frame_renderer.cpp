@@ -80,14 +80,17 @@ bool FrameRenderer::init(SteloGlGetProcAddress getProcAddress, UpdateCallback on
     }
     m_mpv.mpv_render_context_set_update_callback(m_context, onUpdate, updateData);
 
-    m_copy = buildProgram(kCopyShader, error);
-    m_transpose = buildProgram(kTransposeShader, error);
+    // Each program built here is compiled while the host's frame waits: the copy only stands in for
+    // a missing or broken filter, and the 2D-to-3D program waits for the first frame that asks.
     if (!m_fragmentGlsl.empty()) {
         m_filter = buildProgram(m_fragmentGlsl, error);
     }
-    if (m_copy == 0 || m_transpose == 0) {
-        destroy();
-        return false;
+    if (m_filter == 0) {
+        m_copy = buildProgram(kCopyShader, error);
+        if (m_copy == 0) {
+            destroy();
+            return false;
+        }
     }
     const std::array<GLfloat, 8> corners{-1, -1, 1, -1, -1, 1, 1, 1};
     if (m_gl.glGenVertexArrays != nullptr) {
@@ -101,7 +104,7 @@ bool FrameRenderer::init(SteloGlGetProcAddress getProcAddress, UpdateCallback on
 }
 
 bool FrameRenderer::draw(const FilterUniforms &uniforms, const TransposeAttributes &transpose,
-                         uint64_t attributesSerial, SteloGlFrame *frame) {
+                         uint64_t attributesSerial, SteloGlFrame *frame, std::string &error) {
     if ((m_mpv.mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME) != 0) {
         m_frameWaiting = true;
     }
@@ -114,6 +117,12 @@ bool FrameRenderer::draw(const FilterUniforms &uniforms, const TransposeAttribut
     }
     if (newVideo || attributesSerial != m_drawnAttributes) {
         const Target *source = &m_video;
+        if (transpose.active() && m_transpose == 0) {
+            m_transpose = buildProgram(kTransposeShader, error);
+            if (m_transpose == 0) {
+                return false;
+            }
+        }
         if (transpose.active() && ensureTarget(m_sideBySide, m_video.width, m_video.height)) {
             m_gl.glUseProgram(m_transpose);
             m_gl.glUniform1f(m_gl.glGetUniformLocation(m_transpose, "shift"),

@@ -32,9 +32,10 @@ public:
               std::string &error);
     bool initialised() const { return m_context != nullptr; }
     // Draws when a new frame waits or the attributes changed since the last draw; false while
-    // there has been no frame yet.
+    // there has been no frame yet, and false with the reason when the 2D-to-3D program, built for
+    // the first frame that asks for the step, does not build.
     bool draw(const FilterUniforms &uniforms, const TransposeAttributes &transpose, uint64_t attributesSerial,
-              SteloGlFrame *frame);
+              SteloGlFrame *frame, std::string &error);
     // Frees libmpv's renderer and the GL objects (context current, the one init had); init may
     // follow in another context.
     void destroy();

@@ -47,6 +47,12 @@ struct VideoOutput::State {
     // The renderer went with its context: video has to be switched on again for the next one.
     bool rebuilding = false;
 
+    // Render thread: the output draws no more.
+    void fail(const std::string &error) {
+        failed = true;
+        services.events->send("VideoOutput " + std::to_string(handle) + " cannot draw: " + error);
+    }
+
     void announce() const {
         const stelo::engine::MethodChannel channel(services.messenger, kChannel);
         channel.invokeMethod("VideoOutput.Resize",
@@ -125,9 +131,7 @@ int VideoOutput::frame(void *data, SteloGlGetProcAddress getProcAddress, SteloGl
     if (!state.renderer.initialised()) {
         std::string error;
         if (!state.renderer.init(getProcAddress, &VideoOutput::onUpdate, &state, error)) {
-            state.failed = true;
-            state.services.events->send("VideoOutput " + std::to_string(state.handle) +
-                                        " cannot draw: " + error);
+            state.fail(error);
             return 0;
         }
         if (!error.empty()) {
@@ -154,7 +158,12 @@ int VideoOutput::frame(void *data, SteloGlGetProcAddress getProcAddress, SteloGl
         transpose = state.transpose;
         serial = state.attributesSerial;
     }
-    return state.renderer.draw(uniforms, transpose, serial, frame) ? 1 : 0;
+    std::string error;
+    const bool drawn = state.renderer.draw(uniforms, transpose, serial, frame, error);
+    if (!error.empty()) {
+        state.fail(error);
+    }
+    return drawn ? 1 : 0;
 }
 
 void VideoOutput::release(void *data, SteloGlGetProcAddress getProcAddress) {

@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 Q_IMPORT_QML_PLUGIN(SteloPlugin)
 
 namespace stelo {
@@ -61,6 +64,7 @@ Window {
         x: 0; y: 400; width: 400; height: 200
 
         Rectangle {
+            objectName: "zrootMark"
             x: 40; y: 90; width: 20; height: 20
             color: "red"
             MouseArea { anchors.fill: parent; onClicked: clicks++ }
@@ -163,6 +167,32 @@ TEST_F(VideoRenderTest, FlatVideoTransposedShowsItsPictureForBothEyes) {
     }));
 }
 
+// A new picture is drawn in a frame that the render thread asks for itself: the scene is not
+// synchronised with the UI thread for it, so the UI thread never waits there for a frame in
+// progress.
+TEST_F(VideoRenderTest, NewPicturesAreShownWithoutSynchronisingTheScene) {
+    Player player(m_silent);
+    showSurface({{"id", 2}, {"is3D", false}, {"videoWidth", 640}, {"videoHeight", 360}}, &player);
+    test::await(player.setPlaylistMode(PlaylistMode::loop));
+    test::await(player.open({{{s_green, {}}}, 0}));
+    VideoTextureItem *texture = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            texture = m_window->findChild<VideoTextureItem *>(QStringLiteral("videoTexture"));
+            return texture != nullptr && texture->framesShown() > 0;
+        },
+        15000));
+    // Counted on the render thread; the window may sync again after this test.
+    const auto syncs = std::make_shared<std::atomic<int>>(0);
+    QObject::connect(
+        m_window.get(), &QQuickWindow::beforeSynchronizing, m_window.get(), [syncs] { ++*syncs; },
+        Qt::DirectConnection);
+    const int shownBefore = texture->framesShown();
+    constexpr int kPictures = 20;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texture->framesShown() >= shownBefore + kPictures; }, 30000));
+    EXPECT_LT(syncs->load(), kPictures / 4) << "pictures shown: " << texture->framesShown() - shownBefore;
+}
+
 TEST_F(VideoRenderTest, ZRootDrawsItsSubtreeForEachEyeAndInputIsNotMoved) {
     const int top = 400 + 100;
     ZContainerManager::getInstance().setEnableZ(false);
@@ -177,6 +207,30 @@ TEST_F(VideoRenderTest, ZRootDrawsItsSubtreeForEachEyeAndInputIsNotMoved) {
     }));
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(50, top));
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->property("clicks").toInt() == 1; }, 20000));
+}
+
+// While z is off the subtree is drawn as it is and its layer rests; z on again draws what the
+// subtree shows now for each eye, not what it showed when z went off.
+TEST_F(VideoRenderTest, ZRootTurnedOnAgainDrawsItsSubtreeAsItIsNow) {
+    const int top = 400 + 100;
+    ZContainerManager::getInstance().setEnableZ(true);
+    EXPECT_TRUE(waitForPicture("zroot_first_on", [&](const QImage &picture) {
+        return near(picture.pixel(25, top), Qt::red) && near(picture.pixel(225, top), Qt::red);
+    }));
+    ZContainerManager::getInstance().setEnableZ(false);
+    EXPECT_TRUE(waitForPicture("zroot_off_before_change", [&](const QImage &picture) {
+        return near(picture.pixel(50, top), Qt::red) && near(picture.pixel(225, top), Qt::white);
+    }));
+    auto *mark = m_window->findChild<QQuickItem *>(QStringLiteral("zrootMark"));
+    ASSERT_NE(mark, nullptr);
+    mark->setProperty("color", QColor(Qt::blue));
+    EXPECT_TRUE(waitForPicture(
+        "zroot_off_changed", [&](const QImage &picture) { return near(picture.pixel(50, top), Qt::blue); }));
+    ZContainerManager::getInstance().setEnableZ(true);
+    EXPECT_TRUE(waitForPicture("zroot_on_again", [&](const QImage &picture) {
+        return near(picture.pixel(25, top), Qt::blue) && near(picture.pixel(225, top), Qt::blue) &&
+               near(picture.pixel(50, top), Qt::white);
+    }));
 }
 
 // No window could draw the output while the application waited for its announcement; the next

@@ -69,6 +69,11 @@ void TextureFrames::hide(qint64 id) {
     }
 }
 
+void TextureFrames::repaint(QQuickWindow *window) {
+    // A job runs only while the window is its render thread's window.
+    window->scheduleRenderJob(QRunnable::create([window] { window->update(); }), QQuickWindow::NoStage);
+}
+
 void TextureFrames::onFrameNeeded(qint64 id) {
     if (m_showCount.contains(id)) {
         emit frameAvailable(id);
@@ -96,7 +101,7 @@ void TextureFrames::serve(QQuickWindow *window, const std::shared_ptr<engine::Te
                                   target->endExternalCommands();
                               }),
                               QQuickWindow::BeforeRenderingStage);
-    window->update();
+    repaint(window);
 }
 
 } // namespace stelo

@@ -37,6 +37,9 @@ public:
 
     void show(qint64 id);
     void hide(qint64 id);
+    // UI thread: the window draws a frame of its scene as it stands, asked for on its render
+    // thread, so the UI thread does not wait for a frame in progress there as a sync would make it.
+    static void repaint(QQuickWindow *window);
 
 signals:
     void frameAvailable(qint64 id);

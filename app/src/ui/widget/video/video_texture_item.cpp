@@ -84,8 +84,9 @@ VideoTextureItem::VideoTextureItem(QQuickItem *parent)
     : QQuickItem(parent) {
     setFlag(ItemHasContents);
     connect(&TextureFrames::instance(), &TextureFrames::frameAvailable, this, [this](qint64 id) {
-        if (id == m_textureId) {
-            update();
+        // The node fetches the picture before each frame: the scene itself has not changed.
+        if (id == m_textureId && window() != nullptr) {
+            TextureFrames::repaint(window());
         }
     });
 }

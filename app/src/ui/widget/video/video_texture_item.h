@@ -1,7 +1,10 @@
 #pragma once
 
 // Shows a plugin texture (a player's video output) fitted inside the item, keeping its shape,
-// centred on black. The plugin draws on the render thread just before the frame is drawn.
+// centred on black. The plugin draws on the render thread just before the frame is drawn. A new
+// picture asks the render thread for a frame of the scene as it stands: were it an item update,
+// the UI thread would sync the scene and wait for the frame in progress, which with a software
+// renderer can take longer than a frame.
 
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>

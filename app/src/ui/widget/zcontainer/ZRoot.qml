@@ -20,12 +20,15 @@ Item {
         clip: true
     }
 
-    // Renders the subtree into a texture while z is on; draws nothing itself.
+    // Renders the subtree into a texture while z is on; draws nothing itself. The layer rests
+    // while z is off instead of going: making a new one when z turns on again keeps the render
+    // thread busy long enough for the UI thread to wait on it at its next sync.
     ShaderEffectSource {
         id: layerSource
         width: 0
         height: 0
-        sourceItem: render.enableZ ? body : null
+        sourceItem: body
+        live: render.enableZ
         hideSource: render.enableZ
         textureMirroring: ShaderEffectSource.NoMirroring
     }
