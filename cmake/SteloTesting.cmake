@@ -8,12 +8,19 @@ set(STELO_TEST_SEED 1215 CACHE STRING "Seed of the shuffled order of the whole-p
 # test over another's takes its pointer (a leave event), so they hold this lock and run in turn.
 set(STELO_X_DISPLAY_LOCK x_display)
 
+# Test code is compiled without optimisation in every preset: the libraries it tests keep their
+# preset's optimisation, and the test programs then compile in about two thirds of the time.
+function(stelo_test_code target)
+    target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # stelo_discover_tests(<target> [X_DISPLAY] [TIMEOUT <seconds>] [LABELS <labels...>]
 #                      [ENVIRONMENT <vars...>]): registers the GoogleTest executable with ctest, each
 # test on its own and the program whole; one that shows windows on the X server (X_DISPLAY) holds
 # the display lock. TIMEOUT and LABELS apply to each test on its own.
 function(stelo_discover_tests target)
     cmake_parse_arguments(ARG "X_DISPLAY" "TIMEOUT" "ENVIRONMENT;LABELS" ${ARGN})
+    stelo_test_code(${target})
     set(properties)
     if(ARG_ENVIRONMENT)
         list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
