@@ -6,6 +6,7 @@
 #include "engine/messenger.h"
 #include "engine/plugin_host.h"
 #include "engine/task_runner.h"
+#include "win32/environment.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -68,24 +69,15 @@ class ScopedEnv {
 public:
     ~ScopedEnv() {
         for (const auto &[name, value] : m_saved) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
+            stelo::win32::setEnvValue(name.c_str(), value);
         }
     }
 
     void set(const std::string &name, const std::optional<std::string> &value) {
         if (!m_saved.contains(name)) {
-            const char *old = std::getenv(name.c_str());
-            m_saved[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+            m_saved[name] = stelo::win32::envValue(name.c_str());
         }
-        if (value) {
-            setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            unsetenv(name.c_str());
-        }
+        stelo::win32::setEnvValue(name.c_str(), value);
     }
 
 private:

@@ -1,6 +1,6 @@
 #include "win32/launch.h"
 
-#include "win32/prefix.h"
+#include "win32/environment.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -54,9 +54,8 @@ private:
     posix_spawn_file_actions_t m_actions;
 };
 
-// Starts the program; glibc reports a failed exec (missing file, no permission, bad working
-// folder) as the result of posix_spawn, so a pid means the program is running.
-// The process environment with the overrides in place of inherited entries of the same name.
+// The process environment with the overrides in place of inherited entries of the same name;
+// the caller holds the environment's lock.
 std::vector<std::string> environmentWith(const EnvOverrides &overrides) {
     std::vector<std::string> entries;
     auto overridden = [&overrides](std::string_view entry) {
@@ -83,6 +82,10 @@ std::vector<char *> pointersTo(const std::vector<std::string> &texts) {
     return pointers;
 }
 
+// Starts the program; glibc reports a failed exec (missing file, no permission, bad working
+// folder) as the result of posix_spawn, so a pid means the program is running. The environment
+// stays locked until then: the entries are copied from it, and posix_spawnp looks the program
+// up in its PATH.
 std::optional<pid_t> spawn(const std::vector<std::string> &argv, const std::string &workingDir,
                            const EnvOverrides &env) {
     if (argv.empty() || argv.front().empty()) {
@@ -95,6 +98,7 @@ std::optional<pid_t> spawn(const std::vector<std::string> &argv, const std::stri
         posix_spawn_file_actions_addchdir_np(actions.get(), workingDir.c_str());
     }
     const std::vector<char *> args = pointersTo(argv);
+    const auto lock = lockEnvironment();
     const std::vector<std::string> environment = environmentWith(env);
     const std::vector<char *> envp = pointersTo(environment);
     pid_t pid = 0;
@@ -116,7 +120,8 @@ void reapInBackground(pid_t pid) {
 } // namespace
 
 std::string openerProgram() {
-    return openerOverridden() ? *envValue("STELO_OPENER") : std::string("xdg-open");
+    const auto opener = envValue("STELO_OPENER");
+    return opener && !opener->empty() ? *opener : std::string("xdg-open");
 }
 
 bool openerOverridden() {

@@ -1,21 +1,14 @@
 #include "win32/prefix.h"
 
+#include "win32/environment.h"
+
 #include <cctype>
-#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace stelo::win32 {
-
-std::optional<std::string> envValue(const char *name) {
-    const char *value = std::getenv(name);
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    return std::string(value);
-}
 
 fs::path prefixRoot() {
     if (auto prefix = envValue("WINEPREFIX"); prefix && !prefix->empty()) {

@@ -38,7 +38,4 @@ std::filesystem::path roamingAppDataDir();
 std::filesystem::path localAppDataDir();
 std::filesystem::path programDataDir();
 
-// The value of an environment variable, or nothing when unset.
-std::optional<std::string> envValue(const char *name);
-
 } // namespace stelo::win32

@@ -1,6 +1,6 @@
 #include "win32/sysroot.h"
 
-#include "win32/prefix.h"
+#include "win32/environment.h"
 
 #include <fstream>
 

@@ -4,6 +4,7 @@
 #include "manager/mod/state/game_vo.h"
 #include "support/await.h"
 #include "support/screenshot.h"
+#include "support/temp_prefix.h"
 #include "support/ui/fake_tray.h"
 #include "ui/dialog/agreement_state.h"
 #include "ui/router_config/stelo_router_config.h"
@@ -67,8 +68,8 @@ QmlTestSupport::QmlTestSupport(QObject *parent)
         script.setPermissions(script.permissions() | QFile::ExeOwner);
     }
     m_openerLog = m_openerDir.path() + QStringLiteral("/opened.txt");
-    qputenv("STELO_OPENER", opener.toUtf8());
-    qputenv("OPENER_LOG", m_openerLog.toUtf8());
+    setProcessEnv("STELO_OPENER", opener.toUtf8());
+    setProcessEnv("OPENER_LOG", m_openerLog.toUtf8());
     QDir().mkpath(screensDir());
 }
 

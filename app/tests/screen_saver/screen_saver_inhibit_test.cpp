@@ -8,6 +8,7 @@
 #include "utils/power/display_wake_lock.h"
 
 #include "support/private_bus.h"
+#include "support/temp_prefix.h"
 #include "support/test_clips.h"
 
 #include <QDBusConnection>
@@ -54,7 +55,7 @@ protected:
     static void SetUpTestSuite() {
         s_bus = new test::PrivateBus();
         // Before anything in the process opens the session bus.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", s_bus->address().toUtf8());
+        test::setProcessEnv("DBUS_SESSION_BUS_ADDRESS", s_bus->address().toUtf8());
     }
     static void TearDownTestSuite() {
         delete s_bus;

@@ -1,22 +1,26 @@
 #include "support/temp_prefix.h"
 
+#include "win32/environment.h"
 #include "win32/prefix.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdlib>
-
 namespace stelo::test {
+
+void setProcessEnv(const char *name, const std::optional<QByteArray> &value) {
+    const auto lock = win32::lockEnvironment();
+    if (value) {
+        qputenv(name, *value);
+    } else {
+        qunsetenv(name);
+    }
+}
 
 ScopedEnv::~ScopedEnv() {
     for (const auto &[name, value] : m_saved) {
-        if (value) {
-            qputenv(name.constData(), *value);
-        } else {
-            qunsetenv(name.constData());
-        }
+        setProcessEnv(name.constData(), value);
     }
 }
 
@@ -29,12 +33,12 @@ void ScopedEnv::remember(const char *name) {
 
 void ScopedEnv::set(const char *name, const QByteArray &value) {
     remember(name);
-    qputenv(name, value);
+    setProcessEnv(name, value);
 }
 
 void ScopedEnv::unset(const char *name) {
     remember(name);
-    qunsetenv(name);
+    setProcessEnv(name, std::nullopt);
 }
 
 TempPrefix::TempPrefix() {
@@ -82,9 +86,9 @@ void TempPrefix::addUserRegistryKeys(const QString &keys) const {
 
 void TempPrefix::installProcessDefault() {
     static QTemporaryDir processPrefix;
-    qputenv("WINEPREFIX", processPrefix.path().toUtf8());
-    qputenv("STELO_SYSROOT", (processPrefix.path() + QStringLiteral("/sysroot")).toUtf8());
-    qunsetenv("USERPROFILE");
+    setProcessEnv("WINEPREFIX", processPrefix.path().toUtf8());
+    setProcessEnv("STELO_SYSROOT", (processPrefix.path() + QStringLiteral("/sysroot")).toUtf8());
+    setProcessEnv("USERPROFILE", std::nullopt);
 }
 
 } // namespace stelo::test

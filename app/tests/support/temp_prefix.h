@@ -12,6 +12,10 @@
 
 namespace stelo::test {
 
+// Sets a process environment variable, or removes it when value is nothing, holding off both the
+// platform layer's readers (workers resolving prefix paths, programs being started) and Qt's own.
+void setProcessEnv(const char *name, const std::optional<QByteArray> &value);
+
 class ScopedEnv {
 public:
     ScopedEnv() = default;

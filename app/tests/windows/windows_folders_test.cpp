@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace stelo {
 namespace {
 
@@ -39,6 +43,41 @@ TEST(WindowsFoldersTest, KnownFoldersAreHostPathsInsideThePrefix) {
     prefix.env().set("USERPROFILE", "C:\\users\\bob");
     EXPECT_EQ(WindowsAPI::getCurrentUserPath(), prefix.driveC() + "/users/bob");
     EXPECT_EQ(WindowsAPI::getDocumentsPath(), prefix.driveC() + "/users/bob/Documents");
+}
+
+// The C library moves the environment to a larger array, freeing the old one, for each variable
+// added; workers resolving folders meanwhile read it.
+TEST(WindowsFoldersTest, WorkersResolveFoldersWhileTheTestKitAddsVariables) {
+    test::TempPrefix prefix;
+    constexpr int kWorkers = 4;
+    constexpr int kAddedVariables = 1500;
+    test::ScopedEnv added;
+    std::atomic<bool> adding{true};
+    std::atomic<int> started{0};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([&] {
+            started.fetch_add(1);
+            for (int i = 0; adding.load() || i < 50; ++i) {
+                if (WindowsAPI::getDocumentsPath() != prefix.documents()) {
+                    wrong.fetch_add(1);
+                }
+            }
+        });
+    }
+    while (started.load() < kWorkers) {
+        std::this_thread::yield();
+    }
+    for (int v = 0; v < kAddedVariables; ++v) {
+        const QByteArray name = "STELO_ADDED_" + QByteArray::number(v);
+        added.set(name.constData(), QByteArray::number(v));
+    }
+    adding.store(false);
+    for (auto &worker : workers) {
+        worker.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(WindowsFoldersTest, OwnDataSubFolderIsCreatedOnce) {

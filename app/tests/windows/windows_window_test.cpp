@@ -37,8 +37,10 @@ TEST(WindowsByTitle, ActOnTheApplicationsOwnWindow) {
 }
 
 TEST(ExitApplication, QuitsTheEventLoopWithCodeZero) {
-    // Fails instead of hanging when the event loop is not ended.
-    QTimer::singleShot(10000, [] { QCoreApplication::exit(7); });
+    // Fails instead of hanging when the event loop is not ended; the guard goes with the test, so
+    // that it cannot end an event loop of a later test.
+    const QObject guardScope;
+    QTimer::singleShot(10000, &guardScope, [] { QCoreApplication::exit(7); });
     QTimer::singleShot(0, [] { runDetached(WindowsAPI::exitApplication(), QStringLiteral("test")); });
     testing::internal::CaptureStdout();
     EXPECT_EQ(QCoreApplication::exec(), 0);

@@ -3,6 +3,8 @@
 // A throw-away folder for one platform test, used as the Wine prefix (WINEPREFIX) and sysroot
 // (STELO_SYSROOT); the variables are put back and the folder removed when it goes.
 
+#include "win32/environment.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,11 +26,7 @@ public:
     ScratchDir &operator=(const ScratchDir &) = delete;
     ~ScratchDir() {
         for (const auto &[name, value] : m_saved) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
+            setEnvValue(name.c_str(), value);
         }
         std::error_code ec;
         std::filesystem::remove_all(m_root, ec);
@@ -46,19 +44,18 @@ public:
 
     void setEnv(const std::string &name, const std::string &value) {
         remember(name);
-        ::setenv(name.c_str(), value.c_str(), 1);
+        setEnvValue(name.c_str(), value);
     }
 
     void unsetEnv(const std::string &name) {
         remember(name);
-        ::unsetenv(name.c_str());
+        setEnvValue(name.c_str(), std::nullopt);
     }
 
 private:
     void remember(const std::string &name) {
         if (m_saved.count(name) == 0) {
-            const char *value = std::getenv(name.c_str());
-            m_saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+            m_saved[name] = envValue(name.c_str());
         }
     }
 

@@ -1,5 +1,6 @@
 #include "utils/windows/windows_api.h"
 
+#include "win32/environment.h"
 #include "win32/paths.h"
 #include "win32/prefix.h"
 #include "win32/user_folders.h"
