@@ -109,5 +109,51 @@ TEST(GridWindowModelTest, ANewListKeepsTheSlotsItNeedsAndRenewsEachOne) {
     EXPECT_EQ(window.itemIndex(0), -1);
 }
 
+TEST(GridWindowModelTest, AJumpPastTheLimitHandsTheMiddleFirstAndKeepsWaitingSlotsAtTheirOldItems) {
+    GridWindowModel window;
+    QAbstractItemModelTester tester(&window, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    window.setSource(numbers(100));
+    window.setSize(12);
+    window.setHandOverLimit(4);
+    QSignalSpy pending(&window, &GridWindowModel::pendingChanged);
+
+    // One row of four is within the limit: handed at once.
+    window.setStart(4);
+    EXPECT_FALSE(window.pending());
+    EXPECT_EQ(pending.size(), 0);
+
+    // A jump renews all twelve slots: the middle row's (items 64 to 67) first, the other rows'
+    // slots keep the items they had until handed on.
+    QSignalSpy changes(&window, &GridWindowModel::dataChanged);
+    window.setStart(60);
+    EXPECT_TRUE(window.pending());
+    EXPECT_EQ(pending.size(), 1);
+    EXPECT_EQ(changedSlots(changes), std::set<int>({4, 5, 6, 7}));
+    EXPECT_EQ(shown(window), QList<int>({12, 13, 14, 15, 64, 65, 66, 67, 8, 9, 10, 11}));
+
+    // Every hand-on hands at most the limit, nearest the middle first from either side; the last
+    // one ends the waiting.
+    const std::set<int> handedOn[] = {{2, 3, 8, 9}, {0, 1, 10, 11}};
+    for (const std::set<int> &handed : handedOn) {
+        changes.clear();
+        window.handOn();
+        EXPECT_EQ(changedSlots(changes), handed);
+    }
+    EXPECT_FALSE(window.pending());
+    EXPECT_EQ(pending.size(), 2);
+    EXPECT_EQ(shown(window), QList<int>({60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71}));
+    changes.clear();
+    window.handOn();
+    EXPECT_TRUE(changes.isEmpty());
+
+    // A move while slots wait hands toward the newest window; a new list hands every slot at once.
+    window.setStart(20);
+    window.setStart(24);
+    EXPECT_TRUE(window.pending());
+    window.setSource(numbers(50));
+    EXPECT_FALSE(window.pending());
+    EXPECT_EQ(shown(window), QList<int>({24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35}));
+}
+
 } // namespace
 } // namespace stelo

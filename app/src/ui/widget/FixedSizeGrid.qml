@@ -5,7 +5,8 @@ import Stelo
 // as fit its width (FixedSizeGridDelegate), items from `model` made by `delegate` (which takes
 // `modelData` as a required property). Only the rows near the part on screen have items: a
 // scrolling parent sets that part, and the items of rows that leave it are handed the rows that
-// come in.
+// come in. A jump hands its items two rows a frame, the rows on screen first, so that no frame
+// waits for the whole screen's items.
 Item {
     id: grid
 
@@ -43,6 +44,20 @@ Item {
         start: grid.bounded ? Math.max(0, Math.floor(grid.visibleTop / grid.rowStride) - grid.spareRows) * grid.columns : 0
         size: grid.bounded ? (Math.ceil((grid.visibleBottom - grid.visibleTop) / grid.rowStride) + 1 + 2 * grid.spareRows)
                              * grid.columns : count
+        handOverLimit: grid.bounded && grid.Window.window !== null ? 2 * grid.columns : 0
+        onPendingChanged: {
+            if (pending)
+                nextFrame.arm(grid.Window.window);
+        }
+    }
+
+    AfterFrame {
+        id: nextFrame
+        onDrawn: {
+            window.handOn();
+            if (window.pending)
+                nextFrame.arm(grid.Window.window);
+        }
     }
 
     Repeater {
@@ -51,7 +66,8 @@ Item {
         onItemAdded: (slot, item) => grid.place(slot, item)
     }
 
-    // Bound, so that a moved window, a new width or scale moves the item.
+    // Bound, so that a moved window, an item handed its new place, a new width or scale moves the
+    // item.
     function place(slot, item) {
         item.x = Qt.binding(() => Units.dp(layout.itemOffset((window.first, window.itemIndex(slot)), grid.columns,
                                                              grid.crossAxisExtent).x));

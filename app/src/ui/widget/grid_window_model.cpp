@@ -3,6 +3,7 @@
 #include "utils/log/log_burst.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace stelo {
 
@@ -26,8 +27,38 @@ void GridWindowModel::setSize(int size) {
     }
 }
 
+void GridWindowModel::setHandOverLimit(int limit) {
+    if (limit != m_handOverLimit) {
+        m_handOverLimit = std::max(0, limit);
+        emit handOverLimitChanged();
+    }
+}
+
+bool GridWindowModel::pending() const {
+    for (int slot = 0; slot < m_slots; ++slot) {
+        if (m_handed[slot] != itemIndex(slot, m_first, m_slots)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int GridWindowModel::itemIndex(int slot) const {
-    return itemIndex(slot, m_first, m_slots);
+    return slot >= 0 && slot < m_slots ? m_handed[slot] : -1;
+}
+
+void GridWindowModel::handOn() {
+    if (!pending()) {
+        return;
+    }
+    // The delegates handed new items log as they build (a game card two lines each): one write
+    // for the whole batch.
+    const LogBurst burst;
+    handOver(0);
+    emit windowChanged();
+    if (!pending()) {
+        emit pendingChanged();
+    }
 }
 
 int GridWindowModel::rowCount(const QModelIndex &parent) const {
@@ -38,7 +69,7 @@ QVariant GridWindowModel::data(const QModelIndex &index, int role) const {
     if (role != Qt::UserRole || index.row() < 0 || index.row() >= m_slots) {
         return {};
     }
-    return m_source.at(itemIndex(index.row()));
+    return m_source.value(m_handed[index.row()]);
 }
 
 QHash<int, QByteArray> GridWindowModel::roleNames() const {
@@ -53,21 +84,20 @@ int GridWindowModel::itemIndex(int slot, int first, int slotCount) {
 }
 
 void GridWindowModel::reshape(const QVariantList *newSource, int start, int size) {
-    // The delegates made or handed new items here log as they build (a game card two lines each):
-    // one write for a whole move of the window.
     const LogBurst burst;
     const int newCount = static_cast<int>(newSource != nullptr ? newSource->size() : m_source.size());
     const int newSlots = std::min(size, newCount);
     const int newFirst = std::clamp(start, 0, newCount - newSlots);
     const int oldSlots = m_slots;
-    const int oldFirst = m_first;
-    const bool moved = start != m_start || size != m_size || newFirst != oldFirst || newSlots != oldSlots;
+    const bool wasPending = pending();
+    const bool moved = start != m_start || size != m_size || newFirst != m_first || newSlots != oldSlots;
     m_start = start;
     m_size = size;
     // Slots go while the list they show is still there, and come once their items are.
     if (newSlots < oldSlots) {
         beginRemoveRows({}, newSlots, oldSlots - 1);
         m_slots = newSlots;
+        m_handed.resize(newSlots);
         endRemoveRows();
     }
     if (newSource != nullptr) {
@@ -77,19 +107,42 @@ void GridWindowModel::reshape(const QVariantList *newSource, int start, int size
     if (newSlots > oldSlots) {
         beginInsertRows({}, oldSlots, newSlots - 1);
         m_slots = newSlots;
+        for (int slot = oldSlots; slot < newSlots; ++slot) {
+            m_handed.append(itemIndex(slot, newFirst, newSlots));
+        }
         endInsertRows();
     }
-    QList<int> changed;
-    for (int slot = 0; slot < std::min(oldSlots, newSlots); ++slot) {
-        if (newSource != nullptr ||
-            itemIndex(slot, oldFirst, oldSlots) != itemIndex(slot, newFirst, newSlots)) {
-            changed.append(slot);
-        }
-    }
-    announce(changed);
+    handOver(newSource != nullptr ? std::min(oldSlots, newSlots) : 0);
     if (moved) {
         emit windowChanged();
     }
+    if (pending() != wasPending) {
+        emit pendingChanged();
+    }
+}
+
+void GridWindowModel::handOver(int renewedSlots) {
+    QList<int> waiting;
+    for (int slot = 0; slot < m_slots; ++slot) {
+        if (slot < renewedSlots || m_handed[slot] != itemIndex(slot, m_first, m_slots)) {
+            waiting.append(slot);
+        }
+    }
+    if (renewedSlots == 0 && m_handOverLimit > 0 && waiting.size() > m_handOverLimit) {
+        // Twice the distance from the window's middle, which lies between two items for an even
+        // slot count.
+        const auto distance = [this](int slot) {
+            return std::abs(2 * itemIndex(slot, m_first, m_slots) - (2 * m_first + m_slots - 1));
+        };
+        std::stable_sort(waiting.begin(), waiting.end(),
+                         [&distance](int a, int b) { return distance(a) < distance(b); });
+        waiting.resize(m_handOverLimit);
+        std::sort(waiting.begin(), waiting.end());
+    }
+    for (const int slot : waiting) {
+        m_handed[slot] = itemIndex(slot, m_first, m_slots);
+    }
+    announce(waiting);
 }
 
 void GridWindowModel::announce(const QList<int> &changedSlots) {

@@ -4,8 +4,14 @@
 // of slots. Item i of the window sits in slot i modulo the slot count, so a window moved by a row
 // gives new items to that row's slots only, and each slot's delegate is kept and handed its new
 // item (the role "modelData") instead of being made again: making a card costs a frame.
+//
+// Handing a delegate its item costs a frame's slice too, so a jump that renews more slots than
+// `handOverLimit` hands them over several frames, the slots nearest the window's middle (the part
+// on screen) first. Until it is handed its new item, a slot keeps its old one and its place, which
+// lies outside the moved window: no slot shows an item at another item's place.
 
 #include <QAbstractListModel>
+#include <QList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -23,6 +29,11 @@ class GridWindowModel : public QAbstractListModel {
     Q_PROPERTY(int size READ size WRITE setSize NOTIFY windowChanged)
     // The first item the window holds.
     Q_PROPERTY(int first READ first NOTIFY windowChanged)
+    // The most slots a move of the window hands their new items at once; 0 for no limit. A new
+    // list is always handed at once.
+    Q_PROPERTY(int handOverLimit READ handOverLimit WRITE setHandOverLimit NOTIFY handOverLimitChanged)
+    // Whether some slots still wait for their new items (handOn() hands the next ones).
+    Q_PROPERTY(bool pending READ pending NOTIFY pendingChanged)
 
 public:
     explicit GridWindowModel(QObject *parent = nullptr);
@@ -35,9 +46,14 @@ public:
     int size() const { return m_size; }
     void setSize(int size);
     int first() const { return m_first; }
+    int handOverLimit() const { return m_handOverLimit; }
+    void setHandOverLimit(int limit);
+    bool pending() const;
 
-    // The list index of the item in slot.
+    // The list index of the item the slot shows (its new one once handed).
     Q_INVOKABLE int itemIndex(int slot) const;
+    // Hands the next slots that wait their new items, as many as the limit allows.
+    Q_INVOKABLE void handOn();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -46,12 +62,18 @@ public:
 signals:
     void sourceChanged();
     void windowChanged();
+    void handOverLimitChanged();
+    void pendingChanged();
 
 private:
     static int itemIndex(int slot, int first, int slotCount);
     // Moves the window (and takes a new list, when given one); every slot whose item changed is
-    // told so, every slot of a new list too.
+    // handed it, every slot of a new list too.
     void reshape(const QVariantList *newSource, int start, int size);
+    // Hands the waiting slots their items, at most the limit, the slots of the items nearest the
+    // window's middle first; the first renewedSlots slots (kept slots of a new list) are all
+    // handed, whether their index changed or not.
+    void handOver(int renewedSlots);
     void announce(const QList<int> &changedSlots);
 
     QVariantList m_source;
@@ -59,6 +81,9 @@ private:
     int m_size = 0;
     int m_first = 0;
     int m_slots = 0;
+    int m_handOverLimit = 0;
+    // The list index each slot's delegate was handed.
+    QList<int> m_handed;
 };
 
 } // namespace stelo
