@@ -197,14 +197,18 @@ Item {
             return cardsOf(grid).find(card => card.game.name === name) || null;
         }
 
+        // The place in the list that the card stands at.
+        function placeOf(grid, card) {
+            return Math.round(card.y / grid.rowStride) * grid.columns + Math.round(card.x / (card.width + Units.dp(24)));
+        }
+
         // Every card of the section's grid shows the game of the place it stands at.
         function verifyCardsMatchTheirPlaces(section) {
             const grid = findChild(section, "grid_" + section.modelData);
             const cards = cardsOf(grid);
             verify(cards.length > 0);
             for (const card of cards) {
-                const place = Math.round(card.y / grid.rowStride) * grid.columns + Math.round(card.x / (card.width
-                                                                                                   + Units.dp(24)));
+                const place = placeOf(grid, card);
                 compare(card.game.gameId, section.games[place].gameId, "the card at place " + place);
             }
         }
@@ -255,6 +259,83 @@ Item {
             const wash = TestSupport.pixel(edge.x, edge.y);
             const otherWash = TestSupport.pixel(otherEdge.x, otherEdge.y);
             verify(wash.r - wash.b > otherWash.r - otherWash.b + 0.2, "the blurred icons: " + wash + " " + otherWash);
+        }
+
+        // The places of the rows the grid has on screen.
+        function placesOnScreen(grid, count) {
+            const places = [];
+            const firstRow = Math.max(0, Math.floor(grid.visibleTop / grid.rowStride));
+            const lastRow = Math.floor((grid.visibleBottom - 1) / grid.rowStride);
+            for (let place = firstRow * grid.columns; place < Math.min(count, (lastRow + 1) * grid.columns); ++place)
+                places.push(place);
+            return places;
+        }
+
+        // The places on screen that a card shows its game at.
+        function shownPlaces(section) {
+            const grid = findChild(section, "grid_" + section.modelData);
+            const shown = new Set(cardsOf(grid).map(card => placeOf(grid, card)));
+            return placesOnScreen(grid, section.games.length).filter(place => shown.has(place));
+        }
+
+        function test_aJumpHandsItsCardsOverFramesWithoutAStaleCard() {
+            const red = LibraryFixture.iconFile("#D02020");
+            const blue = LibraryFixture.iconFile("#2040D0");
+            const games = [];
+            for (let i = 0; i < 2000; ++i)
+                games.push({
+                        "gameId": i + 1,
+                        "name": "游戏 " + (i + 1),
+                        "modState": "steloNotInstall",
+                        "platform": "steam",
+                        "addTimeMillis": 5000 - i,
+                        "showTag": 1,
+                        "iconPath": i % 2 === 0 ? red : blue
+                    });
+            const page = openPage(games);
+            const scroller = findChild(page, "gameScroller");
+            tryVerify(() => scroller.contentHeight > 20000, 20000);
+            const section = findChild(page, "section_" + GamePageTab.NotStelo);
+            const grid = findChild(page, "grid_" + GamePageTab.NotStelo);
+            waitForRendering(page);
+
+            // A jump renews every card: before the next frame only the rows in the middle of the screen
+            // have their games, and every card still stands at the place of the game it shows.
+            scroller.contentY = section.y + section.bodyY + Math.floor(1200 / grid.columns) * grid.rowStride + 100;
+            const onScreen = placesOnScreen(grid, section.games.length);
+            verify(onScreen.length >= 3 * grid.columns, "rows on screen: " + onScreen.length / grid.columns);
+            const atOnce = shownPlaces(section).length;
+            verify(atOnce >= 2 * grid.columns && atOnce < onScreen.length, "shown at once: " + atOnce);
+            verifyCardsMatchTheirPlaces(section);
+
+            // Frame by frame the rest come, and no card shows a game at another game's place meanwhile.
+            let frames = 0;
+            while (shownPlaces(section).length < onScreen.length && frames < 10) {
+                waitForRendering(page);
+                ++frames;
+                verifyCardsMatchTheirPlaces(section);
+            }
+            verify(frames <= 3, "frames until the screen is whole: " + frames);
+            compare(shownPlaces(section), onScreen);
+
+            // Each card on screen shows its own game's name and picture: red for odd numbers, blue for even.
+            const cards = cardsOf(grid).filter(card => onScreen.includes(placeOf(grid, card)));
+            compare(cards.length, onScreen.length);
+            for (const card of cards)
+                tryCompare(findChild(card, "gameCover"), "iconStatus", Image.Ready, 5000);
+            waitForRendering(page);
+            verify(TestSupport.grab(page, "game_library_jump_frames"));
+            for (const card of cards) {
+                const game = section.games[placeOf(grid, card)];
+                compare(findChild(card, "gameName").text, game.name.toUpperCase());
+                const cover = findChild(card, "gameCover");
+                const middle = cover.mapToItem(null, cover.width / 2, cover.height / 2);
+                const inView = scroller.mapFromItem(null, middle.x, middle.y);
+                if (inView.y < 0 || inView.y >= scroller.height)
+                    continue;
+                comparePixel(middle.x, middle.y, game.gameId % 2 === 1 ? "#D02020" : "#2040D0", "the icon of " + game.name);
+            }
+            TestSupport.takeWarnings();
         }
 
         function test_aSearchAfterScrollingShowsTheFoundGameAndClearingItTheWholeList() {
