@@ -32,9 +32,9 @@ TEST(MarqueeMeasureTest, TextOverflowsOnlyWhenItNeedsMoreThanTheWidthLessTwelve)
     const QString text = QStringLiteral("Enter 3D World");
     const qreal width = MarqueeMeasure::textWidth(text, font);
     ASSERT_GT(width, 50);
-    EXPECT_FALSE(MarqueeMeasure::overflows(text, font, width + 12));
-    EXPECT_TRUE(MarqueeMeasure::overflows(text, font, width + 11));
-    EXPECT_FALSE(MarqueeMeasure::overflows(QString(), font, 12));
+    EXPECT_FALSE(MarqueeMeasure::overflows(width, width + 12));
+    EXPECT_TRUE(MarqueeMeasure::overflows(width, width + 11));
+    EXPECT_FALSE(MarqueeMeasure::overflows(MarqueeMeasure::textWidth(QString(), font), 12));
     EXPECT_GT(MarqueeMeasure::maxHeight(font), 20);
 }
 

@@ -16,7 +16,7 @@ Item {
     property int horizontalAlignment: Text.AlignLeft
     readonly property font resolvedFont: textStyle.fontAt(Units.scale)
     readonly property real textWidth: MarqueeMeasure.textWidth(text, resolvedFont)
-    readonly property bool overflowing: MarqueeMeasure.overflows(text, resolvedFont, width)
+    readonly property bool overflowing: MarqueeMeasure.overflows(textWidth, width)
     readonly property bool scrolling: scroll && overflowing
 
     implicitWidth: textWidth + MarqueeMeasure.margin

@@ -13,8 +13,8 @@ qreal MarqueeMeasure::textWidth(const QString &text, const QFont &font) {
     return XFontTextScaler::scale(QFontMetricsF(font).horizontalAdvance(text));
 }
 
-bool MarqueeMeasure::overflows(const QString &text, const QFont &font, qreal availableWidth) {
-    return textWidth(text, font) > availableWidth - margin;
+bool MarqueeMeasure::overflows(qreal textWidth, qreal availableWidth) {
+    return textWidth > availableWidth - margin;
 }
 
 qreal MarqueeMeasure::maxHeight(const QFont &font) {

@@ -25,7 +25,8 @@ public:
     static qreal textMargin() { return margin; }
 
     Q_INVOKABLE static qreal textWidth(const QString &text, const QFont &font);
-    Q_INVOKABLE static bool overflows(const QString &text, const QFont &font, qreal availableWidth);
+    // Takes the text's measured width, so that a text is laid out once for both.
+    Q_INVOKABLE static bool overflows(qreal textWidth, qreal availableWidth);
     // The measured line height plus 2: the most the control may take.
     Q_INVOKABLE static qreal maxHeight(const QFont &font);
 };
