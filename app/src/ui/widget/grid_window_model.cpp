@@ -28,8 +28,9 @@ void GridWindowModel::setSize(int size) {
 }
 
 void GridWindowModel::setHandOverLimit(int limit) {
+    limit = std::max(0, limit);
     if (limit != m_handOverLimit) {
-        m_handOverLimit = std::max(0, limit);
+        m_handOverLimit = limit;
         emit handOverLimitChanged();
     }
 }
@@ -51,8 +52,7 @@ void GridWindowModel::handOn() {
     if (!pending()) {
         return;
     }
-    // The delegates handed new items log as they build (a game card two lines each): one write
-    // for the whole batch.
+    // One log write for the batch, as for a move of the window.
     const LogBurst burst;
     handOver(0);
     emit windowChanged();
@@ -84,6 +84,8 @@ int GridWindowModel::itemIndex(int slot, int first, int slotCount) {
 }
 
 void GridWindowModel::reshape(const QVariantList *newSource, int start, int size) {
+    // The delegates made or handed new items here log as they build (a game card two lines each):
+    // one write for a whole move of the window.
     const LogBurst burst;
     const int newCount = static_cast<int>(newSource != nullptr ? newSource->size() : m_source.size());
     const int newSlots = std::min(size, newCount);
