@@ -1,9 +1,11 @@
 // The library's view models against a fake library: the tab rules and the show filter of both
-// editions, the two orders, the search with pinyin, the reload's order and page states, and the
-// lite page's selection.
+// editions, the two orders, the search with pinyin, the reload's order and page states, a reload
+// that outlives its page and library, and the lite page's selection.
 
 #include "support/await.h"
+#include "support/eventually.h"
 #include "support/scoped_variant.h"
+#include "support/temp_log_folder.h"
 #include "support/ui/fake_game_library.h"
 #include "ui/page/full/game/game_page_view_model.h"
 #include "ui/page/full/game/game_vo_sort.h"
@@ -247,6 +249,32 @@ TEST_F(GamePageViewModelTest, ALoadOutlivingItsPageChangesNothing) {
     auto task = vm->load();
     delete vm;
     EXPECT_EQ(await(std::move(task)), ModResultEnum::success);
+}
+
+// The QML test program destroys a page when its test function ends and the library with the
+// engine of its file: a reload held at any of its steps until then resumes into neither.
+TEST_F(GamePageViewModelTest, AReloadOutlivingItsPageAndLibraryEndsAtItsStep) {
+    TempLogFolder logs;
+    const QString steps[] = {QStringLiteral("waitForLocalApps"), QStringLiteral("loadingAll"),
+                             QStringLiteral("loadModList")};
+    qsizetype ended = 0;
+    for (const QString &held : steps) {
+        StepHold hold;
+        auto *fake = new FakeGameLibrary;
+        fake->heldStep = held;
+        fake->hold = &hold;
+        auto *vm = new GamePageViewModel(*fake);
+        QCoro::Task<> start = vm->init();
+        ASSERT_TRUE(eventually([&] { return fake->calls.contains(held); })) << held.toStdString();
+        delete vm;
+        delete fake;
+        hold.release();
+        await(std::move(start));
+        const QStringList lines = logs.todayLines(QStringLiteral("main"));
+        EXPECT_EQ(lines.filter(QStringLiteral("load ended: the library is gone")).size(), ++ended)
+            << held.toStdString();
+        EXPECT_TRUE(lines.filter(QStringLiteral("load failed")).isEmpty()) << held.toStdString();
+    }
 }
 
 } // namespace

@@ -2,11 +2,23 @@
 
 #include <QTimer>
 
+#include <qcorosignal.h>
 #include <qcorotimer.h>
 
 #include <stdexcept>
 
 namespace stelo::test {
+namespace {
+
+QCoro::Task<> untilReleased(QPointer<StepHold> hold) {
+    co_await qCoro(hold.data(), &StepHold::released);
+}
+
+QCoro::Task<> briefly() {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+}
+
+} // namespace
 
 void FakeGameLibrary::setAllSupportGames(const GameVOList &games) {
     m_allSupport = games;
@@ -68,35 +80,40 @@ void FakeGameLibrary::setGeneratedGames(int count, int showTag) {
     setAllSupportGames(list);
 }
 
-void FakeGameLibrary::step(const QString &name) {
+void FakeGameLibrary::record(const QString &name) {
     calls.append(name);
     if (name == throwingStep) {
         throw std::runtime_error("fake failure");
     }
 }
 
+QCoro::Task<> FakeGameLibrary::step(const QString &name) {
+    record(name);
+    return holds(name) ? untilReleased(hold) : briefly();
+}
+
 QCoro::Task<> FakeGameLibrary::waitForLocalApps() {
-    step(QStringLiteral("waitForLocalApps"));
-    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    co_await step(QStringLiteral("waitForLocalApps"));
 }
 
 QCoro::Task<bool> FakeGameLibrary::loadingAll() {
-    step(QStringLiteral("loadingAll"));
-    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    co_await step(QStringLiteral("loadingAll"));
     co_return false;
 }
 
 QCoro::Task<ModResultEnum> FakeGameLibrary::loadModList() {
-    step(QStringLiteral("loadModList"));
-    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-    if (publishOnLoad) {
+    const QString name = QStringLiteral("loadModList");
+    const bool held = holds(name);
+    const ModResultEnum result = loadResult;
+    co_await step(name);
+    if (!held && publishOnLoad) {
         setAllSupportGames(*publishOnLoad);
     }
-    co_return loadResult;
+    co_return result;
 }
 
 void FakeGameLibrary::checkAllOta() {
-    step(QStringLiteral("checkAllOta"));
+    record(QStringLiteral("checkAllOta"));
 }
 
 QCoro::Task<ModResultEnum> FakeGameLibrary::installMod(qint64 gameId, bool withConfig) {

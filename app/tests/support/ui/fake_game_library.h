@@ -1,15 +1,30 @@
 #pragma once
 
 // A game library source for the page tests: lists and the automatic-check flag set by the test,
-// every reload step recorded by name, a step that can be made to throw, and the game operations
-// answering what the test put in.
+// every reload step recorded by name, a step that can be made to throw or held until the test
+// releases it, and the game operations answering what the test put in.
 
 #include "ui/page/library/game_library_source.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QVariantList>
 
 namespace stelo::test {
+
+// Keeps a reload step waiting until the test releases it. The test owns it, so that the step can
+// still be waiting when its library is gone.
+class StepHold : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    void release() { emit released(); }
+
+signals:
+    void released();
+};
 
 class FakeGameLibrary : public GameLibrarySource {
     Q_OBJECT
@@ -47,12 +62,20 @@ public:
     QStringList calls;
     // The step of this name throws.
     QString throwingStep;
+    // The step of this name waits for the hold; once released it ends without touching the library,
+    // which may be gone by then (a held list load publishes nothing).
+    QString heldStep;
+    QPointer<StepHold> hold;
     ModResultEnum loadResult = ModResultEnum::success;
     // Lists published during loadModList, when set.
     std::optional<GameVOList> publishOnLoad;
 
 private:
-    void step(const QString &name);
+    // Records the step and throws when it is the throwing one.
+    void record(const QString &name);
+    // Records the step and gives its wait.
+    QCoro::Task<> step(const QString &name);
+    bool holds(const QString &name) const { return name == heldStep && hold; }
 
     GameVOList m_allSupport;
     GameVOList m_notSupport;
