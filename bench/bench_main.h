@@ -1,11 +1,11 @@
 #pragma once
 
-// What the benchmarks' own main() functions share.
+// What the main() functions of the benchmarks that show windows share.
+
+#include "run_benchmarks.h"
 
 #include <QQuickWindow>
 #include <QtGlobal>
-
-#include <benchmark/benchmark.h>
 
 namespace stelo::bench {
 
@@ -17,17 +17,6 @@ inline void useWindowedOpenGl() {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-}
-
-// Runs the benchmarks the command line names; 1 for an argument it does not know.
-inline int runBenchmarks(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }
 
 } // namespace stelo::bench

@@ -3,19 +3,12 @@
 // its code reads the edition (log folders, the games listed) and refuses to run without one.
 
 #include "dimension/dimension.h"
+#include "run_benchmarks.h"
 
 #include <QCoreApplication>
-
-#include <benchmark/benchmark.h>
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     stelo::Dimension::getInstance().initDimension();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return stelo::bench::runBenchmarks(argc, argv);
 }
