@@ -94,7 +94,6 @@ public:
         m_clock.start();
         m_timer.start();
     }
-    qint64 longestMs() const { return m_longest; }
     // Counters "<name>_longest_stall_ms" and "<name>_stall_less_core_wait_ms".
     void record(benchmark::State &state, const std::string &name) const {
         state.counters[name + "_longest_stall_ms"] = static_cast<double>(m_longest);
@@ -102,26 +101,17 @@ public:
     }
 
     // The probe over the idle event loop for a second: what the machine's scheduling alone costs.
-    static qint64 idleLongestMs() {
-        StallProbe probe;
-        idleSecond();
-        return probe.longestMs();
-    }
     static void recordIdle(benchmark::State &state) {
         StallProbe probe;
-        idleSecond();
-        probe.record(state, "idle");
-    }
-
-private:
-    static void idleSecond() {
         QElapsedTimer idle;
         idle.start();
         while (idle.elapsed() < 1000) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         }
+        probe.record(state, "idle");
     }
 
+private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_longest = 0;
@@ -214,19 +204,19 @@ void BM_RescanAndMergeStall(benchmark::State &state) {
     test::await(database.init());
     LocalAppsRepo repo(services(database, client.api));
     int nextAppId = 900000;
-    state.counters["idle_longest_stall_ms"] = static_cast<double>(StallProbe::idleLongestMs());
+    StallProbe::recordIdle(state);
     for (auto _ : state) {
         state.PauseTiming();
         {
             StallProbe probe;
             loadAndRefreshPictures(repo);
-            state.counters["first_run_longest_stall_ms"] = static_cast<double>(probe.longestMs());
+            probe.record(state, "first_run");
         }
         steam.addGame(nextAppId++);
         state.ResumeTiming();
         StallProbe probe;
         loadAndRefreshPictures(repo);
-        state.counters["rescan_longest_stall_ms"] = static_cast<double>(probe.longestMs());
+        probe.record(state, "rescan");
         state.counters["rows"] = static_cast<double>(repo.allApps().size());
     }
 }
@@ -486,7 +476,7 @@ void BM_LibraryScrollStall(benchmark::State &state) {
     bench::StaticLibrary library;
     library.games = libraryGames(icons.path());
     GameLibrarySource::setCurrent(&library);
-    state.counters["idle_longest_stall_ms"] = static_cast<double>(StallProbe::idleLongestMs());
+    StallProbe::recordIdle(state);
     for (auto _ : state) {
         QQmlEngine engine;
         EngineServices::install(&engine);
@@ -512,7 +502,7 @@ void BM_LibraryScrollStall(benchmark::State &state) {
                 break;
             }
             QTest::qWait(500);
-            state.counters["page_fill_longest_stall_ms"] = static_cast<double>(probe.longestMs());
+            probe.record(state, "page_fill");
         }
         {
             StallProbe probe;
@@ -521,7 +511,7 @@ void BM_LibraryScrollStall(benchmark::State &state) {
                 scroller->setProperty("contentY", y);
                 QTest::qWait(16);
             }
-            state.counters["scroll_longest_stall_ms"] = static_cast<double>(probe.longestMs());
+            probe.record(state, "scroll");
         }
         {
             // A dragged scroll bar: jumps to a quarter, three quarters, the top and the bottom.
@@ -531,14 +521,14 @@ void BM_LibraryScrollStall(benchmark::State &state) {
                 scroller->setProperty("contentY", bottom * part);
                 QTest::qWait(250);
             }
-            state.counters["jump_longest_stall_ms"] = static_cast<double>(probe.longestMs());
+            probe.record(state, "jump");
         }
         {
             StallProbe probe;
             QQuickItem *field = test::findItemBelow(window->contentItem(), QStringLiteral("searchField"));
             field->setProperty("text", QStringLiteral("wzry"));
             QTest::qWait(500);
-            state.counters["first_search_longest_stall_ms"] = static_cast<double>(probe.longestMs());
+            probe.record(state, "first_search");
         }
     }
     GameLibrarySource::setCurrent(nullptr);
