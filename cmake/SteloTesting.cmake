@@ -59,12 +59,7 @@ function(stelo_add_test_dirs dir)
             if(sources)
                 set(target test_${ARG_PREFIX}${child})
                 add_executable(${target} ${sources})
-                # The test files of a folder share most of their headers: compiled in batches, their
-                # headers are parsed once a batch, which halves a cold build of the tests. In a
-                # batch g++ takes a test file for a header and would warn on every template of ours
-                # that a test's local type instantiates.
-                set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-                target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+                stelo_compile_in_batches(${target})
                 target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
                 if(child IN_LIST ARG_UI_DIRS)
                     target_link_libraries(${target} PRIVATE ${ARG_UI_LIBS})

@@ -7,7 +7,6 @@
 namespace stelo::win32 {
 namespace {
 
-constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kImageOffset = 22;
 constexpr std::size_t kIcoHeaderSize = 6;
 constexpr std::size_t kIcoEntrySize = 16;
@@ -89,10 +88,10 @@ void writeIcoHeaders(OutputBuffer &out, const IconBitmaps &icon) {
     out.writeByte(0);
     out.writeUint16(icon.color.planes);
     out.writeUint16(icon.color.bitsPerPixel);
-    out.writeUint32(imageBytes + kInfoHeaderSize);
+    out.writeUint32(imageBytes + kBitmapInfoHeaderSize);
     out.writeUint32(kImageOffset);
 
-    out.writeUint32(kInfoHeaderSize);
+    out.writeUint32(kBitmapInfoHeaderSize);
     out.writeUint32(static_cast<std::uint32_t>(icon.color.width));
     out.writeUint32(static_cast<std::uint32_t>(-2 * icon.color.height));
     out.writeUint16(icon.color.planes);

@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::size_t kGroupHeaderSize = 6;
 constexpr std::size_t kGroupEntrySize = 14;
-constexpr std::size_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kBiRgb = 0;
 
 std::size_t rowBytes(std::size_t width, std::size_t bitsPerPixel) {
@@ -71,7 +70,7 @@ bool isPngImage(std::span<const std::uint8_t> data) {
 }
 
 std::optional<ArgbImage> decodeIconBitmap(std::span<const std::uint8_t> data) {
-    if (data.size() < kInfoHeaderSize || isPngImage(data)) {
+    if (data.size() < kBitmapInfoHeaderSize || isPngImage(data)) {
         return std::nullopt;
     }
     const std::uint32_t headerSize = readLe32(data, 0);
@@ -80,7 +79,7 @@ std::optional<ArgbImage> decodeIconBitmap(std::span<const std::uint8_t> data) {
     const std::uint16_t bits = readLe16(data, 14);
     const std::uint32_t compression = readLe32(data, 16);
     const std::uint32_t colorsUsed = readLe32(data, 32);
-    if (headerSize < kInfoHeaderSize || headerSize > data.size() || !isSupportedBitCount(bits) ||
+    if (headerSize < kBitmapInfoHeaderSize || headerSize > data.size() || !isSupportedBitCount(bits) ||
         compression != kBiRgb || width <= 0 || width > kMaxIconSide || doubledHeight == 0 ||
         doubledHeight < -2 * kMaxIconSide || doubledHeight > 2 * kMaxIconSide) {
         return std::nullopt;

@@ -13,6 +13,8 @@ namespace stelo::win32 {
 
 // Larger bitmaps are not icons; they are refused before any pixel memory is allocated.
 inline constexpr std::int32_t kMaxIconSide = 1024;
+// The size of a BITMAPINFOHEADER, which starts every bitmap image of an icon.
+inline constexpr std::uint32_t kBitmapInfoHeaderSize = 40;
 
 struct IconGroupEntry {
     int width = 0;  // 256 where the directory says 0

@@ -186,18 +186,20 @@ QString catalogFunction(const QString &locale) {
 
 QString catalogSource(const Catalog &catalog) {
     QString out = kBanner;
-    out += QStringLiteral("#include \"intl/messages_catalogs.h\"\n\nnamespace stelo::intl {\nnamespace {\n\n"
-                          "const MessageSource kMessages[] = {\n");
+    // The texts live in the function: the catalogs of all locales compile together in a batch.
+    out += QStringLiteral("#include \"intl/messages_catalogs.h\"\n\nnamespace stelo::intl {\n\n"
+                          "const MessageLookup &%1()\n{\n    static const MessageSource kMessages[] = {\n")
+               .arg(catalogFunction(catalog.locale));
     for (const auto &[key, text] : catalog.texts) {
-        out += QStringLiteral("    {u%1, u%2, %3},\n")
+        out += QStringLiteral("        {u%1, u%2, %3},\n")
                    .arg(literal(key), literal(text.before),
                         text.isTemplate() ? QStringLiteral("u") + literal(text.after)
                                           : QStringLiteral("nullptr"));
     }
-    out += QStringLiteral("};\n\n} // namespace\n\nconst MessageLookup &%1()\n{\n"
-                          "    static const MessageLookup messages(QStringLiteral(%2), kMessages);\n"
+    out += QStringLiteral("    };\n"
+                          "    static const MessageLookup messages(QStringLiteral(%1), kMessages);\n"
                           "    return messages;\n}\n\n} // namespace stelo::intl\n")
-               .arg(catalogFunction(catalog.locale), literal(catalog.locale));
+               .arg(literal(catalog.locale));
     return out;
 }
 

@@ -5,7 +5,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("HostRunner");
+const QString kHostRunnerTag = QStringLiteral("HostRunner");
 
 struct PluginLibrary {
     const char *name;
@@ -43,9 +43,9 @@ HostRunner::HostRunner(const QString &pluginFolder, std::shared_ptr<engine::Mess
         const QString path = pluginFolder + QLatin1Char('/') + name + QStringLiteral(".so");
         engine::PluginLoad load = m_host.loadPlugin(path.toStdString(), library.registrarExport);
         if (load.result == engine::PluginLoadResult::Loaded) {
-            log.d(kTag, name + QLatin1Char(' ') + describe(load));
+            log.d(kHostRunnerTag, name + QLatin1Char(' ') + describe(load));
         } else {
-            log.w(kTag, name + QLatin1Char(' ') + describe(load));
+            log.w(kHostRunnerTag, name + QLatin1Char(' ') + describe(load));
         }
         m_loads.emplace_back(name, std::move(load));
     }

@@ -13,7 +13,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("ImageTranspose");
+const QString kImageTransposeTag = QStringLiteral("ImageTranspose");
 const QString kChannel = QStringLiteral("stereolift");
 
 } // namespace
@@ -47,7 +47,7 @@ QCoro::Task<bool> ImageTranspose::load(QString cacheDir) {
             co_return false;
         }
         if (reply.kind != engine::MethodResponse::Kind::Success) {
-            log.w(kTag, QStringLiteral("LoadEngine failed: ") + QString::fromStdString(reply.errorCode) +
+            log.w(kImageTransposeTag, QStringLiteral("LoadEngine failed: ") + QString::fromStdString(reply.errorCode) +
                             QLatin1Char(' ') + QString::fromStdString(reply.errorMessage));
             finish(false);
         }
@@ -58,7 +58,7 @@ QCoro::Task<bool> ImageTranspose::load(QString cacheDir) {
             co_return false;
         }
         if (!finished && !m_loaded) {
-            log.w(kTag, QStringLiteral("the engine did not finish loading in time"));
+            log.w(kImageTransposeTag, QStringLiteral("the engine did not finish loading in time"));
             finish(false);
         }
     }

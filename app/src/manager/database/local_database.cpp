@@ -17,7 +17,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("LocalDatabase");
+const QString kLocalDatabaseTag = QStringLiteral("LocalDatabase");
 
 QString nextConnectionName() {
     static std::atomic<int> counter{0};
@@ -128,7 +128,7 @@ void LocalDatabase::openOnDatabaseThread(const QString &filePath) {
             throw;
         }
         const QString aside = moveAside(filePath);
-        log.e(kTag,
+        log.e(kLocalDatabaseTag,
               QStringLiteral("damaged database %1 moved aside to %2, starting a fresh one")
                   .arg(filePath, aside),
               error);

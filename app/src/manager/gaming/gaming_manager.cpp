@@ -14,7 +14,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("GamingManager");
+const QString kGamingManagerTag = QStringLiteral("GamingManager");
 
 // A game whose mod files the manager places and removes.
 bool isModded(const GameVO &game) {
@@ -56,7 +56,7 @@ GamingServices GamingServices::application() {
         return WindowsAPI::launchApp(std::move(launchCmd));
     };
     services.reportEvent = [](QString eventName, ReportParams params) {
-        runDetached(ReportManager::getInstance().reportEvent(std::move(eventName), std::move(params)), kTag);
+        runDetached(ReportManager::getInstance().reportEvent(std::move(eventName), std::move(params)), kGamingManagerTag);
     };
     return services;
 }
@@ -81,7 +81,7 @@ QCoro::Task<> GamingManager::initInternal() {
     GameStatusStream *stream = Playwatch().onAllGameStatusStream();
     connect(stream, &GameStatusStream::statusReceived, this, &GamingManager::onGameStatus);
     connect(stream, &GameStatusStream::errorReceived, this,
-            [](const QString &error) { log.w(kTag, QStringLiteral("onGameStatusStream error= ") + error); });
+            [](const QString &error) { log.w(kGamingManagerTag, QStringLiteral("onGameStatusStream error= ") + error); });
     co_return;
 }
 
@@ -90,7 +90,7 @@ QCoro::Task<bool> GamingManager::startGame(GameVO game) {
         co_return false;
     }
     const QString exeName = game.exeBaseName.value_or(QString());
-    log.d(kTag, QStringLiteral("_startGame ") + game.platformGameId.value_or(QStringLiteral("null")) +
+    log.d(kGamingManagerTag, QStringLiteral("_startGame ") + game.platformGameId.value_or(QStringLiteral("null")) +
                     QLatin1Char(' ') + *game.launchCmd + QLatin1Char(' ') +
                     game.exeBaseName.value_or(QStringLiteral("null")));
     // The pages start a game without keeping the manager; each step goes on only while it lives.
@@ -117,7 +117,7 @@ QCoro::Task<bool> GamingManager::startGame(GameVO game) {
     m_runningGames.insert(key, game);
     const bool launched = co_await guarded(self, m_services.launchApp(*game.launchCmd));
     const GameLaunchEvent event = launchEvent(game);
-    log.d(kTag, event.toString());
+    log.d(kGamingManagerTag, event.toString());
     if (m_services.reportEvent) {
         m_services.reportEvent(GameLaunchEvent::eventName(), event.toMap());
     }
@@ -133,13 +133,13 @@ QCoro::Task<> GamingManager::changeModFiles(qint64 gameId, bool place) {
             co_await m_services.modRepo->deleteModFileForGame(gameId);
         }
     } catch (const std::exception &error) {
-        log.w(kTag, QStringLiteral("mod files of %1: %2").arg(gameId).arg(QString::fromUtf8(error.what())));
+        log.w(kGamingManagerTag, QStringLiteral("mod files of %1: %2").arg(gameId).arg(QString::fromUtf8(error.what())));
     }
 }
 
 void GamingManager::onGameStatus(const GameStatusMap &statuses) {
     for (const auto &[key, status] : statuses) {
-        log.d(kTag, QStringLiteral("onGameStatusStream key=") + key + QLatin1Char(' ') +
+        log.d(kGamingManagerTag, QStringLiteral("onGameStatusStream key=") + key + QLatin1Char(' ') +
                         status.timestamp.toString(Qt::ISODate) + QLatin1Char(' ') + toString(status.state));
         if (status.state != GameState::gameExited) {
             continue;
@@ -159,7 +159,7 @@ void GamingManager::onGameStatus(const GameStatusMap &statuses) {
 // The removal runs in the repository, which ends it quietly should it go first; the manager is
 // not touched again.
 void GamingManager::removeModFilesInBackground(qint64 gameId) const {
-    runDetached(m_services.modRepo->deleteModFileForGame(gameId), kTag);
+    runDetached(m_services.modRepo->deleteModFileForGame(gameId), kGamingManagerTag);
 }
 
 } // namespace stelo

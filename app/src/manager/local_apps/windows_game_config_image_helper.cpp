@@ -11,7 +11,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("WindowsGameConfigImageHelper");
+const QString kWindowsGameConfigImageHelperTag = QStringLiteral("WindowsGameConfigImageHelper");
 
 QString orNull(const std::optional<QString> &text) {
     return text ? *text : QStringLiteral("null");
@@ -49,12 +49,12 @@ qint64 WindowsGameConfigImageHelper::forceLoadInterval() {
 }
 
 QCoro::Task<> WindowsGameConfigImageHelper::onLocalGameLoad(LocalAppList list) {
-    log.d(kTag, "onLocalGameLoad");
+    log.d(kWindowsGameConfigImageHelperTag, "onLocalGameLoad");
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (_lastLoadConfigGameImageSuccess) {
         forceLoadInterval();
     }
-    log.d(kTag,
+    log.d(kWindowsGameConfigImageHelperTag,
           QStringLiteral("_lastLoadConfigGameImageSuccess = %1, _lastLoadConfigGameImageTimestamp = %2, "
                          "currentTime = %3, to load")
               .arg(_lastLoadConfigGameImageSuccess ? QStringLiteral("true") : QStringLiteral("false"))
@@ -67,7 +67,7 @@ QCoro::Task<> WindowsGameConfigImageHelper::onLocalGameLoad(LocalAppList list) {
     } catch (const OwnerGone &) {
         throw;
     } catch (...) {
-        log.e(kTag, "onLocalGameLoad failed", LogError(std::current_exception()));
+        log.e(kWindowsGameConfigImageHelperTag, "onLocalGameLoad failed", LogError(std::current_exception()));
     }
     _lastLoadConfigGameImageSuccess = success;
     _lastLoadConfigGameImageTimestamp = now;
@@ -87,12 +87,12 @@ QCoro::Task<bool> WindowsGameConfigImageHelper::_loadConfigGameImage(LocalAppLis
     GetCustomAppInfoByIdReq request;
     request.ids = ids;
     request.platform = QStringLiteral("3d");
-    log.d(kTag, QStringLiteral("GetCustomAppInfoById [%1]").arg(ids.join(QStringLiteral(", "))));
+    log.d(kWindowsGameConfigImageHelperTag, QStringLiteral("GetCustomAppInfoById [%1]").arg(ids.join(QStringLiteral(", "))));
     // The helper goes with its library; a refresh still running then ends quietly.
     const OwnerGuard guard(this);
     const auto result = co_await guarded(guard, m_services.businessApi().getCustomAppInfoById(request));
     if (!result.isSuccess()) {
-        log.w(kTag, QStringLiteral("GetCustomAppInfoById error, ") + result.toString());
+        log.w(kWindowsGameConfigImageHelperTag, QStringLiteral("GetCustomAppInfoById error, ") + result.toString());
         co_return false;
     }
     // The run that started this refresh merges the same records; the pictures go in after it, or
@@ -100,7 +100,7 @@ QCoro::Task<bool> WindowsGameConfigImageHelper::_loadConfigGameImage(LocalAppLis
     co_await guarded(guard, m_library.runInProgressEnded());
     const std::optional<QMap<QString, CustomAppInfo>> &pictures = result.data();
     if (!pictures || pictures->isEmpty()) {
-        log.d(kTag, "GetCustomAppInfoById result empty");
+        log.d(kWindowsGameConfigImageHelperTag, "GetCustomAppInfoById result empty");
         for (const LocalAppPtr &app : list) {
             app->configurationImageUri.reset();
             app->configurationBackgroundUri.reset();
@@ -111,7 +111,7 @@ QCoro::Task<bool> WindowsGameConfigImageHelper::_loadConfigGameImage(LocalAppLis
             entries.append(
                 QStringLiteral("%1[%2, %3]").arg(it.key(), orNull(it->tileUrl), orNull(it->backgroundUrl)));
         }
-        log.d(kTag, QStringLiteral("GetCustomAppInfoById result ") + entries.join(QStringLiteral(", ")));
+        log.d(kWindowsGameConfigImageHelperTag, QStringLiteral("GetCustomAppInfoById result ") + entries.join(QStringLiteral(", ")));
         for (const LocalAppPtr &app : list) {
             const auto found = pictures->constFind(gameKey(*app));
             app->configurationImageUri = found == pictures->cend() ? std::nullopt : found->tileUrl;
@@ -122,7 +122,7 @@ QCoro::Task<bool> WindowsGameConfigImageHelper::_loadConfigGameImage(LocalAppLis
     // older list would delete the rows of the games that scan added, and as later scans find
     // the same games again, nothing would bring them back.
     if (list != m_library.scannedApps()) {
-        log.d(kTag, "onLocalGameLoad list replaced by a newer scan, not stored");
+        log.d(kWindowsGameConfigImageHelperTag, "onLocalGameLoad list replaced by a newer scan, not stored");
         co_return true;
     }
     co_await guarded(guard, m_library.compareWithDB(list, true));

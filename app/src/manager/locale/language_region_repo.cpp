@@ -13,7 +13,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("LanguageRegionRepo");
+const QString kLanguageRegionRepoTag = QStringLiteral("LanguageRegionRepo");
 
 } // namespace
 
@@ -30,17 +30,17 @@ QCoro::Task<> LanguageRegionRepo::initInternal() {
     co_await guarded(guard, m_stringLocale.init());
     const std::optional<Locale> &setting = m_stringLocale.locale();
     m_appLocale = setting ? *setting : localeFromString(systemLocaleName());
-    log.d(kTag, QStringLiteral("initInternal ") + m_appLocale.toString());
+    log.d(kLanguageRegionRepoTag, QStringLiteral("initInternal ") + m_appLocale.toString());
 }
 
 Locale LanguageRegionRepo::refreshAndResoluteLocale(const std::optional<Locale> &locale) {
     const Locale requested = locale ? *locale : localeFromString(systemLocaleName());
     const Locale resolved = resolutionLocale(requested);
-    log.d(kTag, QStringLiteral("refreshLocale %1, resolutionLocale = %2")
+    log.d(kLanguageRegionRepoTag, QStringLiteral("refreshLocale %1, resolutionLocale = %2")
                     .arg(requested.toString(), resolved.toString()));
     if (!LocaleExt::equals(m_appLocale, resolved)) {
         m_appLocale = resolved;
-        log.d(kTag, QStringLiteral("language changed(%1), clear cache").arg(resolved.toString()));
+        log.d(kLanguageRegionRepoTag, QStringLiteral("language changed(%1), clear cache").arg(resolved.toString()));
         emit languageChanged();
     }
     return resolved;

@@ -11,7 +11,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("PlayerManager");
+const QString kPlayerManagerTag = QStringLiteral("PlayerManager");
 
 AppLifecycleState fromApplicationState(Qt::ApplicationState state) {
     switch (state) {
@@ -51,7 +51,7 @@ PlayerManager &PlayerManager::getInstance() {
 }
 
 PlayerManager::PlayerManager() {
-    m_events = m_eventChannel.listen([](const QVariant &event) { log.d(kTag, event.toString()); });
+    m_events = m_eventChannel.listen([](const QVariant &event) { log.d(kPlayerManagerTag, event.toString()); });
     loadEngine();
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -72,9 +72,9 @@ QCoro::Task<Player *> PlayerManager::preparePlayer() {
     m_preparing = true;
     try {
         m_player = co_await Player::create({});
-        connect(m_player.get(), &Player::logMessage, this, [](const QString &text) { log.d(kTag, text); });
+        connect(m_player.get(), &Player::logMessage, this, [](const QString &text) { log.d(kPlayerManagerTag, text); });
     } catch (const std::exception &error) {
-        log.e(kTag, "no player", error);
+        log.e(kPlayerManagerTag, "no player", error);
     }
     m_prepared = true;
     emit playerChanged();
@@ -90,19 +90,19 @@ QString PlayerManager::engineCacheDir() {
 void PlayerManager::loadEngine() {
     const QString cacheDir = engineCacheDir();
     if (cacheDir.isEmpty()) {
-        log.w(kTag, QStringLiteral("loadEngine skipped: no common application-data folder"));
+        log.w(kPlayerManagerTag, QStringLiteral("loadEngine skipped: no common application-data folder"));
         return;
     }
-    log.d(kTag, QStringLiteral("to loadEngine ") + cacheDir);
+    log.d(kPlayerManagerTag, QStringLiteral("to loadEngine ") + cacheDir);
     try {
         runDetached(
             [](QString dir) -> QCoro::Task<> {
                 co_await ImageTranspose::loadEngine(dir);
-                log.d(kTag, QStringLiteral("loadEngine end"));
+                log.d(kPlayerManagerTag, QStringLiteral("loadEngine end"));
             }(cacheDir),
-            kTag);
+            kPlayerManagerTag);
     } catch (const std::exception &error) {
-        log.w(kTag, QStringLiteral("loadEngine error, ") + QString::fromUtf8(error.what()));
+        log.w(kPlayerManagerTag, QStringLiteral("loadEngine error, ") + QString::fromUtf8(error.what()));
     }
 }
 
@@ -110,7 +110,7 @@ void PlayerManager::didChangeAppLifecycleState(AppLifecycleState state) {
     if (state == m_lastState) {
         return;
     }
-    log.d(kTag,
+    log.d(kPlayerManagerTag,
           QStringLiteral("current:%1 last: %2 playing: false").arg(toString(state), toString(m_lastState)));
     m_lastState = state;
 }

@@ -1,5 +1,6 @@
 #include "manager/mod/game_config_files.h"
 
+#include "manager/mod/mod_log_tags.h"
 #include "manager/mod/mod_paths.h"
 #include "utils/async/compute.h"
 #include "utils/file/resolve_inside.h"
@@ -19,8 +20,6 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("Windows3DModRepo");
-const QString kConfigTag = QStringLiteral("Windows3DModRepo.GameConfig");
 constexpr qint64 kCopyChunk = 256 * 1024;
 
 QString textOf(const std::optional<qint64> &value) {
@@ -122,7 +121,7 @@ QStringList restoreUserConfigTexts(const QStringList &stores) {
     for (const QString &store : stores) {
         const QString error = restoreUsersFile(store);
         if (!error.isEmpty()) {
-            log.w(kConfigTag, QStringLiteral("restore user's gameConfig %1 error").arg(keptPath(store)),
+            log.w(kModConfigTag, QStringLiteral("restore user's gameConfig %1 error").arg(keptPath(store)),
                   error);
             failed.append(store);
         }
@@ -137,17 +136,17 @@ qint64 checkCopy(const SteloGameDao &row, const std::optional<QString> &store,
         return configNoPath;
     }
     if (!QFileInfo(*store).isFile()) {
-        log.w(kTag, QStringLiteral("copyGameConfigFiles for %1 configFileDownloadFailed, %2")
-                        .arg(row.gameName, *store));
+        log.w(kModRepoTag, QStringLiteral("copyGameConfigFiles for %1 configFileDownloadFailed, %2")
+                               .arg(row.gameName, *store));
         return configFileDownloadFailed;
     }
     const QString parent = QFileInfo(*destination).path();
     if (!QFileInfo(parent).isDir()) {
-        log.w(kTag,
+        log.w(kModRepoTag,
               QStringLiteral("copyGameConfigFiles for %1 missingDestDir, %2").arg(row.gameName, parent));
         return configMissingDestDir;
     }
-    log.v(kTag, QStringLiteral("to copy %1 to %2").arg(*store, *destination));
+    log.v(kModRepoTag, QStringLiteral("to copy %1 to %2").arg(*store, *destination));
     return configCopied;
 }
 
@@ -208,10 +207,10 @@ std::optional<QString> gameConfigStorePath(const SteloGameDao &row) {
 
 QCoro::Task<bool> downloadConfig(QNetworkAccessManager *network, SteloGameDao row, QString md5,
                                  std::chrono::milliseconds inactivityTimeout) {
-    log.d(kConfigTag, QStringLiteral("_downloadGameConfigFileForMod, %1 %2 version %3")
-                          .arg(row.gameName)
-                          .arg(row.gameId)
-                          .arg(textOf(row.configVersion)));
+    log.d(kModConfigTag, QStringLiteral("_downloadGameConfigFileForMod, %1 %2 version %3")
+                             .arg(row.gameName)
+                             .arg(row.gameId)
+                             .arg(textOf(row.configVersion)));
     if (!row.configUrl) {
         co_return true;
     }
@@ -221,20 +220,20 @@ QCoro::Task<bool> downloadConfig(QNetworkAccessManager *network, SteloGameDao ro
     }
     const QString tmpPath = *store + QStringLiteral(".tmp");
     log.d(
-        kConfigTag,
+        kModConfigTag,
         QStringLiteral("to _downloadGameConfigFileForGame %1, tmpStorePath = %2").arg(row.gameName, tmpPath));
     FileDownloadOptions options;
     options.inactivityTimeout = inactivityTimeout;
     options.onProgress = [name = row.gameName](qint64 received, qint64 total) {
         if (total > 0) {
-            log.d(kConfigTag, QStringLiteral("_downloadGameConfigFileForGame %1, Progress\uFF1A%2%")
-                                  .arg(name, progressPercent(received, total)));
+            log.d(kModConfigTag, QStringLiteral("_downloadGameConfigFileForGame %1, Progress\uFF1A%2%")
+                                     .arg(name, progressPercent(received, total)));
         }
     };
     const FileDownloadResult result =
         co_await downloadToFile(network, QUrl(*row.configUrl), tmpPath, options);
     if (!result.ok) {
-        log.w(kConfigTag,
+        log.w(kModConfigTag,
               QStringLiteral("_downloadGameConfigFileForGame %1 error, tmpStorePath = %2")
                   .arg(row.gameName, tmpPath),
               result.error);
@@ -242,7 +241,7 @@ QCoro::Task<bool> downloadConfig(QNetworkAccessManager *network, SteloGameDao ro
     }
     if (!md5.isEmpty() && md5.compare(result.md5, Qt::CaseInsensitive) != 0) {
         QFile::remove(tmpPath);
-        log.w(kConfigTag,
+        log.w(kModConfigTag,
               QStringLiteral("_downloadGameConfigFileForGame %1 error, tmpStorePath = %2")
                   .arg(row.gameName, tmpPath),
               QStringLiteral("md5 %1 differs from the list's %2").arg(result.md5, md5));
@@ -251,11 +250,11 @@ QCoro::Task<bool> downloadConfig(QNetworkAccessManager *network, SteloGameDao ro
     QString error;
     if (!renameReplacing(tmpPath, *store, &error)) {
         QFile::remove(tmpPath);
-        log.w(kConfigTag, QStringLiteral("renameSync error"), error);
+        log.w(kModConfigTag, QStringLiteral("renameSync error"), error);
         co_return false;
     }
-    log.d(kConfigTag, QStringLiteral("_downloadGameConfigFileForGame %1 success, storePath = %2 ")
-                          .arg(row.gameName, *store));
+    log.d(kModConfigTag, QStringLiteral("_downloadGameConfigFileForGame %1 success, storePath = %2 ")
+                             .arg(row.gameName, *store));
     co_return true;
 }
 
@@ -269,7 +268,7 @@ QStringList copyGameConfigTexts(const QStringList &copies) {
             error = copyReplacing(source, destination);
         }
         if (!error.isEmpty()) {
-            log.w(kConfigTag, QStringLiteral("copy gameConfig %1 to %2 error").arg(source, destination),
+            log.w(kModConfigTag, QStringLiteral("copy gameConfig %1 to %2 error").arg(source, destination),
                   error);
             failed.append(text);
         }
@@ -278,7 +277,7 @@ QStringList copyGameConfigTexts(const QStringList &copies) {
 }
 
 QCoro::Task<QList<GamePair>> copyGameConfigFiles(QList<GamePair> pairs) {
-    log.d(kConfigTag, QStringLiteral("copyGameConfigFiles for ") + names(pairs));
+    log.d(kModConfigTag, QStringLiteral("copyGameConfigFiles for ") + names(pairs));
     if (pairs.isEmpty()) {
         co_return QList<GamePair>{};
     }
@@ -312,9 +311,9 @@ QCoro::Task<QList<GamePair>> copyGameConfigFiles(QList<GamePair> pairs) {
         }
     }
     if (failed.isEmpty()) {
-        log.d(kConfigTag, QStringLiteral("copy config all success"));
+        log.d(kModConfigTag, QStringLiteral("copy config all success"));
     } else {
-        log.w(kConfigTag, QStringLiteral("copy config failed list: ") + names(failed));
+        log.w(kModConfigTag, QStringLiteral("copy config failed list: ") + names(failed));
     }
     co_return kept;
 }

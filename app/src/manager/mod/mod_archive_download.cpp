@@ -1,5 +1,6 @@
 #include "manager/mod/mod_archive_download.h"
 
+#include "manager/mod/mod_log_tags.h"
 #include "manager/mod/mod_paths.h"
 #include "utils/http/file_download.h"
 #include "utils/log/fe_log.h"
@@ -8,11 +9,7 @@
 #include <QFile>
 
 namespace stelo {
-namespace {
-
-const QString kTag = QStringLiteral("Windows3DModRepo.Download");
-
-} // namespace
+namespace {} // namespace
 
 QCoro::Task<bool> downloadModZip(QNetworkAccessManager *network, ModArchiveSource source,
                                  std::chrono::milliseconds inactivityTimeout) {
@@ -20,7 +17,8 @@ QCoro::Task<bool> downloadModZip(QNetworkAccessManager *network, ModArchiveSourc
         co_return false;
     }
     const qint64 gameId = source.gameId;
-    log.d(kTag, LogMap{{QStringLiteral("_downloadModZip"), gameId}, {QStringLiteral("url"), source.url}});
+    log.d(kModDownloadTag,
+          LogMap{{QStringLiteral("_downloadModZip"), gameId}, {QStringLiteral("url"), source.url}});
     WindowsUtils::createDirectoryIfNotExists(modFolderName(gameId));
     const QString dir = modDownloadDir(gameId);
     const QString tmpPath = dir + QLatin1Char('/') + kModArchiveTmpName;
@@ -29,30 +27,30 @@ QCoro::Task<bool> downloadModZip(QNetworkAccessManager *network, ModArchiveSourc
     options.inactivityTimeout = inactivityTimeout;
     options.onProgress = [gameId](qint64 received, qint64 total) {
         if (total > 0) {
-            log.v(kTag, QStringLiteral("_downloadModZip %1, Progress\uFF1A%2%")
-                            .arg(gameId)
-                            .arg(progressPercent(received, total)));
+            log.v(kModDownloadTag, QStringLiteral("_downloadModZip %1, Progress\uFF1A%2%")
+                                       .arg(gameId)
+                                       .arg(progressPercent(received, total)));
         }
     };
     const FileDownloadResult result = co_await downloadToFile(network, QUrl(source.url), tmpPath, options);
     if (!result.ok) {
-        log.w(kTag, QStringLiteral("_downloadModZip %1 error").arg(gameId), result.error);
+        log.w(kModDownloadTag, QStringLiteral("_downloadModZip %1 error").arg(gameId), result.error);
         co_return false;
     }
     if (source.md5 && !source.md5->isEmpty() && source.md5->compare(result.md5, Qt::CaseInsensitive) != 0) {
         QFile::remove(tmpPath);
-        log.w(kTag, QStringLiteral("_downloadModZip %1 error").arg(gameId),
+        log.w(kModDownloadTag, QStringLiteral("_downloadModZip %1 error").arg(gameId),
               QStringLiteral("md5 %1 differs from the list's %2").arg(result.md5, *source.md5));
         co_return false;
     }
-    log.d(kTag, QStringLiteral("_downloadModZip %1 success").arg(gameId));
+    log.d(kModDownloadTag, QStringLiteral("_downloadModZip %1 success").arg(gameId));
     QString error;
     if (!renameReplacing(tmpPath, dir + QLatin1Char('/') + kModArchiveName, &error)) {
         QFile::remove(tmpPath);
-        log.w(kTag, QStringLiteral("renameSync %1 error").arg(gameId), error);
+        log.w(kModDownloadTag, QStringLiteral("renameSync %1 error").arg(gameId), error);
         co_return false;
     }
-    log.d(kTag, QStringLiteral("_downloadModZip rename %1 success").arg(gameId));
+    log.d(kModDownloadTag, QStringLiteral("_downloadModZip rename %1 success").arg(gameId));
     co_return true;
 }
 

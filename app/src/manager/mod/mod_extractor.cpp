@@ -1,5 +1,6 @@
 #include "manager/mod/mod_extractor.h"
 
+#include "manager/mod/mod_log_tags.h"
 #include "manager/mod/safe_file_ops.h"
 #include "utils/file/resolve_inside.h"
 #include "utils/http/file_download.h"
@@ -19,7 +20,6 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("Windows3DModRepo");
 constexpr qint64 kChunkSize = 256 * 1024;
 
 // The entry's name below its folder, or nothing when it would not stay strictly inside it.
@@ -143,7 +143,8 @@ bool extractInto(QuaZip &zip, const QList<ModArchiveEntry> &entries, const QStri
             return false;
         }
         if (error.result == EntryResult::writeFailed) {
-            log.w(kTag, QStringLiteral("_extractModFilesIsolate due %1/%2, error").arg(folder, entry.name),
+            log.w(kModRepoTag,
+                  QStringLiteral("_extractModFilesIsolate due %1/%2, error").arg(folder, entry.name),
                   error.text);
             folderFailed = true;
             return true;
@@ -157,7 +158,8 @@ bool extractInto(QuaZip &zip, const QList<ModArchiveEntry> &entries, const QStri
 }
 
 void dropUnreadableArchive(const QString &archive, const QString &error) {
-    log.w(kTag, QStringLiteral("_extractModFilesIsolate due read and decode, %1, error").arg(archive), error);
+    log.w(kModRepoTag, QStringLiteral("_extractModFilesIsolate due read and decode, %1, error").arg(archive),
+          error);
     if (QFileInfo::exists(archive)) {
         QFile::remove(archive);
     }
@@ -169,7 +171,8 @@ bool entriesStayInside(const QString &folder, const QList<ModArchiveEntry> &entr
     for (const ModArchiveEntry &entry : entries) {
         const std::optional<QString> target = resolveWindowsName(folder, entry.name);
         if (!target || !isInsideFolder(folder, entry.isDir ? *target : QFileInfo(*target).path())) {
-            log.w(kTag, QStringLiteral("_extractModFilesIsolate due %1/%2, error").arg(folder, entry.name),
+            log.w(kModRepoTag,
+                  QStringLiteral("_extractModFilesIsolate due %1/%2, error").arg(folder, entry.name),
                   QStringLiteral("it leads out of the folder"));
             return false;
         }
@@ -208,8 +211,8 @@ ModArchiveListing listModArchive(const QString &archive) {
 }
 
 QSet<QString> extractModFilesIsolate(const QString &archive, const QStringList &folders) {
-    log.d(kTag, QStringLiteral("_extractModFilesIsolate from %1 to [%2]")
-                    .arg(archive, folders.join(QStringLiteral(", "))));
+    log.d(kModRepoTag, QStringLiteral("_extractModFilesIsolate from %1 to [%2]")
+                           .arg(archive, folders.join(QStringLiteral(", "))));
     QSet<QString> failed;
     const ModArchiveListing listing = listModArchive(archive);
     if (!listing.readable) {
@@ -217,7 +220,8 @@ QSet<QString> extractModFilesIsolate(const QString &archive, const QStringList &
         return QSet<QString>(folders.begin(), folders.end());
     }
     if (!listing.safe) {
-        log.w(kTag, QStringLiteral("_extractModFilesIsolate package error, %1").arg(archive), listing.error);
+        log.w(kModRepoTag, QStringLiteral("_extractModFilesIsolate package error, %1").arg(archive),
+              listing.error);
         return QSet<QString>(folders.begin(), folders.end());
     }
     QuaZip zip(archive);
@@ -227,12 +231,12 @@ QSet<QString> extractModFilesIsolate(const QString &archive, const QStringList &
     }
     QList<QStringList> createdPerFolder;
     for (const QString &folder : folders) {
-        log.v(kTag, QStringLiteral("_extractModFilesIsolate loop from %1 to %2").arg(archive, folder));
+        log.v(kModRepoTag, QStringLiteral("_extractModFilesIsolate loop from %1 to %2").arg(archive, folder));
         if (folder.isEmpty()) {
             continue;
         }
         if (!QFileInfo(folder).isDir()) {
-            log.w(kTag, QStringLiteral("_extractModFilesIsolate destPath not exist, ") + folder);
+            log.w(kModRepoTag, QStringLiteral("_extractModFilesIsolate destPath not exist, ") + folder);
             failed.insert(folder);
             continue;
         }

@@ -1,5 +1,6 @@
 #include "manager/mod/mod_file_placer.h"
 
+#include "manager/mod/mod_log_tags.h"
 #include "manager/mod/mod_paths.h"
 #include "manager/mod/mod_placement.h"
 #include "utils/async/compute.h"
@@ -10,9 +11,6 @@
 
 namespace stelo {
 namespace {
-
-const QString kModTag = QStringLiteral("Windows3DModRepo.Mod");
-const QString kTag = QStringLiteral("Windows3DModRepo");
 
 QString joined(const QList<GamePair> &pairs, const std::function<QString(const GamePair &)> &field) {
     QStringList texts;
@@ -43,18 +41,18 @@ std::optional<QString> modPathOf(const GamePair &pair) {
 }
 
 QCoro::Task<QList<GamePair>> copyModFilesForMod(qint64 version, qint64 gameId, QList<GamePair> pairs) {
-    log.d(kModTag, QStringLiteral("_copyModFilesForMod modId: %1 for game [%2]")
-                       .arg(gameId)
-                       .arg(joined(pairs, [](const GamePair &pair) { return pair.first.gameName; })));
+    log.d(kModJournalTag, QStringLiteral("_copyModFilesForMod modId: %1 for game [%2]")
+                              .arg(gameId)
+                              .arg(joined(pairs, [](const GamePair &pair) { return pair.first.gameName; })));
     ModPlacementJob job{QString::number(gameId), modArchivePath(gameId), modDownloadDir(gameId), {}};
     QList<qsizetype> invalid;
     for (qsizetype index = 0; index < pairs.size(); ++index) {
         const std::optional<QString> folder = modPathOf(pairs.at(index));
         if (!folder) {
-            log.w(kModTag, QStringLiteral("_copyModFilesForMod modId: %1, invalid mod folder %2 in %3")
-                               .arg(gameId)
-                               .arg(pairs.at(index).first.modRelativePath.value_or(QString()),
-                                    pairs.at(index).second.installPath.value_or(QString())));
+            log.w(kModJournalTag, QStringLiteral("_copyModFilesForMod modId: %1, invalid mod folder %2 in %3")
+                                      .arg(gameId)
+                                      .arg(pairs.at(index).first.modRelativePath.value_or(QString()),
+                                           pairs.at(index).second.installPath.value_or(QString())));
             invalid.append(index);
             continue;
         }
@@ -86,13 +84,13 @@ QCoro::Task<QList<GamePair>> copyModFilesForMod(qint64 version, qint64 gameId, Q
         }
     }
     if (failed.isEmpty()) {
-        log.d(kModTag, QStringLiteral("_copyModFilesForMod modId: %1, success").arg(gameId));
+        log.d(kModJournalTag, QStringLiteral("_copyModFilesForMod modId: %1, success").arg(gameId));
     } else {
-        log.w(kModTag, QStringLiteral("_copyModFilesForMod modId: %1, failedGameList %2")
-                           .arg(gameId)
-                           .arg(joined(failed, [](const GamePair &pair) {
-                               return pair.second.installPath.value_or(QString());
-                           })));
+        log.w(kModJournalTag, QStringLiteral("_copyModFilesForMod modId: %1, failedGameList %2")
+                                  .arg(gameId)
+                                  .arg(joined(failed, [](const GamePair &pair) {
+                                      return pair.second.installPath.value_or(QString());
+                                  })));
     }
     const QString versionText = QString::number(version);
     auto writeVersionFiles = [versionText](const QStringList &paths) {
@@ -106,7 +104,7 @@ QCoro::Task<QList<GamePair>> copyModFilesForMod(qint64 version, qint64 gameId, Q
 
 QCoro::Task<QList<GamePair>> checkGameModFiles(QList<GamePair> pairs,
                                                std::function<qint64(qint64 gameId)> installedVersion) {
-    log.d(kTag, QStringLiteral("_checkGameModFiles"));
+    log.d(kModRepoTag, QStringLiteral("_checkGameModFiles"));
     QList<qint64> order;
     QHash<qint64, QList<GamePair>> groups;
     for (const GamePair &pair : pairs) {

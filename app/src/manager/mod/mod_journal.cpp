@@ -1,5 +1,6 @@
 #include "manager/mod/mod_journal.h"
 
+#include "manager/mod/mod_log_tags.h"
 #include "utils/file/bounded_read.h"
 #include "utils/file/resolve_inside.h"
 #include "utils/log/fe_log.h"
@@ -17,7 +18,6 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("Windows3DModRepo.Mod");
 constexpr qint64 kMaxJournalBytes = 4 * 1024 * 1024;
 
 QString journalPath(const QString &downloadDir) {
@@ -118,14 +118,14 @@ std::optional<ModJournal> loadModJournal(const QString &downloadDir) {
     const std::optional<QByteArray> bytes = readFileBounded(path, kMaxJournalBytes, &error);
     const QJsonDocument document = bytes ? QJsonDocument::fromJson(*bytes) : QJsonDocument();
     if (!document.isObject()) {
-        log.w(kTag, QStringLiteral("placing journal unreadable, ") + path, error);
+        log.w(kModJournalTag, QStringLiteral("placing journal unreadable, ") + path, error);
         return std::nullopt;
     }
     ModJournal journal;
     for (const QJsonValue &value : document.object().value(QStringLiteral("folders")).toArray()) {
         const std::optional<PlacedFolder> record = fromJson(value.toObject());
         if (!record) {
-            log.w(kTag, QStringLiteral("placing journal refused, ") + path);
+            log.w(kModJournalTag, QStringLiteral("placing journal refused, ") + path);
             return std::nullopt;
         }
         journal.folders.append(*record);
@@ -146,7 +146,7 @@ bool saveModJournal(const QString &downloadDir, const ModJournal &journal) {
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(QJsonDocument(QJsonObject{{QStringLiteral("folders"), folders}}).toJson()) < 0 ||
         !file.commit()) {
-        log.w(kTag, QStringLiteral("placing journal not written, ") + path, file.errorString());
+        log.w(kModJournalTag, QStringLiteral("placing journal not written, ") + path, file.errorString());
         return false;
     }
     return true;

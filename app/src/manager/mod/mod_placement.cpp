@@ -2,6 +2,7 @@
 
 #include "manager/mod/mod_extractor.h"
 #include "manager/mod/mod_journal.h"
+#include "manager/mod/mod_log_tags.h"
 #include "manager/mod/mod_paths.h"
 #include "manager/mod/mod_removal.h"
 #include "manager/mod/safe_file_ops.h"
@@ -14,9 +15,6 @@
 
 namespace stelo {
 namespace {
-
-const QString kTag = QStringLiteral("Windows3DModRepo");
-const QString kModTag = QStringLiteral("Windows3DModRepo.Mod");
 
 QString join(const QString &folder, const QString &name) {
     return folder + QLatin1Char('/') + name;
@@ -69,7 +67,7 @@ bool restoreItem(const QString &downloadDir, ModJournal &journal, PlacedFolder &
     QString error;
     if (!isInsideFolder(record.folder, QFileInfo(to).path()) ||
         !isInsideFolder(record.folder, QFileInfo(standing).path())) {
-        log.w(kModTag, QStringLiteral("restore %1 to %2 error").arg(from, to),
+        log.w(kModJournalTag, QStringLiteral("restore %1 to %2 error").arg(from, to),
               QStringLiteral("it leads out of the folder"));
         return false;
     }
@@ -82,7 +80,7 @@ bool restoreItem(const QString &downloadDir, ModJournal &journal, PlacedFolder &
         return true;
     }
     if (pathExists(standing) && !removePathNoFollow(standing, &error)) {
-        log.w(kModTag, QStringLiteral("restore %1 to %2 error").arg(from, to), error);
+        log.w(kModJournalTag, QStringLiteral("restore %1 to %2 error").arg(from, to), error);
         return false;
     }
     const bool moved = movePath(from, to, &error, [&] {
@@ -94,7 +92,7 @@ bool restoreItem(const QString &downloadDir, ModJournal &journal, PlacedFolder &
         return false;
     });
     if (!moved) {
-        log.w(kModTag, QStringLiteral("restore %1 to %2 error").arg(from, to), error);
+        log.w(kModJournalTag, QStringLiteral("restore %1 to %2 error").arg(from, to), error);
     }
     return moved;
 }
@@ -129,7 +127,8 @@ bool moveItemsAside(const QString &downloadDir, ModJournal &journal, const QStri
             return false;
         });
         if (!moved) {
-            log.w(kModTag, QStringLiteral("move aside %1 error").arg(join(record->folder, item)), error);
+            log.w(kModJournalTag, QStringLiteral("move aside %1 error").arg(join(record->folder, item)),
+                  error);
             return false;
         }
     }
@@ -215,7 +214,7 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
 void settleFailedFolder(const QString &downloadDir, const QString &folder) {
     std::optional<ModJournal> journal = loadModJournal(downloadDir);
     if (journal && journal->find(folder) != nullptr && !settleRecord(downloadDir, *journal, folder)) {
-        log.w(kModTag, QStringLiteral("settle failed placing in %1 error").arg(folder));
+        log.w(kModJournalTag, QStringLiteral("settle failed placing in %1 error").arg(folder));
     }
 }
 
@@ -226,8 +225,8 @@ QStringList placeModFiles(const ModPlacementJob &job) {
     for (const PlacementTarget &target : job.targets) {
         folders.append(target.folder);
     }
-    log.v(kTag, QStringLiteral("_copyModFilesForMod modId: %1, destPaths %2")
-                    .arg(job.gameId, folders.join(QLatin1Char(','))));
+    log.v(kModRepoTag, QStringLiteral("_copyModFilesForMod modId: %1, destPaths %2")
+                           .arg(job.gameId, folders.join(QLatin1Char(','))));
     QSet<QString> failed;
     QStringList toExtract = folders;
     const ModArchiveListing listing = listModArchive(job.archive);
@@ -253,25 +252,25 @@ QStringList placeModFiles(const ModPlacementJob &job) {
         }
     }
     if (result.isEmpty()) {
-        log.d(kTag, QStringLiteral("_extractModFilesIsolate modId: %1, all success").arg(job.gameId));
+        log.d(kModRepoTag, QStringLiteral("_extractModFilesIsolate modId: %1, all success").arg(job.gameId));
     } else {
-        log.w(kTag, QStringLiteral("_extractModFilesIsolate modId: %1, failedPathList %2")
-                        .arg(job.gameId, result.join(QStringLiteral(", "))));
+        log.w(kModRepoTag, QStringLiteral("_extractModFilesIsolate modId: %1, failedPathList %2")
+                               .arg(job.gameId, result.join(QStringLiteral(", "))));
     }
     return result;
 }
 
 QSet<QString> generatorModTagFile(const QStringList &installPaths, const QString &versionText) {
-    log.d(kTag, QStringLiteral("generatorModVersion %1, destPaths [%2]")
-                    .arg(versionText, installPaths.join(QStringLiteral(", "))));
+    log.d(kModRepoTag, QStringLiteral("generatorModVersion %1, destPaths [%2]")
+                           .arg(versionText, installPaths.join(QStringLiteral(", "))));
     QSet<QString> failed;
     for (const QString &path : installPaths) {
         const QString file =
             resolveWindowsName(path, kModVersionFileName).value_or(join(path, kModVersionFileName));
-        log.v(kTag, QStringLiteral("_generatorModTagFile to ") + file);
+        log.v(kModRepoTag, QStringLiteral("_generatorModTagFile to ") + file);
         QString error;
         if (!QFileInfo(path).isDir() || !writeFileBeside(file, modVersionFileContent(versionText), &error)) {
-            log.w(kTag, QStringLiteral("_generatorModTagFile to %1 error").arg(path), error);
+            log.w(kModRepoTag, QStringLiteral("_generatorModTagFile to %1 error").arg(path), error);
             failed.insert(path);
         }
     }
@@ -304,7 +303,7 @@ int cleanupStalePlacements(const QString &ownDataDir, const std::function<bool(c
             if (record.state == PlacedFolder::State::placed && isRunning(record.exeName)) {
                 continue;
             }
-            log.d(kModTag, QStringLiteral("clean up placed mod files in ") + record.folder);
+            log.d(kModJournalTag, QStringLiteral("clean up placed mod files in ") + record.folder);
             if (settleRecord(downloadDir, *journal, record.folder)) {
                 ++cleaned;
             }

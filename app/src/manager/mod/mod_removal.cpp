@@ -1,5 +1,6 @@
 #include "manager/mod/mod_removal.h"
 
+#include "manager/mod/mod_log_tags.h"
 #include "manager/mod/mod_paths.h"
 #include "manager/mod/safe_file_ops.h"
 #include "utils/log/fe_log.h"
@@ -10,8 +11,6 @@
 
 namespace stelo {
 namespace {
-
-const QString kTag = QStringLiteral("Windows3DModRepo");
 
 struct ModItem {
     const char *name;
@@ -61,13 +60,13 @@ bool removeModFile(const QString &folder) {
     if (folder.isEmpty()) {
         return true;
     }
-    log.v(kTag, QStringLiteral("try to delete %1/dxgi.dll").arg(folder));
+    log.v(kModRepoTag, QStringLiteral("try to delete %1/dxgi.dll").arg(folder));
     for (const ModItem &item : kModItems) {
         QString error;
         const QString name = QLatin1String(item.name);
         const QString path = resolveWindowsName(folder, name).value_or(folder + QLatin1Char('/') + name);
         if (!removeItem(path, item.isFolder, &error)) {
-            log.w(kTag, QStringLiteral("to delete %1/dxgi.dll error").arg(folder), error);
+            log.w(kModRepoTag, QStringLiteral("to delete %1/dxgi.dll error").arg(folder), error);
             return false;
         }
     }
@@ -80,10 +79,10 @@ bool removeModVersionFile(const QString &installPath) {
     }
     const QString path = resolveWindowsName(installPath, kModVersionFileName)
                              .value_or(installPath + QLatin1Char('/') + kModVersionFileName);
-    log.d(kTag, QStringLiteral("try to delete ") + path);
+    log.d(kModRepoTag, QStringLiteral("try to delete ") + path);
     QString error;
     if (!removeItem(path, false, &error)) {
-        log.w(kTag, QStringLiteral("to delete %1 error").arg(path), error);
+        log.w(kModRepoTag, QStringLiteral("to delete %1 error").arg(path), error);
         return false;
     }
     return true;

@@ -4,15 +4,13 @@
 #include "manager/database/local_database.h"
 #include "manager/mod/game_config_files.h"
 #include "manager/mod/list/stelo_game_bean_ext.h"
+#include "manager/mod/mod_log_tags.h"
 #include "manager/mod/scoped_mark.h"
 #include "manager/mod/windows_3d_mod_repo.h"
 #include "utils/log/fe_log.h"
 
 namespace stelo {
 namespace {
-
-const QString kConfigTag = QStringLiteral("Windows3DModRepo.GameConfig");
-const QString kDatabaseTag = QStringLiteral("Windows3DModRepo.Database");
 
 QString textOf(const std::optional<qint64> &value) {
     return value ? QString::number(*value) : QStringLiteral("null");
@@ -32,7 +30,8 @@ QCoro::Task<> Windows3DModRepo::_restoreUserConfigFiles(SteloGameDaoList rows) {
     }
     const QList<SteloGameDao> notBack = co_await whileAlive(restoreUserConfigFiles(values));
     for (const SteloGameDao &row : notBack) {
-        log.w(kConfigTag, QStringLiteral("the user's configuration file of %1 stays kept").arg(row.gameName));
+        log.w(kModConfigTag,
+              QStringLiteral("the user's configuration file of %1 stays kept").arg(row.gameName));
     }
 }
 
@@ -64,7 +63,7 @@ QCoro::Task<> Windows3DModRepo::_updateGameDao(SteloGameDaoList rows) {
                           row->useConfigFile == true ? QStringLiteral("true") : QStringLiteral("false"),
                           textOf(row->configStateCode));
     }
-    log.d(kDatabaseTag, QStringLiteral("_updateGameDao ") + items.join(QStringLiteral(", ")));
+    log.d(kModDatabaseTag, QStringLiteral("_updateGameDao ") + items.join(QStringLiteral(", ")));
     if (rows.isEmpty()) {
         co_return;
     }
@@ -108,10 +107,10 @@ QCoro::Task<bool> Windows3DModRepo::_reConfigGameNow(qint64 gameId, bool update)
         }
     }
     const std::optional<SteloGameBean> entry = findEntry(gameId);
-    log.d(kConfigTag, QStringLiteral("reConfigGame %1 version %2")
-                          .arg(entry ? entry->name : QStringLiteral("null"),
-                               entry && entry->configFile ? QString::number(entry->configFile->version)
-                                                          : QStringLiteral("null")));
+    log.d(kModConfigTag, QStringLiteral("reConfigGame %1 version %2")
+                             .arg(entry ? entry->name : QStringLiteral("null"),
+                                  entry && entry->configFile ? QString::number(entry->configFile->version)
+                                                             : QStringLiteral("null")));
     if (!pair || !entry) {
         co_return false;
     }

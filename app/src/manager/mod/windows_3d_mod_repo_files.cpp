@@ -6,6 +6,7 @@
 #include "manager/mod/list/stelo_game_bean_ext.h"
 #include "manager/mod/mod_archive_download.h"
 #include "manager/mod/mod_file_placer.h"
+#include "manager/mod/mod_log_tags.h"
 #include "manager/mod/scoped_mark.h"
 #include "manager/mod/windows_3d_mod_repo.h"
 #include "manager/report/report_events.h"
@@ -15,9 +16,6 @@
 
 namespace stelo {
 namespace {
-
-const QString kTag = QStringLiteral("Windows3DModRepo");
-const QString kDatabaseTag = QStringLiteral("Windows3DModRepo.Database");
 
 QString numberOrNull(const std::optional<qint64> &value) {
     return value ? QString::number(*value) : QStringLiteral("null");
@@ -71,7 +69,8 @@ QCoro::Task<ModResultEnum> Windows3DModRepo::installMod(qint64 gameId, bool with
 }
 
 QCoro::Task<ModResultEnum> Windows3DModRepo::_installModNow(qint64 gameId, bool withConfig) {
-    log.d(kTag, QStringLiteral("install %1, withConfig %2").arg(gameId).arg(withConfig ? "true" : "false"));
+    log.d(kModRepoTag,
+          QStringLiteral("install %1, withConfig %2").arg(gameId).arg(withConfig ? "true" : "false"));
     const std::optional<SteloGameBean> entry = findEntry(gameId);
     std::optional<ScopedMark> installing;
     std::optional<ScopedMark> configuring;
@@ -109,7 +108,7 @@ QCoro::Task<ModResultEnum> Windows3DModRepo::_installModNow(qint64 gameId, bool 
 }
 
 QCoro::Task<bool> Windows3DModRepo::_installMod(qint64 gameId, bool withConfig) {
-    log.d(kTag, QStringLiteral("_installModInternal %1").arg(gameId));
+    log.d(kModRepoTag, QStringLiteral("_installModInternal %1").arg(gameId));
     const std::optional<SteloGameBean> entry = findEntry(gameId);
     if (!entry) {
         co_return false;
@@ -124,14 +123,14 @@ QCoro::Task<bool> Windows3DModRepo::_installMod(qint64 gameId, bool withConfig) 
     }
     if (downloaded) {
         if (const SteloGameDaoPtr stored = findStoredRow(gameId)) {
-            log.d(kTag, QStringLiteral("clearInstall from game ") + stored->gameName);
+            log.d(kModRepoTag, QStringLiteral("clearInstall from game ") + stored->gameName);
             const SteloGameDaoList rows{stored};
             const InstalledGameList notRemoved = co_await _removeModFiles(rows);
             Q_UNUSED(notRemoved)
             co_await _deleteModFromDb(stored);
         }
         auto row = std::make_shared<SteloGameDao>(SteloGameBeanExt::toDao(*entry));
-        log.d(kTag, QStringLiteral("install mod ") + entry->name);
+        log.d(kModRepoTag, QStringLiteral("install mod ") + entry->name);
         co_await _addModToDb(row);
     }
     co_return downloaded;
@@ -171,7 +170,7 @@ QCoro::Task<InstalledGameList> Windows3DModRepo::_installModFilesForGame(QList<q
     for (qint64 gameId : gameIds) {
         ids << QString::number(gameId);
     }
-    log.d(kTag,
+    log.d(kModRepoTag,
           QStringLiteral("_installModFilesForGame %1, failures list ").arg(ids.join(QStringLiteral(", "))));
     co_return InstalledGameList{};
 }
@@ -213,7 +212,7 @@ QCoro::Task<bool> Windows3DModRepo::deleteModFileForGame(qint64 gameId) {
 }
 
 QCoro::Task<bool> Windows3DModRepo::_addModFileForGameNow(qint64 gameId) {
-    log.d(kTag, QStringLiteral("addModFileForGame %1").arg(gameId));
+    log.d(kModRepoTag, QStringLiteral("addModFileForGame %1").arg(gameId));
     for (const InstalledGame &pair : m_installed3DGames) {
         if (pair.first->gameId == gameId) {
             const InstalledGameList pairs{pair};
@@ -225,7 +224,7 @@ QCoro::Task<bool> Windows3DModRepo::_addModFileForGameNow(qint64 gameId) {
 }
 
 QCoro::Task<bool> Windows3DModRepo::_deleteModFileForGameNow(qint64 gameId) {
-    log.d(kTag, QStringLiteral("deleteModFileForGame %1").arg(gameId));
+    log.d(kModRepoTag, QStringLiteral("deleteModFileForGame %1").arg(gameId));
     const SteloGameDaoPtr row = findStoredRow(gameId);
     if (!row) {
         co_return false;
@@ -271,7 +270,7 @@ QCoro::Task<ModResultEnum> Windows3DModRepo::_reinstallModNow(qint64 gameId) {
 // The list is loaded before the game's turn: a changed list address removes every game's mod,
 // this game's too, in that game's turn.
 QCoro::Task<ModUpdateResult> Windows3DModRepo::_updateModAndReloadInternal(qint64 gameId) {
-    log.d(kTag, QStringLiteral("updateMods for %1, forceUpdate true").arg(gameId));
+    log.d(kModRepoTag, QStringLiteral("updateMods for %1, forceUpdate true").arg(gameId));
     const ModResultEnum loaded = co_await loadModList();
     if (loaded != ModResultEnum::success) {
         ModUpdateResult result;
@@ -288,7 +287,7 @@ QCoro::Task<ModUpdateResult> Windows3DModRepo::_updateModNow(qint64 gameId) {
     if (entry) {
         result = co_await _updateMod(*entry, result);
     } else {
-        log.w(kTag, QStringLiteral("updateMods for %1, nothing to update").arg(gameId));
+        log.w(kModRepoTag, QStringLiteral("updateMods for %1, nothing to update").arg(gameId));
         result.result = ModResultEnum::jsonLoadFailed;
     }
     co_await _loadSupportGamesFromDb();
@@ -297,14 +296,14 @@ QCoro::Task<ModUpdateResult> Windows3DModRepo::_updateModNow(qint64 gameId) {
 
 QCoro::Task<ModUpdateResult> Windows3DModRepo::_updateMod(SteloGameBean entry, ModUpdateResult result) {
     const SteloGameDaoPtr row = findStoredRow(entry.id);
-    log.d(kTag, QStringLiteral("searchedModVersion %1, installedModVersion %2")
-                    .arg(entry.modFile ? entry.modFile->version : 0)
-                    .arg(row ? row->modVersion.value_or(0) : 0));
+    log.d(kModRepoTag, QStringLiteral("searchedModVersion %1, installedModVersion %2")
+                           .arg(entry.modFile ? entry.modFile->version : 0)
+                           .arg(row ? row->modVersion.value_or(0) : 0));
     const qint64 gameId = entry.id;
     ScopedMark updating([this, &entry] { addProgress(ModProgress::updatingMods, entry); },
                         progressEnd(ModProgress::updatingMods, gameId));
     const ModResultEnum installed = co_await _installModNow(gameId, false);
-    log.d(kTag, QStringLiteral("updateMods %1, success %2").arg(gameId).arg(toText(installed)));
+    log.d(kModRepoTag, QStringLiteral("updateMods %1, success %2").arg(gameId).arg(toText(installed)));
     if (installed != ModResultEnum::success) {
         result.result = installed;
         result.failedBeans.append(entry);
@@ -318,9 +317,10 @@ QCoro::Task<InstalledGameList> Windows3DModRepo::deleteMod(qint64 gameId) {
 }
 
 QCoro::Task<InstalledGameList> Windows3DModRepo::_deleteModNow(qint64 gameId) {
-    log.d(kTag, QStringLiteral("deleteMod %1").arg(gameId));
+    log.d(kModRepoTag, QStringLiteral("deleteMod %1").arg(gameId));
     const SteloGameDaoPtr row = findStoredRow(gameId);
-    log.d(kTag, QStringLiteral("toDelete from game ") + (row ? row->gameName : QStringLiteral("null")));
+    log.d(kModRepoTag,
+          QStringLiteral("toDelete from game ") + (row ? row->gameName : QStringLiteral("null")));
     if (!row) {
         co_return InstalledGameList{};
     }
@@ -341,7 +341,7 @@ QCoro::Task<InstalledGameList> Windows3DModRepo::_deleteModNow(qint64 gameId) {
 }
 
 QCoro::Task<> Windows3DModRepo::_deleteModFromDb(SteloGameDaoPtr row) {
-    log.d(kDatabaseTag, QStringLiteral("_deleteModFromDb [%1]").arg(row->gameName));
+    log.d(kModDatabaseTag, QStringLiteral("_deleteModFromDb [%1]").arg(row->gameName));
     const bool removed = co_await whileAlive(m_services.database().steloGameDaos().remove(row->id));
     Q_UNUSED(removed)
 }

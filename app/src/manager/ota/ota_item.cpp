@@ -15,7 +15,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("Ota");
+const QString kOtaItemTag = QStringLiteral("Ota");
 
 // Below this a rise of the progress is not worth a redraw.
 constexpr double kProgressStep = 0.0001;
@@ -46,7 +46,7 @@ int requiredStatus(const QJsonObject &json, const QString &key) {
 
 QCoro::Task<> writeItem(SpUtil *store, QString key, QString json, PersistReason reason) {
     co_await store->setString(key, json);
-    log.d(kTag, QStringLiteral("save2Sp reason %1 save to sp %2").arg(toText(reason), json));
+    log.d(kOtaItemTag, QStringLiteral("save2Sp reason %1 save to sp %2").arg(toText(reason), json));
 }
 
 } // namespace
@@ -108,7 +108,7 @@ std::shared_ptr<OtaItem> OtaItem::fromDb(ModuleType type, SpUtil *store) {
         }
         return item;
     } catch (const std::exception &error) {
-        log.w(kTag, QStringLiteral("fromDb type:%1 failed").arg(stelo::toText(type)), error);
+        log.w(kOtaItemTag, QStringLiteral("fromDb type:%1 failed").arg(stelo::toText(type)), error);
         return fresh(type, store);
     }
 }
@@ -173,7 +173,7 @@ void OtaItem::setQuerying(bool querying) {
 }
 
 void OtaItem::updateStatus(int status) {
-    log.d(kTag, QStringLiteral("updateStatus %1, currentProgress %2").arg(status).arg(m_downloadProcess));
+    log.d(kOtaItemTag, QStringLiteral("updateStatus %1, currentProgress %2").arg(status).arg(m_downloadProcess));
     m_status = status;
     emit changed();
     save2Sp(PersistReason::updateStatus);
@@ -189,7 +189,7 @@ void OtaItem::updateOtaInfo(int status, std::optional<OTAInfo> otaInfo) {
 
 void OtaItem::refreshItem() {
     log.d(
-        kTag,
+        kOtaItemTag,
         QStringLiteral("refreshItem type:%1 currentVersion:%2").arg(stelo::toText(m_type), m_currentVersion));
     m_currentVersion = OtaItemInfoExt::currentVersion(m_type).value_or(QString());
     m_status = OtaStatus::none;
@@ -201,7 +201,7 @@ void OtaItem::refreshItem() {
 }
 
 void OtaItem::updateDownloadProcess(double progress) {
-    log.d(kTag, QStringLiteral("updateDownloadProcess %1, currentState %2").arg(progress).arg(m_status));
+    log.d(kOtaItemTag, QStringLiteral("updateDownloadProcess %1, currentState %2").arg(progress).arg(m_status));
     if (progress - m_downloadProcess > kProgressStep || progress == 1.0 || progress == 0.0) {
         m_downloadProcess = progress;
         emit changed();
@@ -209,7 +209,7 @@ void OtaItem::updateDownloadProcess(double progress) {
 }
 
 void OtaItem::save2Sp(PersistReason reason) {
-    runDetached(writeItem(&store(), storeKey(m_type), toJson().toText(), reason), kTag);
+    runDetached(writeItem(&store(), storeKey(m_type), toJson().toText(), reason), kOtaItemTag);
 }
 
 OtaUpdateType otaUpdateTypeOf(const QList<OtaItemPtr> &items) {

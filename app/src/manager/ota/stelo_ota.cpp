@@ -24,7 +24,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("SteloOta");
+const QString kSteloOtaTag = QStringLiteral("SteloOta");
 
 QString versionOrNull(const std::optional<OTAInfo> &info) {
     return info ? info->version : QStringLiteral("null");
@@ -106,7 +106,7 @@ QCoro::Task<> SteloOta::initInternal() {
         try {
             co_await loadOtaItems();
         } catch (const std::exception &error) {
-            log.e(kTag, "loadOtaItems failed", error);
+            log.e(kSteloOtaTag, "loadOtaItems failed", error);
         }
     }
     co_await restoreItems();
@@ -114,7 +114,7 @@ QCoro::Task<> SteloOta::initInternal() {
     try {
         co_await checkAllOta(false);
     } catch (const std::exception &error) {
-        log.e(kTag, "checkAllOta failed", error);
+        log.e(kSteloOtaTag, "checkAllOta failed", error);
     }
     QStringList described;
     for (const OtaItemPtr &item : m_items) {
@@ -122,7 +122,7 @@ QCoro::Task<> SteloOta::initInternal() {
                                  item->currentVersion(), versionOrNull(item->otaInfo())}
                          .join(QLatin1Char(' '));
     }
-    log.d(kTag, described.join(QLatin1Char(',')));
+    log.d(kSteloOtaTag, described.join(QLatin1Char(',')));
     _onOtaItemChange();
     for (const OtaItemPtr &item : m_items) {
         connect(item.get(), &OtaItem::changed, this, &SteloOta::_onOtaItemChange);
@@ -131,7 +131,7 @@ QCoro::Task<> SteloOta::initInternal() {
 
 QCoro::Task<> SteloOta::loadOtaItems() {
     if (m_loadCompleter) {
-        log.w(kTag, "loadOtaItems already in progress, waiting for it to complete");
+        log.w(kSteloOtaTag, "loadOtaItems already in progress, waiting for it to complete");
         co_await QFuture<void>(*m_loadCompleter);
         co_return;
     }
@@ -141,7 +141,7 @@ QCoro::Task<> SteloOta::loadOtaItems() {
     QPointer<SteloOta> self(this);
     std::exception_ptr error;
     try {
-        log.d(kTag, "loadOtaItems");
+        log.d(kSteloOtaTag, "loadOtaItems");
         const auto result = co_await m_services.businessApi().querySupportOtaModule(m_services.bindInfo());
         if (!self) {
             co_return;
@@ -151,14 +151,14 @@ QCoro::Task<> SteloOta::loadOtaItems() {
             for (ModuleType type : *result.data()) {
                 names << moduleTypeName(type);
             }
-            log.d(kTag,
+            log.d(kSteloOtaTag,
                   QStringLiteral("loadOtaItems success, modelTypes ") + names.join(QStringLiteral(", ")));
             m_moduleTypes = *result.data();
             reloadItems();
         } else {
             // A success without a module list changes nothing, like a failure.
             log.w(
-                kTag,
+                kSteloOtaTag,
                 QStringLiteral("loadOtaItems fail, %1, %2")
                     .arg(result.errorCode() ? QString::number(*result.errorCode()) : QStringLiteral("null"),
                          result.errorMessage().value_or(result.isSuccess() ? QStringLiteral("no module_list")
@@ -184,12 +184,12 @@ QCoro::Task<> SteloOta::restoreItems() {
 }
 
 QCoro::Task<> SteloOta::restoreItem(OtaItemPtr item) {
-    log.d(kTag, QStringLiteral("otaItem ") + toText(item->type()));
+    log.d(kSteloOtaTag, QStringLiteral("otaItem ") + toText(item->type()));
     item->setCurrentVersion(OtaItemInfoExt::currentVersion(item->type()).value_or(QString()));
     const auto &offer = item->otaInfo();
     const qint64 offerCode = offer ? getVersionCodeFromFourStageName(offer->version) : 0;
     const qint64 installedCode = getVersionCodeFromFourStageName(item->currentVersion());
-    log.d(kTag,
+    log.d(kSteloOtaTag,
           QStringLiteral("otaVersionCode = %1, currentVersionCode = %2").arg(offerCode).arg(installedCode));
     if (!offer || offerCode == installedCode) {
         if (offer) {
@@ -207,7 +207,7 @@ QCoro::Task<> SteloOta::restoreItem(OtaItemPtr item) {
             item->refreshItem();
         }
     }
-    log.d(kTag, item->toJson().toText());
+    log.d(kSteloOtaTag, item->toJson().toText());
 }
 
 QCoro::Task<> SteloOta::checkAllOta(bool reloadItemList) {
@@ -241,7 +241,7 @@ OtaItemPtr SteloOta::getOtaItem(ModuleType type) const {
             break;
         }
     }
-    log.d(kTag, QStringLiteral("getOtaItem %1, %2")
+    log.d(kSteloOtaTag, QStringLiteral("getOtaItem %1, %2")
                     .arg(toText(type), found ? toText(found->type()) : QStringLiteral("null")));
     return found;
 }
@@ -266,7 +266,7 @@ QCoro::Task<> SteloOta::checkOne(OtaItemPtr item) {
 
 QCoro::Task<> SteloOta::_checkOTAInternal(OtaItemPtr item) {
     if (item->querying()) {
-        log.w(kTag,
+        log.w(kSteloOtaTag,
               QStringLiteral("_checkOTAInternal type %1, cancel the duplicate query").arg(item->name()));
         co_return;
     }
@@ -286,13 +286,13 @@ QCoro::Task<> SteloOta::_checkOTAInternal(OtaItemPtr item) {
         co_return;
     }
     if (result.isFailure()) {
-        log.w(kTag, QStringLiteral("_checkOTAInternal type %1 fail").arg(item->name()));
+        log.w(kSteloOtaTag, QStringLiteral("_checkOTAInternal type %1 fail").arg(item->name()));
         co_return;
     }
     // The answer must not change the offer whose file is being checked or run.
     co_await untilInstallEnded(item);
     if (!result.data() || result.data()->isEmpty()) {
-        log.w(kTag, QStringLiteral("_checkOTAInternal type %1 data is null").arg(item->name()));
+        log.w(kSteloOtaTag, QStringLiteral("_checkOTAInternal type %1 data is null").arg(item->name()));
         updateOtaInfo(item, std::nullopt);
         co_return;
     }
@@ -305,11 +305,11 @@ QCoro::Task<> SteloOta::_checkOTAInternal(OtaItemPtr item) {
     }
     if (!offer) {
         // An answer about other modules says nothing about this one.
-        log.w(kTag, QStringLiteral("_checkOTAInternal type %1 fail, no offer for %2")
+        log.w(kSteloOtaTag, QStringLiteral("_checkOTAInternal type %1 fail, no offer for %2")
                         .arg(item->name(), toText(item->type())));
         co_return;
     }
-    log.d(kTag,
+    log.d(kSteloOtaTag,
           QStringLiteral("_checkOTAInternal type %1 isForce %2 %3 %4, %5")
               .arg(item->name(), boolText(offer->isForce), toText(item->type()), offer->version, offer->url));
     updateOtaInfo(item, *offer);
@@ -322,7 +322,7 @@ QCoro::Task<> SteloOta::_checkOTAInternal(OtaItemPtr item) {
 void SteloOta::updateOtaInfo(OtaItemPtr item, std::optional<OTAInfo> otaInfo) {
     // A copy: applying the answer frees the item's own.
     const std::optional<OTAInfo> stored = item->otaInfo();
-    log.d(kTag, QStringLiteral("updateOtaInfo %1, exist otaInfo %2")
+    log.d(kSteloOtaTag, QStringLiteral("updateOtaInfo %1, exist otaInfo %2")
                     .arg(versionOrNull(otaInfo), versionOrNull(stored)));
     const auto discardStored = [&] {
         if (stored) {
@@ -337,19 +337,19 @@ void SteloOta::updateOtaInfo(OtaItemPtr item, std::optional<OTAInfo> otaInfo) {
     const qint64 offerCode = getVersionCodeFromFourStageName(otaInfo->version);
     const std::optional<QString> installed = OtaItemInfoExt::currentVersion(item->type());
     const qint64 installedCode = getVersionCodeFromFourStageName(installed);
-    log.d(kTag, QStringLiteral("otaVersion %1 code %2, currentVersion %3 code %4")
+    log.d(kSteloOtaTag, QStringLiteral("otaVersion %1 code %2, currentVersion %3 code %4")
                     .arg(otaInfo->version)
                     .arg(offerCode)
                     .arg(installed.value_or(QStringLiteral("null")))
                     .arg(installedCode));
     if (installedCode >= offerCode) {
-        log.d(kTag, QStringLiteral("installed new version %1").arg(installedCode));
+        log.d(kSteloOtaTag, QStringLiteral("installed new version %1").arg(installedCode));
         discardStored();
         item->updateOtaInfo(OtaStatus::none, std::move(otaInfo));
         return;
     }
     if (!stored || stored->version != otaInfo->version) {
-        log.d(kTag, QStringLiteral("newOtaInfo.version %1, item.otaInfo?.version %2")
+        log.d(kSteloOtaTag, QStringLiteral("newOtaInfo.version %1, item.otaInfo?.version %2")
                         .arg(otaInfo->version, versionOrNull(stored)));
         discardStored();
         item->updateOtaInfo(OtaStatus::available, std::move(otaInfo));
@@ -362,17 +362,17 @@ void SteloOta::_autoDownloadOrForceUpdate(OtaItemPtr item) {
     const int status = item->status();
     if (status == OtaStatus::downloaded || status == OtaStatus::installing ||
         status == OtaStatus::installed) {
-        log.d(kTag,
+        log.d(kSteloOtaTag,
               QStringLiteral("_autoDownloadOrForceUpdate %1 already downloaded/installing/installed, skip")
                   .arg(toText(item->type())));
         return;
     }
-    runDetached(_downloadOTA(item), kTag);
+    runDetached(_downloadOTA(item), kSteloOtaTag);
 }
 
 void SteloOta::_onOtaItemChange() {
     const OtaUpdateType type = otaUpdateTypeOf(m_items);
-    log.d(kTag, QStringLiteral("hasUpdate ") + toText(type));
+    log.d(kSteloOtaTag, QStringLiteral("hasUpdate ") + toText(type));
     if (type != m_otaType) {
         m_otaType = type;
         emit otaTypeChanged();

@@ -11,13 +11,13 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("SteloOta");
+const QString kSteloOtaDownloadTag = QStringLiteral("SteloOta");
 const QString kOtaFolder = QStringLiteral("ota");
 
 } // namespace
 
 void SteloOta::downloadOta(OtaItemPtr item) {
-    runDetached(downloadWhenReady(std::move(item)), kTag);
+    runDetached(downloadWhenReady(std::move(item)), kSteloOtaDownloadTag);
 }
 
 QCoro::Task<> SteloOta::downloadWhenReady(OtaItemPtr item) {
@@ -37,20 +37,20 @@ DownloadTask SteloOta::downloadTaskOf(ModuleType type, const OTAInfo &offer) con
 QCoro::Task<> SteloOta::_downloadOTA(OtaItemPtr item) {
     const ModuleType type = item->type();
     if (!item->otaInfo()) {
-        log.w(kTag, QStringLiteral("_downloadOTA %1 otaInfo is null").arg(toText(type)));
+        log.w(kSteloOtaDownloadTag, QStringLiteral("_downloadOTA %1 otaInfo is null").arg(toText(type)));
         co_return;
     }
-    log.d(kTag, QStringLiteral("_downloadOTA %1 ").arg(toText(type)));
+    log.d(kSteloOtaDownloadTag, QStringLiteral("_downloadOTA %1 ").arg(toText(type)));
     // Every step below works on this offer, whatever answers arrive meanwhile.
     const OTAInfo offer = *item->otaInfo();
     const bool present = co_await guarded(OwnerGuard(this), _checkFile(offer));
     if (!sameOffer(item->otaInfo(), offer)) {
-        log.w(kTag, QStringLiteral("_downloadOTA %1 the offer changed during the file check, skip")
+        log.w(kSteloOtaDownloadTag, QStringLiteral("_downloadOTA %1 the offer changed during the file check, skip")
                         .arg(toText(type)));
         co_return;
     }
     if (present) {
-        log.d(kTag, QStringLiteral("_downloadOTA %1 file already exists, skip download").arg(toText(type)));
+        log.d(kSteloOtaDownloadTag, QStringLiteral("_downloadOTA %1 file already exists, skip download").arg(toText(type)));
         item->updateStatus(OtaStatus::downloaded);
         co_return;
     }
@@ -62,17 +62,17 @@ QCoro::Task<> SteloOta::_downloadOTA(OtaItemPtr item) {
     if (m_services.downloads->resume(task)) {
         co_return;
     }
-    log.w(kTag, QStringLiteral("_downloadOTA %1 resume failed, fallback to enqueue").arg(toText(type)));
+    log.w(kSteloOtaDownloadTag, QStringLiteral("_downloadOTA %1 resume failed, fallback to enqueue").arg(toText(type)));
     if (!m_services.downloads->enqueue(task)) {
         m_downloadTasks.remove(task.taskId);
-        log.e(kTag,
+        log.e(kSteloOtaDownloadTag,
               QStringLiteral("_downloadOTA %1 the download was refused: %2").arg(task.taskId, task.filename));
         item->updateStatus(before);
     }
 }
 
 QCoro::Task<> SteloOta::pauseDownload(OtaItemPtr item) {
-    log.d(kTag, QStringLiteral("pauseDownload ") + moduleTypeName(item->type()));
+    log.d(kSteloOtaDownloadTag, QStringLiteral("pauseDownload ") + moduleTypeName(item->type()));
     const auto task = m_downloadTasks.constFind(taskIdOf(*item));
     if (task != m_downloadTasks.cend()) {
         m_services.downloads->pause(*task);
@@ -87,11 +87,11 @@ QCoro::Task<bool> SteloOta::_checkFile(OTAInfo info) {
 QCoro::Task<SteloOta::OfferCheck> SteloOta::checkOffer(OtaItemPtr item, OTAInfo offer) {
     const bool valid = co_await guarded(OwnerGuard(this), _checkFile(offer));
     if (!sameOffer(item->otaInfo(), offer)) {
-        log.w(kTag,
+        log.w(kSteloOtaDownloadTag,
               QStringLiteral("checkOtaFile %1 the offer changed during the check").arg(toText(item->type())));
         co_return OfferCheck::offerChanged;
     }
-    log.w(kTag, QStringLiteral("checkOtaFile %1 checkFile %2")
+    log.w(kSteloOtaDownloadTag, QStringLiteral("checkOtaFile %1 checkFile %2")
                     .arg(toText(item->type()), valid ? QStringLiteral("true") : QStringLiteral("false")));
     if (!valid) {
         item->updateStatus(OtaStatus::none);
@@ -102,7 +102,7 @@ QCoro::Task<SteloOta::OfferCheck> SteloOta::checkOffer(OtaItemPtr item, OTAInfo 
 QCoro::Task<bool> SteloOta::checkOtaFile(OtaItemPtr item) {
     if (!item->otaInfo()) {
         // A downloaded status without an offer is a damaged stored state: there is no file to trust.
-        log.w(kTag, QStringLiteral("checkOtaFile %1 checkFile false").arg(toText(item->type())));
+        log.w(kSteloOtaDownloadTag, QStringLiteral("checkOtaFile %1 checkFile false").arg(toText(item->type())));
         item->updateStatus(OtaStatus::none);
         co_return false;
     }
@@ -113,20 +113,20 @@ QCoro::Task<> SteloOta::deleteOldFile(OtaItemPtr item) {
     if (item->otaInfo()) {
         removeOfferFile(item->type(), *item->otaInfo());
     } else {
-        log.d(kTag, QStringLiteral("deleteOldFile ") + moduleTypeName(item->type()));
+        log.d(kSteloOtaDownloadTag, QStringLiteral("deleteOldFile ") + moduleTypeName(item->type()));
     }
     co_return;
 }
 
 void SteloOta::removeOfferFile(ModuleType type, const OTAInfo &offer) {
-    log.d(kTag, QStringLiteral("deleteOldFile ") + moduleTypeName(type));
+    log.d(kSteloOtaDownloadTag, QStringLiteral("deleteOldFile ") + moduleTypeName(type));
     const auto path = otaFilePath(offer);
     if (!path || !QFile::exists(*path)) {
         return;
     }
     QFile file(*path);
     if (!file.remove()) {
-        log.w(kTag, QStringLiteral("deleteOldFile error, ") + file.errorString());
+        log.w(kSteloOtaDownloadTag, QStringLiteral("deleteOldFile error, ") + file.errorString());
     }
 }
 
@@ -152,7 +152,7 @@ OtaItemPtr SteloOta::itemOfTask(const QString &taskId) const {
         }
     }
     // The offer changed while its download ran: the update belongs to no item any more.
-    log.e(kTag, QStringLiteral("no update item for the download task ") + taskId);
+    log.e(kSteloOtaDownloadTag, QStringLiteral("no update item for the download task ") + taskId);
     return nullptr;
 }
 
@@ -164,7 +164,7 @@ void SteloOta::onTaskStatus(const QString &taskId, DownloadTaskStatus status) {
     if (!item) {
         return;
     }
-    log.d(kTag, QStringLiteral("TaskStatusUpdate %1 status：%2").arg(toText(item->type()), toText(status)));
+    log.d(kSteloOtaDownloadTag, QStringLiteral("TaskStatusUpdate %1 status：%2").arg(toText(item->type()), toText(status)));
     switch (status) {
     case DownloadTaskStatus::enqueued:
     case DownloadTaskStatus::running:
@@ -191,7 +191,7 @@ void SteloOta::onTaskProgress(const QString &taskId, double progress) {
         return;
     }
     if (const OtaItemPtr item = itemOfTask(taskId)) {
-        log.d(kTag,
+        log.d(kSteloOtaDownloadTag,
               QStringLiteral("TaskProgressUpdate %1 progress：%2").arg(toText(item->type())).arg(progress));
         item->updateDownloadProcess(progress);
     }

@@ -21,7 +21,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("ReportManager");
+const QString kReportManagerTag = QStringLiteral("ReportManager");
 
 QString valueText(const QVariant &value) {
     return value.isNull() ? QStringLiteral("null") : value.toString();
@@ -110,16 +110,16 @@ ReportManager::ReportManager(ReportTarget target, ReportUtils &utils)
     , m_utils(utils) {}
 
 QCoro::Task<> ReportManager::initInternal() {
-    log.d(kTag, "init start");
+    log.d(kReportManagerTag, "init start");
     co_await _initCommonFields();
-    runDetached(reportEvent(QStringLiteral("start_app")), kTag);
-    log.d(kTag, "init end");
+    runDetached(reportEvent(QStringLiteral("start_app")), kReportManagerTag);
+    log.d(kReportManagerTag, "init end");
 }
 
 QCoro::Task<> ReportManager::_initCommonFields() {
     const OwnerGuard guard(this);
     m_commonFields = co_await guarded(guard, m_utils.initializeCommonFields());
-    log.d(kTag, QStringLiteral("commonFields initialized: ") + m_commonFields->toString());
+    log.d(kReportManagerTag, QStringLiteral("commonFields initialized: ") + m_commonFields->toString());
 }
 
 QCoro::Task<ReportCommonFields> ReportManager::_getUpdatedCommonFields() {
@@ -133,9 +133,9 @@ QCoro::Task<bool> ReportManager::reportEvent(QString eventName, std::optional<Re
     try {
         const ReportCommonFields fields = co_await _getUpdatedCommonFields();
         const QString line = fields.toCsvString(eventName, _formatEventParams(params));
-        log.d(kTag, QStringLiteral("reportEvent eventName=") + eventName + QStringLiteral(" params=") +
+        log.d(kReportManagerTag, QStringLiteral("reportEvent eventName=") + eventName + QStringLiteral(" params=") +
                         paramsText(params));
-        log.d(kTag, QStringLiteral("reportEvent body=") + line);
+        log.d(kReportManagerTag, QStringLiteral("reportEvent body=") + line);
         if (Dimension::getInstance().region() != Region::cn) {
             co_return false;
         }
@@ -143,9 +143,9 @@ QCoro::Task<bool> ReportManager::reportEvent(QString eventName, std::optional<Re
     } catch (const OwnerGone &) {
         throw;
     } catch (const std::exception &error) {
-        log.e(kTag, QStringLiteral("reportEvent error: ") + QString::fromUtf8(error.what()));
+        log.e(kReportManagerTag, QStringLiteral("reportEvent error: ") + QString::fromUtf8(error.what()));
     } catch (...) {
-        log.e(kTag, QStringLiteral("reportEvent error: unknown error"));
+        log.e(kReportManagerTag, QStringLiteral("reportEvent error: unknown error"));
     }
     co_return false;
 }
@@ -169,13 +169,13 @@ QCoro::Task<bool> ReportManager::_sendToFerrow(QString line) {
     }
     if (exchange->error()) {
         const HttpException &error = *exchange->error();
-        log.e(kTag, QStringLiteral("Report exception: ") + error.message() +
+        log.e(kReportManagerTag, QStringLiteral("Report exception: ") + error.message() +
                         (error.error().isEmpty() ? QString() : QStringLiteral(": ") + error.error()));
         co_return false;
     }
     const HttpExchangeReply &reply = exchange->reply();
     if (reply.statusCode != 200) {
-        log.w(kTag, QStringLiteral("Report HTTP error: ") + QString::number(reply.statusCode));
+        log.w(kReportManagerTag, QStringLiteral("Report HTTP error: ") + QString::number(reply.statusCode));
         co_return false;
     }
     const QString text = replyText(reply);
@@ -185,16 +185,16 @@ QCoro::Task<bool> ReportManager::_sendToFerrow(QString line) {
         const QString why = parseError.error != QJsonParseError::NoError
                                 ? parseError.errorString()
                                 : QStringLiteral("not a JSON object");
-        log.e(kTag, QStringLiteral("Report exception: the reply is %1: %2").arg(why, text));
+        log.e(kReportManagerTag, QStringLiteral("Report exception: the reply is %1: %2").arg(why, text));
         co_return false;
     }
     const QJsonObject answer = document.object();
     const std::optional<QString> code = replyField(answer, QStringLiteral("code"));
     if (code == QStringLiteral("0")) {
-        log.d(kTag, QStringLiteral("Report success: ") + text);
+        log.d(kReportManagerTag, QStringLiteral("Report success: ") + text);
         co_return true;
     }
-    log.w(kTag, QStringLiteral("Report failed with code: ") + code.value_or(QStringLiteral("null")) +
+    log.w(kReportManagerTag, QStringLiteral("Report failed with code: ") + code.value_or(QStringLiteral("null")) +
                     QStringLiteral(", msg: ") +
                     replyField(answer, QStringLiteral("msg")).value_or(QStringLiteral("null")));
     co_return false;

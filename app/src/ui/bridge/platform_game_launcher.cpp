@@ -10,7 +10,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("PlatformGameLauncher");
+const QString kPlatformGameLauncherTag = QStringLiteral("PlatformGameLauncher");
 
 bool isValidId(GameStore store, const QString &id) {
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
@@ -93,7 +93,7 @@ QCoro::Task<bool> PlatformGameLauncher::launchShop(GameStore store, QString id) 
     if (!isValidId(store, id)) {
         // Control characters and the like stay escaped in the log line.
         const QString shown = QString::fromLatin1(id.toUtf8().toPercentEncoding(" &=?/:+"));
-        log.w(kTag, QStringLiteral("refused to open the store of the id \"") + shown +
+        log.w(kPlatformGameLauncherTag, QStringLiteral("refused to open the store of the id \"") + shown +
                         QStringLiteral("\": not an id of that store"));
         co_return false;
     }

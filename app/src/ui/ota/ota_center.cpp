@@ -11,7 +11,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("OtaCenter");
+const QString kOtaCenterTag = QStringLiteral("OtaCenter");
 
 ModuleType ownModule() {
     return Dimension::getInstance().isFull() ? ModuleType::stelo : ModuleType::steloLite;
@@ -106,7 +106,7 @@ OtaItemPtr OtaCenter::shared(const OtaItem *item) const {
 
 void OtaCenter::check(int module) {
     if (const std::optional<ModuleType> type = moduleTypeFromWire(module)) {
-        runDetached(manager().checkOta(*type), kTag);
+        runDetached(manager().checkOta(*type), kOtaCenterTag);
     }
 }
 
@@ -118,7 +118,7 @@ void OtaCenter::download(OtaItem *item) {
 
 void OtaCenter::pause(OtaItem *item) {
     if (OtaItemPtr held = shared(item)) {
-        runDetached(manager().pauseDownload(held), kTag);
+        runDetached(manager().pauseDownload(held), kOtaCenterTag);
     }
 }
 

@@ -10,7 +10,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("OtaBar");
+const QString kOtaInstallFlowTag = QStringLiteral("OtaBar");
 
 } // namespace
 
@@ -20,10 +20,10 @@ OtaInstallFlow::OtaInstallFlow(QObject *parent)
 void OtaInstallFlow::start(OtaItem *item, bool confirmWanted) {
     OtaItemPtr held = OtaCenter::instance().shared(item);
     if (!held) {
-        log.w(kTag, QStringLiteral("install of an item the manager does not hold"));
+        log.w(kOtaInstallFlowTag, QStringLiteral("install of an item the manager does not hold"));
         return;
     }
-    runDetached(run(QPointer<OtaInstallFlow>(this), held, confirmWanted), kTag);
+    runDetached(run(QPointer<OtaInstallFlow>(this), held, confirmWanted), kOtaInstallFlowTag);
 }
 
 QCoro::Task<> OtaInstallFlow::run(QPointer<OtaInstallFlow> self, OtaItemPtr item, bool confirmWanted) {
@@ -51,7 +51,7 @@ QCoro::Task<> OtaInstallFlow::install(QPointer<OtaInstallFlow> self, OtaItemPtr 
 
 void OtaInstallFlow::confirm(OtaItem *item) {
     if (OtaItemPtr held = OtaCenter::instance().shared(item)) {
-        runDetached(install(QPointer<OtaInstallFlow>(this), held), kTag);
+        runDetached(install(QPointer<OtaInstallFlow>(this), held), kOtaInstallFlowTag);
     }
 }
 

@@ -16,7 +16,7 @@ std::optional<QString> queryValue(const QUrlQuery &query, const QString &key) {
     return query.queryItemValue(key, QUrl::FullyDecoded);
 }
 
-QString encoded(const QString &value) {
+QString queryEncoded(const QString &value) {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
@@ -82,8 +82,8 @@ RouteMatch RouteParser::parse(const QString &location) {
 
 QString RouteParser::gameDetailLocation(const QString &gameId, const QString &appId,
                                         const QString &platform) {
-    return kDetailPath + QStringLiteral("?game_id=") + encoded(gameId) + QStringLiteral("&app_id=") +
-           encoded(appId) + QStringLiteral("&platform=") + encoded(platform);
+    return kDetailPath + QStringLiteral("?game_id=") + queryEncoded(gameId) + QStringLiteral("&app_id=") +
+           queryEncoded(appId) + QStringLiteral("&platform=") + queryEncoded(platform);
 }
 
 QString RouteParser::videoPlayerLocation(int index) {

@@ -8,7 +8,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("SteloRouter");
+const QString kSteloRouterConfigTag = QStringLiteral("SteloRouter");
 
 SteloRouter::Page pageOf(RouteMatch::Page page) {
     switch (page) {
@@ -62,7 +62,7 @@ QStringList SteloRouter::stackFor(const RouteMatch &match, const QString &locati
 }
 
 bool SteloRouter::showError(const RouteMatch &match, const QString &location) {
-    log.e(kTag, QStringLiteral("cannot show ") + location, match.error);
+    log.e(kSteloRouterConfigTag, QStringLiteral("cannot show ") + location, match.error);
     m_root = {Entry{Page::Error, location, {}, 0, match.error}};
     emit rootReset();
     emit locationChanged();
@@ -75,7 +75,7 @@ bool SteloRouter::go(const QString &location, const QVariant &extra) {
         return showError(match, location);
     }
     if (!match.warning.isEmpty()) {
-        log.w(kTag, location + QStringLiteral(": ") + match.warning);
+        log.w(kSteloRouterConfigTag, location + QStringLiteral(": ") + match.warning);
     }
     if (match.page == RouteMatch::Page::Shell) {
         m_branchIndex = match.branch;
@@ -91,11 +91,11 @@ bool SteloRouter::go(const QString &location, const QVariant &extra) {
 bool SteloRouter::push(const QString &location, const QVariant &extra) {
     const RouteMatch match = RouteParser::parse(location);
     if (match.page == RouteMatch::Page::Error) {
-        log.e(kTag, QStringLiteral("cannot push ") + location, match.error);
+        log.e(kSteloRouterConfigTag, QStringLiteral("cannot push ") + location, match.error);
         return false;
     }
     if (!match.warning.isEmpty()) {
-        log.w(kTag, location + QStringLiteral(": ") + match.warning);
+        log.w(kSteloRouterConfigTag, location + QStringLiteral(": ") + match.warning);
     }
     if (match.page != RouteMatch::Page::Shell) {
         m_root << entryFor(match, location, extra);
@@ -120,7 +120,7 @@ void SteloRouter::pop() {
         m_branchStacks[m_branchIndex].removeLast();
         emit branchPopped(m_branchIndex);
     } else {
-        log.w(kTag, QStringLiteral("nothing to pop at ") + location());
+        log.w(kSteloRouterConfigTag, QStringLiteral("nothing to pop at ") + location());
         return;
     }
     emit locationChanged();
@@ -128,7 +128,7 @@ void SteloRouter::pop() {
 
 void SteloRouter::goBranch(int index) {
     if (index < 0 || index >= m_branchStacks.size()) {
-        log.w(kTag, QStringLiteral("no branch %1").arg(index));
+        log.w(kSteloRouterConfigTag, QStringLiteral("no branch %1").arg(index));
         return;
     }
     if (m_root.size() != 1 || m_root.last().page != Page::Shell) {

@@ -9,24 +9,24 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("FontRegistry");
+const QString kFontRegistryTag = QStringLiteral("FontRegistry");
 
 bool registerFont(const FontFile &font) {
     if (!QFile::exists(font.path)) {
         log.w(
-            kTag,
+            kFontRegistryTag,
             QStringLiteral("font file missing: %1, %2 uses the default family").arg(font.path, font.family));
         return false;
     }
     const int id = QFontDatabase::addApplicationFont(font.path);
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (id < 0 || !families.contains(font.fileFamily)) {
-        log.w(kTag, QStringLiteral("font file %1 has no family %2 (has %3), %4 uses the default family")
+        log.w(kFontRegistryTag, QStringLiteral("font file %1 has no family %2 (has %3), %4 uses the default family")
                         .arg(font.path, font.fileFamily, families.join(QLatin1Char(',')), font.family));
         return false;
     }
     QFont::insertSubstitution(font.family, font.fileFamily);
-    log.d(kTag, QStringLiteral("font %1 from %2").arg(font.family, font.path));
+    log.d(kFontRegistryTag, QStringLiteral("font %1 from %2").arg(font.family, font.path));
     return true;
 }
 

@@ -12,7 +12,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("FileDownloader");
+const QString kDownloadJobTag = QStringLiteral("FileDownloader");
 
 // The reply keeps no more than this in memory: the download thread writes it out first.
 constexpr qint64 kReadBuffer = 1 << 20;
@@ -72,7 +72,7 @@ void DownloadJob::send() {
             }
         }
     }
-    log.d(kTag,
+    log.d(kDownloadJobTag,
           QStringLiteral("download %1 from %2, continuing at %3").arg(m_task.taskId, m_task.url).arg(have));
     m_reply = m_network->get(request);
     m_reply->setReadBufferSize(kReadBuffer);
@@ -177,7 +177,7 @@ void DownloadJob::onFinished() {
         m_part.close();
     }
     if (m_failedHere) {
-        log.w(kTag, QStringLiteral("download %1 failed: %2").arg(m_task.taskId, m_failure));
+        log.w(kDownloadJobTag, QStringLiteral("download %1 failed: %2").arg(m_task.taskId, m_failure));
         end(DownloadTaskStatus::failed);
         return;
     }
@@ -218,7 +218,7 @@ bool DownloadJob::complete() {
     if (!QFile::rename(part, target)) {
         m_failure = QStringLiteral("cannot rename to ") + target;
         m_failedHere = true;
-        log.w(kTag, QStringLiteral("download %1 failed: %2").arg(m_task.taskId, m_failure));
+        log.w(kDownloadJobTag, QStringLiteral("download %1 failed: %2").arg(m_task.taskId, m_failure));
         end(DownloadTaskStatus::failed);
         return true;
     }
@@ -231,13 +231,13 @@ bool DownloadJob::complete() {
 void DownloadJob::retryOrFail(const QString &reason) {
     m_failure.clear();
     if (m_retriesLeft == 0) {
-        log.w(kTag, QStringLiteral("download %1 failed: %2").arg(m_task.taskId, reason));
+        log.w(kDownloadJobTag, QStringLiteral("download %1 failed: %2").arg(m_task.taskId, reason));
         end(DownloadTaskStatus::failed);
         return;
     }
     --m_retriesLeft;
     const auto delay = m_options.retryDelay * (1 << m_retriesDone++);
-    log.w(kTag, QStringLiteral("download %1 attempt failed (%2), again in %3 ms")
+    log.w(kDownloadJobTag, QStringLiteral("download %1 attempt failed (%2), again in %3 ms")
                     .arg(m_task.taskId, reason)
                     .arg(delay.count()));
     m_resume = m_resume || QFile::exists(PartialDownload::metaPath(m_task.directory, m_task.filename));

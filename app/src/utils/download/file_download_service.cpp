@@ -10,7 +10,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("FileDownloader");
+const QString kFileDownloadServiceTag = QStringLiteral("FileDownloader");
 
 } // namespace
 
@@ -39,7 +39,7 @@ FileDownloadService::~FileDownloadService() {
 
 bool FileDownloadService::enqueue(const DownloadTask &task) {
     if (!isPlainFileName(task.filename)) {
-        log.w(kTag, QStringLiteral("enqueue %1 refused: %2 is not a plain file name")
+        log.w(kFileDownloadServiceTag, QStringLiteral("enqueue %1 refused: %2 is not a plain file name")
                         .arg(task.taskId, task.filename));
         return false;
     }

@@ -12,7 +12,7 @@ namespace stelo {
 namespace {
 
 // Bytes the socket may hold unread; past it, the kernel's window makes the sender wait.
-constexpr qint64 kReadBufferBytes = 256 * 1024;
+constexpr qint64 kSocketReadBufferBytes = 256 * 1024;
 // A chunk-size line is a hex number and perhaps a short extension.
 constexpr qint64 kMaxChunkSizeLine = 1024;
 // The body's first room, whatever the reply announces.
@@ -154,7 +154,7 @@ void BoundedHttpExchange::start() {
     } else {
         m_socket = std::make_unique<QTcpSocket>();
     }
-    m_socket->setReadBufferSize(kReadBufferBytes);
+    m_socket->setReadBufferSize(kSocketReadBufferBytes);
     connect(m_socket.get(), &QTcpSocket::readyRead, this, &BoundedHttpExchange::onReadyRead);
     connect(m_socket.get(), &QTcpSocket::disconnected, this, &BoundedHttpExchange::onClosed);
     connect(m_socket.get(), &QTcpSocket::errorOccurred, this, &BoundedHttpExchange::onSocketError);

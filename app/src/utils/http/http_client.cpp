@@ -19,7 +19,7 @@ namespace stelo {
 namespace {
 
 // Bounded, the read buffer makes Qt's network thread wait until a piece has been taken.
-constexpr qint64 kReadBufferBytes = 256 * 1024;
+constexpr qint64 kReplyReadBufferBytes = 256 * 1024;
 
 bool isJsonMimeType(const QByteArray &contentType) {
     const QByteArray mime = contentType.split(';').first().trimmed().toLower();
@@ -271,7 +271,7 @@ QCoro::Task<qint64> HttpClient::downloadToFile(QString url, QString filePath) {
 }
 
 QCoro::Task<int> HttpClient::finish(QPointer<QNetworkReply> reply, BodySink sink) {
-    reply->setReadBufferSize(kReadBufferBytes);
+    reply->setReadBufferSize(kReplyReadBufferBytes);
     m_inFlight.insert(reply.data());
     const OwnerGuard guard(this);
     const auto leaveInFlight = qScopeGuard([this, guard, raw = reply.data()] {

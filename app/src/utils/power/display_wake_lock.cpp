@@ -10,7 +10,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("DisplayWakeLock");
+const QString kDisplayWakeLockTag = QStringLiteral("DisplayWakeLock");
 const QString kService = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString kInterface = QStringLiteral("org.freedesktop.ScreenSaver");
@@ -67,7 +67,7 @@ void DisplayWakeLock::setHeld(bool held) {
 
 void DisplayWakeLock::inhibit() {
     if (!m_bus.isConnected()) {
-        log.w(kTag, QStringLiteral("no session bus, the screen saver stays as it is"));
+        log.w(kDisplayWakeLockTag, QStringLiteral("no session bus, the screen saver stays as it is"));
         return;
     }
     QDBusMessage call = screenSaverCall(QStringLiteral("Inhibit"));
@@ -81,7 +81,7 @@ void DisplayWakeLock::onInhibitReply(QDBusPendingCallWatcher *watcher) {
     watcher->deleteLater();
     const QDBusPendingReply<uint> reply = *watcher;
     if (reply.isError()) {
-        log.w(kTag, QStringLiteral("Inhibit failed: ") + reply.error().message());
+        log.w(kDisplayWakeLockTag, QStringLiteral("Inhibit failed: ") + reply.error().message());
         return;
     }
     m_cookie = reply.value();

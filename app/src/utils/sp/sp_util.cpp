@@ -20,7 +20,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("SpUtil");
+const QString kSpUtilTag = QStringLiteral("SpUtil");
 // Every member of the file carries this prefix before its key.
 const QString kPrefix = QStringLiteral("stelo.p.");
 
@@ -91,7 +91,7 @@ QJsonObject readStore(const QString &path) {
     }
     const QJsonValue top = parseTopValue(path, bytes, skipped);
     if (!top.isObject()) {
-        log.w(kTag, path + QStringLiteral(" holds no JSON object, starting empty"));
+        log.w(kSpUtilTag, path + QStringLiteral(" holds no JSON object, starting empty"));
         return {};
     }
     QJsonObject prefs;
@@ -144,13 +144,13 @@ QCoro::Task<> SpUtil::initInternal() {
 QCoro::Task<> SpUtil::initError(std::exception_ptr error, QString stackTrace) {
     co_await BaseAsyncMgr::initError(error, stackTrace);
     if (!isInvalidStore(error)) {
-        log.w(kTag, QStringLiteral("keep spFile %1; the store stays closed for this run").arg(m_path));
+        log.w(kSpUtilTag, QStringLiteral("keep spFile %1; the store stays closed for this run").arg(m_path));
         co_return;
     }
-    log.d(kTag, QStringLiteral("to delete spFile ") + m_path);
+    log.d(kSpUtilTag, QStringLiteral("to delete spFile ") + m_path);
     QFile file(m_path);
     if (!file.remove()) {
-        log.w(kTag, QStringLiteral("delete %1 error").arg(m_path), file.errorString());
+        log.w(kSpUtilTag, QStringLiteral("delete %1 error").arg(m_path), file.errorString());
     }
     co_await initInternal();
 }
@@ -182,7 +182,7 @@ QCoro::Task<bool> SpUtil::setInt(QString key, qint64 value) {
 
 QCoro::Task<bool> SpUtil::set(QString key, QJsonValue value) {
     if (!m_open) {
-        log.w(kTag, QStringLiteral("set %1 while the store is not open").arg(key));
+        log.w(kSpUtilTag, QStringLiteral("set %1 while the store is not open").arg(key));
         co_return false;
     }
     m_prefs.insert(key, value);
@@ -209,7 +209,7 @@ QCoro::Task<bool> SpUtil::writeAll() {
     const WriteResult result = co_await _compute(writeJob, std::move(job), QStringLiteral("spWriter"));
     done->finish();
     if (!result.ok) {
-        log.w(kTag, QStringLiteral("write %1 failed").arg(path), result.error);
+        log.w(kSpUtilTag, QStringLiteral("write %1 failed").arg(path), result.error);
     }
     co_return result.ok;
 }

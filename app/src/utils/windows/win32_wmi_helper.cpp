@@ -8,7 +8,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("Win32WMIHelper");
+const QString kWin32WmiHelperTag = QStringLiteral("Win32WMIHelper");
 
 std::optional<std::string> readProperty(const QString &className, const QString &propertyName) {
     if (className == QLatin1String("Win32_BaseBoard") && propertyName == QLatin1String("SerialNumber")) {
@@ -31,11 +31,11 @@ Win32WMIHelper &Win32WMIHelper::getInstance() {
 }
 
 bool Win32WMIHelper::createAndConnectWMIService() const {
-    log.d(kTag, "enter connect wmi ");
+    log.d(kWin32WmiHelperTag, "enter connect wmi ");
     const std::filesystem::path sysroot = win32::sysrootRoot();
     std::error_code ec;
     if (!std::filesystem::is_directory(sysroot, ec)) {
-        log.e(kTag, QStringLiteral("Could not connect to WMI. sysroot is not a folder: ") +
+        log.e(kWin32WmiHelperTag, QStringLiteral("Could not connect to WMI. sysroot is not a folder: ") +
                         QString::fromStdString(sysroot.string()));
         return false;
     }
@@ -45,26 +45,26 @@ bool Win32WMIHelper::createAndConnectWMIService() const {
 QString Win32WMIHelper::queryPropertyString(const QString &className, const QString &propertyName) const {
     const auto value = readProperty(className, propertyName);
     if (!value) {
-        log.d(kTag, QStringLiteral("execQuery + no source for %1.%2").arg(className, propertyName));
+        log.d(kWin32WmiHelperTag, QStringLiteral("execQuery + no source for %1.%2").arg(className, propertyName));
         return {};
     }
     const QString result = QString::fromStdString(*value);
-    log.d(kTag, QStringLiteral("Current %1: %2").arg(propertyName, result));
+    log.d(kWin32WmiHelperTag, QStringLiteral("Current %1: %2").arg(propertyName, result));
     return result;
 }
 
 QString Win32WMIHelper::queryMacAddress() const {
     for (const auto &adapter : win32::enabledNetworkAdapters()) {
         if (adapter.macAddress.empty()) {
-            log.d(kTag, QStringLiteral("MACAddress is null for this adapter ") +
+            log.d(kWin32WmiHelperTag, QStringLiteral("MACAddress is null for this adapter ") +
                             QString::fromStdString(adapter.name));
             continue;
         }
         const QString address = QString::fromStdString(adapter.macAddress);
-        log.d(kTag, QStringLiteral("Found valid MACAddress: ") + address);
+        log.d(kWin32WmiHelperTag, QStringLiteral("Found valid MACAddress: ") + address);
         return address;
     }
-    log.d(kTag, "queryMacAddress: no more adapters");
+    log.d(kWin32WmiHelperTag, "queryMacAddress: no more adapters");
     return {};
 }
 

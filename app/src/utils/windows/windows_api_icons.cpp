@@ -15,7 +15,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("windowsapi");
+const QString kWindowsApiIconsTag = QStringLiteral("windowsapi");
 constexpr int kIconSize = 256;
 constexpr int kMaxIcoSide = 256;
 
@@ -65,7 +65,7 @@ Pair<QByteArray, bool> WindowsAPI::analyseExeIconWithIconType(const QString &exe
     }
     // An existing program without an icon group gets the icon its file type is associated with.
     if (!QFileInfo(exePath).isFile()) {
-        log.w(kTag, QStringLiteral("analyseAndSaveExeIcon failed ") + exePath);
+        log.w(kWindowsApiIconsTag, QStringLiteral("analyseAndSaveExeIcon failed ") + exePath);
         return {QByteArray(), true};
     }
     return {getIconBytes(win32::iconBitmapsFromImage(toArgbImage(genericProgramIcon()))), true};
@@ -78,23 +78,23 @@ QByteArray WindowsAPI::getIconBytes(const win32::IconBitmaps &icon) {
         const win32::Bitmap &mask = icon.mask;
         const quint32 colorBytes = _numBitmapBytes(color);
         const quint32 maskBytes = _numBitmapBytes(mask);
-        log.d(kTag, QStringLiteral("getIconBytes mask= 1 w=%1 h=%2 %3 %4")
+        log.d(kWindowsApiIconsTag, QStringLiteral("getIconBytes mask= 1 w=%1 h=%2 %3 %4")
                         .arg(mask.width)
                         .arg(mask.height)
                         .arg(maskBytes)
                         .arg(colorBytes));
         if (mask.width > kMaxIcoSide || mask.height > kMaxIcoSide) {
-            log.w(kTag, "ICO and CUR support only sizes until 256");
+            log.w(kWindowsApiIconsTag, "ICO and CUR support only sizes until 256");
         }
         win32::writeIcoHeaders(out, icon);
-        log.v(kTag, "getIconBytes info header ok");
+        log.v(kWindowsApiIconsTag, "getIconBytes info header ok");
         win32::writeBitmapRows(out, color);
-        log.v(kTag, "getIconBytes color ok");
+        log.v(kWindowsApiIconsTag, "getIconBytes color ok");
         win32::writeBitmapRows(out, mask);
-        log.v(kTag, "getIconBytes mask ok");
-        log.v(kTag, "getIconBytes free bmp ok ");
+        log.v(kWindowsApiIconsTag, "getIconBytes mask ok");
+        log.v(kWindowsApiIconsTag, "getIconBytes free bmp ok ");
     }
-    log.d(kTag, "getIconBytes finish ");
+    log.d(kWindowsApiIconsTag, "getIconBytes finish ");
     const auto bytes = out.getBytes();
     return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
 }

@@ -8,7 +8,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("windowsapi");
+const QString kWindowsApiIdentityTag = QStringLiteral("windowsapi");
 
 // The frame every identity query runs in: connect, query, and "" on any failure. Callers read
 // these identities during start-up and for every report, so nothing may escape.
@@ -17,7 +17,7 @@ QString queryIdentity(const char *operation, const std::function<QString(const W
         const Win32WMIHelper &helper = Win32WMIHelper::getInstance();
         return helper.createAndConnectWMIService() ? query(helper) : QString();
     } catch (const std::exception &error) {
-        log.e(kTag,
+        log.e(kWindowsApiIdentityTag,
               QStringLiteral("%1 error: %2").arg(QLatin1String(operation), QString::fromUtf8(error.what())));
         return {};
     }

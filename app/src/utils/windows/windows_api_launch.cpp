@@ -16,7 +16,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("windowsapi");
+const QString kWindowsApiLaunchTag = QStringLiteral("windowsapi");
 
 // How long the desktop opener may take to accept a request.
 constexpr std::chrono::seconds kOpenerLimit{5};
@@ -80,7 +80,7 @@ std::optional<LaunchRequest> programRequest(const QFileInfo &info, bool windowsP
     if (windowsProgram) {
         const auto wine = win32::wineProgram();
         if (!wine) {
-            log.w(kTag, QStringLiteral("launchApp ") + absolute +
+            log.w(kWindowsApiLaunchTag, QStringLiteral("launchApp ") + absolute +
                             QStringLiteral(": a Windows program needs Wine (STELO_WINE or wine on PATH)"));
             return std::nullopt;
         }
@@ -148,7 +148,7 @@ bool launch(const LaunchCall &call) {
 
 QCoro::Task<bool> WindowsAPI::launchApp(QString file, std::optional<QString> params,
                                         std::optional<QString> curDir) {
-    log.d(kTag, QStringLiteral("launchApp ") + file + QStringLiteral(", params ") +
+    log.d(kWindowsApiLaunchTag, QStringLiteral("launchApp ") + file + QStringLiteral(", params ") +
                     params.value_or(QStringLiteral("null")) + QStringLiteral(", curDir ") +
                     curDir.value_or(QStringLiteral("null")));
     // Looking at the file and waiting for the opener block, so they happen on a worker thread.

@@ -6,7 +6,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("windowsapi");
+const QString kWindowsApiMachineTag = QStringLiteral("windowsapi");
 
 } // namespace
 
@@ -16,7 +16,7 @@ const QString kTag = QStringLiteral("windowsapi");
 QString WindowsAPI::getManufacture() {
     const QString text = QString::fromStdString(win32::systemManufacturer());
     if (!text.isEmpty()) {
-        log.d(kTag, QStringLiteral("getManufacture : ") + text);
+        log.d(kWindowsApiMachineTag, QStringLiteral("getManufacture : ") + text);
     }
     return text;
 }
@@ -24,7 +24,7 @@ QString WindowsAPI::getManufacture() {
 QString WindowsAPI::getProductName() {
     const QString text = QString::fromStdString(win32::systemProductName());
     if (!text.isEmpty()) {
-        log.d(kTag, QStringLiteral("getProductName : ") + text);
+        log.d(kWindowsApiMachineTag, QStringLiteral("getProductName : ") + text);
     }
     return text;
 }

@@ -8,7 +8,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("windowsapi");
+const QString kWindowsApiMonitorsTag = QStringLiteral("windowsapi");
 
 std::span<const std::uint8_t> bytesOf(const QByteArray &data) {
     return {reinterpret_cast<const std::uint8_t *>(data.constData()), static_cast<std::size_t>(data.size())};
@@ -17,16 +17,16 @@ std::span<const std::uint8_t> bytesOf(const QByteArray &data) {
 class LoggingSearchObserver : public win32::EdidSearchObserver {
 public:
     void tagFound(std::uint16_t word, std::size_t index) override {
-        log.d(kTag, QStringLiteral("find edid tag: %1 %2").arg(word, 0, 16).arg(index));
+        log.d(kWindowsApiMonitorsTag, QStringLiteral("find edid tag: %1 %2").arg(word, 0, 16).arg(index));
     }
     void unprintableByte(std::uint8_t byte, std::size_t index) override {
-        log.w(kTag, QStringLiteral("find unformat char: %1 %2 ,exit extract index=%3")
+        log.w(kWindowsApiMonitorsTag, QStringLiteral("find unformat char: %1 %2 ,exit extract index=%3")
                         .arg(byte, 0, 16)
                         .arg(byte)
                         .arg(index));
     }
     void fieldFound(std::string_view text) override {
-        log.d(kTag,
+        log.d(kWindowsApiMonitorsTag,
               QStringLiteral("find edid field: ") + QString::fromLatin1(text.data(), qsizetype(text.size())));
     }
 };
@@ -37,20 +37,20 @@ QList<MonitorInfo> WindowsAPI::getAllMonitorsInfo() {
     QList<MonitorInfo> monitors;
     const auto displays = win32::connectedDisplays();
     if (displays.empty()) {
-        log.d(kTag, "getAllMonitorsInfo no connected display under /sys/class/drm");
+        log.d(kWindowsApiMonitorsTag, "getAllMonitorsInfo no connected display under /sys/class/drm");
     }
     for (std::size_t index = 0; index < displays.size(); ++index) {
         const auto &display = displays[index];
-        log.d(kTag, QStringLiteral("getAllMonitorsInfo  %1 connector: %2 ")
+        log.d(kWindowsApiMonitorsTag, QStringLiteral("getAllMonitorsInfo  %1 connector: %2 ")
                         .arg(index)
                         .arg(QString::fromStdString(display.connector)));
         if (display.edid.empty()) {
-            log.d(kTag, QStringLiteral("getAllMonitorsInfo get EDID error ") +
+            log.d(kWindowsApiMonitorsTag, QStringLiteral("getAllMonitorsInfo get EDID error ") +
                             QString::fromStdString(display.connector));
             continue;
         }
-        log.d(kTag, "getAllMonitorsInfo get EDID");
-        log.d(kTag, "getAllMonitorsInfo get EDID success");
+        log.d(kWindowsApiMonitorsTag, "getAllMonitorsInfo get EDID");
+        log.d(kWindowsApiMonitorsTag, "getAllMonitorsInfo get EDID success");
         const QByteArray edid(reinterpret_cast<const char *>(display.edid.data()),
                               qsizetype(display.edid.size()));
         MonitorInfo info;

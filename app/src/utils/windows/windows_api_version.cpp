@@ -12,7 +12,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("windowsapi");
+const QString kWindowsApiVersionTag = QStringLiteral("windowsapi");
 
 ExecutableVersion executableVersion(const win32::FileVersion &version) {
     return {qint64(version.major) * 1000000 + qint64(version.minor) * 10000 + qint64(version.patch) * 1000 +
@@ -28,12 +28,12 @@ std::optional<win32::FileVersion> readFileVersion(const QString &path) {
     }
     const auto block = win32::readVersionResource(hostPath(path).toStdString());
     if (!block) {
-        log.w(kTag, "GetFileVersionInfo failed.");
+        log.w(kWindowsApiVersionTag, "GetFileVersionInfo failed.");
         return std::nullopt;
     }
     const auto info = win32::parseFixedFileInfo(*block);
     if (!info) {
-        log.w(kTag, "VerQueryValue failed.");
+        log.w(kWindowsApiVersionTag, "VerQueryValue failed.");
         return std::nullopt;
     }
     return win32::FileVersion::fromFixedInfo(*info);
@@ -70,14 +70,14 @@ std::optional<QString> moduleExecutable(ModuleType type) {
 quint32 WindowsAPI::getVersionBlockSize(const QString &path) {
     const std::uint32_t size = win32::versionInfoSize(hostPath(path).toStdString());
     if (size == 0) {
-        log.w(kTag, "GetFileVersionInfoSize failed. fviSize = 0");
+        log.w(kWindowsApiVersionTag, "GetFileVersionInfoSize failed. fviSize = 0");
     }
     return size;
 }
 
 QString WindowsAPI::_getFileVersion(const QString &path) {
     if (!QFileInfo(hostPath(path)).isFile()) {
-        log.w(kTag, QStringLiteral("_getFileVersion %1 not exist .").arg(path));
+        log.w(kWindowsApiVersionTag, QStringLiteral("_getFileVersion %1 not exist .").arg(path));
         return {};
     }
     const auto version = readFileVersion(path);
@@ -85,7 +85,7 @@ QString WindowsAPI::_getFileVersion(const QString &path) {
         return {};
     }
     const QString text = QString::fromStdString(version->text());
-    log.d(kTag, QStringLiteral("Version of launcher: ") + text);
+    log.d(kWindowsApiVersionTag, QStringLiteral("Version of launcher: ") + text);
     return text;
 }
 

@@ -10,7 +10,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("windowsapi");
+const QString kWindowsApiWindowTag = QStringLiteral("windowsapi");
 
 // Only the application's own windows are ever looked at, never another program's.
 QWindow *ownWindowByTitle(const QString &title) {
@@ -58,7 +58,7 @@ bool WindowsAPI::restoreWindowByTitle(const QString &title) {
 }
 
 QCoro::Task<> WindowsAPI::exitApplication() {
-    log.d(kTag, "enter exitApplication.");
+    log.d(kWindowsApiWindowTag, "enter exitApplication.");
     log.flush();
     if (QCoreApplication::instance() == nullptr) {
         std::exit(0);

@@ -22,16 +22,17 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("epic");
-const QString kIconFolder = QStringLiteral("epic");
-const QString kLaunchTemplate = QStringLiteral("com.epicgames.launcher://apps/%1?action=launch&silent=true");
+const QString kWindowsEpicGamesTag = QStringLiteral("epic");
+const QString kEpicIconFolder = QStringLiteral("epic");
+const QString kEpicLaunchTemplate =
+    QStringLiteral("com.epicgames.launcher://apps/%1?action=launch&silent=true");
 
-[[noreturn]] void fail(const QString &message) {
+[[noreturn]] void failEpicScan(const QString &message) {
     throw std::runtime_error(message.toStdString());
 }
 
 void logError(const QString &message) {
-    log.e(kTag, QStringLiteral("_parseLauncherInstalledDat Error: ") + message);
+    log.e(kWindowsEpicGamesTag, QStringLiteral("_parseLauncherInstalledDat Error: ") + message);
 }
 
 // The JSON object of a launcher file; nothing, with the reason logged, for a file that cannot be
@@ -60,7 +61,7 @@ std::optional<QJsonObject> readJsonObject(const QString &path, qint64 maxBytes) 
 QString requiredText(const QJsonObject &object, const QString &key) {
     const QJsonValue value = object.value(key);
     if (!value.isString()) {
-        fail(QStringLiteral("\"%1\" is missing or not text").arg(key));
+        failEpicScan(QStringLiteral("\"%1\" is missing or not text").arg(key));
     }
     return value.toString();
 }
@@ -123,7 +124,7 @@ private:
 // game is not on disk. Throws for data of the wrong form and for an icon that cannot be written.
 std::optional<LocalApp> parseInstallation(const QJsonValue &item, ManifestFolder &manifests) {
     if (!item.isObject()) {
-        fail(QStringLiteral("an installation that is not an object"));
+        failEpicScan(QStringLiteral("an installation that is not an object"));
     }
     const QJsonObject install = item.toObject();
     const QString namespaceId = requiredText(install, QStringLiteral("NamespaceId"));
@@ -132,12 +133,12 @@ std::optional<LocalApp> parseInstallation(const QJsonValue &item, ManifestFolder
     const QString appName = requiredText(install, QStringLiteral("AppName"));
     const QString appVersion = requiredText(install, QStringLiteral("AppVersion"));
     if (namespaceId.isEmpty() || itemId.isEmpty() || artifactId.isEmpty() || appName.isEmpty()) {
-        log.w(kTag, "invalid install item");
+        log.w(kWindowsEpicGamesTag, "invalid install item");
         return std::nullopt;
     }
     const QString launchId =
         namespaceId + QStringLiteral("%3A") + itemId + QStringLiteral("%3A") + artifactId;
-    log.v(kTag, QStringLiteral("get ") + launchId);
+    log.v(kWindowsEpicGamesTag, QStringLiteral("get ") + launchId);
 
     const std::optional<QJsonObject> manifest = manifests.take(appName);
     if (!manifest) {
@@ -151,18 +152,19 @@ std::optional<LocalApp> parseInstallation(const QJsonValue &item, ManifestFolder
     const QString hostExe = launcherHostPath(exePath);
     const bool folderExists = !hostFolder.isEmpty() && QFileInfo(hostFolder).isDir();
     const bool exeExists = !hostExe.isEmpty() && QFileInfo(hostExe).isFile();
-    log.d(kTag, QStringLiteral("epic game %1, exePath %2 exist %3, installLocation %4 exist %5")
-                    .arg(displayName, exePath, exeExists ? QStringLiteral("true") : QStringLiteral("false"),
-                         installLocation, folderExists ? QStringLiteral("true") : QStringLiteral("false")));
+    log.d(kWindowsEpicGamesTag,
+          QStringLiteral("epic game %1, exePath %2 exist %3, installLocation %4 exist %5")
+              .arg(displayName, exePath, exeExists ? QStringLiteral("true") : QStringLiteral("false"),
+                   installLocation, folderExists ? QStringLiteral("true") : QStringLiteral("false")));
     if (!folderExists || !exeExists) {
         return std::nullopt;
     }
 
     QString error;
     const std::optional<LauncherIcon> icon =
-        writeLauncherIcon(kIconFolder, displayName, artifactId, hostExe, &error);
+        writeLauncherIcon(kEpicIconFolder, displayName, artifactId, hostExe, &error);
     if (!icon) {
-        fail(error);
+        failEpicScan(error);
     }
     LocalApp app(artifactId, displayName, appVersion);
     app.platformType = 4;
@@ -172,12 +174,12 @@ std::optional<LocalApp> parseInstallation(const QJsonValue &item, ManifestFolder
     app.exeBaseName = exeBaseName(exePath);
     app.select = true;
     app.addTimeMillis = QDateTime::currentMSecsSinceEpoch();
-    app.launchCmd = launchAddress(kLaunchTemplate, launchId);
+    app.launchCmd = launchAddress(kEpicLaunchTemplate, launchId);
     return app;
 }
 
 // Everything the Epic Games launcher lists as installed; runs on the scan worker.
-QList<LocalApp> scanInstalledGames() {
+QList<LocalApp> scanEpicInstallList() {
     if (!WindowsAPI::isEpicInstalled()) {
         return {};
     }
@@ -185,11 +187,11 @@ QList<LocalApp> scanInstalledGames() {
     const QString manifests = WindowsEpicGames::manifestDir(programData);
     const QString installList = WindowsEpicGames::installListPath(programData);
     if (!QFileInfo(installList).isFile() || !QFileInfo(manifests).isDir()) {
-        log.w(kTag, "installdat miss or manifest miss");
+        log.w(kWindowsEpicGamesTag, "installdat miss or manifest miss");
         return {};
     }
-    log.d(kTag, QStringLiteral("installdat dir=%1 dat=%2").arg(manifests, installList));
-    WindowsUtils::createDirectoryIfNotExists(kIconFolder);
+    log.d(kWindowsEpicGamesTag, QStringLiteral("installdat dir=%1 dat=%2").arg(manifests, installList));
+    WindowsUtils::createDirectoryIfNotExists(kEpicIconFolder);
     return WindowsEpicGames::_parseLauncherInstalledDat(installList, manifests);
 }
 
@@ -212,7 +214,7 @@ QCoro::Task<QList<LocalApp>> WindowsEpicGames::scanLocalApps() {
     // The launcher's files and the games' icons are read on a worker; the UI thread only awaits
     // the records.
     const QString worker = sameLogAsCaller();
-    co_return co_await _compute([](int) { return scanInstalledGames(); }, 0, worker);
+    co_return co_await _compute([](int) { return scanEpicInstallList(); }, 0, worker);
 }
 
 QList<LocalApp> WindowsEpicGames::_parseLauncherInstalledDat(const QString &installList,
@@ -228,8 +230,9 @@ QList<LocalApp> WindowsEpicGames::_parseLauncherInstalledDat(const QString &inst
         logError(QStringLiteral("\"InstallationList\" is missing or not a list"));
         return apps;
     }
-    log.d(kTag, QStringLiteral("_parseLauncherInstalledDat installList ") +
-                    QString::fromUtf8(QJsonDocument(installations.toArray()).toJson(QJsonDocument::Compact)));
+    log.d(kWindowsEpicGamesTag,
+          QStringLiteral("_parseLauncherInstalledDat installList ") +
+              QString::fromUtf8(QJsonDocument(installations.toArray()).toJson(QJsonDocument::Compact)));
 
     ManifestFolder folder(manifests);
     const QJsonArray items = installations.toArray();
@@ -243,7 +246,7 @@ QList<LocalApp> WindowsEpicGames::_parseLauncherInstalledDat(const QString &inst
             logError(QStringLiteral("installation %1: %2").arg(index).arg(QString::fromUtf8(error.what())));
         }
     }
-    log.d(kTag, "_parseLauncherInstalledDat finish");
+    log.d(kWindowsEpicGamesTag, "_parseLauncherInstalledDat finish");
     return apps;
 }
 

@@ -22,7 +22,7 @@ namespace stelo {
 
 namespace {
 
-const QString kTag = QStringLiteral("steam");
+const QString kWindowsSteamGamesTag = QStringLiteral("steam");
 
 // A Windows path from Steam's data as a host path inside the prefix; "" for a path that does
 // not start with a drive, which would otherwise name a place outside the prefix.
@@ -129,11 +129,11 @@ namespace {
 QString picture(const SteamArtwork &artwork, const QString &appId, const QStringList &cachedNames,
                 const QString &fileName, const char *logName) {
     if (const auto cached = artwork.firstCached(cachedNames)) {
-        log.v(kTag, QStringLiteral("%1 path=%2").arg(QLatin1String(logName), *cached));
+        log.v(kWindowsSteamGamesTag, QStringLiteral("%1 path=%2").arg(QLatin1String(logName), *cached));
         return *cached;
     }
     const QString address = WindowsSteamGames::imageStoreBase() + QLatin1Char('/') + appId + fileName;
-    log.v(kTag, QStringLiteral("%1 netUri=%2").arg(QLatin1String(logName), address));
+    log.v(kWindowsSteamGamesTag, QStringLiteral("%1 netUri=%2").arg(QLatin1String(logName), address));
     return address;
 }
 
@@ -176,21 +176,21 @@ QList<LocalApp> WindowsSteamGames::_parseSteamLibraryFolders(const QString &stea
     QList<LocalApp> apps;
     const QString folderFile = hostPath(steamPath + QStringLiteral("\\steamapps\\libraryfolders.vdf"));
     if (folderFile.isEmpty() || !QFileInfo(folderFile).isFile()) {
-        log.w(kTag, "folderFile not exit");
+        log.w(kWindowsSteamGamesTag, "folderFile not exit");
         return apps;
     }
     VdfMap root;
     try {
         root = m_codec.decode(readText(folderFile, launcher_limits::steamLibraryFoldersBytes));
     } catch (const std::exception &error) {
-        log.e(kTag,
+        log.e(kWindowsSteamGamesTag,
               QStringLiteral("_parseSteamLibraryFolders Error: %1").arg(QString::fromUtf8(error.what())));
         return apps;
     }
     const SteamArtwork artwork(hostPath(steamPath + QStringLiteral("\\appcache\\librarycache")));
     for (const auto &[sectionName, section] : root.entries()) {
         if (!section.isMap()) {
-            log.e(kTag,
+            log.e(kWindowsSteamGamesTag,
                   QStringLiteral("_parseSteamLibraryFolders Error: %1 is not a section").arg(sectionName));
             continue;
         }
@@ -199,7 +199,7 @@ QList<LocalApp> WindowsSteamGames::_parseSteamLibraryFolders(const QString &stea
             try {
                 apps.append(_parseLibrary(library, artwork));
             } catch (const std::exception &error) {
-                log.e(kTag, QStringLiteral("_parseSteamLibraryFolders Error: library %1: %2")
+                log.e(kWindowsSteamGamesTag, QStringLiteral("_parseSteamLibraryFolders Error: library %1: %2")
                                 .arg(libraryName, QString::fromUtf8(error.what())));
             }
         }
@@ -215,7 +215,7 @@ QList<LocalApp> WindowsSteamGames::_parseLibrary(const VdfValue &library, const 
     const QString path = *pathValue->text();
     const QString hostLibrary = hostPath(path);
     if (hostLibrary.isEmpty() || !QFileInfo(hostLibrary).isDir()) {
-        log.w(kTag, QStringLiteral("path empty or not exist %1").arg(path));
+        log.w(kWindowsSteamGamesTag, QStringLiteral("path empty or not exist %1").arg(path));
         return {};
     }
     const QString steamApps = hostPath(path + QStringLiteral("\\steamapps"));
@@ -235,7 +235,7 @@ QList<LocalApp> WindowsSteamGames::_parseLibrary(const VdfValue &library, const 
                 apps.append(std::move(*app));
             }
         } catch (const std::exception &error) {
-            log.e(kTag, QStringLiteral("_parseAppManifestFile Error: %1: %2")
+            log.e(kWindowsSteamGamesTag, QStringLiteral("_parseAppManifestFile Error: %1: %2")
                             .arg(manifest, QString::fromUtf8(error.what())));
         }
     }
@@ -249,7 +249,7 @@ std::optional<LocalApp> WindowsSteamGames::_parseAppManifestFile(const QString &
     QString error;
     const std::optional<QString> text = readText(manifestPath, launcher_limits::steamManifestBytes, &error);
     if (!text && !QFileInfo(manifestPath).isFile()) {
-        log.w(kTag, QStringLiteral("_parseAppManifestFile file not exist %1").arg(manifestPath));
+        log.w(kWindowsSteamGamesTag, QStringLiteral("_parseAppManifestFile file not exist %1").arg(manifestPath));
         return std::nullopt;
     }
     if (!text) {
@@ -266,7 +266,7 @@ std::optional<LocalApp> WindowsSteamGames::_parseAppManifestFile(const QString &
         throw std::runtime_error("manifest without an \"appid\"");
     }
     if (skippedAppIds().contains(appId)) {
-        log.w(kTag, QStringLiteral("_parseAppManifestFile appId=%1 ignore").arg(appId));
+        log.w(kWindowsSteamGamesTag, QStringLiteral("_parseAppManifestFile appId=%1 ignore").arg(appId));
         return std::nullopt;
     }
     const QString name = writtenText(*state, QStringLiteral("name"));

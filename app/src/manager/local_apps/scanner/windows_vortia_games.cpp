@@ -20,9 +20,9 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("vortia");
-const QString kIconFolder = QStringLiteral("vortia");
-const QString kLaunchTemplate = QStringLiteral("vortia://action=StartFor&game_id=%1&auto_launch=1");
+const QString kWindowsVortiaGamesTag = QStringLiteral("vortia");
+const QString kVortiaIconFolder = QStringLiteral("vortia");
+const QString kVortiaLaunchTemplate = QStringLiteral("vortia://action=StartFor&game_id=%1&auto_launch=1");
 const QString kUninstallerSuffix = QStringLiteral("卸载.exe");
 // The walk reads the sub-keys with the indexes 0 to this one.
 constexpr int kMaxSkiffIndex = 1024;
@@ -35,7 +35,7 @@ win32::UniqueRegKey owned(qint64 handle) {
     return win32::UniqueRegKey(handle > 0 ? handle : 0);
 }
 
-[[noreturn]] void fail(const QString &message) {
+[[noreturn]] void failVortiaScan(const QString &message) {
     throw std::runtime_error(message.toStdString());
 }
 
@@ -50,9 +50,9 @@ bool isFile(const QString &hostPath) {
 LocalApp vortiaApp(const QString &id, const QString &name, const QString &installPath, const QString &exeName,
                    const QString &hostExe) {
     QString error;
-    const std::optional<LauncherIcon> icon = writeLauncherIcon(kIconFolder, name, id, hostExe, &error);
+    const std::optional<LauncherIcon> icon = writeLauncherIcon(kVortiaIconFolder, name, id, hostExe, &error);
     if (!icon) {
-        fail(error);
+        failVortiaScan(error);
     }
     LocalApp app(id, name, QString());
     app.platformType = 5;
@@ -61,7 +61,7 @@ LocalApp vortiaApp(const QString &id, const QString &name, const QString &instal
     app.installPath = installPath;
     app.exeBaseName = exeName;
     app.select = true;
-    app.launchCmd = launchAddress(kLaunchTemplate, id);
+    app.launchCmd = launchAddress(kVortiaLaunchTemplate, id);
     return app;
 }
 
@@ -80,7 +80,8 @@ std::optional<LocalApp> skiffApp(qint64 key) {
     if (id.isEmpty()) {
         return std::nullopt;
     }
-    log.d(kTag, QStringLiteral("appName %1, gameId %2, install path %3").arg(name, id, folder));
+    log.d(kWindowsVortiaGamesTag,
+          QStringLiteral("appName %1, gameId %2, install path %3").arg(name, id, folder));
     for (const QString &valueName : {QStringLiteral("setup"), QStringLiteral("setup_x64")}) {
         const QString exe = WindowsAPI::regQueryValue(key, valueName);
         const QString hostExe = launcherHostPath(exe);
@@ -99,7 +100,7 @@ std::optional<LocalApp> listApp(const VortiaGameListItem &item) {
     const win32::UniqueRegKey key = owned(WindowsAPI::getRegistryKeyHandle(
         WindowsAPI::HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\") + item.regInstall));
     if (!key.isOpen()) {
-        log.w(kTag, "_scanVortiaConfigItems hKey failed ");
+        log.w(kWindowsVortiaGamesTag, "_scanVortiaConfigItems hKey failed ");
         return std::nullopt;
     }
     const QString folder = WindowsAPI::regQueryValue(
@@ -111,16 +112,16 @@ std::optional<LocalApp> listApp(const VortiaGameListItem &item) {
     const QString signaturePath = folder + QLatin1Char('\\') + item.fileSignatures;
     QString candidate;
     if (item.useSignatures && !item.fileSignatures.isEmpty()) {
-        log.d(kTag, QStringLiteral("appName %1, gameId %2, use fileSignatures %3")
-                        .arg(item.zarnName, item.gameId, signaturePath));
+        log.d(kWindowsVortiaGamesTag, QStringLiteral("appName %1, gameId %2, use fileSignatures %3")
+                                          .arg(item.zarnName, item.gameId, signaturePath));
         candidate = signaturePath;
     } else {
         const QString setup = WindowsAPI::regQueryValue(
             key.get(), item.regSetup.isEmpty() ? QStringLiteral("setup") : item.regSetup);
         const QString setup64 = WindowsAPI::regQueryValue(key.get(), QStringLiteral("setup_x64"));
         if (!setup.isEmpty() || !setup64.isEmpty()) {
-            log.d(kTag, QStringLiteral("appName %1, gameId %2, installPath %3")
-                            .arg(item.zarnName, item.gameId, folder));
+            log.d(kWindowsVortiaGamesTag, QStringLiteral("appName %1, gameId %2, installPath %3")
+                                              .arg(item.zarnName, item.gameId, folder));
             candidate = setup.isEmpty() ? setup64 : setup;
         }
     }
@@ -140,19 +141,19 @@ std::optional<QList<VortiaGameListItem>> gameListItems(const QString &path, cons
     const std::optional<VortiaGameList> list =
         bytes ? VortiaGameList::fromJson(*bytes, &error) : std::nullopt;
     if (!list) {
-        log.e(kTag, QStringLiteral("%1 Error: %2: %3").arg(logName, path, error));
+        log.e(kWindowsVortiaGamesTag, QStringLiteral("%1 Error: %2: %3").arg(logName, path, error));
         return std::nullopt;
     }
-    log.d(kTag, QStringLiteral("%1 %2").arg(logName).arg(list->dataVersion));
+    log.d(kWindowsVortiaGamesTag, QStringLiteral("%1 %2").arg(logName).arg(list->dataVersion));
     return list->data;
 }
 
 // Everything the Vortia launcher has installed; runs on the scan worker.
-QList<LocalApp> scanInstalledGames() {
+QList<LocalApp> scanVortiaInstalledGames() {
     if (!WindowsAPI::isVortiaInstalled()) {
         return {};
     }
-    WindowsUtils::createDirectoryIfNotExists(kIconFolder);
+    WindowsUtils::createDirectoryIfNotExists(kVortiaIconFolder);
     QList<LocalApp> apps = WindowsVortiaGames::_scanVortiaSkiffApps();
     apps.append(WindowsVortiaGames::_scanVortiaByConfig(WindowsVortiaGames::roamingGameListPath()));
     return apps;
@@ -177,7 +178,7 @@ QCoro::Task<QList<LocalApp>> WindowsVortiaGames::scanLocalApps() {
     // The registry, the game lists and the icons are read on a worker; the UI thread only awaits
     // the records.
     const QString worker = sameLogAsCaller();
-    co_return co_await _compute([](int) { return scanInstalledGames(); }, 0, worker);
+    co_return co_await _compute([](int) { return scanVortiaInstalledGames(); }, 0, worker);
 }
 
 QList<LocalApp> WindowsVortiaGames::_scanVortiaSkiffApps() {
@@ -185,12 +186,13 @@ QList<LocalApp> WindowsVortiaGames::_scanVortiaSkiffApps() {
     const win32::UniqueRegKey skiff = owned(
         WindowsAPI::getRegistryKeyHandle(WindowsAPI::HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\Skiff")));
     if (!skiff.isOpen()) {
-        log.w(kTag, "_scanVortiaSkiffApps key not find ");
+        log.w(kWindowsVortiaGamesTag, "_scanVortiaSkiffApps key not find ");
         return apps;
     }
     for (int index = 0; index <= kMaxSkiffIndex; ++index) {
         const qint64 handle = WindowsAPI::enumSubKey(skiff.get(), index);
-        log.v(kTag, QStringLiteral("_scanVortiaSkiffApps %1 subkey: %2 ").arg(index).arg(handle));
+        log.v(kWindowsVortiaGamesTag,
+              QStringLiteral("_scanVortiaSkiffApps %1 subkey: %2 ").arg(index).arg(handle));
         if (handle == kNoMoreSubKeys || handle == kEnumFailed) {
             break;
         }
@@ -204,12 +206,12 @@ QList<LocalApp> WindowsVortiaGames::_scanVortiaSkiffApps() {
                 apps.append(std::move(*app));
             }
         } catch (const std::exception &error) {
-            log.e(kTag, QStringLiteral("_scanVortiaSkiffApps Error: sub-key %1: %2")
-                            .arg(index)
-                            .arg(QString::fromUtf8(error.what())));
+            log.e(kWindowsVortiaGamesTag, QStringLiteral("_scanVortiaSkiffApps Error: sub-key %1: %2")
+                                              .arg(index)
+                                              .arg(QString::fromUtf8(error.what())));
         }
     }
-    log.d(kTag, QStringLiteral("_scanVortiaSkiffApps apps: %1 ").arg(apps.size()));
+    log.d(kWindowsVortiaGamesTag, QStringLiteral("_scanVortiaSkiffApps apps: %1 ").arg(apps.size()));
     return apps;
 }
 
@@ -218,7 +220,7 @@ QList<LocalApp> WindowsVortiaGames::_scanVortiaByConfig(const QString &roamingLi
     if (QFileInfo::exists(roamingListPath)) {
         items = gameListItems(roamingListPath, QStringLiteral("_getVortiaConfigFromJson"));
     } else {
-        log.w(kTag, QStringLiteral("roaming config not exist ") + roamingListPath);
+        log.w(kWindowsVortiaGamesTag, QStringLiteral("roaming config not exist ") + roamingListPath);
     }
     if (!items || items->isEmpty()) {
         items = gameListItems(assetFilePath(defaultGameListAsset()),
@@ -239,8 +241,8 @@ QList<LocalApp> WindowsVortiaGames::_scanVortiaConfigItems(const QList<VortiaGam
                 apps.append(std::move(*app));
             }
         } catch (const std::exception &error) {
-            log.e(kTag, QStringLiteral("_scanVortiaConfigItems Error: %1: %2")
-                            .arg(item.zarnName, QString::fromUtf8(error.what())));
+            log.e(kWindowsVortiaGamesTag, QStringLiteral("_scanVortiaConfigItems Error: %1: %2")
+                                              .arg(item.zarnName, QString::fromUtf8(error.what())));
         }
     }
     return apps;
@@ -248,7 +250,7 @@ QList<LocalApp> WindowsVortiaGames::_scanVortiaConfigItems(const QList<VortiaGam
 
 QString WindowsVortiaGames::_getSkiffGameId(const QString &folder) {
     if (folder.isEmpty()) {
-        log.w(kTag, "_getSkiffGameId path: null");
+        log.w(kWindowsVortiaGamesTag, "_getSkiffGameId path: null");
         return {};
     }
     static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
@@ -265,11 +267,11 @@ QString WindowsVortiaGames::_getSkiffAppName(const QString &folder) {
     for (const QString &entry : entries) {
         if (entry.endsWith(kUninstallerSuffix)) {
             const QString name = QString(entry).remove(kUninstallerSuffix);
-            log.d(kTag, QStringLiteral("_getSkiffAppName appName: %1 ").arg(name));
+            log.d(kWindowsVortiaGamesTag, QStringLiteral("_getSkiffAppName appName: %1 ").arg(name));
             return name;
         }
     }
-    log.w(kTag, QStringLiteral("_getSkiffAppName appName: null path=") + folder);
+    log.w(kWindowsVortiaGamesTag, QStringLiteral("_getSkiffAppName appName: null path=") + folder);
     return {};
 }
 

@@ -11,7 +11,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("VideoPage");
+const QString kVideoBodyPageStateTag = QStringLiteral("VideoPage");
 constexpr qint64 kAvcMaxWidth = 4095;
 constexpr qint64 kAvcMaxHeight = 2159;
 
@@ -31,7 +31,7 @@ VideoBodyPageState::VideoBodyPageState(QObject *parent)
     , m_reportSink([](const VideoPlayCompleteEvent &event) {
         runDetached(
             ReportManager::getInstance().reportEvent(VideoPlayCompleteEvent::eventName(), event.toMap()),
-            kTag);
+            kVideoBodyPageStateTag);
     }) {}
 
 VideoBodyPageState::~VideoBodyPageState() {
@@ -100,9 +100,9 @@ void VideoBodyPageState::showIndex(int index) {
     m_currentIndex = index;
     emit currentIndexChanged();
     if (!hasPage()) {
-        log.e(kTag, QStringLiteral("video list size=%1, index=%2").arg(m_playList.size()).arg(index));
+        log.e(kVideoBodyPageStateTag, QStringLiteral("video list size=%1, index=%2").arg(m_playList.size()).arg(index));
     } else if (index < 0) {
-        log.w(kTag, QStringLiteral("_buildVideo empty"));
+        log.w(kVideoBodyPageStateTag, QStringLiteral("_buildVideo empty"));
     }
 }
 
@@ -110,11 +110,11 @@ void VideoBodyPageState::start() {
     m_started = true;
     showIndex(m_startIndex);
     if (m_player == nullptr) {
-        log.w(kTag, QStringLiteral("no player to open the list in"));
+        log.w(kVideoBodyPageStateTag, QStringLiteral("no player to open the list in"));
         return;
     }
-    runDetached(m_player->setPlaylistMode(PlaylistMode::loop), kTag);
-    runDetached(m_player->open(playlistOf(m_playList, m_currentIndex)), kTag);
+    runDetached(m_player->setPlaylistMode(PlaylistMode::loop), kVideoBodyPageStateTag);
+    runDetached(m_player->open(playlistOf(m_playList, m_currentIndex)), kVideoBodyPageStateTag);
     m_subscription =
         connect(m_player, &Player::playlistChanged, this, &VideoBodyPageState::setCurrentMediaIndex);
 }
@@ -125,7 +125,7 @@ void VideoBodyPageState::end() {
     }
     m_started = false;
     if (m_player != nullptr) {
-        runDetached(m_player->stop(), kTag);
+        runDetached(m_player->stop(), kVideoBodyPageStateTag);
     }
     disconnect(m_subscription);
     reportLastPlay();
@@ -137,7 +137,7 @@ void VideoBodyPageState::setCurrentMediaIndex(const Playlist &playlist) {
     const std::optional<Windows3DMedia> media = mediaAt(index);
     const QVariantMap extras =
         index >= 0 && index < playlist.medias.size() ? playlist.medias.at(index).extras : QVariantMap();
-    log.d(kTag,
+    log.d(kVideoBodyPageStateTag,
           QStringLiteral("setCurrentMediaIndex index=%1, media = %2").arg(index).arg(extrasText(extras)));
     // No video (an empty list, or no item after a stop) leaves the page as it is.
     if (media && index != m_currentIndex) {
@@ -165,7 +165,7 @@ void VideoBodyPageState::_checkIfEnableHardwareDecode(const std::optional<Window
         return;
     }
     const QStringList command{QStringLiteral("set"), QStringLiteral("hwdec"), hardwareDecoding(media)};
-    runDetached(m_player->command(command), kTag);
+    runDetached(m_player->command(command), kVideoBodyPageStateTag);
 }
 
 void VideoBodyPageState::reportLastPlay() {

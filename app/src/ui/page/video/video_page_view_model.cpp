@@ -16,7 +16,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("Windows3DMediaViewModel");
+const QString kVideoPageViewModelTag = QStringLiteral("Windows3DMediaViewModel");
 const QString kPageTag = QStringLiteral("VideoPage");
 
 QString resultText(const std::optional<FilePickerResult> &result) {
@@ -31,7 +31,7 @@ QString resultText(const std::optional<FilePickerResult> &result) {
 }
 
 // The path as a URI component, as the page's log lines show it.
-QString encoded(const QString &path) {
+QString encodedForLog(const QString &path) {
     return QString::fromLatin1(QUrl::toPercentEncoding(path, "!~*'()"));
 }
 
@@ -160,7 +160,8 @@ QVariantList VideoPageViewModel::collapsedTabValues() const {
 }
 
 QCoro::Task<std::optional<FilePickerResult>> VideoPageViewModel::selectLocalFile() {
-    log.d(kTag, QStringLiteral("selectLocalFiles picking=") + (m_picking ? "true" : "false"));
+    log.d(kVideoPageViewModelTag,
+          QStringLiteral("selectLocalFiles picking=") + (m_picking ? "true" : "false"));
     if (m_picking) {
         co_return std::nullopt;
     }
@@ -174,7 +175,7 @@ QCoro::Task<std::optional<FilePickerResult>> VideoPageViewModel::selectLocalFile
     FilePickRequest request;
     request.allowedExtensions = videoSuffix + imageSuffix;
     const std::optional<FilePickerResult> result = co_await m_services.pickFiles(request);
-    log.d(kTag, QStringLiteral("pickFiles result ") + resultText(result));
+    log.d(kVideoPageViewModelTag, QStringLiteral("pickFiles result ") + resultText(result));
     co_return result;
 }
 
@@ -196,7 +197,8 @@ QCoro::Task<> VideoPageViewModel::addLocalVideo(FilePickerResult result, bool is
 }
 
 QCoro::Task<> VideoPageViewModel::removeFromAlbum(Windows3DMedia media) {
-    log.d(kTag, QStringLiteral("removeFromAlbum ") + Windows3DMediaExt::printToString(media));
+    log.d(kVideoPageViewModelTag,
+          QStringLiteral("removeFromAlbum ") + Windows3DMediaExt::printToString(media));
     co_await m_services.store->removeFromDB(media.id);
 }
 
@@ -230,7 +232,7 @@ void VideoPageViewModel::addPicked(bool is3D) {
     if (!m_pendingPick) {
         return;
     }
-    runDetached(addLocalVideo(*m_pendingPick, is3D), kTag);
+    runDetached(addLocalVideo(*m_pendingPick, is3D), kVideoPageViewModelTag);
     m_pendingPick.reset();
 }
 
@@ -259,11 +261,13 @@ QCoro::Task<QVariantMap> VideoPageViewModel::openVideo(VideoPageTab::Value tab, 
     const QList<bool> exists = co_await _compute(&existing, paths, worker);
     const qsizetype position = clicked - section.cbegin();
     if (!exists.at(position)) {
-        log.w(kPageTag, QStringLiteral("file ") + encoded(media.path) + QStringLiteral(" has be delete."));
+        log.w(kPageTag,
+              QStringLiteral("file ") + encodedForLog(media.path) + QStringLiteral(" has be delete."));
         co_return QVariantMap{{QStringLiteral("action"), QStringLiteral("missing")}};
     }
     if (!media.is3D) {
-        log.w(kPageTag, QStringLiteral("file ") + encoded(media.path) + QStringLiteral(" 3d flag null."));
+        log.w(kPageTag,
+              QStringLiteral("file ") + encodedForLog(media.path) + QStringLiteral(" 3d flag null."));
         co_return QVariantMap{{QStringLiteral("action"), QStringLiteral("undefined")}};
     }
     QVariantList playList;
@@ -277,8 +281,9 @@ QCoro::Task<QVariantMap> VideoPageViewModel::openVideo(VideoPageTab::Value tab, 
         }
         playList << Windows3DMediaExt::toVariantMap(section.at(at));
     }
-    log.d(kPageTag, QStringLiteral("open video %1 list size=%2 index=%3")
-                        .arg(encoded(media.path), QString::number(playList.size()), QString::number(index)));
+    log.d(kPageTag,
+          QStringLiteral("open video %1 list size=%2 index=%3")
+              .arg(encodedForLog(media.path), QString::number(playList.size()), QString::number(index)));
     co_return QVariantMap{{QStringLiteral("action"), QStringLiteral("play")},
                           {QStringLiteral("index"), index},
                           {QStringLiteral("playList"), playList}};
@@ -290,12 +295,12 @@ void VideoPageViewModel::toggleFormat(qint64 id) {
         return;
     }
     media->is3D = media->is3D != true;
-    runDetached(m_services.store->update(*media), kTag);
+    runDetached(m_services.store->update(*media), kVideoPageViewModelTag);
 }
 
 void VideoPageViewModel::removeMedia(qint64 id) {
     if (const std::optional<Windows3DMedia> media = mediaWithId(id)) {
-        runDetached(removeFromAlbum(*media), kTag);
+        runDetached(removeFromAlbum(*media), kVideoPageViewModelTag);
     }
 }
 

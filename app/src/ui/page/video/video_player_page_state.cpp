@@ -9,7 +9,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("VideoPage");
+const QString kVideoPlayerPageStateTag = QStringLiteral("VideoPage");
 
 } // namespace
 
@@ -18,7 +18,7 @@ VideoPlayerPageState::VideoPlayerPageState(QObject *parent)
 
 void VideoPlayerPageState::componentComplete() {
     const QString cacheDir = PlayerManager::engineCacheDir();
-    log.d(kTag, QStringLiteral("VideoPlayerPage build, cacheDir: ") + cacheDir);
+    log.d(kVideoPlayerPageStateTag, QStringLiteral("VideoPlayerPage build, cacheDir: ") + cacheDir);
     runDetached(
         [](VideoPlayerPageState *self, QString dir) -> QCoro::Task<> {
             const OwnerGuard guard(self);
@@ -28,7 +28,7 @@ void VideoPlayerPageState::componentComplete() {
             self->m_loadEnded = true;
             emit self->loadEndedChanged();
         }(this, cacheDir),
-        kTag);
+        kVideoPlayerPageStateTag);
 }
 
 } // namespace stelo

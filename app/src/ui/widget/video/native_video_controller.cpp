@@ -18,7 +18,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("NativeVideoController");
+const QString kNativeVideoControllerTag = QStringLiteral("NativeVideoController");
 
 std::chrono::milliseconds g_waitLimit = NativeVideoController::kDefaultWaitLimit;
 
@@ -169,7 +169,7 @@ QCoro::Task<> NativeVideoController::announceAgain(VideoControllerConfiguration 
         const auto announced = co_await qCoro(this, &NativeVideoController::announced, g_waitLimit);
         guard.ensureAlive();
         if (!announced) {
-            log.w(kTag, QStringLiteral("output %1 not announced again in time").arg(m_handle));
+            log.w(kNativeVideoControllerTag, QStringLiteral("output %1 not announced again in time").arg(m_handle));
         }
     }
 }

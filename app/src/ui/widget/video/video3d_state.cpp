@@ -7,7 +7,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("Video3d");
+const QString kVideo3dStateTag = QStringLiteral("Video3d");
 
 } // namespace
 
@@ -43,7 +43,7 @@ void Video3dState::onDetached() {
 
 void Video3dState::pause() {
     if (Player *player = this->player()) {
-        runDetached(player->pause(), kTag);
+        runDetached(player->pause(), kVideo3dStateTag);
     }
 }
 

@@ -10,7 +10,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("VideoController");
+const QString kVideoControllerTag = QStringLiteral("VideoController");
 
 } // namespace
 
@@ -20,7 +20,7 @@ VideoController::VideoController(Player *player, VideoControllerConfiguration co
     if (m_player) {
         m_player->setVideoOutputPending(true);
     }
-    runDetached(make(std::move(configuration)), kTag);
+    runDetached(make(std::move(configuration)), kVideoControllerTag);
 }
 
 QCoro::Task<> VideoController::make(VideoControllerConfiguration configuration) {
@@ -30,7 +30,7 @@ QCoro::Task<> VideoController::make(VideoControllerConfiguration configuration) 
     try {
         native = co_await NativeVideoController::create(player, std::move(configuration));
     } catch (const std::exception &error) {
-        log.e(kTag, "the video output could not be made", error);
+        log.e(kVideoControllerTag, "the video output could not be made", error);
     }
     if (player) {
         player->setVideoOutputPending(false);

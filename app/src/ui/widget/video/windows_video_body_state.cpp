@@ -13,7 +13,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("WindowsVideoBody");
+const QString kWindowsVideoBodyStateTag = QStringLiteral("WindowsVideoBody");
 
 QString boolText(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -117,7 +117,7 @@ void WindowsVideoBodyState::start() {
     m_appliedHeight = m_viewHeight;
     ZContainerManager::getInstance().setEnableZ(is3D());
     Win3DControl::getInstance().globalOpen(is3D());
-    runDetached(setVideoFilterAttributes(), kTag);
+    runDetached(setVideoFilterAttributes(), kWindowsVideoBodyStateTag);
     connect(&ZContainerManager::getInstance(), &ZContainerManager::enableZChanged, this,
             &WindowsVideoBodyState::onEnableZChange);
 }
@@ -129,7 +129,7 @@ WindowsVideoBodyState::~WindowsVideoBodyState() {
     // The output outlives this surface; only one that was made gets the switch-off.
     if (NativeVideoController *native =
             m_player ? NativeVideoController::find(m_player->handle()) : nullptr) {
-        runDetached(native->setTransposeAttributes({{"support_transpose", false}}), kTag);
+        runDetached(native->setTransposeAttributes({{"support_transpose", false}}), kWindowsVideoBodyStateTag);
     }
     // Deaf to the switch before turning it off: its own change must not come back as a second
     // globalOpen and a new round of attributes for an output this surface no longer shows.
@@ -159,15 +159,15 @@ void WindowsVideoBodyState::applySettings() {
     m_appliedId = m_media.id;
     m_appliedWidth = m_viewWidth;
     m_appliedHeight = m_viewHeight;
-    runDetached(setVideoFilterAttributes(), kTag);
+    runDetached(setVideoFilterAttributes(), kWindowsVideoBodyStateTag);
 }
 
 void WindowsVideoBodyState::onEnableZChange() {
     const bool enableZ = ZContainerManager::getInstance().enableZ();
     Win3DControl::getInstance().globalOpen(enableZ);
-    log.d(kTag,
+    log.d(kWindowsVideoBodyStateTag,
           QStringLiteral("_onEnableZChange enableZ=%1, is3D=%2").arg(boolText(enableZ), boolText(is3D())));
-    runDetached(setVideoFilterAttributes(), kTag);
+    runDetached(setVideoFilterAttributes(), kWindowsVideoBodyStateTag);
 }
 
 QCoro::Task<> WindowsVideoBodyState::setVideoFilterAttributes() {
@@ -196,10 +196,10 @@ QCoro::Task<> WindowsVideoBodyState::setVideoFilterAttributes() {
             edgeX = text;
         }
     }
-    log.d(kTag, QStringLiteral("_setVideoFilterAttributes enableZ %1, is3D %2, edgeX %3, spliceType %4")
+    log.d(kWindowsVideoBodyStateTag, QStringLiteral("_setVideoFilterAttributes enableZ %1, is3D %2, edgeX %3, spliceType %4")
                     .arg(boolText(enableZ), boolText(is3D()), edgeX, spliceName(m_media.spliceType)));
-    runDetached(controller->setVideoFilterAttrbuties(uniforms), kTag);
-    runDetached(controller->setTransposeAttrbuties(transposeAttributes(enableZ && !is3D())), kTag);
+    runDetached(controller->setVideoFilterAttrbuties(uniforms), kWindowsVideoBodyStateTag);
+    runDetached(controller->setTransposeAttrbuties(transposeAttributes(enableZ && !is3D())), kWindowsVideoBodyStateTag);
 }
 
 } // namespace stelo

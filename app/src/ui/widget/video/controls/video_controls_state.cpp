@@ -8,7 +8,7 @@
 namespace stelo {
 namespace {
 
-const QString kTag = QStringLiteral("MaterialDesktopVideoControls");
+const QString kVideoControlsStateTag = QStringLiteral("MaterialDesktopVideoControls");
 using Theme = MaterialDesktopVideoControlsThemeData;
 
 } // namespace
@@ -152,31 +152,31 @@ void MaterialDesktopVideoControlsState::perform(ControlsAction action) {
     const qint64 position = player->position();
     switch (action) {
     case ControlsAction::play:
-        runDetached(player->play(), kTag);
+        runDetached(player->play(), kVideoControlsStateTag);
         break;
     case ControlsAction::pause:
-        runDetached(player->pause(), kTag);
+        runDetached(player->pause(), kVideoControlsStateTag);
         break;
     case ControlsAction::playOrPause:
-        runDetached(player->playOrPause(), kTag);
+        runDetached(player->playOrPause(), kVideoControlsStateTag);
         break;
     case ControlsAction::next:
-        runDetached(player->next(), kTag);
+        runDetached(player->next(), kVideoControlsStateTag);
         break;
     case ControlsAction::previous:
-        runDetached(player->previous(), kTag);
+        runDetached(player->previous(), kVideoControlsStateTag);
         break;
     case ControlsAction::seekBack10:
-        runDetached(player->seek(position - kSeekLongMs), kTag);
+        runDetached(player->seek(position - kSeekLongMs), kVideoControlsStateTag);
         break;
     case ControlsAction::seekForward10:
-        runDetached(player->seek(position + kSeekLongMs), kTag);
+        runDetached(player->seek(position + kSeekLongMs), kVideoControlsStateTag);
         break;
     case ControlsAction::seekBack2:
-        runDetached(player->seek(position - kSeekShortMs), kTag);
+        runDetached(player->seek(position - kSeekShortMs), kVideoControlsStateTag);
         break;
     case ControlsAction::seekForward2:
-        runDetached(player->seek(position + kSeekShortMs), kTag);
+        runDetached(player->seek(position + kSeekShortMs), kVideoControlsStateTag);
         break;
     case ControlsAction::volumeUp:
         setVolume(player->volume() + kVolumeStep);
@@ -190,7 +190,7 @@ void MaterialDesktopVideoControlsState::perform(ControlsAction action) {
 }
 
 void MaterialDesktopVideoControlsState::setVolume(double volume) {
-    runDetached(player()->setVolume(clampVolume(volume)), kTag);
+    runDetached(player()->setVolume(clampVolume(volume)), kVideoControlsStateTag);
 }
 
 void MaterialDesktopVideoControlsState::setVisible(bool visible) {
