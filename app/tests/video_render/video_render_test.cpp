@@ -69,6 +69,15 @@ Window {
             color: "red"
             MouseArea { anchors.fill: parent; onClicked: clicks++ }
         }
+
+        Rectangle {
+            objectName: "zrootTilted"
+            x: 301; y: 21; width: 23; height: 13
+            rotation: 7
+            antialiasing: true
+            color: "blue"
+            border.color: "black"
+        }
     }
 }
 )";
@@ -231,6 +240,67 @@ TEST_F(VideoRenderTest, ZRootTurnedOnAgainDrawsItsSubtreeAsItIsNow) {
         return near(picture.pixel(25, top), Qt::blue) && near(picture.pixel(225, top), Qt::blue) &&
                near(picture.pixel(50, top), Qt::white);
     }));
+}
+
+// Each eye shows the subtree squeezed to half the width, pixel for pixel (two columns averaged into
+// one), wherever in the z-root its content lies: nothing cut off, nothing shifted.
+TEST_F(VideoRenderTest, ZRootEyesShowTheWholeSubtreeSqueezedWhereverItsContentMoves) {
+    const QRect area(0, 400, 400, 200);
+    auto *tilted = m_window->findChild<QQuickItem *>(QStringLiteral("zrootTilted"));
+    ASSERT_NE(tilted, nullptr);
+    // The z-off picture squeezed as the eyes squeeze it: the mismatching pixels of both eyes.
+    auto mismatches = [&](const QImage &off, const QImage &on) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = 0; x < area.width() / 2; ++x) {
+                const QRgb a = off.pixel(2 * x, y);
+                const QRgb b = off.pixel(2 * x + 1, y);
+                const QColor squeezed((qRed(a) + qRed(b)) / 2, (qGreen(a) + qGreen(b)) / 2,
+                                      (qBlue(a) + qBlue(b)) / 2);
+                for (const int eye : {0, area.width() / 2}) {
+                    const QRgb shown = on.pixel(eye + x, y);
+                    count += std::abs(qRed(shown) - squeezed.red()) > 3 ||
+                             std::abs(qGreen(shown) - squeezed.green()) > 3 ||
+                             std::abs(qBlue(shown) - squeezed.blue()) > 3;
+                }
+            }
+        }
+        return count;
+    };
+    // Frames of the window's own, not only grabs: the texture is fitted to the content before them.
+    auto framesPass = [&] {
+        int prepared = 0;
+        const QMetaObject::Connection counting = QObject::connect(
+            m_window.get(), &QQuickWindow::afterAnimating, m_window.get(), [&] { ++prepared; });
+        const bool passed = QTest::qWaitFor(
+            [&] {
+                m_window->update();
+                return prepared >= 2;
+            },
+            5000);
+        QObject::disconnect(counting);
+        return passed;
+    };
+    for (const QPointF place : {QPointF(301, 21), QPointF(120, 151), QPointF(370, 185)}) {
+        const QString name = QStringLiteral("zroot_squeezed_%1_%2").arg(place.x()).arg(place.y());
+        ZContainerManager::getInstance().setEnableZ(false);
+        tilted->setPosition(place);
+        ASSERT_TRUE(framesPass());
+        QImage off;
+        ASSERT_TRUE(waitForPicture(qPrintable(name + QStringLiteral("_off")), [&](const QImage &picture) {
+            off = picture;
+            return near(picture.pixel(50, 500), Qt::red) && near(picture.pixel(25, 500), Qt::white);
+        }));
+        ZContainerManager::getInstance().setEnableZ(true);
+        ASSERT_TRUE(framesPass());
+        int wrong = -1;
+        EXPECT_TRUE(waitForPicture(qPrintable(name + QStringLiteral("_on")),
+                                   [&](const QImage &picture) {
+                                       wrong = mismatches(off, picture);
+                                       return wrong == 0;
+                                   }))
+            << "at " << place.x() << ", " << place.y() << ": " << wrong << " pixels differ";
+    }
 }
 
 // No window could draw the output while the application waited for its announcement; the next

@@ -24,8 +24,11 @@ Item {
         anchors.fill: parent
         visible: bodyState.hasPage
 
+        // The video surface paints every pixel of the page: under it the background would only
+        // cost a draw for every picture (one for each eye while z is on).
         ZRoot {
             anchors.fill: parent
+            visible: surface.status !== Loader.Ready
 
             Image {
                 anchors.fill: parent
@@ -38,6 +41,7 @@ Item {
 
         // The picture comes from libmpv's OpenGL renderer: no surface on another scene graph.
         Loader {
+            id: surface
             anchors.fill: parent
             active: bodyState.currentIndex >= 0 && bodyState.hasPage && body.GraphicsInfo.api === GraphicsInfo.OpenGL
             sourceComponent: WindowsVideoBody {

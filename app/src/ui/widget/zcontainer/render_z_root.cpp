@@ -2,9 +2,37 @@
 
 #include "scene_builder.h"
 
+#include <QQuickWindow>
 #include <QSGTextureProvider>
 
+#include <algorithm>
+#include <cmath>
+
 namespace stelo {
+namespace {
+
+// Adds where `item` and its children draw to `drawn`, in `root`'s coordinates and inside `clip`.
+// Hidden or fully transparent items draw nothing; a clipping item keeps its children inside it.
+void uniteDrawn(const QQuickItem *root, const QQuickItem *item, QRectF clip, QRectF &drawn) {
+    if (!item->isVisible() || item->opacity() <= 0) {
+        return;
+    }
+    if (item->clip()) {
+        clip &= item->mapRectToItem(root, item->clipRect());
+    }
+    if (item->flags().testFlag(QQuickItem::ItemHasContents)) {
+        drawn |= item->mapRectToItem(root, item->boundingRect()) & clip;
+    }
+    for (const QQuickItem *child : item->childItems()) {
+        uniteDrawn(root, child, clip, drawn);
+    }
+}
+
+bool whole(qreal value) {
+    return value == std::floor(value);
+}
+
+} // namespace
 
 RenderZRoot::RenderZRoot(QQuickItem *parent)
     : QQuickItem(parent) {
@@ -55,6 +83,53 @@ void RenderZRoot::setLayerSource(QQuickItem *source) {
     emit layerSourceChanged();
 }
 
+void RenderZRoot::itemChange(ItemChange change, const ItemChangeData &value) {
+    if (change == ItemSceneChange) {
+        disconnect(m_frameWatch);
+        if (value.window != nullptr) {
+            // Emitted on this thread before each synchronisation, with the items in their places.
+            m_frameWatch = connect(value.window, &QQuickWindow::afterAnimating, this, &RenderZRoot::fitLayer);
+        }
+    }
+    QQuickItem::itemChange(change, value);
+}
+
+void RenderZRoot::fitLayer() {
+    if (!m_enableZ || !m_child || !m_layerSource) {
+        return;
+    }
+    const QRectF part = drawnPart();
+    if (part == m_part) {
+        return;
+    }
+    m_part = part;
+    if (!part.isEmpty()) {
+        m_layerSource->setProperty("sourceRect", part);
+    }
+    update();
+}
+
+// The drawn part widened to whole pixels, with two transparent ones around it: each eye squeezes
+// two columns into one and filters across the texture's edges, so the part's pixels land and blend
+// exactly where the whole texture's did. A fractional pixel ratio or size would shift them: the
+// whole stays then.
+QRectF RenderZRoot::drawnPart() const {
+    const QRectF all(QPointF(0, 0), m_child->size());
+    if (!whole(window()->effectiveDevicePixelRatio()) || !whole(all.width()) || !whole(all.height())) {
+        return all;
+    }
+    QRectF drawn;
+    uniteDrawn(m_child, m_child, all, drawn);
+    if (drawn.isEmpty()) {
+        return {};
+    }
+    constexpr double kMargin = 2;
+    return QRectF(QPointF(std::max(0.0, std::floor(drawn.left()) - kMargin),
+                          std::max(0.0, std::floor(drawn.top()) - kMargin)),
+                  QPointF(std::min(all.right(), std::ceil(drawn.right()) + kMargin),
+                          std::min(all.bottom(), std::ceil(drawn.bottom()) + kMargin)));
+}
+
 void RenderZRoot::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (m_layer) {
@@ -63,14 +138,17 @@ void RenderZRoot::geometryChange(const QRectF &newGeometry, const QRectF &oldGeo
 }
 
 QSGNode *RenderZRoot::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) {
-    if (!m_child || m_child->childItems().isEmpty()) {
+    const QRectF part = m_part.value_or(QRectF(QPointF(0, 0), size()));
+    if (!m_child || m_child->childItems().isEmpty() || part.isEmpty()) {
         m_layer.reset();
         delete oldNode;
         return nullptr;
     }
     if (!m_layer) {
-        m_layer = std::make_unique<ZRootLayer>(ZRootLayer{m_enableZ, m_translateRightEye, size(), nullptr});
+        m_layer =
+            std::make_unique<ZRootLayer>(ZRootLayer{m_enableZ, m_translateRightEye, size(), part, nullptr});
     }
+    m_layer->part = part;
     QSGTexture *content = nullptr;
     if (m_enableZ && m_layerSource && m_layerSource->isTextureProvider()) {
         content = m_layerSource->textureProvider()->texture();

@@ -1,8 +1,10 @@
 #pragma once
 
 // The render box of a z-root. It keeps one layer while its subtree has content and writes flag and
-// size changes into it in place; every paint pushes that layer with the subtree's texture. Input is
-// not its business: the subtree keeps receiving it where it lies.
+// size changes into it in place; every paint pushes that layer with the subtree's texture. While z
+// is on the texture holds only the part of the subtree that draws (a pointer, a bar), so that a
+// mostly empty z-root is not rendered and squeezed whole for every frame. Input is not its
+// business: the subtree keeps receiving it where it lies.
 
 #include "z_root_layer.h"
 
@@ -10,6 +12,7 @@
 #include <QQuickItem>
 
 #include <memory>
+#include <optional>
 
 namespace stelo {
 
@@ -45,13 +48,21 @@ signals:
 protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
+    // Before each synchronisation: fits the texture to the part of the subtree that draws now.
+    void fitLayer();
+    QRectF drawnPart() const;
+
     bool m_enableZ = false;
     bool m_translateRightEye = true;
     QPointer<QQuickItem> m_child;
     QPointer<QQuickItem> m_layerSource;
     std::unique_ptr<ZRootLayer> m_layer;
+    // The part of the subtree the texture holds (empty: nothing draws); unset: the whole.
+    std::optional<QRectF> m_part;
+    QMetaObject::Connection m_frameWatch;
 };
 
 } // namespace stelo

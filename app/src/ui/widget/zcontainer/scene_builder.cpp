@@ -2,13 +2,13 @@
 
 namespace stelo {
 
-ZRootEngineLayer *SceneBuilder::pushZRoot(bool enableZ, bool translateRightEye, double width, double height,
-                                          ZRootEngineLayer *oldLayer) {
+ZRootEngineLayer *SceneBuilder::pushZRoot(bool enableZ, bool translateRightEye, double width,
+                                          const QRectF &part, ZRootEngineLayer *oldLayer) {
     m_open = oldLayer != nullptr ? oldLayer : new ZRootEngineLayer(m_window);
     m_enableZ = enableZ;
     m_translateRightEye = translateRightEye;
     m_width = width;
-    m_height = height;
+    m_part = part;
     return m_open;
 }
 
@@ -17,11 +17,12 @@ void SceneBuilder::addTexture(QSGTexture *texture) {
 }
 
 void SceneBuilder::pop() {
-    // With z off the subtree draws itself and the eyes stay empty. With it on each eye gets half the
-    // width; the right eye's picture is moved into the right half.
-    const double eyeWidth = m_enableZ ? m_width / 2 : 0;
-    const double rightX = m_translateRightEye ? eyeWidth : 0;
-    m_open->setEyes(QRectF(0, 0, eyeWidth, m_height), QRectF(rightX, 0, eyeWidth, m_height));
+    // With z off the subtree draws itself and the eyes stay empty. With it on each eye is the whole
+    // squeezed to half the width; the right eye's picture is moved into the right half.
+    const double squeeze = m_enableZ ? 0.5 : 0;
+    const QRectF left(m_part.x() * squeeze, m_part.y(), m_part.width() * squeeze, m_part.height());
+    const double rightX = m_translateRightEye ? m_width * squeeze : 0;
+    m_open->setEyes(left, left.translated(rightX, 0));
     m_open = nullptr;
 }
 

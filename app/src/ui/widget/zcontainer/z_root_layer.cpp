@@ -9,7 +9,7 @@ ZRootEngineLayer *ZRootLayer::addToScene(SceneBuilder &builder, QSGTexture *cont
         engineLayer = nullptr;
         return nullptr;
     }
-    engineLayer = builder.pushZRoot(enableZ, translateRightEye, size.width(), size.height(), engineLayer);
+    engineLayer = builder.pushZRoot(enableZ, translateRightEye, size.width(), part, engineLayer);
     builder.addTexture(content);
     builder.pop();
     return engineLayer;
