@@ -3,8 +3,8 @@
 // What the main() functions of the benchmarks that show windows share.
 
 #include "run_benchmarks.h"
+#include "ui/shell/scene_graph_setup.h"
 
-#include <QQuickWindow>
 #include <QtGlobal>
 
 namespace stelo::bench {
@@ -16,7 +16,7 @@ inline void useWindowedOpenGl() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    useSceneGraphSettings();
 }
 
 } // namespace stelo::bench

@@ -4,11 +4,11 @@
 #include "dimension/dimension.h"
 #include "ui/shell/app_main.h"
 #include "ui/shell/first_frame_probe.h"
+#include "ui/shell/scene_graph_setup.h"
 #include "utils/async/run_detached.h"
 
 #include <QApplication>
 #include <QQmlEngine>
-#include <QQuickWindow>
 #include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -17,7 +17,7 @@
 Q_IMPORT_QML_PLUGIN(SteloPlugin)
 
 int main(int argc, char *argv[]) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    stelo::useSceneGraphSettings();
     QApplication app(argc, argv);
     QThread::currentThread()->setObjectName(QStringLiteral("main"));
     // The video player library needs the C numeric locale.

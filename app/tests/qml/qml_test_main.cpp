@@ -11,12 +11,12 @@
 #include "support/ui/video_library_support.h"
 #include "ui/ota/ota_center.h"
 #include "ui/shell/engine_services.h"
+#include "ui/shell/scene_graph_setup.h"
 #include "ui/tray/tray_icon_service.h"
 #include "utils/sp/sp_util.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickWindow>
 #include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
@@ -37,7 +37,7 @@ public:
         // a test sees of an animation depends on the frames drawn, not on the machine's load.
         qputenv("QSG_FIXED_ANIMATION_STEP", "1");
         TempPrefix::installProcessDefault();
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        useSceneGraphSettings();
         QmlTestSupport::installMessageHandler();
         // A virtual X server has no system tray.
         TrayIconService::setInstance(&m_tray);

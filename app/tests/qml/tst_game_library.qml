@@ -22,6 +22,23 @@ Item {
         }
     }
 
+    // The cover box as a whole rounded box with the card's cover on it.
+    Component {
+        id: boxReference
+        Rectangle {
+            readonly property alias picture: picture
+            width: Units.dp(190)
+            height: Units.dp(285)
+            radius: Units.dp(6)
+            color: GameCardInfo.boxColor
+            Image {
+                id: picture
+                anchors.fill: parent
+                sourceSize: Qt.size(width, height)
+            }
+        }
+    }
+
     SteloTestCase {
         name: "GameLibrary"
 
@@ -162,6 +179,59 @@ Item {
             verify(cover.showsPlaceholder);
             verify(findChild(cover, "coverPlaceholder").visible);
             TestSupport.takeWarnings();
+        }
+
+        // The card of the only game on the page, once its cover has loaded.
+        function loneCard(game) {
+            const page = openPage([game]);
+            const grid = findChild(page, "grid_" + GamePageTab.Installed3D);
+            tryVerify(() => grid.count === 1 && cardsOf(grid).length === 1);
+            const card = cardsOf(grid)[0];
+            tryCompare(findChild(card, "gameCover"), "showsPlaceholder", false, 5000);
+            return card;
+        }
+
+        function loneGame(fields) {
+            return Object.assign({
+                    "gameId": 1,
+                    "name": "Apex",
+                    "modState": "steloInstalled",
+                    "platform": "steam",
+                    "showTag": 1
+                }, fields);
+        }
+
+        // Under a cover the card draws only the box's rim; the box still shows through a
+        // transparent cover, and the rounded corners are those of the whole box under the cover.
+        function test_theCoverBoxLooksTheSameWithOnlyItsRimUnderACover() {
+            const see = LibraryFixture.iconFile(Qt.rgba(1, 0, 0, 0.5));
+            const half = createTemporaryObject(boxReference, root, {"x": 800, "y": 500});
+            half.picture.source = findChild(loneCard(loneGame({"coverImageUrl": see})), "gameCover").source;
+            const card = cardsOf(findChild(root, "grid_" + GamePageTab.Installed3D))[0];
+            verify(!findChild(card, "coverFill").visible);
+            tryCompare(half.picture, "status", Image.Ready, 5000);
+            waitForRendering(root);
+            verify(TestSupport.grab(root, "game_card_cover_box"));
+            const box = findChild(card, "coverBox");
+            const middle = box.mapToItem(null, box.width / 2, box.height / 2);
+            // Half red over the box's #2A2A2E.
+            comparePixel(middle.x, middle.y, Qt.rgba((128 + 127 * 42 / 255) / 255, 21 / 255, 23 / 255, 1),
+                         "the box through the cover");
+            // Every pixel of the four corners as the whole box with the same cover on it draws them.
+            const origin = box.mapToItem(null, 0, 0);
+            const side = Units.dp(10);
+            for (const [cx, cy] of [[0, 0], [box.width - side, 0], [0, box.height - side],
+                                    [box.width - side, box.height - side]]) {
+                for (let y = cy; y < cy + side; ++y) {
+                    for (let x = cx; x < cx + side; ++x) {
+                        const got = rgba(TestSupport.pixel(origin.x + x, origin.y + y));
+                        const want = rgba(TestSupport.pixel(half.x + x, half.y + y));
+                        for (let i = 0; i < 4; ++i)
+                            verify(Math.abs(got[i] - want[i]) <= 3, "corner pixel " + x + "," + y + ": " + got
+                                   + " expected " + want);
+                    }
+                }
+            }
         }
 
         function test_scrollingTwoThousandGamesReportsFrameTimes() {

@@ -4,9 +4,9 @@
 #include "dimension/dimension.h"
 #include "support/crash_backtrace.h"
 #include "support/temp_prefix.h"
+#include "ui/shell/scene_graph_setup.h"
 
 #include <QApplication>
-#include <QQuickWindow>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ int main(int argc, char **argv) {
     }
     // Nothing a test does may touch the real user's files: every test starts in a fresh prefix.
     stelo::test::TempPrefix::installProcessDefault();
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    stelo::useSceneGraphSettings();
     QApplication app(argc, argv);
     QThread::currentThread()->setObjectName(QStringLiteral("main"));
     std::setlocale(LC_NUMERIC, "C");

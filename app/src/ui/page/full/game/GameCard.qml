@@ -41,7 +41,12 @@ MouseGestureDetector {
         width: Units.dp(190)
         height: Units.dp(285)
         radius: Units.dp(6)
-        color: "#2A2A2E"
+        // Only the rim, which holds the rounded corners' soft edge; the fill inside it is drawn
+        // apart and left out under an opaque cover, since a software renderer pays for every pixel
+        // of a blended box in every frame.
+        color: "transparent"
+        border.width: radius
+        border.color: GameCardInfo.boxColor
         // A network cover comes whole and is rounded and greyed here; the cover provider makes
         // every other picture rounded and grey already, which keeps the effects' costly passes
         // off those cards.
@@ -55,7 +60,18 @@ MouseGestureDetector {
             }
         }
 
+        Rectangle {
+            objectName: "coverFill"
+            anchors.fill: parent
+            // Inside the rim's soft inner edge and clear of the rounded corners.
+            anchors.margins: coverBox.radius / 2
+            color: GameCardInfo.boxColor
+            antialiasing: false
+            visible: !(coverLoader.item && coverLoader.item.opaque)
+        }
+
         Loader {
+            id: coverLoader
             objectName: "coverLoader"
             anchors.fill: parent
             active: card.visible

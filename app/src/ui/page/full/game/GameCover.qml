@@ -16,8 +16,13 @@ Item {
     // The icon's loading state, Image.Null while the card shows no icon.
     readonly property int iconStatus: kind === GameCardInfo.Icon ? picture.status : Image.Null
     readonly property bool showsPlaceholder: kind === GameCardInfo.Placeholder || picture.status !== Image.Ready
+    // Whether what it shows hides the box beneath whole: the provider's pictures lie on the box's
+    // colour; a network cover may be transparent.
+    readonly property bool opaque: kind !== GameCardInfo.Network
+                                   && (showsPlaceholder ? placeholder.status === Image.Ready : true)
 
     Image {
+        id: placeholder
         objectName: "coverPlaceholder"
         anchors.fill: parent
         visible: cover.showsPlaceholder

@@ -5,6 +5,7 @@
 
 #include "manager/mod/state/game_vo.h"
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -16,6 +17,7 @@ class GameCardInfo : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_PROPERTY(QColor boxColor READ boxColor CONSTANT)
 
 public:
     enum CoverKind {
@@ -31,6 +33,9 @@ public:
     Q_ENUM(CoverKind)
 
     explicit GameCardInfo(QObject *parent = nullptr);
+
+    // The cover box's colour, which shows where the cover is transparent or not yet loaded.
+    static QColor boxColor() { return {0x2A, 0x2A, 0x2E}; }
 
     // A cover path on a drive or the host is a local file; any other cover is an address; without
     // a cover the icon is composed; else the placeholder. The record names an icon only when the

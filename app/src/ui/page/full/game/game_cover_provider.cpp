@@ -1,5 +1,7 @@
 #include "ui/page/full/game/game_cover_provider.h"
 
+#include "ui/page/full/game/game_card_info.h"
+
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -138,6 +140,15 @@ void toGrey(QImage &image) {
     }
 }
 
+// The picture over the cover box's colour, which greying leaves as it is: the picture is then
+// opaque, so the card draws no box under it.
+QImage onBox(QImage picture) {
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    painter.fillRect(picture.rect(), GameCardInfo::boxColor());
+    return picture;
+}
+
 } // namespace
 
 QUrl GameCoverProvider::pictureUrl(Kind kind, bool grey, const QString &path) {
@@ -174,10 +185,10 @@ QImage GameCoverProvider::requestImage(const QString &id, QSize *size, const QSi
         painter.drawImage(QRectF(QPointF(0, 0), target), picture);
     }
     painter.end();
-    cover = rounded(cover, boxRadius * scale);
     if (grey) {
         toGrey(cover);
     }
+    cover = rounded(onBox(cover), boxRadius * scale);
     if (size != nullptr) {
         *size = target;
     }
