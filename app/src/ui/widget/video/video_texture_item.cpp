@@ -10,20 +10,18 @@
 
 namespace stelo {
 
-// Fetches the texture's current picture before each frame and fits it into the item.
+// Fetches the texture's current picture before each frame and fits it into the item. The picture's
+// node joins the scene with the first picture: the renderer compares the materials of the nodes it
+// batches, and an image node's material without a texture cannot be compared.
 class VideoTextureNode : public QSGNode {
 public:
     VideoTextureNode(QQuickWindow *window, std::atomic<int> *framesShown)
         : m_window(window)
         , m_framesShown(framesShown)
-        , m_background(window->createRectangleNode())
-        , m_picture(window->createImageNode()) {
+        , m_background(window->createRectangleNode()) {
         setFlag(UsePreprocess);
         m_background->setColor(Qt::black);
-        m_picture->setFiltering(QSGTexture::Linear);
-        m_picture->setOwnsTexture(true);
         appendChildNode(m_background);
-        appendChildNode(m_picture);
     }
 
     void setTarget(qint64 id, const QSizeF &size) {
@@ -48,18 +46,33 @@ public:
         if (frame->texture != m_name || size != m_pictureSize) {
             m_name = frame->texture;
             m_pictureSize = size;
-            m_picture->setTexture(QNativeInterface::QSGOpenGLTexture::fromNative(m_name, m_window, size));
+            picture()->setTexture(QNativeInterface::QSGOpenGLTexture::fromNative(m_name, m_window, size));
             fit();
         }
         if (frame->serial != m_serial) {
             m_serial = frame->serial;
             ++*m_framesShown;
-            m_picture->markDirty(DirtyMaterial);
+            if (m_picture != nullptr) {
+                m_picture->markDirty(DirtyMaterial);
+            }
         }
     }
 
 private:
+    QSGImageNode *picture() {
+        if (m_picture == nullptr) {
+            m_picture = m_window->createImageNode();
+            m_picture->setFiltering(QSGTexture::Linear);
+            m_picture->setOwnsTexture(true);
+            appendChildNode(m_picture);
+        }
+        return m_picture;
+    }
+
     void fit() {
+        if (m_picture == nullptr) {
+            return;
+        }
         if (m_pictureSize.isEmpty() || m_size.isEmpty()) {
             m_picture->setRect(QRectF());
             return;
@@ -72,7 +85,7 @@ private:
     QQuickWindow *m_window;
     std::atomic<int> *m_framesShown;
     QSGRectangleNode *m_background;
-    QSGImageNode *m_picture;
+    QSGImageNode *m_picture = nullptr;
     qint64 m_id = -1;
     QSizeF m_size;
     uint32_t m_name = 0;
