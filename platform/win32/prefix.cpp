@@ -3,12 +3,37 @@
 #include "win32/environment.h"
 
 #include <cctype>
+#include <cerrno>
+#include <vector>
+
 #include <pwd.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace stelo::win32 {
+namespace {
+
+// A field of this user's entry in the user database. getpwuid answers in storage that every thread
+// shares and that its next call rewrites while it searches, so workers asking at once read each
+// other's half-written entries; the reentrant form writes into a buffer of this call's own.
+std::optional<std::string> ownUserEntry(char *passwd::*field) {
+    constexpr std::size_t kMaxBuffer = 1 << 20;
+    std::vector<char> buffer(1024);
+    passwd entry{};
+    passwd *found = nullptr;
+    int error = 0;
+    while ((error = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < kMaxBuffer) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (error != 0 || found == nullptr || found->*field == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(found->*field);
+}
+
+} // namespace
 
 fs::path prefixRoot() {
     if (auto prefix = envValue("WINEPREFIX"); prefix && !prefix->empty()) {
@@ -16,9 +41,7 @@ fs::path prefixRoot() {
     }
     std::string home = envValue("HOME").value_or("");
     if (home.empty()) {
-        if (const passwd *pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-            home = pw->pw_dir;
-        }
+        home = ownUserEntry(&passwd::pw_dir).value_or("");
     }
     return fs::path(home) / ".wine";
 }
@@ -52,10 +75,7 @@ std::optional<std::string> loginName() {
     if (auto user = envValue("USER")) {
         return user;
     }
-    if (const passwd *pw = getpwuid(getuid()); pw != nullptr && pw->pw_name != nullptr) {
-        return std::string(pw->pw_name);
-    }
-    return std::nullopt;
+    return ownUserEntry(&passwd::pw_name);
 }
 
 // A name that stays one folder inside drive_c/users.

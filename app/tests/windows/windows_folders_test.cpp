@@ -46,12 +46,15 @@ TEST(WindowsFoldersTest, KnownFoldersAreHostPathsInsideThePrefix) {
 }
 
 // The C library moves the environment to a larger array, freeing the old one, for each variable
-// added; workers resolving folders meanwhile read it.
+// added; workers resolving folders meanwhile read it. Without USER (a service's environment) each
+// of them also looks the user's name up in the user database.
 TEST(WindowsFoldersTest, WorkersResolveFoldersWhileTheTestKitAddsVariables) {
     test::TempPrefix prefix;
     constexpr int kWorkers = 4;
     constexpr int kAddedVariables = 1500;
     test::ScopedEnv added;
+    added.unset("USER");
+    const QString documents = prefix.documents();
     std::atomic<bool> adding{true};
     std::atomic<int> started{0};
     std::atomic<int> wrong{0};
@@ -60,7 +63,7 @@ TEST(WindowsFoldersTest, WorkersResolveFoldersWhileTheTestKitAddsVariables) {
         workers.emplace_back([&] {
             started.fetch_add(1);
             for (int i = 0; adding.load() || i < 50; ++i) {
-                if (WindowsAPI::getDocumentsPath() != prefix.documents()) {
+                if (WindowsAPI::getDocumentsPath() != documents) {
                     wrong.fetch_add(1);
                 }
             }
