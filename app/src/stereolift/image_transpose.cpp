@@ -47,8 +47,9 @@ QCoro::Task<bool> ImageTranspose::load(QString cacheDir) {
             co_return false;
         }
         if (reply.kind != engine::MethodResponse::Kind::Success) {
-            log.w(kImageTransposeTag, QStringLiteral("LoadEngine failed: ") + QString::fromStdString(reply.errorCode) +
-                            QLatin1Char(' ') + QString::fromStdString(reply.errorMessage));
+            log.w(kImageTransposeTag, QStringLiteral("LoadEngine failed: ") +
+                                          QString::fromStdString(reply.errorCode) + QLatin1Char(' ') +
+                                          QString::fromStdString(reply.errorMessage));
             finish(false);
         }
     }

@@ -56,7 +56,8 @@ GamingServices GamingServices::application() {
         return WindowsAPI::launchApp(std::move(launchCmd));
     };
     services.reportEvent = [](QString eventName, ReportParams params) {
-        runDetached(ReportManager::getInstance().reportEvent(std::move(eventName), std::move(params)), kGamingManagerTag);
+        runDetached(ReportManager::getInstance().reportEvent(std::move(eventName), std::move(params)),
+                    kGamingManagerTag);
     };
     return services;
 }
@@ -80,8 +81,9 @@ QString GamingManager::monitorKey(const GameVO &game) {
 QCoro::Task<> GamingManager::initInternal() {
     GameStatusStream *stream = Playwatch().onAllGameStatusStream();
     connect(stream, &GameStatusStream::statusReceived, this, &GamingManager::onGameStatus);
-    connect(stream, &GameStatusStream::errorReceived, this,
-            [](const QString &error) { log.w(kGamingManagerTag, QStringLiteral("onGameStatusStream error= ") + error); });
+    connect(stream, &GameStatusStream::errorReceived, this, [](const QString &error) {
+        log.w(kGamingManagerTag, QStringLiteral("onGameStatusStream error= ") + error);
+    });
     co_return;
 }
 
@@ -90,9 +92,10 @@ QCoro::Task<bool> GamingManager::startGame(GameVO game) {
         co_return false;
     }
     const QString exeName = game.exeBaseName.value_or(QString());
-    log.d(kGamingManagerTag, QStringLiteral("_startGame ") + game.platformGameId.value_or(QStringLiteral("null")) +
-                    QLatin1Char(' ') + *game.launchCmd + QLatin1Char(' ') +
-                    game.exeBaseName.value_or(QStringLiteral("null")));
+    log.d(kGamingManagerTag, QStringLiteral("_startGame ") +
+                                 game.platformGameId.value_or(QStringLiteral("null")) + QLatin1Char(' ') +
+                                 *game.launchCmd + QLatin1Char(' ') +
+                                 game.exeBaseName.value_or(QStringLiteral("null")));
     // The pages start a game without keeping the manager; each step goes on only while it lives.
     const OwnerGuard self(this);
     const bool modded = isModded(game);
@@ -133,14 +136,16 @@ QCoro::Task<> GamingManager::changeModFiles(qint64 gameId, bool place) {
             co_await m_services.modRepo->deleteModFileForGame(gameId);
         }
     } catch (const std::exception &error) {
-        log.w(kGamingManagerTag, QStringLiteral("mod files of %1: %2").arg(gameId).arg(QString::fromUtf8(error.what())));
+        log.w(kGamingManagerTag,
+              QStringLiteral("mod files of %1: %2").arg(gameId).arg(QString::fromUtf8(error.what())));
     }
 }
 
 void GamingManager::onGameStatus(const GameStatusMap &statuses) {
     for (const auto &[key, status] : statuses) {
         log.d(kGamingManagerTag, QStringLiteral("onGameStatusStream key=") + key + QLatin1Char(' ') +
-                        status.timestamp.toString(Qt::ISODate) + QLatin1Char(' ') + toString(status.state));
+                                     status.timestamp.toString(Qt::ISODate) + QLatin1Char(' ') +
+                                     toString(status.state));
         if (status.state != GameState::gameExited) {
             continue;
         }

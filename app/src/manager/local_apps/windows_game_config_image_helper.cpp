@@ -87,12 +87,14 @@ QCoro::Task<bool> WindowsGameConfigImageHelper::_loadConfigGameImage(LocalAppLis
     GetCustomAppInfoByIdReq request;
     request.ids = ids;
     request.platform = QStringLiteral("3d");
-    log.d(kWindowsGameConfigImageHelperTag, QStringLiteral("GetCustomAppInfoById [%1]").arg(ids.join(QStringLiteral(", "))));
+    log.d(kWindowsGameConfigImageHelperTag,
+          QStringLiteral("GetCustomAppInfoById [%1]").arg(ids.join(QStringLiteral(", "))));
     // The helper goes with its library; a refresh still running then ends quietly.
     const OwnerGuard guard(this);
     const auto result = co_await guarded(guard, m_services.businessApi().getCustomAppInfoById(request));
     if (!result.isSuccess()) {
-        log.w(kWindowsGameConfigImageHelperTag, QStringLiteral("GetCustomAppInfoById error, ") + result.toString());
+        log.w(kWindowsGameConfigImageHelperTag,
+              QStringLiteral("GetCustomAppInfoById error, ") + result.toString());
         co_return false;
     }
     // The run that started this refresh merges the same records; the pictures go in after it, or
@@ -111,7 +113,8 @@ QCoro::Task<bool> WindowsGameConfigImageHelper::_loadConfigGameImage(LocalAppLis
             entries.append(
                 QStringLiteral("%1[%2, %3]").arg(it.key(), orNull(it->tileUrl), orNull(it->backgroundUrl)));
         }
-        log.d(kWindowsGameConfigImageHelperTag, QStringLiteral("GetCustomAppInfoById result ") + entries.join(QStringLiteral(", ")));
+        log.d(kWindowsGameConfigImageHelperTag,
+              QStringLiteral("GetCustomAppInfoById result ") + entries.join(QStringLiteral(", ")));
         for (const LocalAppPtr &app : list) {
             const auto found = pictures->constFind(gameKey(*app));
             app->configurationImageUri = found == pictures->cend() ? std::nullopt : found->tileUrl;

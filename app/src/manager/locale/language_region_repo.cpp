@@ -37,10 +37,11 @@ Locale LanguageRegionRepo::refreshAndResoluteLocale(const std::optional<Locale> 
     const Locale requested = locale ? *locale : localeFromString(systemLocaleName());
     const Locale resolved = resolutionLocale(requested);
     log.d(kLanguageRegionRepoTag, QStringLiteral("refreshLocale %1, resolutionLocale = %2")
-                    .arg(requested.toString(), resolved.toString()));
+                                      .arg(requested.toString(), resolved.toString()));
     if (!LocaleExt::equals(m_appLocale, resolved)) {
         m_appLocale = resolved;
-        log.d(kLanguageRegionRepoTag, QStringLiteral("language changed(%1), clear cache").arg(resolved.toString()));
+        log.d(kLanguageRegionRepoTag,
+              QStringLiteral("language changed(%1), clear cache").arg(resolved.toString()));
         emit languageChanged();
     }
     return resolved;

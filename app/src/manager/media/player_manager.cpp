@@ -51,7 +51,8 @@ PlayerManager &PlayerManager::getInstance() {
 }
 
 PlayerManager::PlayerManager() {
-    m_events = m_eventChannel.listen([](const QVariant &event) { log.d(kPlayerManagerTag, event.toString()); });
+    m_events =
+        m_eventChannel.listen([](const QVariant &event) { log.d(kPlayerManagerTag, event.toString()); });
     loadEngine();
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -72,7 +73,8 @@ QCoro::Task<Player *> PlayerManager::preparePlayer() {
     m_preparing = true;
     try {
         m_player = co_await Player::create({});
-        connect(m_player.get(), &Player::logMessage, this, [](const QString &text) { log.d(kPlayerManagerTag, text); });
+        connect(m_player.get(), &Player::logMessage, this,
+                [](const QString &text) { log.d(kPlayerManagerTag, text); });
     } catch (const std::exception &error) {
         log.e(kPlayerManagerTag, "no player", error);
     }

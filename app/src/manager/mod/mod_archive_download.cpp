@@ -9,8 +9,6 @@
 #include <QFile>
 
 namespace stelo {
-namespace {} // namespace
-
 QCoro::Task<bool> downloadModZip(QNetworkAccessManager *network, ModArchiveSource source,
                                  std::chrono::milliseconds inactivityTimeout) {
     if (source.url.isEmpty()) {

@@ -41,18 +41,18 @@ std::optional<QString> modPathOf(const GamePair &pair) {
 }
 
 QCoro::Task<QList<GamePair>> copyModFilesForMod(qint64 version, qint64 gameId, QList<GamePair> pairs) {
-    log.d(kModJournalTag, QStringLiteral("_copyModFilesForMod modId: %1 for game [%2]")
-                              .arg(gameId)
-                              .arg(joined(pairs, [](const GamePair &pair) { return pair.first.gameName; })));
+    log.d(kModFilesTag, QStringLiteral("_copyModFilesForMod modId: %1 for game [%2]")
+                            .arg(gameId)
+                            .arg(joined(pairs, [](const GamePair &pair) { return pair.first.gameName; })));
     ModPlacementJob job{QString::number(gameId), modArchivePath(gameId), modDownloadDir(gameId), {}};
     QList<qsizetype> invalid;
     for (qsizetype index = 0; index < pairs.size(); ++index) {
         const std::optional<QString> folder = modPathOf(pairs.at(index));
         if (!folder) {
-            log.w(kModJournalTag, QStringLiteral("_copyModFilesForMod modId: %1, invalid mod folder %2 in %3")
-                                      .arg(gameId)
-                                      .arg(pairs.at(index).first.modRelativePath.value_or(QString()),
-                                           pairs.at(index).second.installPath.value_or(QString())));
+            log.w(kModFilesTag, QStringLiteral("_copyModFilesForMod modId: %1, invalid mod folder %2 in %3")
+                                    .arg(gameId)
+                                    .arg(pairs.at(index).first.modRelativePath.value_or(QString()),
+                                         pairs.at(index).second.installPath.value_or(QString())));
             invalid.append(index);
             continue;
         }
@@ -84,13 +84,13 @@ QCoro::Task<QList<GamePair>> copyModFilesForMod(qint64 version, qint64 gameId, Q
         }
     }
     if (failed.isEmpty()) {
-        log.d(kModJournalTag, QStringLiteral("_copyModFilesForMod modId: %1, success").arg(gameId));
+        log.d(kModFilesTag, QStringLiteral("_copyModFilesForMod modId: %1, success").arg(gameId));
     } else {
-        log.w(kModJournalTag, QStringLiteral("_copyModFilesForMod modId: %1, failedGameList %2")
-                                  .arg(gameId)
-                                  .arg(joined(failed, [](const GamePair &pair) {
-                                      return pair.second.installPath.value_or(QString());
-                                  })));
+        log.w(kModFilesTag, QStringLiteral("_copyModFilesForMod modId: %1, failedGameList %2")
+                                .arg(gameId)
+                                .arg(joined(failed, [](const GamePair &pair) {
+                                    return pair.second.installPath.value_or(QString());
+                                })));
     }
     const QString versionText = QString::number(version);
     auto writeVersionFiles = [versionText](const QStringList &paths) {

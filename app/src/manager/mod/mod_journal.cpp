@@ -118,14 +118,14 @@ std::optional<ModJournal> loadModJournal(const QString &downloadDir) {
     const std::optional<QByteArray> bytes = readFileBounded(path, kMaxJournalBytes, &error);
     const QJsonDocument document = bytes ? QJsonDocument::fromJson(*bytes) : QJsonDocument();
     if (!document.isObject()) {
-        log.w(kModJournalTag, QStringLiteral("placing journal unreadable, ") + path, error);
+        log.w(kModFilesTag, QStringLiteral("placing journal unreadable, ") + path, error);
         return std::nullopt;
     }
     ModJournal journal;
     for (const QJsonValue &value : document.object().value(QStringLiteral("folders")).toArray()) {
         const std::optional<PlacedFolder> record = fromJson(value.toObject());
         if (!record) {
-            log.w(kModJournalTag, QStringLiteral("placing journal refused, ") + path);
+            log.w(kModFilesTag, QStringLiteral("placing journal refused, ") + path);
             return std::nullopt;
         }
         journal.folders.append(*record);
@@ -146,7 +146,7 @@ bool saveModJournal(const QString &downloadDir, const ModJournal &journal) {
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(QJsonDocument(QJsonObject{{QStringLiteral("folders"), folders}}).toJson()) < 0 ||
         !file.commit()) {
-        log.w(kModJournalTag, QStringLiteral("placing journal not written, ") + path, file.errorString());
+        log.w(kModFilesTag, QStringLiteral("placing journal not written, ") + path, file.errorString());
         return false;
     }
     return true;

@@ -7,7 +7,7 @@
 namespace stelo {
 
 inline const QString kModRepoTag = QStringLiteral("Windows3DModRepo");
-inline const QString kModJournalTag = QStringLiteral("Windows3DModRepo.Mod");
+inline const QString kModFilesTag = QStringLiteral("Windows3DModRepo.Mod");
 inline const QString kModDownloadTag = QStringLiteral("Windows3DModRepo.Download");
 inline const QString kModConfigTag = QStringLiteral("Windows3DModRepo.GameConfig");
 inline const QString kModDatabaseTag = QStringLiteral("Windows3DModRepo.Database");

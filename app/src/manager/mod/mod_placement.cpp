@@ -67,7 +67,7 @@ bool restoreItem(const QString &downloadDir, ModJournal &journal, PlacedFolder &
     QString error;
     if (!isInsideFolder(record.folder, QFileInfo(to).path()) ||
         !isInsideFolder(record.folder, QFileInfo(standing).path())) {
-        log.w(kModJournalTag, QStringLiteral("restore %1 to %2 error").arg(from, to),
+        log.w(kModFilesTag, QStringLiteral("restore %1 to %2 error").arg(from, to),
               QStringLiteral("it leads out of the folder"));
         return false;
     }
@@ -80,7 +80,7 @@ bool restoreItem(const QString &downloadDir, ModJournal &journal, PlacedFolder &
         return true;
     }
     if (pathExists(standing) && !removePathNoFollow(standing, &error)) {
-        log.w(kModJournalTag, QStringLiteral("restore %1 to %2 error").arg(from, to), error);
+        log.w(kModFilesTag, QStringLiteral("restore %1 to %2 error").arg(from, to), error);
         return false;
     }
     const bool moved = movePath(from, to, &error, [&] {
@@ -92,7 +92,7 @@ bool restoreItem(const QString &downloadDir, ModJournal &journal, PlacedFolder &
         return false;
     });
     if (!moved) {
-        log.w(kModJournalTag, QStringLiteral("restore %1 to %2 error").arg(from, to), error);
+        log.w(kModFilesTag, QStringLiteral("restore %1 to %2 error").arg(from, to), error);
     }
     return moved;
 }
@@ -127,8 +127,7 @@ bool moveItemsAside(const QString &downloadDir, ModJournal &journal, const QStri
             return false;
         });
         if (!moved) {
-            log.w(kModJournalTag, QStringLiteral("move aside %1 error").arg(join(record->folder, item)),
-                  error);
+            log.w(kModFilesTag, QStringLiteral("move aside %1 error").arg(join(record->folder, item)), error);
             return false;
         }
     }
@@ -214,7 +213,7 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
 void settleFailedFolder(const QString &downloadDir, const QString &folder) {
     std::optional<ModJournal> journal = loadModJournal(downloadDir);
     if (journal && journal->find(folder) != nullptr && !settleRecord(downloadDir, *journal, folder)) {
-        log.w(kModJournalTag, QStringLiteral("settle failed placing in %1 error").arg(folder));
+        log.w(kModFilesTag, QStringLiteral("settle failed placing in %1 error").arg(folder));
     }
 }
 
@@ -303,7 +302,7 @@ int cleanupStalePlacements(const QString &ownDataDir, const std::function<bool(c
             if (record.state == PlacedFolder::State::placed && isRunning(record.exeName)) {
                 continue;
             }
-            log.d(kModJournalTag, QStringLiteral("clean up placed mod files in ") + record.folder);
+            log.d(kModFilesTag, QStringLiteral("clean up placed mod files in ") + record.folder);
             if (settleRecord(downloadDir, *journal, record.folder)) {
                 ++cleaned;
             }

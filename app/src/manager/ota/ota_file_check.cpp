@@ -1,5 +1,6 @@
 #include "manager/ota/ota_file_check.h"
 
+#include "manager/ota/ota_log_tag.h"
 #include "utils/async/compute.h"
 #include "utils/download/plain_file_name.h"
 #include "utils/log/fe_log.h"
@@ -14,7 +15,6 @@
 namespace stelo {
 namespace {
 
-const QString kOtaFileCheckTag = QStringLiteral("SteloOta");
 constexpr qint64 kReadChunk = 1 << 20;
 
 QString moduleText(const OTAInfo &info) {
@@ -40,7 +40,7 @@ QByteArray md5Of(QFile &file) {
 bool checkFile(const OTAInfo &info) {
     QFile file(info.fileName);
     if (!file.exists()) {
-        log.d(kOtaFileCheckTag, QStringLiteral("_checkFile %1  File does not exist").arg(moduleText(info)));
+        log.d(kSteloOtaTag, QStringLiteral("_checkFile %1  File does not exist").arg(moduleText(info)));
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
@@ -49,19 +49,19 @@ bool checkFile(const OTAInfo &info) {
     const qint64 length = file.size();
     const QString digest = QString::fromLatin1(md5Of(file));
     file.close();
-    log.d(kOtaFileCheckTag, QStringLiteral("_checkFile %1 File already exists Size: %2 bytes md5Hash:%3")
-                    .arg(moduleText(info))
-                    .arg(length)
-                    .arg(digest));
+    log.d(kSteloOtaTag, QStringLiteral("_checkFile %1 File already exists Size: %2 bytes md5Hash:%3")
+                            .arg(moduleText(info))
+                            .arg(length)
+                            .arg(digest));
     if (length == info.size && digest.compare(info.md5, Qt::CaseInsensitive) == 0) {
         return true;
     }
-    log.w(kOtaFileCheckTag, QStringLiteral("fileSize %1, otaInfo.size %2, md5Hash %3, otaInfo.md5 %4, not match")
-                    .arg(length)
-                    .arg(info.size)
-                    .arg(digest, info.md5));
+    log.w(kSteloOtaTag, QStringLiteral("fileSize %1, otaInfo.size %2, md5Hash %3, otaInfo.md5 %4, not match")
+                            .arg(length)
+                            .arg(info.size)
+                            .arg(digest, info.md5));
     if (!QFile::remove(info.fileName)) {
-        log.w(kOtaFileCheckTag, QStringLiteral("deleteOldFile error, cannot remove ") + info.fileName);
+        log.w(kSteloOtaTag, QStringLiteral("deleteOldFile error, cannot remove ") + info.fileName);
     }
     return false;
 }
@@ -88,7 +88,7 @@ bool checkOtaFileOnWorker(const QString &offerJson) {
         }
         return checkFile(OTAInfo::fromJson(document.object()));
     } catch (const std::exception &error) {
-        log.e(kOtaFileCheckTag, QStringLiteral("checkOtaFile error ") + QString::fromUtf8(error.what()));
+        log.e(kSteloOtaTag, QStringLiteral("checkOtaFile error ") + QString::fromUtf8(error.what()));
         return false;
     }
 }
@@ -96,12 +96,12 @@ bool checkOtaFileOnWorker(const QString &offerJson) {
 QCoro::Task<bool> checkOtaFileInBackground(OTAInfo info) {
     const auto path = otaFilePath(info);
     if (!path) {
-        log.w(kOtaFileCheckTag, QStringLiteral("_checkFile %1 file name is not a plain name: %2")
-                        .arg(moduleText(info), info.fileName));
+        log.w(kSteloOtaTag, QStringLiteral("_checkFile %1 file name is not a plain name: %2")
+                                .arg(moduleText(info), info.fileName));
         co_return false;
     }
     info.fileName = *path;
-    log.d(kOtaFileCheckTag, QStringLiteral("_checkFile ") + moduleText(info));
+    log.d(kSteloOtaTag, QStringLiteral("_checkFile ") + moduleText(info));
     co_return co_await _compute(&checkOtaFileOnWorker, info.toJson().toText(), QStringLiteral("otaChecker"));
 }
 

@@ -173,7 +173,8 @@ void OtaItem::setQuerying(bool querying) {
 }
 
 void OtaItem::updateStatus(int status) {
-    log.d(kOtaItemTag, QStringLiteral("updateStatus %1, currentProgress %2").arg(status).arg(m_downloadProcess));
+    log.d(kOtaItemTag,
+          QStringLiteral("updateStatus %1, currentProgress %2").arg(status).arg(m_downloadProcess));
     m_status = status;
     emit changed();
     save2Sp(PersistReason::updateStatus);
@@ -201,7 +202,8 @@ void OtaItem::refreshItem() {
 }
 
 void OtaItem::updateDownloadProcess(double progress) {
-    log.d(kOtaItemTag, QStringLiteral("updateDownloadProcess %1, currentState %2").arg(progress).arg(m_status));
+    log.d(kOtaItemTag,
+          QStringLiteral("updateDownloadProcess %1, currentState %2").arg(progress).arg(m_status));
     if (progress - m_downloadProcess > kProgressStep || progress == 1.0 || progress == 0.0) {
         m_downloadProcess = progress;
         emit changed();

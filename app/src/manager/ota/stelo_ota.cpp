@@ -5,6 +5,7 @@
 #include "manager/business/cache/cache_manager.h"
 #include "manager/environment/environment.h"
 #include "manager/ota/ota_item_info_ext.h"
+#include "manager/ota/ota_log_tag.h"
 #include "utils/async/owner_guard.h"
 #include "utils/async/run_detached.h"
 #include "utils/download/file_download_service.h"
@@ -23,8 +24,6 @@
 
 namespace stelo {
 namespace {
-
-const QString kSteloOtaTag = QStringLiteral("SteloOta");
 
 QString versionOrNull(const std::optional<OTAInfo> &info) {
     return info ? info->version : QStringLiteral("null");
@@ -242,7 +241,7 @@ OtaItemPtr SteloOta::getOtaItem(ModuleType type) const {
         }
     }
     log.d(kSteloOtaTag, QStringLiteral("getOtaItem %1, %2")
-                    .arg(toText(type), found ? toText(found->type()) : QStringLiteral("null")));
+                            .arg(toText(type), found ? toText(found->type()) : QStringLiteral("null")));
     return found;
 }
 
@@ -306,7 +305,7 @@ QCoro::Task<> SteloOta::_checkOTAInternal(OtaItemPtr item) {
     if (!offer) {
         // An answer about other modules says nothing about this one.
         log.w(kSteloOtaTag, QStringLiteral("_checkOTAInternal type %1 fail, no offer for %2")
-                        .arg(item->name(), toText(item->type())));
+                                .arg(item->name(), toText(item->type())));
         co_return;
     }
     log.d(kSteloOtaTag,
@@ -323,7 +322,7 @@ void SteloOta::updateOtaInfo(OtaItemPtr item, std::optional<OTAInfo> otaInfo) {
     // A copy: applying the answer frees the item's own.
     const std::optional<OTAInfo> stored = item->otaInfo();
     log.d(kSteloOtaTag, QStringLiteral("updateOtaInfo %1, exist otaInfo %2")
-                    .arg(versionOrNull(otaInfo), versionOrNull(stored)));
+                            .arg(versionOrNull(otaInfo), versionOrNull(stored)));
     const auto discardStored = [&] {
         if (stored) {
             discardDownload(item->type(), *stored);
@@ -338,10 +337,10 @@ void SteloOta::updateOtaInfo(OtaItemPtr item, std::optional<OTAInfo> otaInfo) {
     const std::optional<QString> installed = OtaItemInfoExt::currentVersion(item->type());
     const qint64 installedCode = getVersionCodeFromFourStageName(installed);
     log.d(kSteloOtaTag, QStringLiteral("otaVersion %1 code %2, currentVersion %3 code %4")
-                    .arg(otaInfo->version)
-                    .arg(offerCode)
-                    .arg(installed.value_or(QStringLiteral("null")))
-                    .arg(installedCode));
+                            .arg(otaInfo->version)
+                            .arg(offerCode)
+                            .arg(installed.value_or(QStringLiteral("null")))
+                            .arg(installedCode));
     if (installedCode >= offerCode) {
         log.d(kSteloOtaTag, QStringLiteral("installed new version %1").arg(installedCode));
         discardStored();
@@ -350,7 +349,7 @@ void SteloOta::updateOtaInfo(OtaItemPtr item, std::optional<OTAInfo> otaInfo) {
     }
     if (!stored || stored->version != otaInfo->version) {
         log.d(kSteloOtaTag, QStringLiteral("newOtaInfo.version %1, item.otaInfo?.version %2")
-                        .arg(otaInfo->version, versionOrNull(stored)));
+                                .arg(otaInfo->version, versionOrNull(stored)));
         discardStored();
         item->updateOtaInfo(OtaStatus::available, std::move(otaInfo));
     } else if (item->status() == OtaStatus::none) {

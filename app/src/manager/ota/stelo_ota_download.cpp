@@ -1,6 +1,7 @@
 #include "manager/ota/ota_file_check.h"
 #include "manager/ota/stelo_ota.h"
 
+#include "manager/ota/ota_log_tag.h"
 #include "utils/async/owner_guard.h"
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
@@ -11,13 +12,12 @@
 namespace stelo {
 namespace {
 
-const QString kSteloOtaDownloadTag = QStringLiteral("SteloOta");
 const QString kOtaFolder = QStringLiteral("ota");
 
 } // namespace
 
 void SteloOta::downloadOta(OtaItemPtr item) {
-    runDetached(downloadWhenReady(std::move(item)), kSteloOtaDownloadTag);
+    runDetached(downloadWhenReady(std::move(item)), kSteloOtaTag);
 }
 
 QCoro::Task<> SteloOta::downloadWhenReady(OtaItemPtr item) {
@@ -37,20 +37,21 @@ DownloadTask SteloOta::downloadTaskOf(ModuleType type, const OTAInfo &offer) con
 QCoro::Task<> SteloOta::_downloadOTA(OtaItemPtr item) {
     const ModuleType type = item->type();
     if (!item->otaInfo()) {
-        log.w(kSteloOtaDownloadTag, QStringLiteral("_downloadOTA %1 otaInfo is null").arg(toText(type)));
+        log.w(kSteloOtaTag, QStringLiteral("_downloadOTA %1 otaInfo is null").arg(toText(type)));
         co_return;
     }
-    log.d(kSteloOtaDownloadTag, QStringLiteral("_downloadOTA %1 ").arg(toText(type)));
+    log.d(kSteloOtaTag, QStringLiteral("_downloadOTA %1 ").arg(toText(type)));
     // Every step below works on this offer, whatever answers arrive meanwhile.
     const OTAInfo offer = *item->otaInfo();
     const bool present = co_await guarded(OwnerGuard(this), _checkFile(offer));
     if (!sameOffer(item->otaInfo(), offer)) {
-        log.w(kSteloOtaDownloadTag, QStringLiteral("_downloadOTA %1 the offer changed during the file check, skip")
-                        .arg(toText(type)));
+        log.w(kSteloOtaTag, QStringLiteral("_downloadOTA %1 the offer changed during the file check, skip")
+                                .arg(toText(type)));
         co_return;
     }
     if (present) {
-        log.d(kSteloOtaDownloadTag, QStringLiteral("_downloadOTA %1 file already exists, skip download").arg(toText(type)));
+        log.d(kSteloOtaTag,
+              QStringLiteral("_downloadOTA %1 file already exists, skip download").arg(toText(type)));
         item->updateStatus(OtaStatus::downloaded);
         co_return;
     }
@@ -62,17 +63,18 @@ QCoro::Task<> SteloOta::_downloadOTA(OtaItemPtr item) {
     if (m_services.downloads->resume(task)) {
         co_return;
     }
-    log.w(kSteloOtaDownloadTag, QStringLiteral("_downloadOTA %1 resume failed, fallback to enqueue").arg(toText(type)));
+    log.w(kSteloOtaTag,
+          QStringLiteral("_downloadOTA %1 resume failed, fallback to enqueue").arg(toText(type)));
     if (!m_services.downloads->enqueue(task)) {
         m_downloadTasks.remove(task.taskId);
-        log.e(kSteloOtaDownloadTag,
+        log.e(kSteloOtaTag,
               QStringLiteral("_downloadOTA %1 the download was refused: %2").arg(task.taskId, task.filename));
         item->updateStatus(before);
     }
 }
 
 QCoro::Task<> SteloOta::pauseDownload(OtaItemPtr item) {
-    log.d(kSteloOtaDownloadTag, QStringLiteral("pauseDownload ") + moduleTypeName(item->type()));
+    log.d(kSteloOtaTag, QStringLiteral("pauseDownload ") + moduleTypeName(item->type()));
     const auto task = m_downloadTasks.constFind(taskIdOf(*item));
     if (task != m_downloadTasks.cend()) {
         m_services.downloads->pause(*task);
@@ -87,12 +89,13 @@ QCoro::Task<bool> SteloOta::_checkFile(OTAInfo info) {
 QCoro::Task<SteloOta::OfferCheck> SteloOta::checkOffer(OtaItemPtr item, OTAInfo offer) {
     const bool valid = co_await guarded(OwnerGuard(this), _checkFile(offer));
     if (!sameOffer(item->otaInfo(), offer)) {
-        log.w(kSteloOtaDownloadTag,
+        log.w(kSteloOtaTag,
               QStringLiteral("checkOtaFile %1 the offer changed during the check").arg(toText(item->type())));
         co_return OfferCheck::offerChanged;
     }
-    log.w(kSteloOtaDownloadTag, QStringLiteral("checkOtaFile %1 checkFile %2")
-                    .arg(toText(item->type()), valid ? QStringLiteral("true") : QStringLiteral("false")));
+    log.w(kSteloOtaTag,
+          QStringLiteral("checkOtaFile %1 checkFile %2")
+              .arg(toText(item->type()), valid ? QStringLiteral("true") : QStringLiteral("false")));
     if (!valid) {
         item->updateStatus(OtaStatus::none);
     }
@@ -102,7 +105,7 @@ QCoro::Task<SteloOta::OfferCheck> SteloOta::checkOffer(OtaItemPtr item, OTAInfo 
 QCoro::Task<bool> SteloOta::checkOtaFile(OtaItemPtr item) {
     if (!item->otaInfo()) {
         // A downloaded status without an offer is a damaged stored state: there is no file to trust.
-        log.w(kSteloOtaDownloadTag, QStringLiteral("checkOtaFile %1 checkFile false").arg(toText(item->type())));
+        log.w(kSteloOtaTag, QStringLiteral("checkOtaFile %1 checkFile false").arg(toText(item->type())));
         item->updateStatus(OtaStatus::none);
         co_return false;
     }
@@ -113,20 +116,20 @@ QCoro::Task<> SteloOta::deleteOldFile(OtaItemPtr item) {
     if (item->otaInfo()) {
         removeOfferFile(item->type(), *item->otaInfo());
     } else {
-        log.d(kSteloOtaDownloadTag, QStringLiteral("deleteOldFile ") + moduleTypeName(item->type()));
+        log.d(kSteloOtaTag, QStringLiteral("deleteOldFile ") + moduleTypeName(item->type()));
     }
     co_return;
 }
 
 void SteloOta::removeOfferFile(ModuleType type, const OTAInfo &offer) {
-    log.d(kSteloOtaDownloadTag, QStringLiteral("deleteOldFile ") + moduleTypeName(type));
+    log.d(kSteloOtaTag, QStringLiteral("deleteOldFile ") + moduleTypeName(type));
     const auto path = otaFilePath(offer);
     if (!path || !QFile::exists(*path)) {
         return;
     }
     QFile file(*path);
     if (!file.remove()) {
-        log.w(kSteloOtaDownloadTag, QStringLiteral("deleteOldFile error, ") + file.errorString());
+        log.w(kSteloOtaTag, QStringLiteral("deleteOldFile error, ") + file.errorString());
     }
 }
 
@@ -152,7 +155,7 @@ OtaItemPtr SteloOta::itemOfTask(const QString &taskId) const {
         }
     }
     // The offer changed while its download ran: the update belongs to no item any more.
-    log.e(kSteloOtaDownloadTag, QStringLiteral("no update item for the download task ") + taskId);
+    log.e(kSteloOtaTag, QStringLiteral("no update item for the download task ") + taskId);
     return nullptr;
 }
 
@@ -164,7 +167,8 @@ void SteloOta::onTaskStatus(const QString &taskId, DownloadTaskStatus status) {
     if (!item) {
         return;
     }
-    log.d(kSteloOtaDownloadTag, QStringLiteral("TaskStatusUpdate %1 status：%2").arg(toText(item->type()), toText(status)));
+    log.d(kSteloOtaTag,
+          QStringLiteral("TaskStatusUpdate %1 status：%2").arg(toText(item->type()), toText(status)));
     switch (status) {
     case DownloadTaskStatus::enqueued:
     case DownloadTaskStatus::running:
@@ -191,7 +195,7 @@ void SteloOta::onTaskProgress(const QString &taskId, double progress) {
         return;
     }
     if (const OtaItemPtr item = itemOfTask(taskId)) {
-        log.d(kSteloOtaDownloadTag,
+        log.d(kSteloOtaTag,
               QStringLiteral("TaskProgressUpdate %1 progress：%2").arg(toText(item->type())).arg(progress));
         item->updateDownloadProcess(progress);
     }

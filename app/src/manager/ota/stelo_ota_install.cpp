@@ -2,6 +2,7 @@
 #include "manager/ota/ota_item_info_ext.h"
 #include "manager/ota/stelo_ota.h"
 
+#include "manager/ota/ota_log_tag.h"
 #include "utils/async/owner_guard.h"
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
@@ -15,8 +16,6 @@
 
 namespace stelo {
 namespace {
-
-const QString kSteloOtaInstallTag = QStringLiteral("SteloOta");
 
 constexpr std::chrono::seconds kBeforeInstall{2};
 constexpr std::chrono::seconds kPollInterval{10};
@@ -65,7 +64,8 @@ QCoro::Task<> SteloOta::untilInstallEnded(OtaItemPtr item) {
             (install->whileInstalling && item->status() != OtaStatus::installing)) {
             co_return;
         }
-        log.d(kSteloOtaInstallTag, QStringLiteral("the answer for %1 waits for its install").arg(toText(item->type())));
+        log.d(kSteloOtaTag,
+              QStringLiteral("the answer for %1 waits for its install").arg(toText(item->type())));
         co_await guarded(OwnerGuard(this), [](QFuture<void> end) -> QCoro::Task<> {
             co_await end;
         }(install->end->future()));
@@ -92,10 +92,10 @@ QCoro::Task<bool> SteloOta::checkFileAndRollbackOta(OtaItemPtr item) {
 
 QCoro::Task<bool> SteloOta::installOneOTA(OtaItemPtr item) {
     const ModuleType type = item->type();
-    log.d(kSteloOtaInstallTag, QStringLiteral("installOneOTA ") + moduleTypeName(type));
+    log.d(kSteloOtaTag, QStringLiteral("installOneOTA ") + moduleTypeName(type));
     item->updateStatus(OtaStatus::installing);
     if (!item->otaInfo()) {
-        log.w(kSteloOtaInstallTag, QStringLiteral("_installOneOTA %1 otaInfo is null").arg(toText(type)));
+        log.w(kSteloOtaTag, QStringLiteral("_installOneOTA %1 otaInfo is null").arg(toText(type)));
         item->updateStatus(OtaStatus::none);
         co_return false;
     }
@@ -105,25 +105,28 @@ QCoro::Task<bool> SteloOta::installOneOTA(OtaItemPtr item) {
     const OfferCheck check = co_await checkOffer(item, offer);
     if (check != OfferCheck::valid) {
         if (check == OfferCheck::offerChanged) {
-            log.w(kSteloOtaInstallTag, QStringLiteral("_installOneOTA %1 abandoned: the offer changed during the check")
-                            .arg(toText(type)));
+            log.w(kSteloOtaTag,
+                  QStringLiteral("_installOneOTA %1 abandoned: the offer changed during the check")
+                      .arg(toText(type)));
         }
         co_return false;
     }
-    log.d(kSteloOtaInstallTag, QStringLiteral("_installOneOTA %1 ").arg(toText(type)));
+    log.d(kSteloOtaTag, QStringLiteral("_installOneOTA %1 ").arg(toText(type)));
     OTAInfo installer = offer;
     installer.url = otaFilePath(offer).value_or(QString());
     const InstallerHooks hooks = m_services.installer;
     co_await guarded(OwnerGuard(this), hooks.wait(kBeforeInstall));
     if (!sameOffer(item->otaInfo(), offer)) {
-        log.w(kSteloOtaInstallTag, QStringLiteral("_installOneOTA %1 abandoned: the offer changed before the installer ran")
-                        .arg(toText(type)));
+        log.w(kSteloOtaTag,
+              QStringLiteral("_installOneOTA %1 abandoned: the offer changed before the installer ran")
+                  .arg(toText(type)));
         co_return false;
     }
-    runDetached(scheduleCheckInstallStatus(item), kSteloOtaInstallTag);
+    runDetached(scheduleCheckInstallStatus(item), kSteloOtaTag);
     const bool started = co_await guarded(OwnerGuard(this), WindowsAPI::installModule(installer, hooks));
     if (!started) {
-        log.w(kSteloOtaInstallTag, QStringLiteral("_installOneOTA %1 the installer did not start").arg(toText(type)));
+        log.w(kSteloOtaTag,
+              QStringLiteral("_installOneOTA %1 the installer did not start").arg(toText(type)));
         // Nothing to follow: the install poll ends.
         ++m_installPolls[type];
         item->updateStatus(OtaStatus::downloaded);
@@ -151,10 +154,10 @@ QCoro::Task<> SteloOta::scheduleCheckInstallStatus(OtaItemPtr item) {
         const qint64 offerCode =
             item->otaInfo() ? getVersionCodeFromFourStageName(item->otaInfo()->version) : 0;
         const qint64 installedCode = getVersionCodeFromFourStageName(item->currentVersion());
-        log.d(kSteloOtaInstallTag, QStringLiteral("%1 otaVersionCode = %2, currentVersionCode = %3")
-                        .arg(moduleTypeName(type))
-                        .arg(offerCode)
-                        .arg(installedCode));
+        log.d(kSteloOtaTag, QStringLiteral("%1 otaVersionCode = %2, currentVersionCode = %3")
+                                .arg(moduleTypeName(type))
+                                .arg(offerCode)
+                                .arg(installedCode));
         if (offerCode == installedCode) {
             co_await deleteOldFile(item);
             item->refreshItem();

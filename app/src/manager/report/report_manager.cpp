@@ -133,8 +133,8 @@ QCoro::Task<bool> ReportManager::reportEvent(QString eventName, std::optional<Re
     try {
         const ReportCommonFields fields = co_await _getUpdatedCommonFields();
         const QString line = fields.toCsvString(eventName, _formatEventParams(params));
-        log.d(kReportManagerTag, QStringLiteral("reportEvent eventName=") + eventName + QStringLiteral(" params=") +
-                        paramsText(params));
+        log.d(kReportManagerTag, QStringLiteral("reportEvent eventName=") + eventName +
+                                     QStringLiteral(" params=") + paramsText(params));
         log.d(kReportManagerTag, QStringLiteral("reportEvent body=") + line);
         if (Dimension::getInstance().region() != Region::cn) {
             co_return false;
@@ -169,8 +169,9 @@ QCoro::Task<bool> ReportManager::_sendToFerrow(QString line) {
     }
     if (exchange->error()) {
         const HttpException &error = *exchange->error();
-        log.e(kReportManagerTag, QStringLiteral("Report exception: ") + error.message() +
-                        (error.error().isEmpty() ? QString() : QStringLiteral(": ") + error.error()));
+        log.e(kReportManagerTag,
+              QStringLiteral("Report exception: ") + error.message() +
+                  (error.error().isEmpty() ? QString() : QStringLiteral(": ") + error.error()));
         co_return false;
     }
     const HttpExchangeReply &reply = exchange->reply();
@@ -194,9 +195,9 @@ QCoro::Task<bool> ReportManager::_sendToFerrow(QString line) {
         log.d(kReportManagerTag, QStringLiteral("Report success: ") + text);
         co_return true;
     }
-    log.w(kReportManagerTag, QStringLiteral("Report failed with code: ") + code.value_or(QStringLiteral("null")) +
-                    QStringLiteral(", msg: ") +
-                    replyField(answer, QStringLiteral("msg")).value_or(QStringLiteral("null")));
+    log.w(kReportManagerTag, QStringLiteral("Report failed with code: ") +
+                                 code.value_or(QStringLiteral("null")) + QStringLiteral(", msg: ") +
+                                 replyField(answer, QStringLiteral("msg")).value_or(QStringLiteral("null")));
     co_return false;
 }
 

@@ -94,7 +94,7 @@ QCoro::Task<bool> PlatformGameLauncher::launchShop(GameStore store, QString id) 
         // Control characters and the like stay escaped in the log line.
         const QString shown = QString::fromLatin1(id.toUtf8().toPercentEncoding(" &=?/:+"));
         log.w(kPlatformGameLauncherTag, QStringLiteral("refused to open the store of the id \"") + shown +
-                        QStringLiteral("\": not an id of that store"));
+                                            QStringLiteral("\": not an id of that store"));
         co_return false;
     }
     // The launcher test reads the registry files: off the UI thread.

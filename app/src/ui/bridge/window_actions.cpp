@@ -2,6 +2,7 @@
 
 #include "utils/async/run_detached.h"
 #include "utils/windows/windows_api.h"
+#include "utils/windows/windows_api_log_tag.h"
 
 #include <QWindow>
 
@@ -36,7 +37,7 @@ void WindowActions::restore(QWindow *window) {
 }
 
 void WindowActions::exitApplication() {
-    runDetached(WindowsAPI::exitApplication(), QStringLiteral("windowsapi"));
+    runDetached(WindowsAPI::exitApplication(), kWindowsApiTag);
 }
 
 } // namespace stelo

@@ -21,8 +21,9 @@ bool registerFont(const FontFile &font) {
     const int id = QFontDatabase::addApplicationFont(font.path);
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (id < 0 || !families.contains(font.fileFamily)) {
-        log.w(kFontRegistryTag, QStringLiteral("font file %1 has no family %2 (has %3), %4 uses the default family")
-                        .arg(font.path, font.fileFamily, families.join(QLatin1Char(',')), font.family));
+        log.w(kFontRegistryTag,
+              QStringLiteral("font file %1 has no family %2 (has %3), %4 uses the default family")
+                  .arg(font.path, font.fileFamily, families.join(QLatin1Char(',')), font.family));
         return false;
     }
     QFont::insertSubstitution(font.family, font.fileFamily);

@@ -1,5 +1,6 @@
 #include "utils/download/download_job.h"
 
+#include "utils/download/download_log_tag.h"
 #include "utils/download/partial_download.h"
 #include "utils/log/fe_log.h"
 
@@ -11,8 +12,6 @@
 
 namespace stelo {
 namespace {
-
-const QString kDownloadJobTag = QStringLiteral("FileDownloader");
 
 // The reply keeps no more than this in memory: the download thread writes it out first.
 constexpr qint64 kReadBuffer = 1 << 20;
@@ -72,7 +71,7 @@ void DownloadJob::send() {
             }
         }
     }
-    log.d(kDownloadJobTag,
+    log.d(kFileDownloaderTag,
           QStringLiteral("download %1 from %2, continuing at %3").arg(m_task.taskId, m_task.url).arg(have));
     m_reply = m_network->get(request);
     m_reply->setReadBufferSize(kReadBuffer);
@@ -177,7 +176,7 @@ void DownloadJob::onFinished() {
         m_part.close();
     }
     if (m_failedHere) {
-        log.w(kDownloadJobTag, QStringLiteral("download %1 failed: %2").arg(m_task.taskId, m_failure));
+        log.w(kFileDownloaderTag, QStringLiteral("download %1 failed: %2").arg(m_task.taskId, m_failure));
         end(DownloadTaskStatus::failed);
         return;
     }
@@ -218,7 +217,7 @@ bool DownloadJob::complete() {
     if (!QFile::rename(part, target)) {
         m_failure = QStringLiteral("cannot rename to ") + target;
         m_failedHere = true;
-        log.w(kDownloadJobTag, QStringLiteral("download %1 failed: %2").arg(m_task.taskId, m_failure));
+        log.w(kFileDownloaderTag, QStringLiteral("download %1 failed: %2").arg(m_task.taskId, m_failure));
         end(DownloadTaskStatus::failed);
         return true;
     }
@@ -231,15 +230,15 @@ bool DownloadJob::complete() {
 void DownloadJob::retryOrFail(const QString &reason) {
     m_failure.clear();
     if (m_retriesLeft == 0) {
-        log.w(kDownloadJobTag, QStringLiteral("download %1 failed: %2").arg(m_task.taskId, reason));
+        log.w(kFileDownloaderTag, QStringLiteral("download %1 failed: %2").arg(m_task.taskId, reason));
         end(DownloadTaskStatus::failed);
         return;
     }
     --m_retriesLeft;
     const auto delay = m_options.retryDelay * (1 << m_retriesDone++);
-    log.w(kDownloadJobTag, QStringLiteral("download %1 attempt failed (%2), again in %3 ms")
-                    .arg(m_task.taskId, reason)
-                    .arg(delay.count()));
+    log.w(kFileDownloaderTag, QStringLiteral("download %1 attempt failed (%2), again in %3 ms")
+                                  .arg(m_task.taskId, reason)
+                                  .arg(delay.count()));
     m_resume = m_resume || QFile::exists(PartialDownload::metaPath(m_task.directory, m_task.filename));
     emit statusChanged(m_task.taskId, DownloadTaskStatus::waitingToRetry);
     m_retryTimer.start(delay);

@@ -1,5 +1,6 @@
 #include "utils/download/file_download_service.h"
 
+#include "utils/download/download_log_tag.h"
 #include "utils/download/download_worker.h"
 #include "utils/download/partial_download.h"
 #include "utils/download/plain_file_name.h"
@@ -8,12 +9,6 @@
 #include <QFileInfo>
 
 namespace stelo {
-namespace {
-
-const QString kFileDownloadServiceTag = QStringLiteral("FileDownloader");
-
-} // namespace
-
 FileDownloadService &FileDownloadService::getInstance() {
     static auto *instance = new FileDownloadService();
     return *instance;
@@ -39,8 +34,8 @@ FileDownloadService::~FileDownloadService() {
 
 bool FileDownloadService::enqueue(const DownloadTask &task) {
     if (!isPlainFileName(task.filename)) {
-        log.w(kFileDownloadServiceTag, QStringLiteral("enqueue %1 refused: %2 is not a plain file name")
-                        .arg(task.taskId, task.filename));
+        log.w(kFileDownloaderTag, QStringLiteral("enqueue %1 refused: %2 is not a plain file name")
+                                      .arg(task.taskId, task.filename));
         return false;
     }
     start(task, false);

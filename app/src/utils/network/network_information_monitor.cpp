@@ -33,13 +33,15 @@ QList<ConnectivityKind> connectivityKinds(QNetworkInformation::Reachability reac
 NetworkInformationMonitor::NetworkInformationMonitor(QObject *parent)
     : ConnectivityMonitor(parent) {
     if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-        log.w(kNetworkInformationMonitorTag, QStringLiteral("no network information backend on this machine (available: [%1]); "
-                                   "connectivity is taken as other")
-                        .arg(QNetworkInformation::availableBackends().join(QStringLiteral(", "))));
+        log.w(kNetworkInformationMonitorTag,
+              QStringLiteral("no network information backend on this machine (available: [%1]); "
+                             "connectivity is taken as other")
+                  .arg(QNetworkInformation::availableBackends().join(QStringLiteral(", "))));
         return;
     }
     m_information = QNetworkInformation::instance();
-    log.d(kNetworkInformationMonitorTag, QStringLiteral("network information backend ") + m_information->backendName());
+    log.d(kNetworkInformationMonitorTag,
+          QStringLiteral("network information backend ") + m_information->backendName());
     connect(m_information, &QNetworkInformation::reachabilityChanged, this,
             &NetworkInformationMonitor::onChanged);
     connect(m_information, &QNetworkInformation::transportMediumChanged, this,

@@ -36,7 +36,7 @@ bool Win32WMIHelper::createAndConnectWMIService() const {
     std::error_code ec;
     if (!std::filesystem::is_directory(sysroot, ec)) {
         log.e(kWin32WmiHelperTag, QStringLiteral("Could not connect to WMI. sysroot is not a folder: ") +
-                        QString::fromStdString(sysroot.string()));
+                                      QString::fromStdString(sysroot.string()));
         return false;
     }
     return true;
@@ -45,7 +45,8 @@ bool Win32WMIHelper::createAndConnectWMIService() const {
 QString Win32WMIHelper::queryPropertyString(const QString &className, const QString &propertyName) const {
     const auto value = readProperty(className, propertyName);
     if (!value) {
-        log.d(kWin32WmiHelperTag, QStringLiteral("execQuery + no source for %1.%2").arg(className, propertyName));
+        log.d(kWin32WmiHelperTag,
+              QStringLiteral("execQuery + no source for %1.%2").arg(className, propertyName));
         return {};
     }
     const QString result = QString::fromStdString(*value);
@@ -57,7 +58,7 @@ QString Win32WMIHelper::queryMacAddress() const {
     for (const auto &adapter : win32::enabledNetworkAdapters()) {
         if (adapter.macAddress.empty()) {
             log.d(kWin32WmiHelperTag, QStringLiteral("MACAddress is null for this adapter ") +
-                            QString::fromStdString(adapter.name));
+                                          QString::fromStdString(adapter.name));
             continue;
         }
         const QString address = QString::fromStdString(adapter.macAddress);

@@ -2,6 +2,7 @@
 #include "utils/image/icon_images.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_api.h"
+#include "utils/windows/windows_api_log_tag.h"
 
 #include "win32/exe_icon.h"
 #include "win32/ico_file.h"
@@ -15,7 +16,6 @@
 namespace stelo {
 namespace {
 
-const QString kWindowsApiIconsTag = QStringLiteral("windowsapi");
 constexpr int kIconSize = 256;
 constexpr int kMaxIcoSide = 256;
 
@@ -65,7 +65,7 @@ Pair<QByteArray, bool> WindowsAPI::analyseExeIconWithIconType(const QString &exe
     }
     // An existing program without an icon group gets the icon its file type is associated with.
     if (!QFileInfo(exePath).isFile()) {
-        log.w(kWindowsApiIconsTag, QStringLiteral("analyseAndSaveExeIcon failed ") + exePath);
+        log.w(kWindowsApiTag, QStringLiteral("analyseAndSaveExeIcon failed ") + exePath);
         return {QByteArray(), true};
     }
     return {getIconBytes(win32::iconBitmapsFromImage(toArgbImage(genericProgramIcon()))), true};
@@ -78,23 +78,23 @@ QByteArray WindowsAPI::getIconBytes(const win32::IconBitmaps &icon) {
         const win32::Bitmap &mask = icon.mask;
         const quint32 colorBytes = _numBitmapBytes(color);
         const quint32 maskBytes = _numBitmapBytes(mask);
-        log.d(kWindowsApiIconsTag, QStringLiteral("getIconBytes mask= 1 w=%1 h=%2 %3 %4")
-                        .arg(mask.width)
-                        .arg(mask.height)
-                        .arg(maskBytes)
-                        .arg(colorBytes));
+        log.d(kWindowsApiTag, QStringLiteral("getIconBytes mask= 1 w=%1 h=%2 %3 %4")
+                                  .arg(mask.width)
+                                  .arg(mask.height)
+                                  .arg(maskBytes)
+                                  .arg(colorBytes));
         if (mask.width > kMaxIcoSide || mask.height > kMaxIcoSide) {
-            log.w(kWindowsApiIconsTag, "ICO and CUR support only sizes until 256");
+            log.w(kWindowsApiTag, "ICO and CUR support only sizes until 256");
         }
         win32::writeIcoHeaders(out, icon);
-        log.v(kWindowsApiIconsTag, "getIconBytes info header ok");
+        log.v(kWindowsApiTag, "getIconBytes info header ok");
         win32::writeBitmapRows(out, color);
-        log.v(kWindowsApiIconsTag, "getIconBytes color ok");
+        log.v(kWindowsApiTag, "getIconBytes color ok");
         win32::writeBitmapRows(out, mask);
-        log.v(kWindowsApiIconsTag, "getIconBytes mask ok");
-        log.v(kWindowsApiIconsTag, "getIconBytes free bmp ok ");
+        log.v(kWindowsApiTag, "getIconBytes mask ok");
+        log.v(kWindowsApiTag, "getIconBytes free bmp ok ");
     }
-    log.d(kWindowsApiIconsTag, "getIconBytes finish ");
+    log.d(kWindowsApiTag, "getIconBytes finish ");
     const auto bytes = out.getBytes();
     return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
 }

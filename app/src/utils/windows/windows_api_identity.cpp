@@ -1,14 +1,13 @@
 #include "utils/log/fe_log.h"
 #include "utils/windows/win32_wmi_helper.h"
 #include "utils/windows/windows_api.h"
+#include "utils/windows/windows_api_log_tag.h"
 
 #include <exception>
 #include <functional>
 
 namespace stelo {
 namespace {
-
-const QString kWindowsApiIdentityTag = QStringLiteral("windowsapi");
 
 // The frame every identity query runs in: connect, query, and "" on any failure. Callers read
 // these identities during start-up and for every report, so nothing may escape.
@@ -17,7 +16,7 @@ QString queryIdentity(const char *operation, const std::function<QString(const W
         const Win32WMIHelper &helper = Win32WMIHelper::getInstance();
         return helper.createAndConnectWMIService() ? query(helper) : QString();
     } catch (const std::exception &error) {
-        log.e(kWindowsApiIdentityTag,
+        log.e(kWindowsApiTag,
               QStringLiteral("%1 error: %2").arg(QLatin1String(operation), QString::fromUtf8(error.what())));
         return {};
     }

@@ -1,13 +1,12 @@
 #include "manager/business/beans/query_ota.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_api.h"
+#include "utils/windows/windows_api_log_tag.h"
 
 #include <QCoroTimer>
 
 namespace stelo {
 namespace {
-
-const QString kWindowsApiInstallTag = QStringLiteral("windowsapi");
 
 QString boolText(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -28,20 +27,20 @@ QString WindowsAPI::_getPath(const QString &path) {
         const qsizetype slash = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
         result = slash >= 0 ? path.left(slash) : QString();
     }
-    log.v(kWindowsApiInstallTag, QStringLiteral("_getPath %1 to %2 .").arg(path, result));
+    log.v(kWindowsApiTag, QStringLiteral("_getPath %1 to %2 .").arg(path, result));
     return result;
 }
 
 QCoro::Task<bool> WindowsAPI::updateTavik3D(QString path, InstallerHooks hooks) {
     const bool started = co_await launchApp(path, QString(), _getPath(path));
-    log.d(kWindowsApiInstallTag, QStringLiteral("updateTavik3D launchApp : ") + boolText(started));
+    log.d(kWindowsApiTag, QStringLiteral("updateTavik3D launchApp : ") + boolText(started));
     co_await hooks.wait(std::chrono::microseconds(100));
     co_return started;
 }
 
 QCoro::Task<bool> WindowsAPI::updateLauncher(QString path, InstallerHooks hooks) {
     const bool started = co_await launchApp(path, std::nullopt, _getPath(path));
-    log.d(kWindowsApiInstallTag, QStringLiteral("updateLauncher launchApp torrin : ") + boolText(started));
+    log.d(kWindowsApiTag, QStringLiteral("updateLauncher launchApp torrin : ") + boolText(started));
     if (started) {
         co_await hooks.exitApplication();
     }
@@ -50,7 +49,7 @@ QCoro::Task<bool> WindowsAPI::updateLauncher(QString path, InstallerHooks hooks)
 
 QCoro::Task<bool> WindowsAPI::updateModLauncher(QString path, InstallerHooks hooks) {
     const bool started = co_await launchApp(path, QStringLiteral("/S"), _getPath(path));
-    log.d(kWindowsApiInstallTag, QStringLiteral("updateLauncher launchApp mod : ") + boolText(started));
+    log.d(kWindowsApiTag, QStringLiteral("updateLauncher launchApp mod : ") + boolText(started));
     if (started) {
         co_await hooks.exitApplication();
     }
@@ -58,8 +57,9 @@ QCoro::Task<bool> WindowsAPI::updateModLauncher(QString path, InstallerHooks hoo
 }
 
 QCoro::Task<bool> WindowsAPI::installModule(OTAInfo info, InstallerHooks hooks) {
-    log.d(kWindowsApiInstallTag, QStringLiteral("installModule %1 path : %2")
-                    .arg(info.moduleType ? toText(*info.moduleType) : QStringLiteral("null"), info.url));
+    log.d(kWindowsApiTag,
+          QStringLiteral("installModule %1 path : %2")
+              .arg(info.moduleType ? toText(*info.moduleType) : QStringLiteral("null"), info.url));
     co_await hooks.wait(std::chrono::seconds(1));
     switch (info.moduleType.value_or(ModuleType::unknown)) {
     case ModuleType::modLauncher:

@@ -2,6 +2,7 @@
 #include "utils/log/fe_log.h"
 #include "utils/windows/host_path.h"
 #include "utils/windows/windows_api.h"
+#include "utils/windows/windows_api_log_tag.h"
 
 #include "win32/launch.h"
 #include "win32/prefix.h"
@@ -15,8 +16,6 @@
 
 namespace stelo {
 namespace {
-
-const QString kWindowsApiLaunchTag = QStringLiteral("windowsapi");
 
 // How long the desktop opener may take to accept a request.
 constexpr std::chrono::seconds kOpenerLimit{5};
@@ -80,8 +79,9 @@ std::optional<LaunchRequest> programRequest(const QFileInfo &info, bool windowsP
     if (windowsProgram) {
         const auto wine = win32::wineProgram();
         if (!wine) {
-            log.w(kWindowsApiLaunchTag, QStringLiteral("launchApp ") + absolute +
-                            QStringLiteral(": a Windows program needs Wine (STELO_WINE or wine on PATH)"));
+            log.w(kWindowsApiTag,
+                  QStringLiteral("launchApp ") + absolute +
+                      QStringLiteral(": a Windows program needs Wine (STELO_WINE or wine on PATH)"));
             return std::nullopt;
         }
         start.argv.insert(start.argv.begin(), *wine);
@@ -148,9 +148,9 @@ bool launch(const LaunchCall &call) {
 
 QCoro::Task<bool> WindowsAPI::launchApp(QString file, std::optional<QString> params,
                                         std::optional<QString> curDir) {
-    log.d(kWindowsApiLaunchTag, QStringLiteral("launchApp ") + file + QStringLiteral(", params ") +
-                    params.value_or(QStringLiteral("null")) + QStringLiteral(", curDir ") +
-                    curDir.value_or(QStringLiteral("null")));
+    log.d(kWindowsApiTag, QStringLiteral("launchApp ") + file + QStringLiteral(", params ") +
+                              params.value_or(QStringLiteral("null")) + QStringLiteral(", curDir ") +
+                              curDir.value_or(QStringLiteral("null")));
     // Looking at the file and waiting for the opener block, so they happen on a worker thread.
     LaunchCall call{std::move(file), std::move(params), std::move(curDir)};
     co_return co_await _compute(launch, std::move(call), QStringLiteral("launchApp"));

@@ -1,22 +1,17 @@
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_api.h"
+#include "utils/windows/windows_api_log_tag.h"
 
 #include "win32/machine_info.h"
 
 namespace stelo {
-namespace {
-
-const QString kWindowsApiMachineTag = QStringLiteral("windowsapi");
-
-} // namespace
-
 // Wine fills the BIOS and processor keys only in the volatile part of its registry, which is
 // never saved to the hive files; the same facts come from DMI and /proc/cpuinfo instead.
 
 QString WindowsAPI::getManufacture() {
     const QString text = QString::fromStdString(win32::systemManufacturer());
     if (!text.isEmpty()) {
-        log.d(kWindowsApiMachineTag, QStringLiteral("getManufacture : ") + text);
+        log.d(kWindowsApiTag, QStringLiteral("getManufacture : ") + text);
     }
     return text;
 }
@@ -24,7 +19,7 @@ QString WindowsAPI::getManufacture() {
 QString WindowsAPI::getProductName() {
     const QString text = QString::fromStdString(win32::systemProductName());
     if (!text.isEmpty()) {
-        log.d(kWindowsApiMachineTag, QStringLiteral("getProductName : ") + text);
+        log.d(kWindowsApiTag, QStringLiteral("getProductName : ") + text);
     }
     return text;
 }

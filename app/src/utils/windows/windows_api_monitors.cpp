@@ -1,14 +1,13 @@
 #include "manager/environment/device_ids.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_api.h"
+#include "utils/windows/windows_api_log_tag.h"
 
 #include "win32/drm_displays.h"
 #include "win32/edid.h"
 
 namespace stelo {
 namespace {
-
-const QString kWindowsApiMonitorsTag = QStringLiteral("windowsapi");
 
 std::span<const std::uint8_t> bytesOf(const QByteArray &data) {
     return {reinterpret_cast<const std::uint8_t *>(data.constData()), static_cast<std::size_t>(data.size())};
@@ -17,16 +16,16 @@ std::span<const std::uint8_t> bytesOf(const QByteArray &data) {
 class LoggingSearchObserver : public win32::EdidSearchObserver {
 public:
     void tagFound(std::uint16_t word, std::size_t index) override {
-        log.d(kWindowsApiMonitorsTag, QStringLiteral("find edid tag: %1 %2").arg(word, 0, 16).arg(index));
+        log.d(kWindowsApiTag, QStringLiteral("find edid tag: %1 %2").arg(word, 0, 16).arg(index));
     }
     void unprintableByte(std::uint8_t byte, std::size_t index) override {
-        log.w(kWindowsApiMonitorsTag, QStringLiteral("find unformat char: %1 %2 ,exit extract index=%3")
-                        .arg(byte, 0, 16)
-                        .arg(byte)
-                        .arg(index));
+        log.w(kWindowsApiTag, QStringLiteral("find unformat char: %1 %2 ,exit extract index=%3")
+                                  .arg(byte, 0, 16)
+                                  .arg(byte)
+                                  .arg(index));
     }
     void fieldFound(std::string_view text) override {
-        log.d(kWindowsApiMonitorsTag,
+        log.d(kWindowsApiTag,
               QStringLiteral("find edid field: ") + QString::fromLatin1(text.data(), qsizetype(text.size())));
     }
 };
@@ -37,20 +36,20 @@ QList<MonitorInfo> WindowsAPI::getAllMonitorsInfo() {
     QList<MonitorInfo> monitors;
     const auto displays = win32::connectedDisplays();
     if (displays.empty()) {
-        log.d(kWindowsApiMonitorsTag, "getAllMonitorsInfo no connected display under /sys/class/drm");
+        log.d(kWindowsApiTag, "getAllMonitorsInfo no connected display under /sys/class/drm");
     }
     for (std::size_t index = 0; index < displays.size(); ++index) {
         const auto &display = displays[index];
-        log.d(kWindowsApiMonitorsTag, QStringLiteral("getAllMonitorsInfo  %1 connector: %2 ")
-                        .arg(index)
-                        .arg(QString::fromStdString(display.connector)));
+        log.d(kWindowsApiTag, QStringLiteral("getAllMonitorsInfo  %1 connector: %2 ")
+                                  .arg(index)
+                                  .arg(QString::fromStdString(display.connector)));
         if (display.edid.empty()) {
-            log.d(kWindowsApiMonitorsTag, QStringLiteral("getAllMonitorsInfo get EDID error ") +
-                            QString::fromStdString(display.connector));
+            log.d(kWindowsApiTag, QStringLiteral("getAllMonitorsInfo get EDID error ") +
+                                      QString::fromStdString(display.connector));
             continue;
         }
-        log.d(kWindowsApiMonitorsTag, "getAllMonitorsInfo get EDID");
-        log.d(kWindowsApiMonitorsTag, "getAllMonitorsInfo get EDID success");
+        log.d(kWindowsApiTag, "getAllMonitorsInfo get EDID");
+        log.d(kWindowsApiTag, "getAllMonitorsInfo get EDID success");
         const QByteArray edid(reinterpret_cast<const char *>(display.edid.data()),
                               qsizetype(display.edid.size()));
         MonitorInfo info;

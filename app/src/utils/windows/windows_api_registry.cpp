@@ -1,6 +1,7 @@
 #include "utils/log/fe_log.h"
 #include "utils/windows/host_path.h"
 #include "utils/windows/windows_api.h"
+#include "utils/windows/windows_api_log_tag.h"
 
 #include "win32/unicode.h"
 
@@ -8,8 +9,6 @@
 
 namespace stelo {
 namespace {
-
-const QString kWindowsApiRegistryTag = QStringLiteral("windowsapi");
 
 // Windows hands a registry text to the application through a 1024-byte buffer (512 UTF-16
 // units with the terminator) and a sub-key name through one of 260 units.
@@ -36,7 +35,7 @@ std::size_t requiredTextBytes(const std::vector<std::uint8_t> &data) {
 bool WindowsAPI::_isRegKeyExist(qint64 hive, const QString &subKey) {
     win32::UniqueRegKey key;
     if (key.open(hive, utf8(subKey)) != win32::ERROR_SUCCESS) {
-        log.w(kWindowsApiRegistryTag, "Can't open registry key");
+        log.w(kWindowsApiTag, "Can't open registry key");
         return false;
     }
     return true;
@@ -45,7 +44,8 @@ bool WindowsAPI::_isRegKeyExist(qint64 hive, const QString &subKey) {
 QString WindowsAPI::getRegistryKeyValue(qint64 hive, const QString &subKey, const QString &valueName) {
     win32::UniqueRegKey key;
     if (key.open(hive, utf8(subKey)) != win32::ERROR_SUCCESS) {
-        log.w(kWindowsApiRegistryTag, QStringLiteral("Can't open registry key ") + subKey + QLatin1Char(' ') + valueName);
+        log.w(kWindowsApiTag,
+              QStringLiteral("Can't open registry key ") + subKey + QLatin1Char(' ') + valueName);
         return {};
     }
     // Read through the key already open: a missing key and a missing value give the same status,
@@ -57,7 +57,7 @@ QString WindowsAPI::getRegistryKeyValue(qint64 hive, const QString &subKey, cons
     } else if (status == win32::ERROR_SUCCESS && requiredTextBytes(value.data) > kValueBufferBytes) {
         status = win32::ERROR_MORE_DATA;
     }
-    log.d(kWindowsApiRegistryTag,
+    log.d(kWindowsApiTag,
           QStringLiteral("registry key %1 %2 status=%3").arg(subKey, valueName, QString::number(status)));
     return status == win32::ERROR_SUCCESS ? utf16Text(value.data) : QString();
 }
@@ -65,7 +65,7 @@ QString WindowsAPI::getRegistryKeyValue(qint64 hive, const QString &subKey, cons
 qint64 WindowsAPI::getRegistryKeyHandle(qint64 hive, const QString &subKey) {
     win32::RegKey key = 0;
     if (win32::regOpenKey(hive, utf8(subKey), &key) != win32::ERROR_SUCCESS) {
-        log.w(kWindowsApiRegistryTag, QStringLiteral("Can't open registry key ") + subKey);
+        log.w(kWindowsApiTag, QStringLiteral("Can't open registry key ") + subKey);
         return -1;
     }
     return key;
@@ -79,8 +79,8 @@ QString WindowsAPI::regQueryValue(qint64 key, const QString &valueName) {
     }
     // A failed read gives "", never what a buffer held before.
     const QString text = status == win32::ERROR_SUCCESS ? utf16Text(value.data) : QString();
-    log.d(kWindowsApiRegistryTag, QStringLiteral("regQueryValueEx ret = %1 key: %2  value=%3")
-                    .arg(QString::number(status), valueName, text));
+    log.d(kWindowsApiTag, QStringLiteral("regQueryValueEx ret = %1 key: %2  value=%3")
+                              .arg(QString::number(status), valueName, text));
     return text;
 }
 
@@ -98,15 +98,15 @@ qint64 WindowsAPI::enumSubKey(qint64 key, int index) {
     }
     const QString subName = QString::fromStdString(name);
     if (subName.size() >= kNameBufferUnits) {
-        log.w(kWindowsApiRegistryTag, "An item required more than 1024 bytes.");
+        log.w(kWindowsApiTag, "An item required more than 1024 bytes.");
         return -3;
     }
     win32::RegKey sub = 0;
     if (win32::regOpenKey(key, name, &sub) != win32::ERROR_SUCCESS) {
-        log.w(kWindowsApiRegistryTag, QStringLiteral("RegOpenKey %1 error").arg(subName));
+        log.w(kWindowsApiTag, QStringLiteral("RegOpenKey %1 error").arg(subName));
         return -4;
     }
-    log.v(kWindowsApiRegistryTag, QStringLiteral("RegOpenKey ret: 0 subkey=%1").arg(sub));
+    log.v(kWindowsApiTag, QStringLiteral("RegOpenKey ret: 0 subkey=%1").arg(sub));
     return sub;
 }
 

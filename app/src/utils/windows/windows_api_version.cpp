@@ -1,6 +1,7 @@
 #include "utils/log/fe_log.h"
 #include "utils/windows/host_path.h"
 #include "utils/windows/windows_api.h"
+#include "utils/windows/windows_api_log_tag.h"
 
 #include "build_config.h"
 #include "win32/version_info.h"
@@ -11,8 +12,6 @@
 
 namespace stelo {
 namespace {
-
-const QString kWindowsApiVersionTag = QStringLiteral("windowsapi");
 
 ExecutableVersion executableVersion(const win32::FileVersion &version) {
     return {qint64(version.major) * 1000000 + qint64(version.minor) * 10000 + qint64(version.patch) * 1000 +
@@ -28,12 +27,12 @@ std::optional<win32::FileVersion> readFileVersion(const QString &path) {
     }
     const auto block = win32::readVersionResource(hostPath(path).toStdString());
     if (!block) {
-        log.w(kWindowsApiVersionTag, "GetFileVersionInfo failed.");
+        log.w(kWindowsApiTag, "GetFileVersionInfo failed.");
         return std::nullopt;
     }
     const auto info = win32::parseFixedFileInfo(*block);
     if (!info) {
-        log.w(kWindowsApiVersionTag, "VerQueryValue failed.");
+        log.w(kWindowsApiTag, "VerQueryValue failed.");
         return std::nullopt;
     }
     return win32::FileVersion::fromFixedInfo(*info);
@@ -70,14 +69,14 @@ std::optional<QString> moduleExecutable(ModuleType type) {
 quint32 WindowsAPI::getVersionBlockSize(const QString &path) {
     const std::uint32_t size = win32::versionInfoSize(hostPath(path).toStdString());
     if (size == 0) {
-        log.w(kWindowsApiVersionTag, "GetFileVersionInfoSize failed. fviSize = 0");
+        log.w(kWindowsApiTag, "GetFileVersionInfoSize failed. fviSize = 0");
     }
     return size;
 }
 
 QString WindowsAPI::_getFileVersion(const QString &path) {
     if (!QFileInfo(hostPath(path)).isFile()) {
-        log.w(kWindowsApiVersionTag, QStringLiteral("_getFileVersion %1 not exist .").arg(path));
+        log.w(kWindowsApiTag, QStringLiteral("_getFileVersion %1 not exist .").arg(path));
         return {};
     }
     const auto version = readFileVersion(path);
@@ -85,7 +84,7 @@ QString WindowsAPI::_getFileVersion(const QString &path) {
         return {};
     }
     const QString text = QString::fromStdString(version->text());
-    log.d(kWindowsApiVersionTag, QStringLiteral("Version of launcher: ") + text);
+    log.d(kWindowsApiTag, QStringLiteral("Version of launcher: ") + text);
     return text;
 }
 

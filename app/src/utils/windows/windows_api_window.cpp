@@ -1,5 +1,6 @@
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_api.h"
+#include "utils/windows/windows_api_log_tag.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -9,8 +10,6 @@
 
 namespace stelo {
 namespace {
-
-const QString kWindowsApiWindowTag = QStringLiteral("windowsapi");
 
 // Only the application's own windows are ever looked at, never another program's.
 QWindow *ownWindowByTitle(const QString &title) {
@@ -58,7 +57,7 @@ bool WindowsAPI::restoreWindowByTitle(const QString &title) {
 }
 
 QCoro::Task<> WindowsAPI::exitApplication() {
-    log.d(kWindowsApiWindowTag, "enter exitApplication.");
+    log.d(kWindowsApiTag, "enter exitApplication.");
     log.flush();
     if (QCoreApplication::instance() == nullptr) {
         std::exit(0);

@@ -200,7 +200,7 @@ QList<LocalApp> WindowsSteamGames::_parseSteamLibraryFolders(const QString &stea
                 apps.append(_parseLibrary(library, artwork));
             } catch (const std::exception &error) {
                 log.e(kWindowsSteamGamesTag, QStringLiteral("_parseSteamLibraryFolders Error: library %1: %2")
-                                .arg(libraryName, QString::fromUtf8(error.what())));
+                                                 .arg(libraryName, QString::fromUtf8(error.what())));
             }
         }
     }
@@ -236,7 +236,7 @@ QList<LocalApp> WindowsSteamGames::_parseLibrary(const VdfValue &library, const 
             }
         } catch (const std::exception &error) {
             log.e(kWindowsSteamGamesTag, QStringLiteral("_parseAppManifestFile Error: %1: %2")
-                            .arg(manifest, QString::fromUtf8(error.what())));
+                                             .arg(manifest, QString::fromUtf8(error.what())));
         }
     }
     return apps;
@@ -249,7 +249,8 @@ std::optional<LocalApp> WindowsSteamGames::_parseAppManifestFile(const QString &
     QString error;
     const std::optional<QString> text = readText(manifestPath, launcher_limits::steamManifestBytes, &error);
     if (!text && !QFileInfo(manifestPath).isFile()) {
-        log.w(kWindowsSteamGamesTag, QStringLiteral("_parseAppManifestFile file not exist %1").arg(manifestPath));
+        log.w(kWindowsSteamGamesTag,
+              QStringLiteral("_parseAppManifestFile file not exist %1").arg(manifestPath));
         return std::nullopt;
     }
     if (!text) {

@@ -1,5 +1,6 @@
 #include "ui/page/video/player_window.h"
 
+#include "ui/page/video/video_page_log_tag.h"
 #include "ui/shell/window_frame.h"
 #include "utils/log/fe_log.h"
 
@@ -18,7 +19,7 @@ void PlayerWindow::setFullScreen(QWindow *window, bool on) {
 }
 
 void PlayerWindow::back(SteloRouter *router, QWindow *window) {
-    log.d(QStringLiteral("VideoPage"), QStringLiteral("back"));
+    log.d(kVideoPageTag, QStringLiteral("back"));
     if (router != nullptr) {
         router->pop();
     }

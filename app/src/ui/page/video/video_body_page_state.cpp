@@ -1,6 +1,7 @@
 #include "ui/page/video/video_body_page_state.h"
 
 #include "manager/report/report_manager.h"
+#include "ui/page/video/video_page_log_tag.h"
 #include "ui/widget/video/windows_video_body_state.h"
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
@@ -11,7 +12,6 @@
 namespace stelo {
 namespace {
 
-const QString kVideoBodyPageStateTag = QStringLiteral("VideoPage");
 constexpr qint64 kAvcMaxWidth = 4095;
 constexpr qint64 kAvcMaxHeight = 2159;
 
@@ -31,7 +31,7 @@ VideoBodyPageState::VideoBodyPageState(QObject *parent)
     , m_reportSink([](const VideoPlayCompleteEvent &event) {
         runDetached(
             ReportManager::getInstance().reportEvent(VideoPlayCompleteEvent::eventName(), event.toMap()),
-            kVideoBodyPageStateTag);
+            kVideoPageTag);
     }) {}
 
 VideoBodyPageState::~VideoBodyPageState() {
@@ -100,9 +100,10 @@ void VideoBodyPageState::showIndex(int index) {
     m_currentIndex = index;
     emit currentIndexChanged();
     if (!hasPage()) {
-        log.e(kVideoBodyPageStateTag, QStringLiteral("video list size=%1, index=%2").arg(m_playList.size()).arg(index));
+        log.e(kVideoPageTag,
+              QStringLiteral("video list size=%1, index=%2").arg(m_playList.size()).arg(index));
     } else if (index < 0) {
-        log.w(kVideoBodyPageStateTag, QStringLiteral("_buildVideo empty"));
+        log.w(kVideoPageTag, QStringLiteral("_buildVideo empty"));
     }
 }
 
@@ -110,11 +111,11 @@ void VideoBodyPageState::start() {
     m_started = true;
     showIndex(m_startIndex);
     if (m_player == nullptr) {
-        log.w(kVideoBodyPageStateTag, QStringLiteral("no player to open the list in"));
+        log.w(kVideoPageTag, QStringLiteral("no player to open the list in"));
         return;
     }
-    runDetached(m_player->setPlaylistMode(PlaylistMode::loop), kVideoBodyPageStateTag);
-    runDetached(m_player->open(playlistOf(m_playList, m_currentIndex)), kVideoBodyPageStateTag);
+    runDetached(m_player->setPlaylistMode(PlaylistMode::loop), kVideoPageTag);
+    runDetached(m_player->open(playlistOf(m_playList, m_currentIndex)), kVideoPageTag);
     m_subscription =
         connect(m_player, &Player::playlistChanged, this, &VideoBodyPageState::setCurrentMediaIndex);
 }
@@ -125,7 +126,7 @@ void VideoBodyPageState::end() {
     }
     m_started = false;
     if (m_player != nullptr) {
-        runDetached(m_player->stop(), kVideoBodyPageStateTag);
+        runDetached(m_player->stop(), kVideoPageTag);
     }
     disconnect(m_subscription);
     reportLastPlay();
@@ -137,7 +138,7 @@ void VideoBodyPageState::setCurrentMediaIndex(const Playlist &playlist) {
     const std::optional<Windows3DMedia> media = mediaAt(index);
     const QVariantMap extras =
         index >= 0 && index < playlist.medias.size() ? playlist.medias.at(index).extras : QVariantMap();
-    log.d(kVideoBodyPageStateTag,
+    log.d(kVideoPageTag,
           QStringLiteral("setCurrentMediaIndex index=%1, media = %2").arg(index).arg(extrasText(extras)));
     // No video (an empty list, or no item after a stop) leaves the page as it is.
     if (media && index != m_currentIndex) {
@@ -165,7 +166,7 @@ void VideoBodyPageState::_checkIfEnableHardwareDecode(const std::optional<Window
         return;
     }
     const QStringList command{QStringLiteral("set"), QStringLiteral("hwdec"), hardwareDecoding(media)};
-    runDetached(m_player->command(command), kVideoBodyPageStateTag);
+    runDetached(m_player->command(command), kVideoPageTag);
 }
 
 void VideoBodyPageState::reportLastPlay() {

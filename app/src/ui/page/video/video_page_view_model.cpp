@@ -1,5 +1,6 @@
 #include "ui/page/video/video_page_view_model.h"
 
+#include "ui/page/video/video_page_log_tag.h"
 #include "utils/async/compute.h"
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
@@ -17,7 +18,6 @@ namespace stelo {
 namespace {
 
 const QString kVideoPageViewModelTag = QStringLiteral("Windows3DMediaViewModel");
-const QString kPageTag = QStringLiteral("VideoPage");
 
 QString resultText(const std::optional<FilePickerResult> &result) {
     if (!result) {
@@ -261,12 +261,12 @@ QCoro::Task<QVariantMap> VideoPageViewModel::openVideo(VideoPageTab::Value tab, 
     const QList<bool> exists = co_await _compute(&existing, paths, worker);
     const qsizetype position = clicked - section.cbegin();
     if (!exists.at(position)) {
-        log.w(kPageTag,
+        log.w(kVideoPageTag,
               QStringLiteral("file ") + encodedForLog(media.path) + QStringLiteral(" has be delete."));
         co_return QVariantMap{{QStringLiteral("action"), QStringLiteral("missing")}};
     }
     if (!media.is3D) {
-        log.w(kPageTag,
+        log.w(kVideoPageTag,
               QStringLiteral("file ") + encodedForLog(media.path) + QStringLiteral(" 3d flag null."));
         co_return QVariantMap{{QStringLiteral("action"), QStringLiteral("undefined")}};
     }
@@ -281,7 +281,7 @@ QCoro::Task<QVariantMap> VideoPageViewModel::openVideo(VideoPageTab::Value tab, 
         }
         playList << Windows3DMediaExt::toVariantMap(section.at(at));
     }
-    log.d(kPageTag,
+    log.d(kVideoPageTag,
           QStringLiteral("open video %1 list size=%2 index=%3")
               .arg(encodedForLog(media.path), QString::number(playList.size()), QString::number(index)));
     co_return QVariantMap{{QStringLiteral("action"), QStringLiteral("play")},

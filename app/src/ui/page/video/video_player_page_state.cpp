@@ -2,23 +2,18 @@
 
 #include "manager/media/player_manager.h"
 #include "stereolift/image_transpose.h"
+#include "ui/page/video/video_page_log_tag.h"
 #include "utils/async/owner_guard.h"
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
 
 namespace stelo {
-namespace {
-
-const QString kVideoPlayerPageStateTag = QStringLiteral("VideoPage");
-
-} // namespace
-
 VideoPlayerPageState::VideoPlayerPageState(QObject *parent)
     : QObject(parent) {}
 
 void VideoPlayerPageState::componentComplete() {
     const QString cacheDir = PlayerManager::engineCacheDir();
-    log.d(kVideoPlayerPageStateTag, QStringLiteral("VideoPlayerPage build, cacheDir: ") + cacheDir);
+    log.d(kVideoPageTag, QStringLiteral("VideoPlayerPage build, cacheDir: ") + cacheDir);
     runDetached(
         [](VideoPlayerPageState *self, QString dir) -> QCoro::Task<> {
             const OwnerGuard guard(self);
@@ -28,7 +23,7 @@ void VideoPlayerPageState::componentComplete() {
             self->m_loadEnded = true;
             emit self->loadEndedChanged();
         }(this, cacheDir),
-        kVideoPlayerPageStateTag);
+        kVideoPageTag);
 }
 
 } // namespace stelo

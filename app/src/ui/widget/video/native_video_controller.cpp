@@ -169,7 +169,8 @@ QCoro::Task<> NativeVideoController::announceAgain(VideoControllerConfiguration 
         const auto announced = co_await qCoro(this, &NativeVideoController::announced, g_waitLimit);
         guard.ensureAlive();
         if (!announced) {
-            log.w(kNativeVideoControllerTag, QStringLiteral("output %1 not announced again in time").arg(m_handle));
+            log.w(kNativeVideoControllerTag,
+                  QStringLiteral("output %1 not announced again in time").arg(m_handle));
         }
     }
 }

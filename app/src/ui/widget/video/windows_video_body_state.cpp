@@ -129,7 +129,8 @@ WindowsVideoBodyState::~WindowsVideoBodyState() {
     // The output outlives this surface; only one that was made gets the switch-off.
     if (NativeVideoController *native =
             m_player ? NativeVideoController::find(m_player->handle()) : nullptr) {
-        runDetached(native->setTransposeAttributes({{"support_transpose", false}}), kWindowsVideoBodyStateTag);
+        runDetached(native->setTransposeAttributes({{"support_transpose", false}}),
+                    kWindowsVideoBodyStateTag);
     }
     // Deaf to the switch before turning it off: its own change must not come back as a second
     // globalOpen and a new round of attributes for an output this surface no longer shows.
@@ -196,10 +197,12 @@ QCoro::Task<> WindowsVideoBodyState::setVideoFilterAttributes() {
             edgeX = text;
         }
     }
-    log.d(kWindowsVideoBodyStateTag, QStringLiteral("_setVideoFilterAttributes enableZ %1, is3D %2, edgeX %3, spliceType %4")
-                    .arg(boolText(enableZ), boolText(is3D()), edgeX, spliceName(m_media.spliceType)));
+    log.d(kWindowsVideoBodyStateTag,
+          QStringLiteral("_setVideoFilterAttributes enableZ %1, is3D %2, edgeX %3, spliceType %4")
+              .arg(boolText(enableZ), boolText(is3D()), edgeX, spliceName(m_media.spliceType)));
     runDetached(controller->setVideoFilterAttrbuties(uniforms), kWindowsVideoBodyStateTag);
-    runDetached(controller->setTransposeAttrbuties(transposeAttributes(enableZ && !is3D())), kWindowsVideoBodyStateTag);
+    runDetached(controller->setTransposeAttrbuties(transposeAttributes(enableZ && !is3D())),
+                kWindowsVideoBodyStateTag);
 }
 
 } // namespace stelo

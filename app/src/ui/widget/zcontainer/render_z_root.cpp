@@ -70,6 +70,7 @@ void RenderZRoot::setChild(QQuickItem *child) {
         return;
     }
     m_child = child;
+    m_part.reset();
     update();
     emit childChanged();
 }
@@ -79,6 +80,7 @@ void RenderZRoot::setLayerSource(QQuickItem *source) {
         return;
     }
     m_layerSource = source;
+    m_part.reset();
     update();
     emit layerSourceChanged();
 }
@@ -112,7 +114,8 @@ void RenderZRoot::fitLayer() {
 // The drawn part widened to whole pixels, with two transparent ones around it: each eye squeezes
 // two columns into one and filters across the texture's edges, so the part's pixels land and blend
 // exactly where the whole texture's did. A fractional pixel ratio or size would shift them: the
-// whole stays then.
+// whole stays then. The part's size follows the drawn size only, not where a fractional edge
+// falls, so that a moving pointer does not make the layer a new texture at every step.
 QRectF RenderZRoot::drawnPart() const {
     const QRectF all(QPointF(0, 0), m_child->size());
     if (!whole(window()->effectiveDevicePixelRatio()) || !whole(all.width()) || !whole(all.height())) {
@@ -124,10 +127,10 @@ QRectF RenderZRoot::drawnPart() const {
         return {};
     }
     constexpr double kMargin = 2;
-    return QRectF(QPointF(std::max(0.0, std::floor(drawn.left()) - kMargin),
-                          std::max(0.0, std::floor(drawn.top()) - kMargin)),
-                  QPointF(std::min(all.right(), std::ceil(drawn.right()) + kMargin),
-                          std::min(all.bottom(), std::ceil(drawn.bottom()) + kMargin)));
+    const QRectF part(std::floor(drawn.left()) - kMargin, std::floor(drawn.top()) - kMargin,
+                      std::ceil(drawn.width()) + 1 + 2 * kMargin,
+                      std::ceil(drawn.height()) + 1 + 2 * kMargin);
+    return part & all;
 }
 
 void RenderZRoot::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) {

@@ -3,8 +3,11 @@
 // The render box of a z-root. It keeps one layer while its subtree has content and writes flag and
 // size changes into it in place; every paint pushes that layer with the subtree's texture. While z
 // is on the texture holds only the part of the subtree that draws (a pointer, a bar), so that a
-// mostly empty z-root is not rendered and squeezed whole for every frame. Input is not its
-// business: the subtree keeps receiving it where it lies.
+// mostly empty z-root is not rendered and squeezed whole for every frame. That part is measured
+// from the items' bounds on the UI thread before each frame the window draws itself (a grab of the
+// window shows the part of the frame before): content must draw inside its items' bounds, and not
+// be moved by animators, which move it on the render thread only. Input is not its business: the
+// subtree keeps receiving it where it lies.
 
 #include "z_root_layer.h"
 

@@ -17,8 +17,9 @@ void SceneBuilder::addTexture(QSGTexture *texture) {
 }
 
 void SceneBuilder::pop() {
-    // With z off the subtree draws itself and the eyes stay empty. With it on each eye is the whole
-    // squeezed to half the width; the right eye's picture is moved into the right half.
+    // With z off the subtree draws itself and the eyes stay empty. With it on each eye shows the
+    // texture's part squeezed to half its width where the whole would have put it; the right eye's
+    // picture is moved into the right half.
     const double squeeze = m_enableZ ? 0.5 : 0;
     const QRectF left(m_part.x() * squeeze, m_part.y(), m_part.width() * squeeze, m_part.height());
     const double rightX = m_translateRightEye ? m_width * squeeze : 0;
