@@ -19,7 +19,7 @@ Item {
     // Whether what it shows hides the box beneath whole: the provider's pictures lie on the box's
     // colour; a network cover may be transparent.
     readonly property bool opaque: kind !== GameCardInfo.Network
-                                   && (showsPlaceholder ? placeholder.status === Image.Ready : true)
+                                   && (!showsPlaceholder || placeholder.status === Image.Ready)
 
     Image {
         id: placeholder

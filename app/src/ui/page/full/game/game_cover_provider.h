@@ -2,12 +2,12 @@
 
 // "image://gamecover/<kind>/<grey>/<percent-encoded path>": a game card's picture from a file on
 // this machine, made at the size the card shows it, on the cover box's colour, with the box's
-// rounded corners and, for a game that is not installed, in grey. Kinds: "file" (a cover, stretched), "icon"
-// (the cover composed from the icon: background, the icon blurred at half opacity, the icon with rounded
-// corners in the middle), "placeholder" (no path). A software renderer spends hundreds of
-// milliseconds a card on that blur and on the masks and grey of effects in every frame that draws
-// a new card, and the UI thread waits for such frames; made once here, off the UI thread, each
-// picture is a plain one to draw.
+// rounded corners and, for a game that is not installed, in grey. Kinds: "file" (a cover,
+// stretched), "icon" (the cover composed from the icon: background, the icon blurred at half
+// opacity, the icon with rounded corners in the middle), "placeholder" (no path). A software
+// renderer spends hundreds of milliseconds a card on that blur and on the masks and grey of effects
+// in every frame that draws a new card, and the UI thread waits for such frames; made once here,
+// off the UI thread, each picture is a plain one to draw.
 
 #include <QQuickImageProvider>
 #include <QUrl>
