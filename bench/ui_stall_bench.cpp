@@ -5,13 +5,14 @@
 //   database of 2,000 rows (first run into the empty database, then a rescan after one more game).
 // - The player: the first player's making (libmpv's loading) and its first picture in a window,
 //   then 20 s of seeks, clip changes and hardware-decoding changes as the player page issues them.
+//   Then the player page playing a five-minute 3D video, with its bars shown and without.
 //   Each stall is also given less the time the UI thread was ready but waited for a core, so that
 //   on a loaded machine what the thread itself waited for shows apart from the scheduler's share.
 // - Library scroll: the game page of 2,000 games with icon pictures and Chinese names, in a
 //   window, filled, scrolled from top to bottom, jumped through as a dragged scroll bar does, then
 //   the first search by pinyin.
 // Run under `xvfb-run -a -s "-screen 0 1920x1080x24"` (the windows draw with Mesa's software
-// OpenGL).
+// OpenGL). Beside each stall, the longest wait of a frame's synchronisation for the render thread.
 
 #include "../app/tests/support/await.h"
 #include "bench_main.h"
@@ -29,6 +30,7 @@
 #include "support/test_clips.h"
 #include "support/video_host.h"
 #include "ui/page/library/game_library_source.h"
+#include "ui/router_config/stelo_router_config.h"
 #include "ui/shell/engine_services.h"
 #include "ui/widget/video/video_texture_item.h"
 #include "utils/http/http_client.h"
@@ -54,8 +56,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(SteloPlugin)
 
@@ -117,6 +122,49 @@ private:
     qint64 m_longest = 0;
     qint64 m_longestOwn = 0;
     qint64 m_coreWait = 0;
+};
+
+// The longest time a frame's synchronisation held the UI thread: from its animations' end, when it
+// asks the render thread to synchronise, to the synchronisation's end on the render thread, which
+// first finishes the frame it is drawing. A stall this long is the render thread's frame, not the
+// UI thread's own work.
+class SyncWaitProbe {
+public:
+    explicit SyncWaitProbe(QQuickWindow *window) {
+        m_clock.start();
+        m_connections = {QObject::connect(
+                             window, &QQuickWindow::afterAnimating, window,
+                             [this] { m_animated = m_clock.nsecsElapsed(); }, Qt::DirectConnection),
+                         QObject::connect(
+                             window, &QQuickWindow::afterSynchronizing, window,
+                             [this] {
+                                 const qint64 animated = m_animated.exchange(-1);
+                                 if (animated >= 0) {
+                                     m_longest =
+                                         std::max(m_longest.load(), m_clock.nsecsElapsed() - animated);
+                                 }
+                             },
+                             Qt::DirectConnection)};
+    }
+    ~SyncWaitProbe() {
+        for (const QMetaObject::Connection &connection : m_connections) {
+            QObject::disconnect(connection);
+        }
+    }
+    SyncWaitProbe(const SyncWaitProbe &) = delete;
+    SyncWaitProbe &operator=(const SyncWaitProbe &) = delete;
+    // Counter "<name>_longest_sync_ms".
+    void record(benchmark::State &state, const std::string &name) const {
+        state.counters[name + "_longest_sync_ms"] = static_cast<double>(m_longest.load() / 1000000);
+    }
+
+private:
+    QElapsedTimer m_clock;
+    // Set by the UI thread before it waits for the synchronisation that takes it; -1 when no wait
+    // began since the last synchronisation.
+    std::atomic<qint64> m_animated = -1;
+    std::atomic<qint64> m_longest = 0;
+    std::vector<QMetaObject::Connection> m_connections;
 };
 
 // The local backend on a thread of its own, so that its work does not count as the UI thread's,
@@ -347,6 +395,7 @@ public:
                          });
     }
     bool shown() const { return m_window != nullptr; }
+    QQuickWindow *window() const { return m_window.get(); }
     void showSurface() {
         m_window->property("surfaceLoader").value<QObject *>()->setProperty("active", true);
     }
@@ -412,10 +461,12 @@ void BM_FirstPlayerOpeningStall(benchmark::State &state) {
             return;
         }
         StallProbe probe;
+        const SyncWaitProbe syncWait(window.window());
         if (!playUntilFirstPicture(state, window, player, clips)) {
             return;
         }
         probe.record(state, "first_picture");
+        syncWait.record(state, "first_picture");
         test::await(player->stop());
     }
 }
@@ -446,6 +497,7 @@ void BM_SeekAndClipChangeStall(benchmark::State &state) {
         }
         const int framesBefore = window.framesShown();
         StallProbe probe;
+        const SyncWaitProbe syncWait(window.window());
         QElapsedTimer clock;
         clock.start();
         for (int step = 1; clock.elapsed() < 20000; ++step) {
@@ -460,14 +512,146 @@ void BM_SeekAndClipChangeStall(benchmark::State &state) {
             (void)test::eventually([&] { return clock.elapsed() >= step * 250; }, 1000);
         }
         probe.record(state, "seek");
+        syncWait.record(state, "seek");
         state.counters["frames_shown"] = window.framesShown() - framesBefore;
         state.counters["mpv_stuck_messages"] = stuck;
         test::await(player->stop());
     }
 }
 
+const char *const kPlayerPageScene = R"(
+import QtQuick
+import Stelo
+Window {
+    id: root
+    width: 1280; height: 720; visible: true; color: "black"
+    property var playList: []
+    property SteloRouter router: null
+    FullVideoPlayerApp {
+        anchors.fill: parent
+        playList: root.playList
+        startIndex: 0
+        router: root.router
+    }
+}
+)";
+
+// The pictures shown a second and the process's CPU time a second (the software renderer's
+// threads included) over a span of playback.
+class PlaybackCost {
+public:
+    explicit PlaybackCost(const VideoTextureItem *picture)
+        : m_picture(picture)
+        , m_pictures(shown())
+        , m_cpu(cpuMs()) {
+        m_clock.start();
+    }
+    // Counters "<name>_pictures_per_s" and "<name>_cpu_ms_per_s".
+    void record(benchmark::State &state, const std::string &name) const {
+        const double seconds = static_cast<double>(m_clock.elapsed()) / 1000;
+        state.counters[name + "_pictures_per_s"] = (shown() - m_pictures) / seconds;
+        state.counters[name + "_cpu_ms_per_s"] = (cpuMs() - m_cpu) / seconds;
+    }
+
+private:
+    double shown() const { return m_picture != nullptr ? m_picture->framesShown() : 0; }
+    static double cpuMs() {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
+    }
+
+    const VideoTextureItem *m_picture;
+    double m_pictures;
+    double m_cpu;
+    QElapsedTimer m_clock;
+};
+
+// The player page playing a five-minute side-by-side 3D video (z on): 10 s with the bars kept
+// shown by the pointer moving, then 10 s with the bars gone. A film's played part moves by a
+// fraction of a pixel with each picture.
+void BM_PlaybackWithBarsStall(benchmark::State &state) {
+    const QString clip = test::makeClip(
+        test::VideoHost::instance().folder(), QStringLiteral("stall_long_deep"),
+        QStringLiteral("color=red:s=320x360[l];color=blue:s=320x360[r];[l][r]hstack"), 300, 25);
+    if (const QString error = test::VideoHost::instance().error(); !error.isEmpty() || clip.isEmpty()) {
+        state.SkipWithError(error.isEmpty() ? "ffmpeg did not make the clip" : error.toStdString().c_str());
+        return;
+    }
+    const QVariantList playList{QVariantMap{{"id", 1},
+                                            {"name", "Long clip"},
+                                            {"path", clip},
+                                            {"is3D", true},
+                                            {"encodeFormat", "AVC"},
+                                            {"videoWidth", 640},
+                                            {"videoHeight", 360},
+                                            {"spliceType", "full"}}};
+    StallProbe::recordIdle(state);
+    for (auto _ : state) {
+        QQmlEngine engine;
+        EngineServices::install(&engine);
+        SteloRouter router;
+        router.push(SteloRouter::videoPlayerLocation(0), playList);
+        QQmlComponent component(&engine);
+        component.setData(kPlayerPageScene, QUrl(QStringLiteral("qrc:/ui_stall_bench.qml")));
+        std::unique_ptr<QQuickWindow> window(
+            qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
+                {{"playList", playList}, {"router", QVariant::fromValue(&router)}})));
+        if (!window || !QTest::qWaitForWindowExposed(window.get())) {
+            state.SkipWithError("the page did not show");
+            return;
+        }
+        const bool playing = test::eventually(
+            [] {
+                const Player *player = PlayerManager::getInstance().player();
+                return player != nullptr && player->playing() && player->position() > 1000;
+            },
+            20000);
+        if (!playing) {
+            state.SkipWithError("the clip did not play");
+            return;
+        }
+        const auto seekBarShown = [&] {
+            return test::findItemBelow(window->contentItem(), QStringLiteral("seekBar")) != nullptr;
+        };
+        const auto *picture = window->findChild<VideoTextureItem *>();
+        {
+            StallProbe probe;
+            const SyncWaitProbe syncWait(window.get());
+            const PlaybackCost cost(picture);
+            QElapsedTimer clock;
+            clock.start();
+            bool shown = true;
+            for (int step = 0; clock.elapsed() < 10000; ++step) {
+                QTest::mouseMove(window.get(), QPoint(640 + step % 2, 240));
+                QTest::qWait(100);
+                shown = shown && (clock.elapsed() < 1000 || seekBarShown());
+            }
+            probe.record(state, "bars_shown");
+            syncWait.record(state, "bars_shown");
+            cost.record(state, "bars_shown");
+            state.counters["bars_stayed"] = shown ? 1 : 0;
+        }
+        if (!test::eventually([&] { return !seekBarShown(); }, 10000)) {
+            state.SkipWithError("the bars did not go");
+            return;
+        }
+        {
+            StallProbe probe;
+            const SyncWaitProbe syncWait(window.get());
+            const PlaybackCost cost(picture);
+            QTest::qWait(10000);
+            probe.record(state, "bars_gone");
+            syncWait.record(state, "bars_gone");
+            cost.record(state, "bars_gone");
+        }
+        test::await(PlayerManager::getInstance().player()->stop());
+    }
+}
+
 BENCHMARK(BM_FirstPlayerOpeningStall)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SeekAndClipChangeStall)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PlaybackWithBarsStall)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_LibraryScrollStall(benchmark::State &state) {
     // The application makes the table at start-up; the page comes later.
@@ -491,6 +675,7 @@ void BM_LibraryScrollStall(benchmark::State &state) {
         {
             // From the page's loading view to its grid of 2,000 games.
             StallProbe probe;
+            const SyncWaitProbe syncWait(window.get());
             const bool filled = QTest::qWaitFor(
                 [&] {
                     scroller = test::findItemBelow(window->contentItem(), QStringLiteral("gameScroller"));
@@ -503,32 +688,39 @@ void BM_LibraryScrollStall(benchmark::State &state) {
             }
             QTest::qWait(500);
             probe.record(state, "page_fill");
+            syncWait.record(state, "page_fill");
         }
         {
             StallProbe probe;
+            const SyncWaitProbe syncWait(window.get());
             const qreal bottom = scroller->property("contentHeight").toReal() - scroller->height();
             for (qreal y = 0; y < bottom; y += 300) {
                 scroller->setProperty("contentY", y);
                 QTest::qWait(16);
             }
             probe.record(state, "scroll");
+            syncWait.record(state, "scroll");
         }
         {
             // A dragged scroll bar: jumps to a quarter, three quarters, the top and the bottom.
             StallProbe probe;
+            const SyncWaitProbe syncWait(window.get());
             const qreal bottom = scroller->property("contentHeight").toReal() - scroller->height();
             for (const qreal part : {0.25, 0.75, 0.0, 1.0}) {
                 scroller->setProperty("contentY", bottom * part);
                 QTest::qWait(250);
             }
             probe.record(state, "jump");
+            syncWait.record(state, "jump");
         }
         {
             StallProbe probe;
+            const SyncWaitProbe syncWait(window.get());
             QQuickItem *field = test::findItemBelow(window->contentItem(), QStringLiteral("searchField"));
             field->setProperty("text", QStringLiteral("wzry"));
             QTest::qWait(500);
             probe.record(state, "first_search");
+            syncWait.record(state, "first_search");
         }
     }
     GameLibrarySource::setCurrent(nullptr);

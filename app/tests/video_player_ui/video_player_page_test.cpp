@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -212,6 +213,55 @@ TEST_F(VideoPlayerPageTest, BarsAppearOnAMouseMoveAndAreGoneThreeSecondsAfterIt)
         << "then they fade out and go: " << events.join(", ").toStdString();
     EXPECT_EQ(bars->opacity(), 0);
     EXPECT_EQ(item("seekBar"), nullptr) << "after the fade the bars no longer exist";
+}
+
+// The same page playing a ten-minute video, whose played part moves by a fraction of a pixel with
+// each picture.
+class LongVideoPlayerPageTest : public VideoPlayerPageTest {
+protected:
+    static void SetUpTestSuite() {
+        VideoPlayerPageTest::SetUpTestSuite();
+        s_long = test::makeClip(test::VideoHost::instance().folder(), QStringLiteral("long"),
+                                QStringLiteral("color=0x00ff00:s=320x180"), 600, 25);
+    }
+
+    LongVideoPlayerPageTest() { m_playList = {video(s_long, false, 320, 180)}; }
+
+    static inline QString s_long;
+};
+
+TEST_F(LongVideoPlayerPageTest, ThePlayedPartGrowsByWholePixelsNotWithEachPicture) {
+    ASSERT_FALSE(s_long.isEmpty());
+    Player *player = PlayerManager::getInstance().player();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            jiggle();
+            return item("seekPlayedFill") != nullptr;
+        },
+        10000));
+    QQuickItem *played = item("seekPlayedFill");
+    const qreal ratio = m_window->effectiveDevicePixelRatio();
+    QList<qreal> widths;
+    int positions = 0;
+    QObject watcher;
+    QObject::connect(played, &QQuickItem::widthChanged, &watcher, [&] { widths << played->width(); });
+    QObject::connect(player, &Player::positionChanged, &watcher, [&] { ++positions; });
+    const qint64 start = player->position();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            jiggle();
+            return positions >= 75;
+        },
+        20000));
+    ASSERT_NE(item("seekPlayedFill"), nullptr) << "the bars stayed while the video played";
+    const qreal pixelsCrossed = static_cast<qreal>(player->position() - start) /
+                                static_cast<qreal>(player->duration()) * item("seekTrack")->width() * ratio;
+    EXPECT_LE(widths.size(), std::ceil(pixelsCrossed) + 1)
+        << positions << " positions, " << pixelsCrossed << " pixels crossed";
+    const auto fractional = std::count_if(widths.cbegin(), widths.cend(), [&](qreal width) {
+        return width * ratio != std::round(width * ratio);
+    });
+    EXPECT_EQ(fractional, 0) << "each width ends on a whole pixel";
 }
 
 TEST_F(VideoPlayerPageTest, TheSideBySideVideoPlaysFullScreenForBothEyes) {

@@ -2,13 +2,21 @@ import QtQuick
 import Stelo
 
 // The seek bar: the track with the hovered, buffered and played parts; a press and drag seeks
-// where the pointer is released.
+// where the pointer is released. Each part ends on a whole pixel of the screen: the played part of
+// a long video then grows only when it reaches the next pixel, not with every picture, so the bars
+// are not drawn again for each picture (with z on, each such drawing is a new layer for the eyes).
 Item {
     id: seekBar
 
     property alias player: barState.player
     readonly property alias barState: barState
     readonly property real trackWidth: width - 2 * MaterialDesktopVideoControlsThemeData.seekBarMargin
+
+    // The width of fraction of the track, in whole pixels of the screen.
+    function partWidth(fraction) {
+        const ratio = Screen.devicePixelRatio;
+        return Math.round(track.width * fraction * ratio) / ratio;
+    }
 
     signal seekStarted
     signal seekEnded
@@ -57,21 +65,21 @@ Item {
 
             Rectangle {
                 objectName: "seekHoverFill"
-                width: track.width * barState.slider
+                width: seekBar.partWidth(barState.slider)
                 height: parent.height
                 color: MaterialDesktopVideoControlsThemeData.seekBarColor
             }
 
             Rectangle {
                 objectName: "seekBufferFill"
-                width: track.width * barState.bufferPercent
+                width: seekBar.partWidth(barState.bufferPercent)
                 height: parent.height
                 color: MaterialDesktopVideoControlsThemeData.seekBarColor
             }
 
             Rectangle {
                 objectName: "seekPlayedFill"
-                width: track.width * (barState.click ? barState.slider : barState.positionPercent)
+                width: seekBar.partWidth(barState.click ? barState.slider : barState.positionPercent)
                 height: parent.height
                 color: MaterialDesktopVideoControlsThemeData.seekBarPositionColor
             }
