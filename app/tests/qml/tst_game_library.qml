@@ -424,8 +424,12 @@ Item {
             const found = sections.find(section => section.visible);
             const grid = findChild(found, "grid_" + found.modelData);
             compare(grid.count, 1);
-            tryCompare(cardsOf(grid), "length", 1);
+            // The cards the list no longer needs go over the next frames, hidden meanwhile.
+            const foundName = grid.model[0].name;
+            compare(cardsOf(grid).filter(card => card.visible && card.game.name !== foundName).length, 0);
+            tryVerify(() => cardsOf(grid).length === 1, 5000, "one card left");
             const card = cardsOf(grid)[0];
+            verify(card.visible);
             compare(findChild(card, "gameName").text, "GAME 1234");
             // Once the column has its new height, the view stands within it, over the found game.
             tryVerify(() => {

@@ -155,5 +155,63 @@ TEST(GridWindowModelTest, AJumpPastTheLimitHandsTheMiddleFirstAndKeepsWaitingSlo
     EXPECT_EQ(shown(window), QList<int>({24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35}));
 }
 
+TEST(GridWindowModelTest, AShorterListPastTheLimitHidesItsSurplusSlotsAndRemovesThemLimitByLimit) {
+    GridWindowModel window;
+    QAbstractItemModelTester tester(&window, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    window.setSource(numbers(100));
+    window.setSize(12);
+    window.setHandOverLimit(4);
+    window.setStart(40);
+    QSignalSpy removed(&window, &GridWindowModel::rowsRemoved);
+    QSignalSpy changes(&window, &GridWindowModel::dataChanged);
+
+    // A search leaves three items: the three kept slots are handed theirs at once, the nine others
+    // are hidden and go four, four and one at a time.
+    window.setSource({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    EXPECT_TRUE(removed.isEmpty());
+    EXPECT_EQ(changedSlots(changes), std::set<int>({0, 1, 2}));
+    EXPECT_TRUE(window.pending());
+    EXPECT_EQ(window.rowCount(), 12);
+    for (int slot = 0; slot < 12; ++slot) {
+        EXPECT_EQ(window.shows(slot), slot < 3) << slot;
+    }
+    for (const int rowsLeft : {8, 4, 3}) {
+        window.handOn();
+        EXPECT_EQ(window.rowCount(), rowsLeft);
+    }
+    EXPECT_FALSE(window.pending());
+    EXPECT_EQ(removed.size(), 3);
+
+    // Another search while slots wait: a list of seven takes four of them back, which are handed
+    // their items and shown; the five left over still go.
+    window.setSource({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    window.setSource(numbers(100));
+    window.setSource(numbers(3));
+    ASSERT_EQ(window.rowCount(), 12);
+    removed.clear();
+    QSignalSpy inserted(&window, &GridWindowModel::rowsInserted);
+    window.setSource(numbers(7));
+    EXPECT_TRUE(inserted.isEmpty());
+    EXPECT_EQ(window.rowCount(), 12);
+    for (int slot = 0; slot < 12; ++slot) {
+        EXPECT_EQ(window.shows(slot), slot < 7) << slot;
+    }
+    for (int slot = 0; slot < 7; ++slot) {
+        EXPECT_EQ(window.itemIndex(slot), slot);
+        EXPECT_EQ(window.data(window.index(slot), Qt::UserRole).toInt(), slot);
+    }
+    while (window.pending()) {
+        window.handOn();
+    }
+    EXPECT_EQ(window.rowCount(), 7);
+
+    // Cleared, the whole list takes the slots back where the window was.
+    window.setSource(numbers(100));
+    EXPECT_EQ(window.rowCount(), 12);
+    EXPECT_EQ(window.first(), 40);
+    EXPECT_FALSE(window.pending());
+    EXPECT_EQ(shown(window), QList<int>({48, 49, 50, 51, 40, 41, 42, 43, 44, 45, 46, 47}));
+}
+
 } // namespace
 } // namespace stelo

@@ -5,8 +5,9 @@ import Stelo
 // as fit its width (FixedSizeGridDelegate), items from `model` made by `delegate` (which takes
 // `modelData` as a required property). Only the rows near the part on screen have items: a
 // scrolling parent sets that part, and the items of rows that leave it are handed the rows that
-// come in. A jump hands its items two rows a frame, the rows on screen first, so that no frame
-// waits for the whole screen's items.
+// come in. A jump hands its items two rows a frame, the rows on screen first, and a shorter list
+// removes the items it no longer needs two rows a frame, hidden meanwhile, so that no frame waits
+// for the whole screen's items.
 Item {
     id: grid
 
@@ -67,7 +68,7 @@ Item {
     }
 
     // Bound, so that a moved window, an item handed its new place, a new width or scale moves the
-    // item.
+    // item, and a slot that waits for its removal hides it.
     function place(slot, item) {
         item.x = Qt.binding(() => Units.dp(layout.itemOffset((window.first, window.itemIndex(slot)), grid.columns,
                                                              grid.crossAxisExtent).x));
@@ -75,5 +76,6 @@ Item {
                                                              grid.crossAxisExtent).y));
         item.width = Qt.binding(() => Units.dp(grid.itemWidth));
         item.height = Qt.binding(() => Units.dp(grid.itemHeight));
+        item.visible = Qt.binding(() => (window.first, window.shows(slot)));
     }
 }

@@ -36,8 +36,12 @@ void GridWindowModel::setHandOverLimit(int limit) {
 }
 
 bool GridWindowModel::pending() const {
-    for (int slot = 0; slot < m_slots; ++slot) {
-        if (m_handed[slot] != itemIndex(slot, m_first, m_slots)) {
+    return m_leaving > 0 || waitsForItems();
+}
+
+bool GridWindowModel::waitsForItems() const {
+    for (int slot = 0; slot < liveSlots(); ++slot) {
+        if (m_handed[slot] != itemIndex(slot, m_first, liveSlots())) {
             return true;
         }
     }
@@ -48,13 +52,21 @@ int GridWindowModel::itemIndex(int slot) const {
     return slot >= 0 && slot < m_slots ? m_handed[slot] : -1;
 }
 
+bool GridWindowModel::shows(int slot) const {
+    return slot >= 0 && slot < liveSlots() && m_handed[slot] >= 0;
+}
+
 void GridWindowModel::handOn() {
     if (!pending()) {
         return;
     }
     // One log write for the batch, as for a move of the window.
     const LogBurst burst;
-    handOver(0);
+    if (waitsForItems()) {
+        handOver(0);
+    } else {
+        removeLeaving(m_handOverLimit > 0 ? m_handOverLimit : m_leaving);
+    }
     emit windowChanged();
     if (!pending()) {
         emit pendingChanged();
@@ -90,28 +102,28 @@ void GridWindowModel::reshape(const QVariantList *newSource, int start, int size
     const int newCount = static_cast<int>(newSource != nullptr ? newSource->size() : m_source.size());
     const int newSlots = std::min(size, newCount);
     const int newFirst = std::clamp(start, 0, newCount - newSlots);
-    const int oldSlots = m_slots;
+    const int oldSlots = liveSlots();
     const bool wasPending = pending();
     const bool moved = start != m_start || size != m_size || newFirst != m_first || newSlots != oldSlots;
     m_start = start;
     m_size = size;
-    // Slots go while the list they show is still there, and come once their items are.
     if (newSlots < oldSlots) {
-        beginRemoveRows({}, newSlots, oldSlots - 1);
-        m_slots = newSlots;
-        m_handed.resize(newSlots);
-        endRemoveRows();
+        leave(newSlots);
     }
     if (newSource != nullptr) {
         m_source = *newSource;
     }
     m_first = newFirst;
     if (newSlots > oldSlots) {
-        beginInsertRows({}, oldSlots, newSlots - 1);
-        m_slots = newSlots;
-        for (int slot = oldSlots; slot < newSlots; ++slot) {
+        // Slots that wait for their removal are taken back first; they are handed their items.
+        m_leaving -= std::min(newSlots - oldSlots, m_leaving);
+    }
+    if (newSlots > m_slots) {
+        beginInsertRows({}, m_slots, newSlots - 1);
+        for (int slot = m_slots; slot < newSlots; ++slot) {
             m_handed.append(itemIndex(slot, newFirst, newSlots));
         }
+        m_slots = newSlots;
         endInsertRows();
     }
     handOver(newSource != nullptr ? std::min(oldSlots, newSlots) : 0);
@@ -123,10 +135,34 @@ void GridWindowModel::reshape(const QVariantList *newSource, int start, int size
     }
 }
 
+void GridWindowModel::leave(int liveSlots) {
+    const int surplus = m_slots - liveSlots;
+    if (m_handOverLimit > 0 && surplus > m_handOverLimit) {
+        std::fill(m_handed.begin() + liveSlots, m_handed.end(), -1);
+        m_leaving = surplus;
+        return;
+    }
+    // Slots go while the list they show is still there, and come once their items are.
+    m_leaving = surplus;
+    removeLeaving(surplus);
+}
+
+void GridWindowModel::removeLeaving(int count) {
+    count = std::min(count, m_leaving);
+    if (count == 0) {
+        return;
+    }
+    beginRemoveRows({}, m_slots - count, m_slots - 1);
+    m_slots -= count;
+    m_leaving -= count;
+    m_handed.resize(m_slots);
+    endRemoveRows();
+}
+
 void GridWindowModel::handOver(int renewedSlots) {
     QList<int> waiting;
-    for (int slot = 0; slot < m_slots; ++slot) {
-        if (slot < renewedSlots || m_handed[slot] != itemIndex(slot, m_first, m_slots)) {
+    for (int slot = 0; slot < liveSlots(); ++slot) {
+        if (slot < renewedSlots || m_handed[slot] != itemIndex(slot, m_first, liveSlots())) {
             waiting.append(slot);
         }
     }
@@ -134,7 +170,7 @@ void GridWindowModel::handOver(int renewedSlots) {
         // Twice the distance from the window's middle, which lies between two items for an even
         // slot count.
         const auto distance = [this](int slot) {
-            return std::abs(2 * itemIndex(slot, m_first, m_slots) - (2 * m_first + m_slots - 1));
+            return std::abs(2 * itemIndex(slot, m_first, liveSlots()) - (2 * m_first + liveSlots() - 1));
         };
         std::stable_sort(waiting.begin(), waiting.end(),
                          [&distance](int a, int b) { return distance(a) < distance(b); });
@@ -142,7 +178,7 @@ void GridWindowModel::handOver(int renewedSlots) {
         std::sort(waiting.begin(), waiting.end());
     }
     for (const int slot : waiting) {
-        m_handed[slot] = itemIndex(slot, m_first, m_slots);
+        m_handed[slot] = itemIndex(slot, m_first, liveSlots());
     }
     announce(waiting);
 }

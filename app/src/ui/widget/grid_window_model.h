@@ -8,7 +8,10 @@
 // Handing a delegate its item costs a frame's slice too, so a jump that renews more slots than
 // `handOverLimit` hands them over several frames, the slots nearest the window's middle (the part
 // on screen) first. Until it is handed its new item, a slot keeps its old one and its place, which
-// lies outside the moved window: no slot shows an item at another item's place.
+// lies outside the moved window: no slot shows an item at another item's place. Destroying a
+// delegate costs as much, so a shorter list (a search) that leaves more than the limit of slots
+// without an item keeps them, not shown (`shows`), and removes them over the next frames; a
+// longer list takes them back first.
 
 #include <QAbstractListModel>
 #include <QList>
@@ -32,7 +35,8 @@ class GridWindowModel : public QAbstractListModel {
     // The most slots a move of the window hands their new items at once; 0 for no limit. A new
     // list is always handed at once.
     Q_PROPERTY(int handOverLimit READ handOverLimit WRITE setHandOverLimit NOTIFY handOverLimitChanged)
-    // Whether some slots still wait for their new items (handOn() hands the next ones).
+    // Whether some slots still wait for their new items or their removal (handOn() hands or
+    // removes the next ones).
     Q_PROPERTY(bool pending READ pending NOTIFY pendingChanged)
 
 public:
@@ -50,9 +54,14 @@ public:
     void setHandOverLimit(int limit);
     bool pending() const;
 
-    // The list index of the item the slot shows (its new one once handed).
+    // The list index of the item the slot shows (its new one once handed); -1 for a slot that
+    // waits for its removal.
     Q_INVOKABLE int itemIndex(int slot) const;
-    // Hands the next slots that wait their new items, as many as the limit allows.
+    // Whether the slot's delegate is to be shown: false while it waits for its removal, or for
+    // its first item once taken back.
+    Q_INVOKABLE bool shows(int slot) const;
+    // Hands the next slots that wait their new items, as many as the limit allows; once none
+    // waits, removes as many of the slots that wait for their removal.
     Q_INVOKABLE void handOn();
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -67,6 +76,13 @@ signals:
 
 private:
     static int itemIndex(int slot, int first, int slotCount);
+    // The slots that show items: all but the last m_leaving.
+    int liveSlots() const { return m_slots - m_leaving; }
+    bool waitsForItems() const;
+    // Keeps the first liveSlots slots; the others wait for their removal when they are more than
+    // the limit, else they go at once.
+    void leave(int liveSlots);
+    void removeLeaving(int count);
     // Moves the window (and takes a new list, when given one); every slot whose item changed is
     // handed it, every slot of a new list too.
     void reshape(const QVariantList *newSource, int start, int size);
@@ -81,6 +97,8 @@ private:
     int m_size = 0;
     int m_first = 0;
     int m_slots = 0;
+    // The last slots, without an item, that wait for their removal.
+    int m_leaving = 0;
     int m_handOverLimit = 0;
     // The list index each slot's delegate was handed.
     QList<int> m_handed;
