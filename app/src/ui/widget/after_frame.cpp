@@ -11,23 +11,19 @@ void AfterFrame::arm(QQuickWindow *window) {
     if (window == nullptr || m_connection) {
         return;
     }
-    QPointer<AfterFrame> self(this);
-    m_connection = connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [self, window] {
-            QMetaObject::invokeMethod(
-                window,
-                [self] {
-                    if (self != nullptr && self->m_connection) {
-                        disconnect(self->m_connection);
-                        self->m_connection = {};
-                        emit self->drawn();
-                    }
-                },
-                Qt::QueuedConnection);
-        },
-        Qt::DirectConnection);
+    m_connection =
+        connect(window, &QQuickWindow::frameSwapped, this, &AfterFrame::onFrameSwapped, Qt::QueuedConnection);
     window->update();
+}
+
+void AfterFrame::onFrameSwapped() {
+    // Frames swapped before the first of them came through arrive after the disconnect.
+    if (!m_connection) {
+        return;
+    }
+    disconnect(m_connection);
+    m_connection = {};
+    emit drawn();
 }
 
 } // namespace stelo

@@ -1,11 +1,12 @@
 #pragma once
 
 // Tells QML when the window's next frame has been drawn: `arm(window)`, then `drawn` once, on
-// the UI thread. (The window reports frames from its render thread.)
+// the UI thread. The window reports frames from its render thread, so the report comes to this
+// object as a queued call: nothing of it runs on the render thread, and the connection ends with
+// this object, also when it goes before the frame came.
 
 #include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <QQuickWindow>
@@ -25,6 +26,8 @@ signals:
     void drawn();
 
 private:
+    void onFrameSwapped();
+
     QMetaObject::Connection m_connection;
 };
 
