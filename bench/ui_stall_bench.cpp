@@ -139,6 +139,7 @@ public:
                              window, &QQuickWindow::afterSynchronizing, window,
                              [this] {
                                  const qint64 animated = m_animated.exchange(-1);
+                                 ++m_syncs;
                                  if (animated >= 0) {
                                      m_longest =
                                          std::max(m_longest.load(), m_clock.nsecsElapsed() - animated);
@@ -153,9 +154,11 @@ public:
     }
     SyncWaitProbe(const SyncWaitProbe &) = delete;
     SyncWaitProbe &operator=(const SyncWaitProbe &) = delete;
-    // Counter "<name>_longest_sync_ms".
+    // Counters "<name>_longest_sync_ms" and "<name>_syncs_per_s".
     void record(benchmark::State &state, const std::string &name) const {
         state.counters[name + "_longest_sync_ms"] = static_cast<double>(m_longest.load() / 1000000);
+        state.counters[name + "_syncs_per_s"] =
+            static_cast<double>(m_syncs.load()) * 1e9 / static_cast<double>(m_clock.nsecsElapsed());
     }
 
 private:
@@ -164,6 +167,7 @@ private:
     // began since the last synchronisation.
     std::atomic<qint64> m_animated = -1;
     std::atomic<qint64> m_longest = 0;
+    std::atomic<int> m_syncs = 0;
     std::vector<QMetaObject::Connection> m_connections;
 };
 
