@@ -26,6 +26,7 @@
 #include "manager/media/player_manager.h"
 #include "static_library.h"
 #include "support/eventually.h"
+#include "support/player_page_scene.h"
 #include "support/qml_warnings.h"
 #include "support/test_clips.h"
 #include "support/video_host.h"
@@ -523,23 +524,6 @@ void BM_SeekAndClipChangeStall(benchmark::State &state) {
     }
 }
 
-const char *const kPlayerPageScene = R"(
-import QtQuick
-import Stelo
-Window {
-    id: root
-    width: 1280; height: 720; visible: true; color: "black"
-    property var playList: []
-    property SteloRouter router: null
-    FullVideoPlayerApp {
-        anchors.fill: parent
-        playList: root.playList
-        startIndex: 0
-        router: root.router
-    }
-}
-)";
-
 // The pictures shown a second and the process's CPU time a second (the software renderer's
 // threads included) over a span of playback.
 class PlaybackCost {
@@ -597,7 +581,7 @@ void BM_PlaybackWithBarsStall(benchmark::State &state) {
         SteloRouter router;
         router.push(SteloRouter::videoPlayerLocation(0), playList);
         QQmlComponent component(&engine);
-        component.setData(kPlayerPageScene, QUrl(QStringLiteral("qrc:/ui_stall_bench.qml")));
+        component.setData(test::kPlayerPageScene, QUrl(QStringLiteral("qrc:/ui_stall_bench.qml")));
         std::unique_ptr<QQuickWindow> window(
             qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
                 {{"playList", playList}, {"router", QVariant::fromValue(&router)}})));

@@ -11,6 +11,7 @@
 #include "ui/widget/video/custom_cursor_painter.h"
 #include "ui/widget/zcontainer/z_container_manager.h"
 
+#include "support/player_page_scene.h"
 #include "support/qml_warnings.h"
 #include "support/screenshot.h"
 #include "support/test_clips.h"
@@ -38,29 +39,6 @@ namespace {
 
 // Mesa's software renderer, whatever the machine has; read when the first context is made.
 const bool kSoftwareGl = qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
-
-const char *const kScene = R"(
-import QtQuick
-import Stelo
-
-Window {
-    id: root
-    width: 1280
-    height: 720
-    visible: true
-    color: "black"
-
-    property var playList: []
-    property SteloRouter router: null
-
-    FullVideoPlayerApp {
-        anchors.fill: parent
-        playList: root.playList
-        startIndex: 0
-        router: root.router
-    }
-}
-)";
 
 QVariantMap video(const QString &path, bool is3D, qint64 width, qint64 height) {
     return {{"id", is3D ? 1 : 2},    {"name", is3D ? "Deep clip" : "Flat clip"},
@@ -95,7 +73,7 @@ protected:
         m_router.push(SteloRouter::videoPlayerLocation(0), m_playList);
         ASSERT_EQ(m_router.page(), SteloRouter::Page::VideoPlayer);
         QQmlComponent component(&m_engine);
-        component.setData(kScene, QUrl(QStringLiteral("qrc:/video_player_page_test.qml")));
+        component.setData(test::kPlayerPageScene, QUrl(QStringLiteral("qrc:/video_player_page_test.qml")));
         m_window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
             {{"playList", m_playList}, {"router", QVariant::fromValue(&m_router)}})));
         ASSERT_NE(m_window, nullptr) << component.errorString().toStdString();
