@@ -61,6 +61,7 @@
 #include <clocale>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(SteloPlugin)
@@ -555,6 +556,46 @@ private:
     QElapsedTimer m_clock;
 };
 
+// The two spans of BM_PlaybackWithBarsStall on a page that plays: the bars kept shown, then gone.
+// An error text when a step did not come.
+std::string measureBars(benchmark::State &state, QQuickWindow &window) {
+    const auto *picture = window.findChild<VideoTextureItem *>();
+    if (picture == nullptr) {
+        return "the page shows no video surface";
+    }
+    const auto seekBarShown = [&] {
+        return test::findItemBelow(window.contentItem(), QStringLiteral("seekBar")) != nullptr;
+    };
+    {
+        StallProbe probe;
+        const SyncWaitProbe syncWait(&window);
+        const PlaybackCost cost(picture);
+        QElapsedTimer clock;
+        clock.start();
+        bool shown = true;
+        for (int step = 0; clock.elapsed() < 10000; ++step) {
+            QTest::mouseMove(&window, QPoint(640 + step % 2, 240));
+            QTest::qWait(100);
+            shown = shown && (clock.elapsed() < 1000 || seekBarShown());
+        }
+        probe.record(state, "bars_shown");
+        syncWait.record(state, "bars_shown");
+        cost.record(state, "bars_shown");
+        state.counters["bars_stayed"] = shown ? 1 : 0;
+    }
+    if (!test::eventually([&] { return !seekBarShown(); }, 10000)) {
+        return "the bars did not go";
+    }
+    StallProbe probe;
+    const SyncWaitProbe syncWait(&window);
+    const PlaybackCost cost(picture);
+    QTest::qWait(10000);
+    probe.record(state, "bars_gone");
+    syncWait.record(state, "bars_gone");
+    cost.record(state, "bars_gone");
+    return {};
+}
+
 // The player page playing a five-minute side-by-side 3D video (z on): 10 s with the bars kept
 // shown by the pointer moving, then 10 s with the bars gone. A film's played part moves by a
 // fraction of a pixel with each picture.
@@ -595,45 +636,14 @@ void BM_PlaybackWithBarsStall(benchmark::State &state) {
                 return player != nullptr && player->playing() && player->position() > 1000;
             },
             20000);
-        if (!playing) {
-            state.SkipWithError("the clip did not play");
+        const std::string error = playing ? measureBars(state, *window) : "the clip did not play";
+        if (Player *player = PlayerManager::getInstance().player(); player != nullptr) {
+            test::await(player->stop());
+        }
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
             return;
         }
-        const auto seekBarShown = [&] {
-            return test::findItemBelow(window->contentItem(), QStringLiteral("seekBar")) != nullptr;
-        };
-        const auto *picture = window->findChild<VideoTextureItem *>();
-        {
-            StallProbe probe;
-            const SyncWaitProbe syncWait(window.get());
-            const PlaybackCost cost(picture);
-            QElapsedTimer clock;
-            clock.start();
-            bool shown = true;
-            for (int step = 0; clock.elapsed() < 10000; ++step) {
-                QTest::mouseMove(window.get(), QPoint(640 + step % 2, 240));
-                QTest::qWait(100);
-                shown = shown && (clock.elapsed() < 1000 || seekBarShown());
-            }
-            probe.record(state, "bars_shown");
-            syncWait.record(state, "bars_shown");
-            cost.record(state, "bars_shown");
-            state.counters["bars_stayed"] = shown ? 1 : 0;
-        }
-        if (!test::eventually([&] { return !seekBarShown(); }, 10000)) {
-            state.SkipWithError("the bars did not go");
-            return;
-        }
-        {
-            StallProbe probe;
-            const SyncWaitProbe syncWait(window.get());
-            const PlaybackCost cost(picture);
-            QTest::qWait(10000);
-            probe.record(state, "bars_gone");
-            syncWait.record(state, "bars_gone");
-            cost.record(state, "bars_gone");
-        }
-        test::await(PlayerManager::getInstance().player()->stop());
     }
 }
 

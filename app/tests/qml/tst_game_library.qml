@@ -272,10 +272,10 @@ Item {
             return Math.round(card.y / grid.rowStride) * grid.columns + Math.round(card.x / (card.width + Units.dp(24)));
         }
 
-        // Every card of the section's grid shows the game of the place it stands at.
+        // Every shown card of the section's grid shows the game of the place it stands at.
         function verifyCardsMatchTheirPlaces(section) {
             const grid = findChild(section, "grid_" + section.modelData);
-            const cards = cardsOf(grid);
+            const cards = cardsOf(grid).filter(card => card.visible);
             verify(cards.length > 0);
             for (const card of cards) {
                 const place = placeOf(grid, card);
@@ -425,8 +425,7 @@ Item {
             const grid = findChild(found, "grid_" + found.modelData);
             compare(grid.count, 1);
             // The cards the list no longer needs go over the next frames, hidden meanwhile.
-            const foundName = grid.model[0].name;
-            compare(cardsOf(grid).filter(card => card.visible && card.game.name !== foundName).length, 0);
+            compare(cardsOf(grid).filter(card => card.visible).length, 1);
             tryVerify(() => cardsOf(grid).length === 1, 5000, "one card left");
             const card = cardsOf(grid)[0];
             verify(card.visible);

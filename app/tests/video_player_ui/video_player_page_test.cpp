@@ -231,11 +231,12 @@ TEST_F(LongVideoPlayerPageTest, ThePlayedPartGrowsByWholePixelsNotWithEachPictur
             return positions >= 75;
         },
         20000));
-    ASSERT_NE(item("seekPlayedFill"), nullptr) << "the bars stayed while the video played";
+    ASSERT_EQ(item("seekPlayedFill"), played) << "the bars stayed while the video played";
     const qreal pixelsCrossed = static_cast<qreal>(player->position() - start) /
                                 static_cast<qreal>(player->duration()) * item("seekTrack")->width() * ratio;
     EXPECT_LE(widths.size(), std::ceil(pixelsCrossed) + 1)
         << positions << " positions, " << pixelsCrossed << " pixels crossed";
+    EXPECT_GE(widths.size(), std::floor(pixelsCrossed) - 1) << "the played part grows as the video plays";
     const auto fractional = std::count_if(widths.cbegin(), widths.cend(), [&](qreal width) {
         return width * ratio != std::round(width * ratio);
     });

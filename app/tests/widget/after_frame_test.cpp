@@ -49,6 +49,22 @@ TEST(AfterFrameTest, TellsOfTheNextFrameOnceOnTheUiThreadWhenTheWindowReportsItF
     EXPECT_EQ(drawnOn.size(), 2);
 }
 
+TEST(AfterFrameTest, ArmedAgainFromItsReportItWaitsForAFrameAfterTheOnesAlreadyReported) {
+    FrameWindow window;
+    AfterFrame afterFrame;
+    int drawn = 0;
+    QObject::connect(&afterFrame, &AfterFrame::drawn, [&] {
+        ++drawn;
+        afterFrame.arm(&window);
+    });
+
+    afterFrame.arm(&window);
+    swapFramesOnAnotherThread(window, 2);
+    EXPECT_EQ(drawn, 1) << "the second frame was swapped before the new arming";
+    swapFramesOnAnotherThread(window, 1);
+    EXPECT_EQ(drawn, 2);
+}
+
 TEST(AfterFrameTest, OneThatGoesBeforeItsFrameLeavesNothingOnTheWindow) {
     FrameWindow window;
     const int ownListeners = window.frameListeners();

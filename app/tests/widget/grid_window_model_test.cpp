@@ -31,6 +31,14 @@ QList<int> shown(const GridWindowModel &window) {
     return items;
 }
 
+// Hands on until nothing waits; a window that keeps waiting fails the test instead of hanging it.
+void handOnUntilDone(GridWindowModel &window) {
+    for (int step = 0; step < 20 && window.pending(); ++step) {
+        window.handOn();
+    }
+    EXPECT_FALSE(window.pending());
+}
+
 // The slots that dataChanged named since the spy started.
 std::set<int> changedSlots(const QSignalSpy &spy) {
     std::set<int> named;
@@ -184,7 +192,6 @@ TEST(GridWindowModelTest, AShorterListPastTheLimitHidesItsSurplusSlotsAndRemoves
 
     // Another search while slots wait: a list of seven takes four of them back, which are handed
     // their items and shown; the five left over still go.
-    window.setSource({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     window.setSource(numbers(100));
     window.setSource(numbers(3));
     ASSERT_EQ(window.rowCount(), 12);
@@ -200,9 +207,7 @@ TEST(GridWindowModelTest, AShorterListPastTheLimitHidesItsSurplusSlotsAndRemoves
         EXPECT_EQ(window.itemIndex(slot), slot);
         EXPECT_EQ(window.data(window.index(slot), Qt::UserRole).toInt(), slot);
     }
-    while (window.pending()) {
-        window.handOn();
-    }
+    handOnUntilDone(window);
     EXPECT_EQ(window.rowCount(), 7);
 
     // Cleared, the whole list takes the slots back where the window was.
@@ -211,6 +216,25 @@ TEST(GridWindowModelTest, AShorterListPastTheLimitHidesItsSurplusSlotsAndRemoves
     EXPECT_EQ(window.first(), 40);
     EXPECT_FALSE(window.pending());
     EXPECT_EQ(shown(window), QList<int>({48, 49, 50, 51, 40, 41, 42, 43, 44, 45, 46, 47}));
+
+    // A smaller window leaves eight slots; a larger one again takes six back before they go. A slot
+    // taken back by a move waits, hidden, until it is handed its item.
+    window.setSize(4);
+    EXPECT_EQ(window.rowCount(), 12);
+    window.setSize(10);
+    EXPECT_TRUE(window.pending());
+    for (int slot = 0; slot < 12; ++slot) {
+        EXPECT_EQ(window.shows(slot), slot < 10 && window.itemIndex(slot) >= 0) << slot;
+    }
+    EXPECT_FALSE(window.shows(4) && window.shows(5) && window.shows(6) && window.shows(7) &&
+                 window.shows(8) && window.shows(9))
+        << "more slots were taken back than the limit hands at once";
+    handOnUntilDone(window);
+    EXPECT_EQ(window.rowCount(), 10);
+    for (int slot = 0; slot < 10; ++slot) {
+        EXPECT_TRUE(window.shows(slot)) << slot;
+    }
+    EXPECT_EQ(shown(window), QList<int>({40, 41, 42, 43, 44, 45, 46, 47, 48, 49}));
 }
 
 } // namespace

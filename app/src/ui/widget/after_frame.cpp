@@ -11,14 +11,18 @@ void AfterFrame::arm(QQuickWindow *window) {
     if (window == nullptr || m_connection) {
         return;
     }
-    m_connection =
-        connect(window, &QQuickWindow::frameSwapped, this, &AfterFrame::onFrameSwapped, Qt::QueuedConnection);
+    const quint64 arming = ++m_arming;
+    m_connection = connect(
+        window, &QQuickWindow::frameSwapped, this, [this, arming] { onFrameSwapped(arming); },
+        Qt::QueuedConnection);
     window->update();
 }
 
-void AfterFrame::onFrameSwapped() {
-    // Frames swapped before the first of them came through arrive after the disconnect.
-    if (!m_connection) {
+void AfterFrame::onFrameSwapped(quint64 arming) {
+    // Reports of frames swapped before the first of them came through still arrive after the
+    // disconnect, also once a receiver of `drawn` armed this again: they belong to the arming
+    // before, and the new one waits for a frame of its own.
+    if (arming != m_arming || !m_connection) {
         return;
     }
     disconnect(m_connection);

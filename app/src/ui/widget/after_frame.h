@@ -26,9 +26,11 @@ signals:
     void drawn();
 
 private:
-    void onFrameSwapped();
+    void onFrameSwapped(quint64 arming);
 
     QMetaObject::Connection m_connection;
+    // Counts the armings, so that a report is taken only for the arming it was made for.
+    quint64 m_arming = 0;
 };
 
 } // namespace stelo

@@ -118,6 +118,7 @@ void GridWindowModel::reshape(const QVariantList *newSource, int start, int size
         // Slots that wait for their removal are taken back first; they are handed their items.
         m_leaving -= std::min(newSlots - oldSlots, m_leaving);
     }
+    // New slots come once their items are there.
     if (newSlots > m_slots) {
         beginInsertRows({}, m_slots, newSlots - 1);
         for (int slot = m_slots; slot < newSlots; ++slot) {
@@ -138,11 +139,13 @@ void GridWindowModel::reshape(const QVariantList *newSource, int start, int size
 void GridWindowModel::leave(int liveSlots) {
     const int surplus = m_slots - liveSlots;
     if (m_handOverLimit > 0 && surplus > m_handOverLimit) {
+        // Their delegates keep the items they were handed and are hidden, not told of a change:
+        // an empty item would be a delegate's error, and a slot taken back is handed its item.
         std::fill(m_handed.begin() + liveSlots, m_handed.end(), -1);
         m_leaving = surplus;
         return;
     }
-    // Slots go while the list they show is still there, and come once their items are.
+    // At once, while the list their delegates show is still there.
     m_leaving = surplus;
     removeLeaving(surplus);
 }

@@ -9,9 +9,9 @@
 // `handOverLimit` hands them over several frames, the slots nearest the window's middle (the part
 // on screen) first. Until it is handed its new item, a slot keeps its old one and its place, which
 // lies outside the moved window: no slot shows an item at another item's place. Destroying a
-// delegate costs as much, so a shorter list (a search) that leaves more than the limit of slots
-// without an item keeps them, not shown (`shows`), and removes them over the next frames; a
-// longer list takes them back first.
+// delegate costs as much, so a shorter list (a search) or a smaller window that leaves more than
+// the limit of slots without an item keeps them, not shown (`shows`), and removes up to the limit
+// of them a frame; a longer list or a larger window takes them back first.
 
 #include <QAbstractListModel>
 #include <QList>
@@ -32,8 +32,8 @@ class GridWindowModel : public QAbstractListModel {
     Q_PROPERTY(int size READ size WRITE setSize NOTIFY windowChanged)
     // The first item the window holds.
     Q_PROPERTY(int first READ first NOTIFY windowChanged)
-    // The most slots a move of the window hands their new items at once; 0 for no limit. A new
-    // list is always handed at once.
+    // The most slots a move of the window hands their new items at once, and the most slots
+    // without an item that go at once; 0 for no limit. A new list is always handed at once.
     Q_PROPERTY(int handOverLimit READ handOverLimit WRITE setHandOverLimit NOTIFY handOverLimitChanged)
     // Whether some slots still wait for their new items or their removal (handOn() hands or
     // removes the next ones).

@@ -2,9 +2,10 @@ import QtQuick
 import Stelo
 
 // The seek bar: the track with the hovered, buffered and played parts; a press and drag seeks
-// where the pointer is released. Each part ends on a whole pixel of the screen: the played part of
-// a long video then grows only when it reaches the next pixel, not with every picture, so the bars
-// are not drawn again for each picture (with z on, each such drawing is a new layer for the eyes).
+// where the pointer is released. Each part is a whole number of screen pixels wide: the played
+// part of a long video then grows only by whole pixels, not with every picture, so the bars are
+// not drawn again for each picture (with z on, the bars are drawn into a layer that both eyes'
+// halves show, and each change redraws that layer).
 Item {
     id: seekBar
 
@@ -12,7 +13,7 @@ Item {
     readonly property alias barState: barState
     readonly property real trackWidth: width - 2 * MaterialDesktopVideoControlsThemeData.seekBarMargin
 
-    // The width of fraction of the track, in whole pixels of the screen.
+    // A fraction of the track, rounded to whole screen pixels.
     function partWidth(fraction) {
         const ratio = Screen.devicePixelRatio;
         return Math.round(track.width * fraction * ratio) / ratio;
