@@ -125,7 +125,7 @@ protected:
             ModuleType::stelo, QStringLiteral("9.0.0.0"), false,
             QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Md5).toHex()),
             script.size());
-        const QString path = prefix.writeOtaFile(info.fileName, script);
+        const QString path = prefix.writeOtaFile(ModuleType::stelo, info.fileName, script);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         seed(ModuleType::stelo, 4, info);
     }

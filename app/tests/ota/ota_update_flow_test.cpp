@@ -54,7 +54,8 @@ protected:
     }
 
     qint64 partSize(const OTAInfo &info) const {
-        return QFileInfo(PartialDownload::partPath(prefix.otaDir(), info.fileName)).size();
+        return QFileInfo(PartialDownload::partPath(prefix.moduleDir(ModuleType::nerinDepth3d), info.fileName))
+            .size();
     }
 
     void restart() {
@@ -84,7 +85,7 @@ TEST_F(OtaUpdateFlowTest, AnOfferDownloadsWithProgressAndEndsVerified) {
     EXPECT_EQ(statuses.first(), 2);
     EXPECT_EQ(item->downloadProcess(), 1.0);
     EXPECT_EQ(OtaItem::fromDb(ModuleType::nerinDepth3d, prefix.store.get())->status(), 4);
-    QFile file(prefix.otaDir() + QLatin1Char('/') + info.fileName);
+    QFile file(prefix.otaFile(ModuleType::nerinDepth3d, info.fileName));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), content);
     const QStringList lines = mainLog();
@@ -181,7 +182,7 @@ TEST_F(OtaUpdateFlowTest, AFileNameWithASeparatorIsNeitherCheckedNorDownloaded) 
 
 TEST_F(OtaUpdateFlowTest, APausedDownloadReplacedThenARunningOneWithdrawnLeaveNothingBehind) {
     const auto otaFolder = [this] {
-        return QDir(prefix.otaDir()).entryList(QDir::Files);
+        return QDir(prefix.moduleDir(ModuleType::nerinDepth3d)).entryList(QDir::Files);
     };
     QList<QPair<QString, DownloadTaskStatus>> reports;
     QObject::connect(downloadService.get(), &DownloadService::statusChanged,
@@ -248,7 +249,7 @@ TEST_F(OtaUpdateFlowTest, VerificationComparesSizeAndDigestOfTheWholeFile) {
         if (c.upperCase) {
             info.md5 = info.md5.toUpper();
         }
-        const QString path = prefix.writeOtaFile(info.fileName, c.written);
+        const QString path = prefix.writeOtaFile(ModuleType::nerinDepth3d, info.fileName, c.written);
         auto item = std::make_shared<OtaItem>(ModuleType::nerinDepth3d, QString(), QString(), 1.0, info, 4,
                                               prefix.store.get());
         auto manager = makeOta();

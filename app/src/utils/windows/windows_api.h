@@ -87,7 +87,7 @@ public:
     // the installer started. True when the installer started or the module has no installer.
     static QCoro::Task<bool> installModule(OTAInfo info,
                                            InstallerHooks hooks = InstallerHooks::application());
-    // The folder of an installer ending in "exe", else the path itself.
+    // The folder an installer lies in, whatever its name: its working folder.
     static QString _getPath(const QString &path);
     static QCoro::Task<bool> updateTavik3D(QString path, InstallerHooks hooks);
     static QCoro::Task<bool> updateLauncher(QString path, InstallerHooks hooks);
