@@ -143,6 +143,8 @@ std::optional<QString> copyInstaller(const InstallerCopyJob &job) {
     if (!openDownloaded(source, info)) {
         return std::nullopt;
     }
+    // Of the file opened, whatever takes its name later.
+    const QFileDevice::Permissions permissions = source.permissions();
     if (!QDir().mkpath(job.installers)) {
         throw std::runtime_error("cannot create " + job.installers.toStdString());
     }
@@ -166,7 +168,7 @@ std::optional<QString> copyInstaller(const InstallerCopyJob &job) {
     }
     const QFileDevice::Permissions writable =
         QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    if (!copy.setPermissions(source.permissions() & ~writable)) {
+    if (!copy.setPermissions(permissions & ~writable)) {
         throw std::runtime_error(copy.errorString().toStdString());
     }
     folder.setAutoRemove(false);

@@ -81,7 +81,7 @@ public:
     static QCoro::Task<bool> launchApp(QString file, std::optional<QString> params = std::nullopt,
                                        std::optional<QString> curDir = std::nullopt);
 
-    // Runs the installer of an update whose url holds the downloaded file's path: silently for
+    // Runs the installer of an update whose url holds the installer's path: silently for
     // the mod launcher, then the application ends; as it is for the application itself, then the
     // application ends; with empty parameters for the 3D modules. The application ends only when
     // the installer started. True when the installer started or the module has no installer.
