@@ -125,7 +125,7 @@ protected:
             ModuleType::stelo, QStringLiteral("9.0.0.0"), false,
             QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Md5).toHex()),
             script.size());
-        const QString path = prefix.writeOtaFile(info.fileName, script);
+        const QString path = prefix.writeOtaFile(ModuleType::stelo, info.fileName, script);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         seed(ModuleType::stelo, 4, info);
     }
@@ -266,6 +266,33 @@ TEST_F(OtaCentreUiTest, ACorruptedFileIsToldAndTheRowOffersTheCheckAgain) {
         test::eventually([&] { return textOf(inRow(kDepth, "otaPlainButton")) == "Check for Updates"; }));
     EXPECT_FALSE(ota->getOtaItem(ModuleType::nerinDepth3d)->hasOffer());
     EXPECT_FALSE(otaFileExists(info));
+}
+
+TEST_F(OtaCentreUiTest, AnOfferChangedDuringTheCheckIsNotToldAsACorruptedFile) {
+    seedDownloadedDepthUpdate();
+    start();
+    openCentre();
+    const OtaItemPtr depth = ota->getOtaItem(ModuleType::nerinDepth3d);
+    // A newer offer comes while the good file of the old one is checked.
+    duringCheck = [&]() -> QCoro::Task<> {
+        ota->updateOtaInfo(depth, fileOffer(ModuleType::nerinDepth3d, QStringLiteral("2.5.0.0")));
+        co_return;
+    };
+    click(inRow(kDepth, "otaProgressButton"));
+    ASSERT_TRUE(test::eventually([&] {
+        return !mainLog()
+                    .filter(QStringLiteral(
+                        "checkFileAndRollbackOta ModuleType.nerinDepth3d the offer changed during the check"))
+                    .isEmpty();
+    }));
+    // The row offers the new update.
+    ASSERT_TRUE(
+        test::eventually([&] { return textOf(inRow(kDepth, "otaPlainButton")) == "Download Update"; }));
+    EXPECT_EQ(inRow(kDepth, "otaChip")->property("text").toString(), "Updatable 2.5.0.0");
+    const QImage screen = window->grabWindow();
+    EXPECT_TRUE(test::saveScreenshot(screen, QStringLiteral("update_dialog_offer_changed_during_check")));
+    EXPECT_FALSE(toasts().contains(QStringLiteral("Update file corrupted. Please download again.")));
+    EXPECT_EQ(depth->status(), OtaStatus::available);
 }
 
 TEST_F(OtaCentreUiTest, AnInstallerThatDoesNotStartIsToldAndTheRowOffersTheInstallAgain) {

@@ -77,10 +77,17 @@ public:
 
     void installDepth(const char *fixture) { logs.prefix().writeFile(kDepthExe, peFixture(fixture)); }
     QString otaDir() const { return WindowsUtils::getOwnDataDir(QStringLiteral("ota")); }
-    // Writes a file of the given content into the own "ota" folder; returns its path.
-    QString writeOtaFile(const QString &name, const QByteArray &content) const {
-        QDir().mkpath(otaDir());
-        QFile file(otaDir() + QLatin1Char('/') + name);
+    // Each module downloads into a folder named after it.
+    QString moduleDir(ModuleType type) const { return otaDir() + QLatin1Char('/') + moduleTypeName(type); }
+    QString otaFile(ModuleType type, const QString &name) const {
+        return moduleDir(type) + QLatin1Char('/') + name;
+    }
+    // Where installs put the copies they run, one folder each.
+    QString installersDir() const { return otaDir() + QStringLiteral("/installers"); }
+    // Writes a file of the given content as the module's download; returns its path.
+    QString writeOtaFile(ModuleType type, const QString &name, const QByteArray &content) const {
+        QDir().mkpath(moduleDir(type));
+        QFile file(otaFile(type, name));
         file.open(QIODevice::WriteOnly);
         file.write(content);
         return file.fileName();

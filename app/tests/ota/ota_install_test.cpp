@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace stelo {
@@ -29,22 +32,48 @@ protected:
         };
     }
 
-    // An installer that writes its working folder and arguments, one a line, to the record.
-    OtaItemPtr itemWithInstaller(ModuleType type, const QString &version, bool executable = true) {
+    // An installer that writes its working folder, the path it was started as and its
+    // arguments, one a line, to the record.
+    OtaItemPtr itemWithInstaller(ModuleType type, const QString &version, bool executable = true,
+                                 const QString &fileName = QString()) {
         const QByteArray script =
-            "#!/bin/sh\n{ pwd -P; for a in \"$@\"; do echo \"$a\"; done; } > '" + record().toUtf8() + "'\n";
+            "#!/bin/sh\n{ pwd -P; echo \"$0\"; for a in \"$@\"; do echo \"$a\"; done; } > '" +
+            record().toUtf8() + "'\n";
         OTAInfo info = test::offer(
             type, version, false,
             QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Md5).toHex()),
             script.size());
-        const QString path = prefix.writeOtaFile(info.fileName, script);
+        if (!fileName.isEmpty()) {
+            info.fileName = fileName;
+        }
+        const QString path = prefix.writeOtaFile(type, info.fileName, script);
         if (executable) {
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
         return std::make_shared<OtaItem>(type, QString(), QString(), 1.0, info, 4, prefix.store.get());
     }
 
-    QString canonicalOtaDir() const { return QFileInfo(prefix.otaDir()).canonicalFilePath(); }
+    // The installer ran as the copy its install made: under the downloaded file's name, in a
+    // folder of that install alone below the installers' folder, which was its working folder.
+    // Gives the arguments it got.
+    QStringList ranAsCopy(ModuleType type, const QString &fileName) const {
+        const QStringList lines = recorded();
+        if (lines.size() < 2) {
+            ADD_FAILURE() << "nothing recorded";
+            return {};
+        }
+        const QFileInfo started(lines.at(1));
+        EXPECT_EQ(started.fileName(), fileName);
+        const QString folder = started.dir().dirName();
+        EXPECT_TRUE(folder.startsWith(moduleTypeName(type) + QLatin1Char('-'))) << folder.toStdString();
+        EXPECT_EQ(lines.at(0),
+                  QFileInfo(prefix.installersDir()).canonicalFilePath() + QLatin1Char('/') + folder);
+        return lines.mid(2);
+    }
+
+    QStringList installerCopies() const {
+        return QDir(prefix.installersDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
     QString record() const { return recordDir.filePath(QStringLiteral("argv")); }
     QStringList recorded() const {
         QFile file(record());
@@ -62,8 +91,9 @@ TEST_F(OtaInstallTest, TheModLauncherInstallsSilentlyAndTheApplicationEnds) {
     const OtaItemPtr item = itemWithInstaller(ModuleType::modLauncher, QStringLiteral("1.0.0.0"));
     const QString address = item->otaInfo()->url;
     EXPECT_TRUE(test::await(ota->installOneOTA(item)));
-    ASSERT_TRUE(test::eventually([&] { return recorded().size() == 2; }));
-    EXPECT_EQ(recorded(), (QStringList{canonicalOtaDir(), QStringLiteral("/S")}));
+    ASSERT_TRUE(test::eventually([&] { return recorded().size() == 3; }));
+    EXPECT_EQ(ranAsCopy(ModuleType::modLauncher, item->otaInfo()->fileName),
+              QStringList{QStringLiteral("/S")});
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(item->status(), 5);
     // The stored offer still names where the update came from.
@@ -83,6 +113,9 @@ TEST_F(OtaInstallTest, AnInstallerThatDoesNotStartKeepsTheApplicationAndTheDownl
     EXPECT_FALSE(mainLog()
                      .filter(QStringLiteral("_installOneOTA ModuleType.stelo the installer did not start"))
                      .isEmpty());
+    // The copy it would have run goes; the download stays for the next try.
+    EXPECT_TRUE(test::eventually([&] { return installerCopies().isEmpty(); }));
+    EXPECT_TRUE(QFile::exists(prefix.otaFile(ModuleType::stelo, item->otaInfo()->fileName)));
 }
 
 TEST_F(OtaInstallTest, TheDepthModuleKeepsTheApplicationAndItsPollEndsWhenTheVersionArrives) {
@@ -90,11 +123,11 @@ TEST_F(OtaInstallTest, TheDepthModuleKeepsTheApplicationAndItsPollEndsWhenTheVer
     auto ota = makeOta();
     const OtaItemPtr item = itemWithInstaller(ModuleType::nerinDepth3d, QStringLiteral("2.3.4.5"));
     EXPECT_TRUE(test::await(ota->installOneOTA(item)));
-    ASSERT_TRUE(test::eventually([&] { return recorded().size() == 1; }));
-    EXPECT_EQ(recorded(), QStringList{canonicalOtaDir()});
+    ASSERT_TRUE(test::eventually([&] { return recorded().size() == 2; }));
+    EXPECT_EQ(ranAsCopy(ModuleType::nerinDepth3d, item->otaInfo()->fileName), QStringList());
     EXPECT_EQ(exits, 0);
     EXPECT_EQ(item->status(), 5);
-    const QString file = prefix.otaDir() + QLatin1Char('/') + item->otaInfo()->fileName;
+    const QString file = prefix.otaFile(ModuleType::nerinDepth3d, item->otaInfo()->fileName);
 
     // The installer put the new version in place.
     prefix.installDepth("version64.exe");
@@ -102,6 +135,7 @@ TEST_F(OtaInstallTest, TheDepthModuleKeepsTheApplicationAndItsPollEndsWhenTheVer
     EXPECT_EQ(item->currentVersion(), QStringLiteral("2.3.4.5"));
     EXPECT_FALSE(item->hasOffer());
     EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(test::eventually([&] { return installerCopies().isEmpty(); }));
     EXPECT_FALSE(mainLog()
                      .filter(QStringLiteral(
                          "nerinDepth3d otaVersionCode = 2003004005, currentVersionCode = 2003004005"))
@@ -111,7 +145,7 @@ TEST_F(OtaInstallTest, TheDepthModuleKeepsTheApplicationAndItsPollEndsWhenTheVer
 TEST_F(OtaInstallTest, ThePollCountsOnlyWhileInstallingAndGivesUpAfterSixtyAttempts) {
     auto ota = makeOta();
     const OtaItemPtr item = itemWithInstaller(ModuleType::nerinDepth3d, QStringLiteral("3.0.0.0"));
-    const QString file = prefix.otaDir() + QLatin1Char('/') + item->otaInfo()->fileName;
+    const QString file = prefix.otaFile(ModuleType::nerinDepth3d, item->otaInfo()->fileName);
     EXPECT_TRUE(test::await(ota->installOneOTA(item)));
     // The user cancelled: while the item is not installing the poll neither counts nor ends.
     item->updateStatus(4);
@@ -163,10 +197,11 @@ protected:
         prefix.installDepth("version32.exe");
         const QByteArray verified = namingInstaller("verified", record());
         checked = offerOf(QStringLiteral("2.3.4.5"), verified);
-        makeExecutable(prefix.writeOtaFile(checked.fileName, verified));
+        makeExecutable(prefix.writeOtaFile(ModuleType::nerinDepth3d, checked.fileName, verified));
         // The newer offer's file is there, but it is not what that offer names.
         newer = offerOf(QStringLiteral("2.5.0.0"), "another installer");
-        makeExecutable(prefix.writeOtaFile(newer.fileName, namingInstaller("unverified", record())));
+        makeExecutable(prefix.writeOtaFile(ModuleType::nerinDepth3d, newer.fileName,
+                                           namingInstaller("unverified", record())));
         seed(ModuleType::nerinDepth3d, 4, checked);
         ota = started();
         item = ota->getOtaItem(ModuleType::nerinDepth3d);
@@ -190,7 +225,9 @@ protected:
         };
     }
 
-    QString otaFile(const OTAInfo &info) const { return prefix.otaDir() + QLatin1Char('/') + info.fileName; }
+    QString otaFile(const OTAInfo &info) const {
+        return prefix.otaFile(ModuleType::nerinDepth3d, info.fileName);
+    }
 
     // Installs while the answer arrives; the answer waits until the installed version is there.
     void installWhileAnswered() {
@@ -250,20 +287,99 @@ TEST_F(InstallDuringAnAnswer, AnOfferChangedOtherwiseAbandonsTheInstall) {
     EXPECT_TRUE(mainLog().filter(QStringLiteral("installModule")).isEmpty());
 }
 
-TEST(InstallerFolder, OnlyALowerCaseExeIsCutToItsFolder) {
+TEST_F(InstallDuringAnAnswer, AValidFileWhoseOfferChangedDuringTheCheckIsNotTakenForADamagedOne) {
+    duringCheck = [this]() -> QCoro::Task<> {
+        ota->updateOtaInfo(item, newer);
+        co_return;
+    };
+    const qsizetype asked = requestsTo(test::kOffersPath);
+    EXPECT_EQ(test::await(ota->checkFileAndRollbackOta(item)), SteloOta::OfferCheck::offerChanged);
+    // The new offer stands as the answer left it, and the backend is not asked again.
+    EXPECT_EQ(item->offerVersion(), QStringLiteral("2.5.0.0"));
+    EXPECT_EQ(item->status(), 1);
+    EXPECT_EQ(requestsTo(test::kOffersPath), asked);
+    EXPECT_FALSE(
+        mainLog()
+            .filter(QStringLiteral(
+                "checkFileAndRollbackOta ModuleType.nerinDepth3d the offer changed during the check"))
+            .isEmpty());
+
+    // Without a change the same valid file is valid.
+    ota->updateOtaInfo(item, checked);
+    makeExecutable(prefix.writeOtaFile(ModuleType::nerinDepth3d, checked.fileName,
+                                       namingInstaller("verified", record())));
+    EXPECT_EQ(test::await(ota->checkFileAndRollbackOta(item)), SteloOta::OfferCheck::valid);
+}
+
+TEST(InstallerFolder, EveryInstallerIsCutToItsFolder) {
     const struct {
         const char *path;
         const char *folder;
     } cases[] = {
         {"C:\\x\\setup.exe", "C:\\x"},
-        {"C:\\x\\setup.EXE", "C:\\x\\setup.EXE"},
+        {"C:\\x\\setup.EXE", "C:\\x"},
+        {"C:\\x\\setup.Exe", "C:\\x"},
         {"/home/u/ota/setup.exe", "/home/u/ota"},
-        {"/home/u/ota/setup.msi", "/home/u/ota/setup.msi"},
-        {"C:\\x\\", "C:\\x\\"},
+        {"/home/u/ota/setup.msi", "/home/u/ota"},
+        {"/home/u/ota/install", "/home/u/ota"},
+        {"C:\\x\\", "C:\\x"},
+        {"setup.exe", ""},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(WindowsAPI::_getPath(QString::fromUtf8(c.path)), QString::fromUtf8(c.folder));
+        EXPECT_EQ(WindowsAPI::_getPath(QString::fromUtf8(c.path)), QString::fromUtf8(c.folder)) << c.path;
     }
+}
+
+TEST_F(OtaInstallTest, AnInstallerOfAnyNameRunsInItsOwnFolder) {
+    const char *names[] = {"setup.exe",  "Setup.EXE", "setup.Exe",
+                           "Update.MSI", "install",   "Stereo Forge 3.0 Setup.EXE"};
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        QFile::remove(record());
+        auto ota = makeOta();
+        const OtaItemPtr item = itemWithInstaller(ModuleType::nerinDepth3d, QStringLiteral("3.0.0.0"), true,
+                                                  QString::fromUtf8(name));
+        EXPECT_TRUE(test::await(ota->installOneOTA(item)));
+        ASSERT_TRUE(test::eventually([&] { return recorded().size() == 2; }));
+        EXPECT_EQ(ranAsCopy(ModuleType::nerinDepth3d, QString::fromUtf8(name)), QStringList());
+        EXPECT_EQ(item->status(), 5);
+    }
+}
+
+TEST_F(OtaInstallTest, AFileSwappedWhileTheInstallWaitsDoesNotRun) {
+    const OtaItemPtr item = itemWithInstaller(ModuleType::nerinDepth3d, QStringLiteral("3.0.0.0"));
+    const QString downloaded = prefix.otaFile(ModuleType::nerinDepth3d, item->otaInfo()->fileName);
+    const QByteArray swapped = namingInstaller("swapped", record());
+    bool swappedIn = false;
+    // At the first wait, the one before the launch, another file takes the download's place
+    // in one step.
+    installer.wait = [&](std::chrono::microseconds duration) -> QCoro::Task<> {
+        if (!std::exchange(swappedIn, true)) {
+            const QString beside = downloaded + QStringLiteral(".new");
+            QFile file(beside);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(swapped);
+            file.close();
+            QFile::setPermissions(beside, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            EXPECT_EQ(
+                std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(downloaded).constData()),
+                0);
+        }
+        co_await QCoro::sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(duration / 1000));
+    };
+    auto ota = makeOta();
+    EXPECT_TRUE(test::await(ota->installOneOTA(item)));
+    ASSERT_TRUE(swappedIn);
+    ASSERT_TRUE(test::eventually([&] { return recorded().size() == 2; }));
+    EXPECT_EQ(ranAsCopy(ModuleType::nerinDepth3d, item->otaInfo()->fileName), QStringList());
+    QFile file(downloaded);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), swapped);
+    // What ran is what was hashed, and the log says which bytes those were.
+    EXPECT_FALSE(prefix.logs.todayLines(QStringLiteral("otaChecker"))
+                     .filter(QStringLiteral("the installer to run: "))
+                     .filter(item->otaInfo()->md5)
+                     .isEmpty());
 }
 
 TEST(InstallerDispatch, AModuleWithoutAnInstallerRunsNothing) {

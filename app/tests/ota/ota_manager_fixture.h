@@ -90,9 +90,10 @@ protected:
                      content.size());
     }
 
-    // Puts the offer's file into the ota folder, matching the offer or damaged.
+    // Puts the offer's file into its module's folder, matching the offer or damaged.
     void writeFile(const OTAInfo &info, bool matching) const {
-        prefix.writeOtaFile(info.fileName, matching ? installerOf(info.version) : QByteArray("damaged"));
+        prefix.writeOtaFile(*info.moduleType, info.fileName,
+                            matching ? installerOf(info.version) : QByteArray("damaged"));
     }
 
     OTAInfo offerWithFile(ModuleType type, const QString &version, bool matching, bool force = false) {
@@ -102,7 +103,7 @@ protected:
     }
 
     bool otaFileExists(const OTAInfo &info) const {
-        return QFile::exists(prefix.otaDir() + QLatin1Char('/') + info.fileName);
+        return QFile::exists(prefix.otaFile(*info.moduleType, info.fileName));
     }
 
     std::unique_ptr<SteloOta> makeOta() {
@@ -117,8 +118,11 @@ protected:
         };
         services.downloads = service ? service : &downloads;
         services.installer = installer;
-        services.fileCheck = [this](OTAInfo info) {
-            return heldCheck(std::move(info));
+        services.fileCheck = [this](ModuleType owner, OTAInfo info) {
+            return heldCheck(owner, std::move(info));
+        };
+        services.installerCopy = [this](ModuleType owner, OTAInfo info, bool sweepStale) {
+            return heldCopy(owner, std::move(info), sweepStale);
         };
         return std::make_unique<SteloOta>(services);
     }
@@ -129,14 +133,23 @@ protected:
         return ota;
     }
 
-    // The real check of the file; then, once, the test's step runs before the result is given.
-    QCoro::Task<bool> heldCheck(OTAInfo info) {
-        const bool valid = co_await checkOtaFileInBackground(std::move(info));
+    // The real check of the file, or the real copy an install runs; then, once, the test's step
+    // runs before the result is given.
+    QCoro::Task<bool> heldCheck(ModuleType owner, OTAInfo info) {
+        const bool valid = co_await checkOtaFileInBackground(owner, std::move(info));
+        co_await stepDuringCheck();
+        co_return valid;
+    }
+    QCoro::Task<std::optional<QString>> heldCopy(ModuleType owner, OTAInfo info, bool sweepStale) {
+        std::optional<QString> copy = co_await copyInstallerInBackground(owner, std::move(info), sweepStale);
+        co_await stepDuringCheck();
+        co_return copy;
+    }
+    QCoro::Task<> stepDuringCheck() {
         if (duringCheck) {
             const auto step = std::exchange(duringCheck, nullptr);
             co_await step();
         }
-        co_return valid;
     }
 
     QStringList mainLog() const { return prefix.logs.todayLines(QStringLiteral("main")); }

@@ -10,10 +10,13 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace stelo {
 namespace {
@@ -54,7 +57,8 @@ protected:
     }
 
     qint64 partSize(const OTAInfo &info) const {
-        return QFileInfo(PartialDownload::partPath(prefix.otaDir(), info.fileName)).size();
+        return QFileInfo(PartialDownload::partPath(prefix.moduleDir(ModuleType::nerinDepth3d), info.fileName))
+            .size();
     }
 
     void restart() {
@@ -84,7 +88,7 @@ TEST_F(OtaUpdateFlowTest, AnOfferDownloadsWithProgressAndEndsVerified) {
     EXPECT_EQ(statuses.first(), 2);
     EXPECT_EQ(item->downloadProcess(), 1.0);
     EXPECT_EQ(OtaItem::fromDb(ModuleType::nerinDepth3d, prefix.store.get())->status(), 4);
-    QFile file(prefix.otaDir() + QLatin1Char('/') + info.fileName);
+    QFile file(prefix.otaFile(ModuleType::nerinDepth3d, info.fileName));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), content);
     const QStringList lines = mainLog();
@@ -181,7 +185,7 @@ TEST_F(OtaUpdateFlowTest, AFileNameWithASeparatorIsNeitherCheckedNorDownloaded) 
 
 TEST_F(OtaUpdateFlowTest, APausedDownloadReplacedThenARunningOneWithdrawnLeaveNothingBehind) {
     const auto otaFolder = [this] {
-        return QDir(prefix.otaDir()).entryList(QDir::Files);
+        return QDir(prefix.moduleDir(ModuleType::nerinDepth3d)).entryList(QDir::Files);
     };
     QList<QPair<QString, DownloadTaskStatus>> reports;
     QObject::connect(downloadService.get(), &DownloadService::statusChanged,
@@ -248,7 +252,7 @@ TEST_F(OtaUpdateFlowTest, VerificationComparesSizeAndDigestOfTheWholeFile) {
         if (c.upperCase) {
             info.md5 = info.md5.toUpper();
         }
-        const QString path = prefix.writeOtaFile(info.fileName, c.written);
+        const QString path = prefix.writeOtaFile(ModuleType::nerinDepth3d, info.fileName, c.written);
         auto item = std::make_shared<OtaItem>(ModuleType::nerinDepth3d, QString(), QString(), 1.0, info, 4,
                                               prefix.store.get());
         auto manager = makeOta();
@@ -257,6 +261,74 @@ TEST_F(OtaUpdateFlowTest, VerificationComparesSizeAndDigestOfTheWholeFile) {
         EXPECT_EQ(item->hasOffer(), true);
         EXPECT_EQ(QFile::exists(path), c.valid);
     }
+}
+
+// Two modules whose offers name the same file: each download, check and install keeps to its
+// module's own file, also when one downloads while the other's install waits to run.
+TEST_F(OtaUpdateFlowTest, TwoModulesOfferingTheSameFileNameEachInstallTheirOwn) {
+    replyModules("[13, 14]");
+    QTemporaryDir records;
+    const QString ran = records.filePath(QStringLiteral("ran"));
+    const auto sameNamed = [&](ModuleType type) {
+        const QByteArray script =
+            "#!/bin/sh\necho " + moduleTypeName(type).toUtf8() + " >> '" + ran.toUtf8() + "'\n";
+        OTAInfo info = fileOffer(type, QStringLiteral("3.0.0.0"));
+        info.fileName = QStringLiteral("setup.exe");
+        info.md5 = QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Md5).toHex());
+        info.size = script.size();
+        const QString served = moduleTypeName(type) + QStringLiteral("/setup.exe");
+        info.url = files.url(served);
+        files.serveContent(served, script);
+        seed(type, 1, info);
+        return info;
+    };
+    const OTAInfo depthOffer = sameNamed(ModuleType::nerinDepth3d);
+    const OTAInfo plusOffer = sameNamed(ModuleType::hv3dApp);
+    // The installers here are scripts, which the desktop opener runs.
+    const QString opener = records.filePath(QStringLiteral("opener"));
+    QFile openerFile(opener);
+    ASSERT_TRUE(openerFile.open(QIODevice::WriteOnly));
+    openerFile.write("#!/bin/sh\nexec /bin/sh \"$1\"\n");
+    openerFile.close();
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    test::ScopedEnv env;
+    env.set("STELO_OPENER", opener.toUtf8());
+    std::function<QCoro::Task<>()> beforeLaunch;
+    installer.wait = [&](std::chrono::microseconds duration) -> QCoro::Task<> {
+        if (beforeLaunch) {
+            const auto step = std::exchange(beforeLaunch, nullptr);
+            co_await step();
+        }
+        co_await QCoro::sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(duration / 1000));
+    };
+    ota = started();
+    const OtaItemPtr depth = ota->getOtaItem(ModuleType::nerinDepth3d);
+    const OtaItemPtr plus = ota->getOtaItem(ModuleType::hv3dApp);
+    ASSERT_TRUE(depth && plus);
+    ota->downloadOta(depth);
+    ASSERT_TRUE(test::eventually([&] { return depth->status() == 4; }, 10000));
+
+    // While the first install waits to run, the other module downloads its file of that name.
+    beforeLaunch = [&]() -> QCoro::Task<> {
+        ota->downloadOta(plus);
+        for (int i = 0; i < 2000 && plus->status() != 4; ++i) {
+            co_await QCoro::sleepFor(5ms);
+        }
+    };
+    EXPECT_TRUE(test::await(ota->installOneOTA(depth)));
+    ASSERT_EQ(plus->status(), 4);
+    EXPECT_TRUE(test::await(ota->checkOtaFile(depth)));
+    EXPECT_TRUE(test::await(ota->installOneOTA(plus)));
+    const auto lines = [&] {
+        QFile file(ran);
+        return file.open(QIODevice::ReadOnly)
+                   ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                   : QStringList();
+    };
+    ASSERT_TRUE(test::eventually([&] { return lines().size() == 2; }));
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("nerinDepth3d"), QStringLiteral("hv3dApp")}));
+    EXPECT_EQ(depth->offerVersion(), depthOffer.version);
+    EXPECT_EQ(plus->offerVersion(), plusOffer.version);
 }
 
 } // namespace

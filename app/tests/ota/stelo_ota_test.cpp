@@ -164,7 +164,7 @@ TEST_F(SteloOtaTest, AForcedOfferDownloadsByItselfUnlessTheFileIsAlreadyThere) {
     const DownloadTask &task = downloads.tasks.first();
     EXPECT_EQ(task.url, depth.url);
     EXPECT_EQ(task.filename, depth.fileName);
-    EXPECT_EQ(task.directory, prefix.otaDir());
+    EXPECT_EQ(task.directory, prefix.moduleDir(ModuleType::nerinDepth3d));
     EXPECT_EQ(task.retries, 3);
     EXPECT_EQ(ota->getOtaItem(ModuleType::nerinDepth3d)->status(), 2);
     EXPECT_EQ(ota->getOtaItem(ModuleType::hv3dApp)->status(), 4);

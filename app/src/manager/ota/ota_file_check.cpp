@@ -2,13 +2,17 @@
 
 #include "manager/ota/ota_log_tag.h"
 #include "utils/async/compute.h"
+#include "utils/async/run_detached.h"
 #include "utils/download/plain_file_name.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_utils.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -16,14 +20,25 @@ namespace stelo {
 namespace {
 
 constexpr qint64 kReadChunk = 1 << 20;
+const QString kOtaFolder = QStringLiteral("ota");
+const QString kInstallersFolder = QStringLiteral("ota/installers");
+const QString kCheckWorker = QStringLiteral("otaChecker");
 
 QString moduleText(const OTAInfo &info) {
     return info.moduleType ? toText(*info.moduleType) : QStringLiteral("null");
 }
 
-QByteArray md5Of(QFile &file) {
+struct ReadDigest {
+    qint64 length = 0;
+    QString md5;
+};
+
+// The MD5 of the bytes read to the end of the file; with a copy, each piece read is written
+// there too, so the digest is that of the copy's bytes.
+ReadDigest readWhole(QFile &file, QFile *copy = nullptr) {
     QCryptographicHash hash(QCryptographicHash::Md5);
     QByteArray buffer(kReadChunk, Qt::Uninitialized);
+    ReadDigest read;
     for (;;) {
         const qint64 got = file.read(buffer.data(), buffer.size());
         if (got < 0) {
@@ -32,13 +47,40 @@ QByteArray md5Of(QFile &file) {
         if (got == 0) {
             break;
         }
+        if (copy && copy->write(buffer.constData(), got) != got) {
+            throw std::runtime_error(copy->errorString().toStdString());
+        }
         hash.addData(QByteArrayView(buffer.constData(), got));
+        read.length += got;
     }
-    return hash.result().toHex();
+    read.md5 = QString::fromLatin1(hash.result().toHex());
+    return read;
 }
 
-bool checkFile(const OTAInfo &info) {
-    QFile file(info.fileName);
+// Whether what was read is the offered file; a mismatch is logged.
+bool matchesOffer(const OTAInfo &info, const ReadDigest &read) {
+    log.d(kSteloOtaTag, QStringLiteral("_checkFile %1 File already exists Size: %2 bytes md5Hash:%3")
+                            .arg(moduleText(info))
+                            .arg(read.length)
+                            .arg(read.md5));
+    if (read.length == info.size && read.md5.compare(info.md5, Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    log.w(kSteloOtaTag, QStringLiteral("fileSize %1, otaInfo.size %2, md5Hash %3, otaInfo.md5 %4, not match")
+                            .arg(read.length)
+                            .arg(info.size)
+                            .arg(read.md5, info.md5));
+    return false;
+}
+
+void removeMismatch(const QString &path) {
+    if (!QFile::remove(path)) {
+        log.w(kSteloOtaTag, QStringLiteral("deleteOldFile error, cannot remove ") + path);
+    }
+}
+
+// Opens the downloaded file; false when there is none.
+bool openDownloaded(QFile &file, const OTAInfo &info) {
     if (!file.exists()) {
         log.d(kSteloOtaTag, QStringLiteral("_checkFile %1  File does not exist").arg(moduleText(info)));
         return false;
@@ -46,33 +88,129 @@ bool checkFile(const OTAInfo &info) {
     if (!file.open(QIODevice::ReadOnly)) {
         throw std::runtime_error(file.errorString().toStdString());
     }
-    const qint64 length = file.size();
-    const QString digest = QString::fromLatin1(md5Of(file));
+    return true;
+}
+
+bool checkFile(const OTAInfo &info) {
+    QFile file(info.fileName);
+    if (!openDownloaded(file, info)) {
+        return false;
+    }
+    const ReadDigest read = readWhole(file);
     file.close();
-    log.d(kSteloOtaTag, QStringLiteral("_checkFile %1 File already exists Size: %2 bytes md5Hash:%3")
-                            .arg(moduleText(info))
-                            .arg(length)
-                            .arg(digest));
-    if (length == info.size && digest.compare(info.md5, Qt::CaseInsensitive) == 0) {
+    if (matchesOffer(info, read)) {
         return true;
     }
-    log.w(kSteloOtaTag, QStringLiteral("fileSize %1, otaInfo.size %2, md5Hash %3, otaInfo.md5 %4, not match")
-                            .arg(length)
-                            .arg(info.size)
-                            .arg(digest, info.md5));
-    if (!QFile::remove(info.fileName)) {
-        log.w(kSteloOtaTag, QStringLiteral("deleteOldFile error, cannot remove ") + info.fileName);
-    }
+    removeMismatch(info.fileName);
     return false;
+}
+
+OTAInfo offerFromJson(const QString &offerJson) {
+    const QJsonDocument document = QJsonDocument::fromJson(offerJson.toUtf8());
+    if (!document.isObject()) {
+        throw std::runtime_error("the offer is not a JSON object");
+    }
+    return OTAInfo::fromJson(document.object());
+}
+
+struct InstallerCopyJob {
+    // The offer with file_name holding the downloaded file's full path.
+    QString offerJson;
+    QString installers;
+    QString module;
+    bool sweepStale = false;
+};
+
+void sweepStaleCopies(const InstallerCopyJob &job) {
+    QDir installers(job.installers);
+    const QStringList stale =
+        installers.entryList({job.module + QStringLiteral("-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : stale) {
+        if (!QDir(installers.filePath(name)).removeRecursively()) {
+            log.w(kSteloOtaTag, QStringLiteral("cannot remove the installer copy ") + name);
+        }
+    }
+}
+
+// The copy keeps the downloaded file's name (an installer may read it) and may be run, but is
+// written by nothing after this.
+std::optional<QString> copyInstaller(const InstallerCopyJob &job) {
+    const OTAInfo info = offerFromJson(job.offerJson);
+    if (job.sweepStale) {
+        sweepStaleCopies(job);
+    }
+    QFile source(info.fileName);
+    if (!openDownloaded(source, info)) {
+        return std::nullopt;
+    }
+    // Of the file opened, whatever takes its name later.
+    const QFileDevice::Permissions permissions = source.permissions();
+    if (!QDir().mkpath(job.installers)) {
+        throw std::runtime_error("cannot create " + job.installers.toStdString());
+    }
+    QTemporaryDir folder(job.installers + QLatin1Char('/') + job.module + QStringLiteral("-XXXXXX"));
+    if (!folder.isValid()) {
+        throw std::runtime_error(folder.errorString().toStdString());
+    }
+    QFile copy(folder.filePath(QFileInfo(info.fileName).fileName()));
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        throw std::runtime_error(copy.errorString().toStdString());
+    }
+    const ReadDigest read = readWhole(source, &copy);
+    source.close();
+    if (!copy.flush()) {
+        throw std::runtime_error(copy.errorString().toStdString());
+    }
+    copy.close();
+    if (!matchesOffer(info, read)) {
+        removeMismatch(info.fileName);
+        return std::nullopt;
+    }
+    const QFileDevice::Permissions writable =
+        QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (!copy.setPermissions(permissions & ~writable)) {
+        throw std::runtime_error(copy.errorString().toStdString());
+    }
+    folder.setAutoRemove(false);
+    log.d(kSteloOtaTag, QStringLiteral("_checkFile %1 the installer to run: %2, md5Hash:%3")
+                            .arg(moduleText(info), copy.fileName(), read.md5));
+    return copy.fileName();
+}
+
+std::optional<QString> copyInstallerOnWorker(const InstallerCopyJob &job) {
+    try {
+        return copyInstaller(job);
+    } catch (const std::exception &error) {
+        log.e(kSteloOtaTag, QStringLiteral("checkOtaFile error ") + QString::fromUtf8(error.what()));
+        return std::nullopt;
+    }
+}
+
+// The offer with file_name holding the full path of the module's file; none for a file name
+// that is not a plain name.
+std::optional<OTAInfo> locatedOffer(ModuleType owner, OTAInfo info) {
+    const auto path = otaFilePath(owner, info);
+    if (!path) {
+        log.w(kSteloOtaTag, QStringLiteral("_checkFile %1 file name is not a plain name: %2")
+                                .arg(moduleText(info), info.fileName));
+        return std::nullopt;
+    }
+    info.fileName = *path;
+    log.d(kSteloOtaTag, QStringLiteral("_checkFile ") + moduleText(info));
+    return info;
 }
 
 } // namespace
 
-std::optional<QString> otaFilePath(const OTAInfo &info) {
+QString otaModuleFolder(ModuleType owner) {
+    return kOtaFolder + QLatin1Char('/') + moduleTypeName(owner);
+}
+
+std::optional<QString> otaFilePath(ModuleType owner, const OTAInfo &info) {
     if (!isPlainFileName(info.fileName)) {
         return std::nullopt;
     }
-    return WindowsUtils::getOwnDataDir(QStringLiteral("ota")) + QLatin1Char('/') + info.fileName;
+    return WindowsUtils::getOwnDataDir(otaModuleFolder(owner)) + QLatin1Char('/') + info.fileName;
 }
 
 bool sameOffer(const std::optional<OTAInfo> &held, const OTAInfo &offer) {
@@ -82,27 +220,42 @@ bool sameOffer(const std::optional<OTAInfo> &held, const OTAInfo &offer) {
 
 bool checkOtaFileOnWorker(const QString &offerJson) {
     try {
-        const QJsonDocument document = QJsonDocument::fromJson(offerJson.toUtf8());
-        if (!document.isObject()) {
-            throw std::runtime_error("the offer is not a JSON object");
-        }
-        return checkFile(OTAInfo::fromJson(document.object()));
+        return checkFile(offerFromJson(offerJson));
     } catch (const std::exception &error) {
         log.e(kSteloOtaTag, QStringLiteral("checkOtaFile error ") + QString::fromUtf8(error.what()));
         return false;
     }
 }
 
-QCoro::Task<bool> checkOtaFileInBackground(OTAInfo info) {
-    const auto path = otaFilePath(info);
-    if (!path) {
-        log.w(kSteloOtaTag, QStringLiteral("_checkFile %1 file name is not a plain name: %2")
-                                .arg(moduleText(info), info.fileName));
+QCoro::Task<bool> checkOtaFileInBackground(ModuleType owner, OTAInfo info) {
+    const std::optional<OTAInfo> located = locatedOffer(owner, std::move(info));
+    if (!located) {
         co_return false;
     }
-    info.fileName = *path;
-    log.d(kSteloOtaTag, QStringLiteral("_checkFile ") + moduleText(info));
-    co_return co_await _compute(&checkOtaFileOnWorker, info.toJson().toText(), QStringLiteral("otaChecker"));
+    co_return co_await _compute(&checkOtaFileOnWorker, located->toJson().toText(), kCheckWorker);
+}
+
+QCoro::Task<std::optional<QString>> copyInstallerInBackground(ModuleType owner, OTAInfo info,
+                                                              bool sweepStale) {
+    const std::optional<OTAInfo> located = locatedOffer(owner, std::move(info));
+    if (!located) {
+        co_return std::nullopt;
+    }
+    InstallerCopyJob job{located->toJson().toText(), WindowsUtils::getOwnDataDir(kInstallersFolder),
+                         moduleTypeName(owner), sweepStale};
+    co_return co_await _compute(&copyInstallerOnWorker, std::move(job), kCheckWorker);
+}
+
+void removeInstallerCopy(const QString &copy) {
+    const QString folder = QFileInfo(copy).absolutePath();
+    runDetached(_compute(
+                    [](const QString &path) {
+                        if (!QDir(path).removeRecursively()) {
+                            log.w(kSteloOtaTag, QStringLiteral("cannot remove the installer copy ") + path);
+                        }
+                    },
+                    folder, kCheckWorker),
+                kSteloOtaTag);
 }
 
 } // namespace stelo

@@ -200,7 +200,7 @@ QCoro::Task<> SteloOta::restoreItem(OtaItemPtr item) {
     } else if (item->status() == OtaStatus::downloaded || item->status() == OtaStatus::installing) {
         item->updateStatus(OtaStatus::downloaded);
         const OTAInfo held = *offer;
-        const bool valid = co_await guarded(OwnerGuard(this), _checkFile(held));
+        const bool valid = co_await guarded(OwnerGuard(this), _checkFile(item->type(), held));
         if (!valid && sameOffer(item->otaInfo(), held)) {
             discardDownload(item->type(), held);
             item->refreshItem();

@@ -41,9 +41,11 @@ struct OtaServices {
     DownloadService *downloads = nullptr;
     // The waits of installing and of the install poll, and the end of the application.
     InstallerHooks installer;
-    // The check of a downloaded file against its offer; tests hold it to change the offer
-    // meanwhile.
-    std::function<QCoro::Task<bool>(OTAInfo)> fileCheck = checkOtaFileInBackground;
+    // The check of a module's downloaded file against its offer, and the verified copy of it an
+    // install runs; tests hold them to change the offer meanwhile.
+    std::function<QCoro::Task<bool>(ModuleType, OTAInfo)> fileCheck = checkOtaFileInBackground;
+    std::function<QCoro::Task<std::optional<QString>>(ModuleType, OTAInfo, bool)> installerCopy =
+        copyInstallerInBackground;
 
     static OtaServices application();
 };
@@ -53,6 +55,10 @@ class SteloOta : public BaseAsyncMgr {
     Q_PROPERTY(int otaType READ otaTypeValue NOTIFY otaTypeChanged)
 
 public:
+    // What a check found: the offer's file, none (or a damaged one), or nothing to say because
+    // the item's offer changed while the check ran.
+    enum class OfferCheck { valid, invalid, offerChanged };
+
     static SteloOta &getInstance();
     explicit SteloOta(OtaServices services);
 
@@ -79,11 +85,11 @@ public:
     // Verifies the item's file; a missing or damaged one sets status 0 and gives false.
     QCoro::Task<bool> checkOtaFile(OtaItemPtr item);
     // The check before the install dialog: a damaged file drops the offer and asks the backend
-    // again.
-    QCoro::Task<bool> checkFileAndRollbackOta(OtaItemPtr item);
-    // Verifies the item's offer as it is now and runs exactly that file; false when it did not
-    // start. Answers for the item wait until the install has ended; an install whose offer
-    // changed in another way meanwhile is abandoned.
+    // again. An offer that changed meanwhile is left as the answer that changed it set it.
+    QCoro::Task<OfferCheck> checkFileAndRollbackOta(OtaItemPtr item);
+    // Verifies a private copy of the item's file as its offer is now and runs exactly that copy;
+    // false when it did not start. Answers for the item wait until the install has ended; an
+    // install whose offer changed in another way meanwhile is abandoned.
     QCoro::Task<bool> installOneOTA(OtaItemPtr item);
     // Deletes the file of the item's current offer; the path is taken at the call.
     QCoro::Task<> deleteOldFile(OtaItemPtr item);
@@ -103,7 +109,6 @@ protected:
 
 private:
     class InstallWindow;
-    enum class OfferCheck { valid, invalid, offerChanged };
 
     SteloOta();
 
@@ -115,10 +120,15 @@ private:
     void _autoDownloadOrForceUpdate(OtaItemPtr item);
     QCoro::Task<> downloadWhenReady(OtaItemPtr item);
     QCoro::Task<> _downloadOTA(OtaItemPtr item);
-    QCoro::Task<bool> _checkFile(OTAInfo info);
+    QCoro::Task<bool> _checkFile(ModuleType owner, OTAInfo info);
     // Checks the file of the offer the item held when the check began; a failed check of an
     // offer the item still holds sets status 0.
     QCoro::Task<OfferCheck> checkOffer(OtaItemPtr item, OTAInfo offer);
+    // What a check of the offer the item held when it began means now.
+    OfferCheck checkedOffer(const OtaItemPtr &item, const OTAInfo &offer, bool valid);
+    // The install poll of a module other than the application, then the end of the installer
+    // copy it ran; the application's copy stays for its installer, which outlives it.
+    QCoro::Task<> followInstall(OtaItemPtr item, QString copy);
     // Completes once no install of the item runs.
     QCoro::Task<> untilInstallEnded(OtaItemPtr item);
     // An offer the item no longer holds: its download is cancelled, its kept part and its file

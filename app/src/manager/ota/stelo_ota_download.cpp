@@ -10,11 +10,6 @@
 #include <QFile>
 
 namespace stelo {
-namespace {
-
-const QString kOtaFolder = QStringLiteral("ota");
-
-} // namespace
 
 void SteloOta::downloadOta(OtaItemPtr item) {
     runDetached(downloadWhenReady(std::move(item)), kSteloOtaTag);
@@ -30,7 +25,7 @@ DownloadTask SteloOta::downloadTaskOf(ModuleType type, const OTAInfo &offer) con
     task.taskId = taskIdOf(type, offer);
     task.url = offer.url;
     task.filename = offer.fileName;
-    task.directory = WindowsUtils::getOwnDataDir(kOtaFolder);
+    task.directory = WindowsUtils::getOwnDataDir(otaModuleFolder(type));
     return task;
 }
 
@@ -43,7 +38,7 @@ QCoro::Task<> SteloOta::_downloadOTA(OtaItemPtr item) {
     log.d(kSteloOtaTag, QStringLiteral("_downloadOTA %1 ").arg(toText(type)));
     // Every step below works on this offer, whatever answers arrive meanwhile.
     const OTAInfo offer = *item->otaInfo();
-    const bool present = co_await guarded(OwnerGuard(this), _checkFile(offer));
+    const bool present = co_await guarded(OwnerGuard(this), _checkFile(type, offer));
     if (!sameOffer(item->otaInfo(), offer)) {
         log.w(kSteloOtaTag, QStringLiteral("_downloadOTA %1 the offer changed during the file check, skip")
                                 .arg(toText(type)));
@@ -57,7 +52,7 @@ QCoro::Task<> SteloOta::_downloadOTA(OtaItemPtr item) {
     }
     const int before = item->status();
     item->updateStatus(OtaStatus::downloading);
-    WindowsUtils::createDirectoryIfNotExists(kOtaFolder);
+    WindowsUtils::createDirectoryIfNotExists(otaModuleFolder(type));
     const DownloadTask task = downloadTaskOf(type, offer);
     m_downloadTasks.insert(task.taskId, task);
     if (m_services.downloads->resume(task)) {
@@ -82,16 +77,20 @@ QCoro::Task<> SteloOta::pauseDownload(OtaItemPtr item) {
     co_return;
 }
 
-QCoro::Task<bool> SteloOta::_checkFile(OTAInfo info) {
-    return m_services.fileCheck(std::move(info));
+QCoro::Task<bool> SteloOta::_checkFile(ModuleType owner, OTAInfo info) {
+    return m_services.fileCheck(owner, std::move(info));
 }
 
 QCoro::Task<SteloOta::OfferCheck> SteloOta::checkOffer(OtaItemPtr item, OTAInfo offer) {
-    const bool valid = co_await guarded(OwnerGuard(this), _checkFile(offer));
+    const bool valid = co_await guarded(OwnerGuard(this), _checkFile(item->type(), offer));
+    co_return checkedOffer(item, offer, valid);
+}
+
+SteloOta::OfferCheck SteloOta::checkedOffer(const OtaItemPtr &item, const OTAInfo &offer, bool valid) {
     if (!sameOffer(item->otaInfo(), offer)) {
         log.w(kSteloOtaTag,
               QStringLiteral("checkOtaFile %1 the offer changed during the check").arg(toText(item->type())));
-        co_return OfferCheck::offerChanged;
+        return OfferCheck::offerChanged;
     }
     log.w(kSteloOtaTag,
           QStringLiteral("checkOtaFile %1 checkFile %2")
@@ -99,7 +98,7 @@ QCoro::Task<SteloOta::OfferCheck> SteloOta::checkOffer(OtaItemPtr item, OTAInfo 
     if (!valid) {
         item->updateStatus(OtaStatus::none);
     }
-    co_return valid ? OfferCheck::valid : OfferCheck::invalid;
+    return valid ? OfferCheck::valid : OfferCheck::invalid;
 }
 
 QCoro::Task<bool> SteloOta::checkOtaFile(OtaItemPtr item) {
@@ -123,7 +122,7 @@ QCoro::Task<> SteloOta::deleteOldFile(OtaItemPtr item) {
 
 void SteloOta::removeOfferFile(ModuleType type, const OTAInfo &offer) {
     log.d(kSteloOtaTag, QStringLiteral("deleteOldFile ") + moduleTypeName(type));
-    const auto path = otaFilePath(offer);
+    const auto path = otaFilePath(type, offer);
     if (!path || !QFile::exists(*path)) {
         return;
     }
@@ -137,7 +136,7 @@ void SteloOta::discardDownload(ModuleType type, const OTAInfo &offer) {
     const DownloadTask task = downloadTaskOf(type, offer);
     // Reports of the cancelled task belong to no offer any more.
     m_downloadTasks.remove(task.taskId);
-    if (otaFilePath(offer)) {
+    if (otaFilePath(type, offer)) {
         m_services.downloads->cancel(task);
     }
     removeOfferFile(type, offer);

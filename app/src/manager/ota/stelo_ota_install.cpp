@@ -72,22 +72,28 @@ QCoro::Task<> SteloOta::untilInstallEnded(OtaItemPtr item) {
     }
 }
 
-QCoro::Task<bool> SteloOta::checkFileAndRollbackOta(OtaItemPtr item) {
+QCoro::Task<SteloOta::OfferCheck> SteloOta::checkFileAndRollbackOta(OtaItemPtr item) {
     item->updateStatus(OtaStatus::installing);
     if (!item->otaInfo()) {
         updateOtaInfo(item, std::nullopt);
         co_await checkOne(item);
-        co_return false;
+        co_return OfferCheck::invalid;
     }
     const OTAInfo offer = *item->otaInfo();
-    const bool valid = co_await guarded(OwnerGuard(this), _checkFile(offer));
-    // The result is about the offer the check began with, not one that came meanwhile.
-    const bool current = sameOffer(item->otaInfo(), offer);
-    if (!valid && current) {
+    const bool valid = co_await guarded(OwnerGuard(this), _checkFile(item->type(), offer));
+    // The result is about the offer the check began with: the answer that brought another one
+    // has set the item for it.
+    if (!sameOffer(item->otaInfo(), offer)) {
+        log.w(kSteloOtaTag, QStringLiteral("checkFileAndRollbackOta %1 the offer changed during the check")
+                                .arg(toText(item->type())));
+        co_return OfferCheck::offerChanged;
+    }
+    if (!valid) {
         updateOtaInfo(item, std::nullopt);
         co_await checkOne(item);
+        co_return OfferCheck::invalid;
     }
-    co_return (valid && current);
+    co_return OfferCheck::valid;
 }
 
 QCoro::Task<bool> SteloOta::installOneOTA(OtaItemPtr item) {
@@ -99,11 +105,19 @@ QCoro::Task<bool> SteloOta::installOneOTA(OtaItemPtr item) {
         item->updateStatus(OtaStatus::none);
         co_return false;
     }
-    // What is checked is what runs: this copy, never the item's offer read again.
+    // What is checked is what runs: this copy of the offer, and the copy of its file that the
+    // check wrote, never the item's offer or the downloaded file read again.
     const OTAInfo offer = *item->otaInfo();
+    // Copies left by earlier installs of the module are in use only while one of them runs.
+    const bool sweepStale = !m_installs.contains(item.get());
     const InstallWindow window(this, item.get(), false);
-    const OfferCheck check = co_await checkOffer(item, offer);
+    const std::optional<QString> copy =
+        co_await guarded(OwnerGuard(this), m_services.installerCopy(type, offer, sweepStale));
+    const OfferCheck check = checkedOffer(item, offer, copy.has_value());
     if (check != OfferCheck::valid) {
+        if (copy) {
+            removeInstallerCopy(*copy);
+        }
         if (check == OfferCheck::offerChanged) {
             log.w(kSteloOtaTag,
                   QStringLiteral("_installOneOTA %1 abandoned: the offer changed during the check")
@@ -113,25 +127,37 @@ QCoro::Task<bool> SteloOta::installOneOTA(OtaItemPtr item) {
     }
     log.d(kSteloOtaTag, QStringLiteral("_installOneOTA %1 ").arg(toText(type)));
     OTAInfo installer = offer;
-    installer.url = otaFilePath(offer).value_or(QString());
+    installer.url = *copy;
     const InstallerHooks hooks = m_services.installer;
     co_await guarded(OwnerGuard(this), hooks.wait(kBeforeInstall));
     if (!sameOffer(item->otaInfo(), offer)) {
         log.w(kSteloOtaTag,
               QStringLiteral("_installOneOTA %1 abandoned: the offer changed before the installer ran")
                   .arg(toText(type)));
+        removeInstallerCopy(*copy);
         co_return false;
     }
-    runDetached(scheduleCheckInstallStatus(item), kSteloOtaTag);
+    runDetached(followInstall(item, *copy), kSteloOtaTag);
     const bool started = co_await guarded(OwnerGuard(this), WindowsAPI::installModule(installer, hooks));
     if (!started) {
         log.w(kSteloOtaTag,
               QStringLiteral("_installOneOTA %1 the installer did not start").arg(toText(type)));
-        // Nothing to follow: the install poll ends.
+        // Nothing to follow: the install poll ends, and with it the copy.
         ++m_installPolls[type];
+        if (isApplication(type)) {
+            removeInstallerCopy(*copy);
+        }
         item->updateStatus(OtaStatus::downloaded);
     }
     co_return started;
+}
+
+QCoro::Task<> SteloOta::followInstall(OtaItemPtr item, QString copy) {
+    if (isApplication(item->type())) {
+        co_return;
+    }
+    co_await scheduleCheckInstallStatus(std::move(item));
+    removeInstallerCopy(copy);
 }
 
 QCoro::Task<> SteloOta::scheduleCheckInstallStatus(OtaItemPtr item) {

@@ -27,8 +27,12 @@ void OtaInstallFlow::start(OtaItem *item, bool confirmWanted) {
 }
 
 QCoro::Task<> OtaInstallFlow::run(QPointer<OtaInstallFlow> self, OtaItemPtr item, bool confirmWanted) {
-    const bool good = co_await OtaCenter::instance().manager().checkFileAndRollbackOta(item);
-    if (!good) {
+    const SteloOta::OfferCheck check = co_await OtaCenter::instance().manager().checkFileAndRollbackOta(item);
+    if (check == SteloOta::OfferCheck::offerChanged) {
+        // The answer that changed the offer has set the item for the new one.
+        co_return;
+    }
+    if (check == SteloOta::OfferCheck::invalid) {
         if (self) {
             emit self->corrupted();
         }

@@ -3,7 +3,8 @@
 // The install of a downloaded update as a row or the bar starts it: the file is checked first
 // (the manager marks the item installing meanwhile); a good file of the application's own update
 // asks the view for the user's confirmation while the view is still shown, every other good file
-// installs at once. An install that does not start is reported. A view creates one flow and is
+// installs at once. A damaged file and an install that does not start are reported; an offer
+// that changed meanwhile is not, its row shows the new one. A view creates one flow and is
 // its parent, so a flow whose view is gone reports nothing and installs without asking.
 
 #include "manager/ota/ota_item.h"

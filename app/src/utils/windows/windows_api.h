@@ -81,13 +81,13 @@ public:
     static QCoro::Task<bool> launchApp(QString file, std::optional<QString> params = std::nullopt,
                                        std::optional<QString> curDir = std::nullopt);
 
-    // Runs the installer of an update whose url holds the downloaded file's path: silently for
+    // Runs the installer of an update whose url holds the installer's path: silently for
     // the mod launcher, then the application ends; as it is for the application itself, then the
     // application ends; with empty parameters for the 3D modules. The application ends only when
     // the installer started. True when the installer started or the module has no installer.
     static QCoro::Task<bool> installModule(OTAInfo info,
                                            InstallerHooks hooks = InstallerHooks::application());
-    // The folder of an installer ending in "exe", else the path itself.
+    // The folder an installer lies in, whatever its name: its working folder.
     static QString _getPath(const QString &path);
     static QCoro::Task<bool> updateTavik3D(QString path, InstallerHooks hooks);
     static QCoro::Task<bool> updateLauncher(QString path, InstallerHooks hooks);

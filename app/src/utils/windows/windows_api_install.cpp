@@ -22,11 +22,8 @@ InstallerHooks InstallerHooks::application() {
 }
 
 QString WindowsAPI::_getPath(const QString &path) {
-    QString result = path;
-    if (path.endsWith(QLatin1String("exe"))) {
-        const qsizetype slash = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-        result = slash >= 0 ? path.left(slash) : QString();
-    }
+    const qsizetype slash = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const QString result = slash >= 0 ? path.left(slash) : QString();
     log.v(kWindowsApiTag, QStringLiteral("_getPath %1 to %2 .").arg(path, result));
     return result;
 }
