@@ -2,6 +2,7 @@
 #include "manager/mod/mod_paths.h"
 #include "mod/mod_files_fixture.h"
 #include "support/eventually.h"
+#include "support/undeletable_file.h"
 
 #include <gtest/gtest.h>
 
@@ -288,8 +289,7 @@ TEST_F(ModRepoFilesTest, AFileThatCannotBeRemovedKeepsTheRow) {
     Windows3DModRepo &mods = startedWithFiles();
     ASSERT_EQ(await(mods.installMod(101)), ModResultEnum::success);
     ASSERT_TRUE(await(mods._checkGameModFiles(mods.installed3DGames())).isEmpty());
-    QFile::remove(folder + QStringLiteral("/dxgi.dll"));
-    writeFileBytes(folder + QStringLiteral("/dxgi.dll/held.txt"), "in use");
+    const test::UndeletableFile held(folder + QStringLiteral("/dxgi.dll"));
 
     EXPECT_EQ(await(mods.deleteMod(101)).size(), 1);
     EXPECT_TRUE(storedRow(101));
@@ -311,8 +311,7 @@ TEST_F(ModRepoFilesTest, DeleteModsIsAllOrNothingForTheRows) {
     }
     ASSERT_TRUE(await(mods._checkGameModFiles(mods.installed3DGames())).isEmpty());
     const QString blocked = install(QStringLiteral("Bar")) + QStringLiteral("/bin/dxgi.dll");
-    QFile::remove(blocked);
-    writeFileBytes(blocked + QStringLiteral("/held.txt"), "in use");
+    const test::UndeletableFile held(blocked);
 
     EXPECT_EQ(await(mods.deleteMods(mods.supportGamesInDb())).size(), 1);
     EXPECT_EQ(await(database.database().steloGameDaos().readAll()).size(), 3);
