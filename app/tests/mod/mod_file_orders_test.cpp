@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace stelo {
 namespace {
@@ -240,6 +241,24 @@ TEST_F(ModFileOrdersTest, TheUsersFilesSurviveEveryOrder) {
         expectNothingOfOursLeft(order.label);
         EXPECT_EQ(filesBelow(outside).keys(), QStringList{QStringLiteral("precious.fx")});
     }
+}
+
+// Two games placing into one folder at the same time, each on its own worker: whichever comes
+// first holds the folder and the other is refused.
+TEST_F(ModFileOrdersTest, TwoGamesPlacingAtOnceNeverShareTheFolder) {
+    write(QStringLiteral("dxgi.dll"), "user's own dxgi");
+    QStringList failedFirst;
+    QStringList failedSecond;
+    std::thread first([&] { failedFirst = place(7); });
+    std::thread second([&] { failedSecond = place(8); });
+    first.join();
+    second.join();
+    EXPECT_EQ(failedFirst.size() + failedSecond.size(), 1);
+    EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "MZ mod loader");
+    EXPECT_TRUE(remove(8));
+    EXPECT_TRUE(remove(7));
+    EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "user's own dxgi");
+    expectNothingOfOursLeft("two at once");
 }
 
 // A crash while a part is written beside its name (an archive entry, the version file) leaves the

@@ -296,6 +296,13 @@ TEST_F(ModRepoFilesTest, AFileThatCannotBeRemovedKeepsTheRow) {
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/reshade-shaders")));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/addon")));
     EXPECT_EQ(reports.last().value(QStringLiteral("uninstall_result")), QStringLiteral("Fail"));
+
+    const qint64 rowId = storedRow(101)->id;
+    EXPECT_EQ(await(mods.reinstallMod(101)), ModResultEnum::modDownloadFailed);
+    EXPECT_EQ(await(mods._updateModAndReloadInternal(101)).result, ModResultEnum::modDownloadFailed);
+    ASSERT_TRUE(storedRow(101)) << "a new row would lose what the old files' removal needs";
+    EXPECT_EQ(storedRow(101)->id, rowId);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/reshade-shaders")));
 }
 
 TEST_F(ModRepoFilesTest, DeleteModsIsAllOrNothingForTheRows) {
