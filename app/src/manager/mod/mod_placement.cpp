@@ -78,14 +78,13 @@ QStringList createdDirs(const QString &folder, const QList<ModArchiveEntry> &ent
                         const QStringList &items) {
     QStringList dirs;
     for (const ModArchiveEntry &entry : entries) {
-        QString dir = entry.isDir ? entry.name : entry.name.section(QLatin1Char('/'), 0, -2);
-        for (; !dir.isEmpty(); dir = dir.section(QLatin1Char('/'), 0, -2)) {
+        QString dir = entry.isDir
+                          ? entry.name
+                          : entry.name.left(std::max<qsizetype>(entry.name.lastIndexOf(QLatin1Char('/')), 0));
+        for (; !dir.isEmpty(); dir.truncate(std::max<qsizetype>(dir.lastIndexOf(QLatin1Char('/')), 0))) {
             if (!dirs.contains(dir, Qt::CaseInsensitive) &&
                 (underAnyItem(dir, items) || windowsNameVariants(folder, dir).isEmpty())) {
                 dirs.append(dir);
-            }
-            if (!dir.contains(QLatin1Char('/'))) {
-                break;
             }
         }
     }
@@ -125,11 +124,12 @@ std::mutex &placingLock() {
 // download folder lies in the same own data folder; two games may name one folder differently.
 QString heldByOtherGame(const QString &downloadDir, const QString &folder) {
     const QString real = QFileInfo(folder).canonicalFilePath();
-    const QString own = QFileInfo(downloadDir).absoluteFilePath();
-    const QDir ownData = QFileInfo(downloadDir).absoluteDir();
+    const QFileInfo own(QDir::cleanPath(downloadDir));
+    const QDir ownData = own.absoluteDir();
     for (const QString &name : ownData.entryList({QStringLiteral("mod_*")}, QDir::Dirs | QDir::NoSymLinks)) {
         const QString other = ownData.filePath(name);
-        const std::optional<ModJournal> journal = other == own ? std::nullopt : loadModJournal(other);
+        const std::optional<ModJournal> journal =
+            name == own.fileName() ? std::nullopt : loadModJournal(other);
         if (!journal) {
             continue;
         }

@@ -91,7 +91,7 @@ bool takeOurFilesOut(const PlacedFolder &record) {
 // Deletes the "<name>.<n>.part" files that a crash while writing left beside names (relative to
 // folder, in any case); links and folders of that form are not ours and stay.
 void removeStrayParts(const QString &folder, const QStringList &names) {
-    static const QRegularExpression partName(QStringLiteral("^(.+)\\.\\d+\\.part$"));
+    const QRegularExpression partName(QStringLiteral("^(.+)\\.\\d+\\.part$"));
     QHash<QString, QSet<QString>> byParent;
     for (const QString &name : names) {
         const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
