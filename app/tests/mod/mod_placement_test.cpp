@@ -161,6 +161,9 @@ TEST_F(ModPlacementTest, AJournalWithoutWholeCopyRecordsStillPutsTheUsersFilesBa
 
     EXPECT_TRUE(removePlacedModFiles(m_download, m_folder, m_install));
     EXPECT_EQ(test::fileBytes(at(QStringLiteral("sub/x.ini"))), "user's ini");
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("dxgi.dll"))))
+        << "such a journal knows the mod's names only";
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("addon"))));
 }
 
 TEST_F(ModPlacementTest, JournalWithClimbingItemsIsRefused) {
