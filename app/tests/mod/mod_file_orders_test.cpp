@@ -191,9 +191,11 @@ TEST_F(ModFileOrdersTest, TheUsersFilesSurviveEveryOrder) {
          {{QStringLiteral("dxgi.dll"), own}},
          [&] {
              ASSERT_TRUE(place(7).isEmpty());
+             ASSERT_TRUE(generatorModTagFile({m_install}, QStringLiteral("3")).isEmpty());
              EXPECT_EQ(place(8), QStringList{m_folder});
              EXPECT_TRUE(remove(8));
              EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "MZ mod loader");
+             EXPECT_EQ(test::fileBytes(m_install + QStringLiteral("/modVersion.st")), "{version: 3}");
              EXPECT_TRUE(remove(7));
              EXPECT_TRUE(place(8).isEmpty()) << "free again";
              EXPECT_TRUE(remove(8));

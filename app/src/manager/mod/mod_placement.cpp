@@ -289,7 +289,9 @@ bool removePlacedModFiles(const QString &downloadDir, const QString &folder, con
         return false;
     }
     if (folder.isEmpty() || journal->find(folder) == nullptr) {
-        return removeModVersionFile(installPath);
+        // The version file of a folder that another game's placing holds is that game's.
+        return (!folder.isEmpty() && !heldByOtherGame(downloadDir, folder).isEmpty()) ||
+               removeModVersionFile(installPath);
     }
     return settleRecord(downloadDir, *journal, folder) && removeModVersionFile(installPath);
 }

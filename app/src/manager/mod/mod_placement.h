@@ -40,7 +40,8 @@ QSet<QString> generatorModTagFile(const QStringList &installPaths, const QString
 
 // Settles the folder's record (see settleRecord): our unchanged files and the version file go,
 // the user's moved files come back. Without a journal record the folder holds none of our files,
-// so only the version file is removed. True when everything is done.
+// so only the version file is removed, unless another game's placing holds the folder. True when
+// everything is done.
 bool removePlacedModFiles(const QString &downloadDir, const QString &folder, const QString &installPath);
 
 // At start-up: for every mod download folder below ownDataDir whose journal says files are
