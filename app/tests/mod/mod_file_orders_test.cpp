@@ -120,6 +120,14 @@ TEST_F(ModFileOrdersTest, TheUsersFilesSurviveEveryOrder) {
     const QByteArray own = "user's own dxgi";
     const QByteArray update = "game update's dxgi";
     const QByteArray added = "user's added shader";
+    // The plain order: the game starts, the user writes a file while it runs, the game ends.
+    const auto whilePlaced = [this](const QString &name, const QByteArray &bytes) {
+        return [this, name, bytes] {
+            ASSERT_TRUE(place(7).isEmpty());
+            write(name, bytes);
+            EXPECT_TRUE(remove(7));
+        };
+    };
     const struct {
         const char *label;
         Files before;
@@ -129,38 +137,22 @@ TEST_F(ModFileOrdersTest, TheUsersFilesSurviveEveryOrder) {
     } orders[] = {
         {"the user changes a placed file",
          {{QStringLiteral("dxgi.dll"), own}},
-         [&] {
-             ASSERT_TRUE(place(7).isEmpty());
-             write(QStringLiteral("dxgi.dll"), update);
-             EXPECT_TRUE(remove(7));
-         },
+         whilePlaced(QStringLiteral("dxgi.dll"), update),
          {{QStringLiteral("dxgi.dll"), own}},
          {update}},
         {"the user puts a file at a mod name while placed",
          {},
-         [&] {
-             ASSERT_TRUE(place(7).isEmpty());
-             write(QStringLiteral("dxgi.dll"), update);
-             EXPECT_TRUE(remove(7));
-         },
+         whilePlaced(QStringLiteral("dxgi.dll"), update),
          {{QStringLiteral("dxgi.dll"), update}},
          {}},
         {"the user adds a shader to a placed mod folder",
          {},
-         [&] {
-             ASSERT_TRUE(place(7).isEmpty());
-             write(QStringLiteral("reshade-shaders/Shaders/mine.fx"), added);
-             EXPECT_TRUE(remove(7));
-         },
+         whilePlaced(QStringLiteral("reshade-shaders/Shaders/mine.fx"), added),
          {{QStringLiteral("reshade-shaders/Shaders/mine.fx"), added}},
          {}},
         {"the user adds a shader where their own shader folder comes back",
          {{QStringLiteral("reshade-shaders/user.fx"), "user's shader"}},
-         [&] {
-             ASSERT_TRUE(place(7).isEmpty());
-             write(QStringLiteral("reshade-shaders/Shaders/mine.fx"), added);
-             EXPECT_TRUE(remove(7));
-         },
+         whilePlaced(QStringLiteral("reshade-shaders/Shaders/mine.fx"), added),
          {{QStringLiteral("reshade-shaders/user.fx"), "user's shader"}},
          {added}},
         {"an update places over a record still placed",
