@@ -137,6 +137,29 @@ std::string matchBelow(std::string_view hostFolder, std::string_view relative) {
     return result.string();
 }
 
+std::vector<std::string> matchAllBelow(std::string_view hostFolder, std::string_view relative) {
+    std::vector<fs::path> found{fs::path(std::string(hostFolder))};
+    for (const std::string &component : normalisedComponents(relative).parts) {
+        std::vector<fs::path> next;
+        for (const fs::path &dir : found) {
+            std::error_code ec;
+            for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+                if (equalsIgnoreCase(std::string_view(it->path().filename().string()),
+                                     std::string_view(component))) {
+                    next.push_back(it->path());
+                }
+            }
+        }
+        found = std::move(next);
+    }
+    std::vector<std::string> paths;
+    for (const fs::path &path : found) {
+        paths.push_back(path.string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
 FolderEntries::FolderEntries(std::string_view hostDir)
     : m_dir(hostDir) {
     std::error_code ec;

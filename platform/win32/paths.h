@@ -24,6 +24,11 @@ std::string toHostPath(std::string_view windowsPath);
 // Windows name finds the entry Windows would open. Components that do not exist stay as written.
 std::string matchBelow(std::string_view hostFolder, std::string_view relative);
 
+// Every existing path below hostFolder that relative names when case is ignored at each
+// component: a case-sensitive disk may hold "dxgi.dll" and "DXGI.dll", which Windows would take
+// for one name. Sorted; empty when nothing matches.
+std::vector<std::string> matchAllBelow(std::string_view hostFolder, std::string_view relative);
+
 // The entries of a host folder, listed once, so that many names are matched in it without a
 // system call each (a library's install folders).
 class FolderEntries {

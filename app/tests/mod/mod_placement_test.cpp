@@ -2,6 +2,7 @@
 #include "manager/mod/mod_placement.h"
 #include "manager/mod/mod_removal.h"
 #include "manager/mod/safe_file_ops.h"
+#include "mod/mod_placement_fixture.h"
 #include "mod/zip_fixture.h"
 #include "support/file_bytes.h"
 #include "support/qt_printers.h"
@@ -22,45 +23,7 @@
 namespace stelo {
 namespace {
 
-class ModPlacementTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_install = m_dir.path() + QStringLiteral("/Games/Foo");
-        m_folder = m_install + QStringLiteral("/bin");
-        m_download = m_dir.path() + QStringLiteral("/Documents/Stelo/mod_7");
-        QDir().mkpath(m_folder);
-        QDir().mkpath(m_download);
-        ASSERT_TRUE(test::writeZip(m_download + QStringLiteral("/mod"), test::typicalModEntries()));
-    }
-
-    ModPlacementJob job() const {
-        return {QStringLiteral("7"),
-                m_download + QStringLiteral("/mod"),
-                m_download,
-                {{m_folder, m_install, QStringLiteral("Foo.exe")}}};
-    }
-    QString at(const QString &name) const { return m_folder + QLatin1Char('/') + name; }
-    void useArchive(const QList<test::ZipEntry> &entries) const {
-        ASSERT_TRUE(test::writeZip(m_download + QStringLiteral("/mod"), entries));
-    }
-    // Everything below the mod folder, relative, sorted: shows a stray file or a second name.
-    QStringList folderListing() const {
-        QStringList names;
-        QDirIterator it(m_folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            names.append(QDir(m_folder).relativeFilePath(it.next()));
-        }
-        names.sort(Qt::CaseInsensitive);
-        return names;
-    }
-    bool journalGone() const { return !QFileInfo::exists(m_download + QLatin1Char('/') + kModJournalName); }
-
-    QTemporaryDir m_dir;
-    QString m_install;
-    QString m_folder;
-    QString m_download;
-};
+using ModPlacementTest = test::ModPlacementFixture;
 
 TEST_F(ModPlacementTest, RemovalDeletesTheFiveItems) {
     ASSERT_TRUE(placeModFiles(job()).isEmpty());
@@ -198,6 +161,9 @@ TEST_F(ModPlacementTest, AJournalWithoutWholeCopyRecordsStillPutsTheUsersFilesBa
 
     EXPECT_TRUE(removePlacedModFiles(m_download, m_folder, m_install));
     EXPECT_EQ(test::fileBytes(at(QStringLiteral("sub/x.ini"))), "user's ini");
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("dxgi.dll"))))
+        << "such a journal knows the mod's names only";
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("addon"))));
 }
 
 TEST_F(ModPlacementTest, JournalWithClimbingItemsIsRefused) {

@@ -2,6 +2,7 @@
 #include "manager/mod/mod_paths.h"
 #include "mod/mod_files_fixture.h"
 #include "support/eventually.h"
+#include "support/undeletable_file.h"
 
 #include <gtest/gtest.h>
 
@@ -288,14 +289,20 @@ TEST_F(ModRepoFilesTest, AFileThatCannotBeRemovedKeepsTheRow) {
     Windows3DModRepo &mods = startedWithFiles();
     ASSERT_EQ(await(mods.installMod(101)), ModResultEnum::success);
     ASSERT_TRUE(await(mods._checkGameModFiles(mods.installed3DGames())).isEmpty());
-    QFile::remove(folder + QStringLiteral("/dxgi.dll"));
-    writeFileBytes(folder + QStringLiteral("/dxgi.dll/held.txt"), "in use");
+    const test::UndeletableFile held(folder + QStringLiteral("/dxgi.dll"));
 
     EXPECT_EQ(await(mods.deleteMod(101)).size(), 1);
     EXPECT_TRUE(storedRow(101));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/reshade-shaders")));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/addon")));
     EXPECT_EQ(reports.last().value(QStringLiteral("uninstall_result")), QStringLiteral("Fail"));
+
+    const qint64 rowId = storedRow(101)->id;
+    EXPECT_EQ(await(mods.reinstallMod(101)), ModResultEnum::modDownloadFailed);
+    EXPECT_EQ(await(mods._updateModAndReloadInternal(101)).result, ModResultEnum::modDownloadFailed);
+    ASSERT_TRUE(storedRow(101)) << "a new row would lose what the old files' removal needs";
+    EXPECT_EQ(storedRow(101)->id, rowId);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/reshade-shaders")));
 }
 
 TEST_F(ModRepoFilesTest, DeleteModsIsAllOrNothingForTheRows) {
@@ -311,8 +318,7 @@ TEST_F(ModRepoFilesTest, DeleteModsIsAllOrNothingForTheRows) {
     }
     ASSERT_TRUE(await(mods._checkGameModFiles(mods.installed3DGames())).isEmpty());
     const QString blocked = install(QStringLiteral("Bar")) + QStringLiteral("/bin/dxgi.dll");
-    QFile::remove(blocked);
-    writeFileBytes(blocked + QStringLiteral("/held.txt"), "in use");
+    const test::UndeletableFile held(blocked);
 
     EXPECT_EQ(await(mods.deleteMods(mods.supportGamesInDb())).size(), 1);
     EXPECT_EQ(await(database.database().steloGameDaos().readAll()).size(), 3);

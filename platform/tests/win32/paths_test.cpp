@@ -73,6 +73,30 @@ TEST(FolderEntries, MatchAsTheWholePathWould) {
     EXPECT_TRUE(FolderEntries(common).child("linked").isFolder);
 }
 
+// Twins at any level, a dangling link among them, are all found, in byte order.
+TEST(MatchAllBelow, FindsEveryCaseTwin) {
+    test::ScratchDir dir;
+    dir.write("game/Sub/x.ini", "");
+    dir.write("game/sub/X.INI", "");
+    dir.write("game/sub/x.ini", "");
+    dir.write("game/dxgi.dll", "");
+    std::filesystem::create_symlink(dir.root() / "gone", dir.root() / "game" / "DXGI.dll");
+    const std::string game = (dir.root() / "game").string();
+    struct Case {
+        std::string relative;
+        std::vector<std::string> found;
+    };
+    const std::vector<Case> cases = {
+        {"SUB/x.ini", {game + "/Sub/x.ini", game + "/sub/X.INI", game + "/sub/x.ini"}},
+        {"Dxgi.dll", {game + "/DXGI.dll", game + "/dxgi.dll"}},
+        {"sub\\missing.ini", {}},
+        {"nothing/x.ini", {}},
+    };
+    for (const Case &each : cases) {
+        EXPECT_EQ(matchAllBelow(game, each.relative), each.found) << each.relative;
+    }
+}
+
 TEST(ToHostPathKeepingPrefix, KeepsHostPathsOnlyInsideThePrefix) {
     test::ScratchDir dir;
     const auto c = dir.root() / "drive_c";

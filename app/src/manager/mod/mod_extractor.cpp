@@ -3,7 +3,6 @@
 #include "manager/mod/mod_log_tags.h"
 #include "manager/mod/safe_file_ops.h"
 #include "utils/file/resolve_inside.h"
-#include "utils/http/file_download.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/host_path.h"
 
@@ -11,6 +10,7 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,6 +73,25 @@ EntryError copyEntryBytes(QuaZip &zip, QFile &out, std::vector<char> &buffer) {
     return {};
 }
 
+EntryError hashEntryBytes(QuaZip &zip, QCryptographicHash &hash, std::vector<char> &buffer) {
+    QuaZipFile in(&zip);
+    if (!in.open(QIODevice::ReadOnly)) {
+        return readFailed(QStringLiteral("cannot open the entry (zip error %1)").arg(in.getZipError()));
+    }
+    for (qint64 read = 0; (read = in.read(buffer.data(), static_cast<qint64>(buffer.size()))) != 0;) {
+        if (read < 0) {
+            return readFailed(QStringLiteral("cannot decode the entry: ") + in.errorString());
+        }
+        hash.addData(QByteArrayView(buffer.data(), read));
+    }
+    in.close();
+    if (in.getZipError() != 0) {
+        return readFailed(
+            QStringLiteral("the entry does not match its checksum (zip error %1)").arg(in.getZipError()));
+    }
+    return {};
+}
+
 // The entry is written beside its target and renamed into place once whole, so a failure never
 // leaves part of a file where the game would load it.
 EntryError writeFileEntry(QuaZip &zip, const QString &folder, const QString &target,
@@ -91,7 +110,7 @@ EntryError writeFileEntry(QuaZip &zip, const QString &folder, const QString &tar
     EntryError error = copyEntryBytes(zip, out, buffer);
     out.close();
     QString renameError;
-    if (error.result == EntryResult::written && !renameReplacing(out.fileName(), target, &renameError)) {
+    if (error.result == EntryResult::written && !commitBeside(out.fileName(), target, &renameError)) {
         error = writeFailed(renameError);
     }
     if (error.result == EntryResult::written) {
@@ -208,6 +227,41 @@ ModArchiveListing listModArchive(const QString &archive) {
     }
     listing.readable = true;
     return listing;
+}
+
+std::optional<QList<PlacedFile>> hashModArchive(const QString &archive) {
+    QuaZip zip(archive);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        dropUnreadableArchive(archive, QStringLiteral("zip error %1").arg(zip.getZipError()));
+        return std::nullopt;
+    }
+    QList<PlacedFile> files;
+    std::vector<char> buffer(kChunkSize);
+    QuaZipFileInfo64 info;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        const std::optional<QString> name =
+            zip.getCurrentFileInfo(&info) ? safeEntryName(info) : std::nullopt;
+        if (!name) {
+            return std::nullopt;
+        }
+        if (info.name.endsWith(QLatin1Char('/')) || info.name.endsWith(QLatin1Char('\\'))) {
+            continue;
+        }
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        const EntryError error = hashEntryBytes(zip, hash, buffer);
+        if (error.result != EntryResult::written) {
+            zip.close();
+            dropUnreadableArchive(archive, error.text);
+            return std::nullopt;
+        }
+        files.append({*name, QString::fromLatin1(hash.result().toHex())});
+    }
+    if (zip.getZipError() != 0) {
+        zip.close();
+        dropUnreadableArchive(archive, QStringLiteral("zip error %1").arg(zip.getZipError()));
+        return std::nullopt;
+    }
+    return files;
 }
 
 QSet<QString> extractModFilesIsolate(const QString &archive, const QStringList &folders) {

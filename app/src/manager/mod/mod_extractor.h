@@ -4,10 +4,14 @@
 // and carries a DLL the game loads, so every entry name is checked before anything is written,
 // and the archive is streamed from its file: memory does not grow with its size.
 
+#include "manager/mod/mod_journal.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace stelo {
 
@@ -27,6 +31,11 @@ struct ModArchiveListing {
 };
 
 ModArchiveListing listModArchive(const QString &archive);
+
+// The files of a safe archive with the hash of their unpacked bytes, in archive order; nothing
+// when the archive has an unsafe entry or cannot be read whole (it is then deleted, as the
+// extraction deletes it).
+std::optional<QList<PlacedFile>> hashModArchive(const QString &archive);
 
 // True when every entry, resolved in its case on disk, stays inside folder also through the links
 // that stand in it; one that would not is logged and nothing may be written into that folder.

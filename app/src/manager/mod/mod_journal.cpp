@@ -40,14 +40,54 @@ std::optional<PlacedFolder::State> stateNamed(const QString &name) {
     return std::nullopt;
 }
 
+// A name below a mod folder that stays inside it.
+bool staysInside(const QString &name) {
+    const std::optional<QString> inside = resolveInside(QStringLiteral("r"), name);
+    return inside && *inside != QLatin1String("r");
+}
+
+void addPlaced(QJsonObject &object, const PlacedFolder &record) {
+    if (record.legacy) {
+        return;
+    }
+    QJsonArray files;
+    for (const PlacedFile &file : record.placedFiles) {
+        files.append(
+            QJsonObject{{QStringLiteral("name"), file.name}, {QStringLiteral("sha256"), file.sha256}});
+    }
+    object.insert(QStringLiteral("placedFiles"), files);
+    object.insert(QStringLiteral("placedDirs"), QJsonArray::fromStringList(record.placedDirs));
+}
+
+bool readPlaced(const QJsonObject &object, PlacedFolder &record) {
+    record.legacy = !object.contains(QStringLiteral("placedFiles"));
+    for (const QJsonValue &value : object.value(QStringLiteral("placedFiles")).toArray()) {
+        const PlacedFile file{value.toObject().value(QStringLiteral("name")).toString(),
+                              value.toObject().value(QStringLiteral("sha256")).toString()};
+        if (!staysInside(file.name)) {
+            return false;
+        }
+        record.placedFiles.append(file);
+    }
+    for (const QJsonValue &value : object.value(QStringLiteral("placedDirs")).toArray()) {
+        if (!staysInside(value.toString())) {
+            return false;
+        }
+        record.placedDirs.append(value.toString());
+    }
+    return true;
+}
+
 QJsonObject toJson(const PlacedFolder &record) {
-    return {{QStringLiteral("state"), stateName(record.state)},
-            {QStringLiteral("folder"), record.folder},
-            {QStringLiteral("installPath"), record.installPath},
-            {QStringLiteral("exeName"), record.exeName},
-            {QStringLiteral("stash"), record.stash},
-            {QStringLiteral("items"), QJsonArray::fromStringList(record.items)},
-            {QStringLiteral("stashed"), QJsonArray::fromStringList(record.stashed)}};
+    QJsonObject object{{QStringLiteral("state"), stateName(record.state)},
+                       {QStringLiteral("folder"), record.folder},
+                       {QStringLiteral("installPath"), record.installPath},
+                       {QStringLiteral("exeName"), record.exeName},
+                       {QStringLiteral("stash"), record.stash},
+                       {QStringLiteral("items"), QJsonArray::fromStringList(record.items)},
+                       {QStringLiteral("stashed"), QJsonArray::fromStringList(record.stashed)}};
+    addPlaced(object, record);
+    return object;
 }
 
 // A record whose stash or items could leave their folders, or that names an unknown state or a
@@ -68,8 +108,7 @@ std::optional<PlacedFolder> fromJson(const QJsonObject &object) {
         return std::nullopt;
     }
     for (const QJsonValue &item : object.value(QStringLiteral("items")).toArray()) {
-        const std::optional<QString> inside = resolveInside(QStringLiteral("r"), item.toString());
-        if (!inside || *inside == QLatin1String("r")) {
+        if (!staysInside(item.toString())) {
             return std::nullopt;
         }
         record.items.append(item.toString());
@@ -83,6 +122,9 @@ std::optional<PlacedFolder> fromJson(const QJsonObject &object) {
     // A journal from before the whole copies were recorded: a placed record had moved them all.
     if (!object.contains(QStringLiteral("stashed")) && record.state == PlacedFolder::State::placed) {
         record.stashed = record.items;
+    }
+    if (!readPlaced(object, record)) {
+        return std::nullopt;
     }
     return record;
 }

@@ -16,6 +16,14 @@ namespace stelo {
 
 inline const QString kModJournalName = QStringLiteral("placement.json");
 
+// A file we put into a mod folder, by its name in the archive and the SHA-256 of its bytes (hex).
+struct PlacedFile {
+    QString name;
+    QString sha256;
+
+    bool operator==(const PlacedFile &) const = default;
+};
+
 struct PlacedFolder {
     // displacing: the user's files are being moved aside, none of ours is in the folder yet;
     // placed: ours may be in the folder; restoring: ours are gone, the user's are moving back.
@@ -33,6 +41,14 @@ struct PlacedFolder {
     // The items whose whole copy is in stash: the one to keep when both places hold something.
     // Every other item is whole in folder when something stands there.
     QStringList stashed;
+
+    // What we put into the folder, written before the first file goes in: only a file that still
+    // has its recorded bytes is ours to delete, and only an archive folder we created, once
+    // empty. A journal from before these were recorded has none (legacy): its removal deletes
+    // the mod's fixed names as that journal's code did.
+    QList<PlacedFile> placedFiles{};
+    QStringList placedDirs{};
+    bool legacy = false;
 
     bool operator==(const PlacedFolder &) const = default;
 };

@@ -5,6 +5,7 @@
 #include "manager/mod/mod_log_tags.h"
 #include "manager/mod/mod_paths.h"
 #include "manager/mod/mod_removal.h"
+#include "manager/mod/mod_settle.h"
 #include "manager/mod/safe_file_ops.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/host_path.h"
@@ -13,6 +14,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <mutex>
+
 namespace stelo {
 namespace {
 
@@ -20,94 +24,71 @@ QString join(const QString &folder, const QString &name) {
     return folder + QLatin1Char('/') + name;
 }
 
-// name below folder with each existing component in its case on disk, or nothing when nothing
-// stands there.
-std::optional<QString> presentName(const QString &folder, const QString &name) {
-    const std::optional<QString> path = resolveWindowsName(folder, name);
-    if (!path || !pathExists(*path)) {
-        return std::nullopt;
-    }
-    return QDir(folder).relativeFilePath(*path);
-}
-
 // The user's files in folder that placing would overwrite or the removal would delete, by their
-// names on disk; names are compared as Windows compares them.
+// names on disk; every case twin of a name is one of them, as Windows takes twins for one name.
 QStringList displacedItems(const QString &folder, const QList<ModArchiveEntry> &entries) {
     const QStringList owned = modItemNames();
     QStringList items;
-    const auto add = [&items](const std::optional<QString> &name) {
-        if (name && !items.contains(*name, Qt::CaseInsensitive)) {
-            items.append(*name);
+    const auto add = [&items](const QString &name) {
+        if (!items.contains(name)) {
+            items.append(name);
         }
     };
     for (const QString &name : owned) {
-        add(presentName(folder, name));
+        for (const QString &variant : windowsNameVariants(folder, name)) {
+            add(variant);
+        }
     }
     for (const ModArchiveEntry &entry : entries) {
         if (entry.isDir || owned.contains(entry.name.section(QLatin1Char('/'), 0, 0), Qt::CaseInsensitive)) {
             continue;
         }
-        const std::optional<QString> name = presentName(folder, entry.name);
-        const QFileInfo info(name ? join(folder, *name) : QString());
-        if (name && !(info.isDir() && !info.isSymLink()) && isInsideFolder(folder, info.path())) {
-            add(name);
+        for (const QString &variant : windowsNameVariants(folder, entry.name)) {
+            const QFileInfo info(join(folder, variant));
+            if (!(info.isDir() && !info.isSymLink()) && isInsideFolder(folder, info.path())) {
+                add(variant);
+            }
         }
     }
     return items;
 }
 
-// Puts one item back. The journal says which copy is whole: a stashed item's copy in the stash,
-// any other item's in the game folder when something stands there. Whatever stands in the folder
-// in place of a stashed item (our file, a part of a copy) is deleted first, after checking that
-// deleting it stays inside the folder.
-bool restoreItem(const QString &downloadDir, ModJournal &journal, PlacedFolder &record, const QString &item) {
-    const QString from = join(join(downloadDir, record.stash), item);
-    const QString to = join(record.folder, item);
-    const QString standing = resolveWindowsName(record.folder, item).value_or(to);
-    QString error;
-    if (!isInsideFolder(record.folder, QFileInfo(to).path()) ||
-        !isInsideFolder(record.folder, QFileInfo(standing).path())) {
-        log.w(kModFilesTag, QStringLiteral("restore %1 to %2 error").arg(from, to),
-              QStringLiteral("it leads out of the folder"));
-        return false;
-    }
-    if (!pathExists(from)) {
-        return true;
-    }
-    if (!record.stashed.contains(item) && pathExists(standing)) {
-        // The copy in the stash may be a part: the user's item never left the folder.
-        removePathNoFollow(from, nullptr);
-        return true;
-    }
-    if (pathExists(standing) && !removePathNoFollow(standing, &error)) {
-        log.w(kModFilesTag, QStringLiteral("restore %1 to %2 error").arg(from, to), error);
-        return false;
-    }
-    const bool moved = movePath(from, to, &error, [&] {
-        record.stashed.removeOne(item);
-        if (saveModJournal(downloadDir, journal)) {
-            return true;
-        }
-        record.stashed.append(item);
-        return false;
+bool underAnyItem(const QString &name, const QStringList &items) {
+    return std::any_of(items.begin(), items.end(), [&name](const QString &item) {
+        return name.compare(item, Qt::CaseInsensitive) == 0 ||
+               name.startsWith(item + QLatin1Char('/'), Qt::CaseInsensitive);
     });
-    if (!moved) {
-        log.w(kModFilesTag, QStringLiteral("restore %1 to %2 error").arg(from, to), error);
-    }
-    return moved;
 }
 
-// Puts the moved files of a folder's record back; the stash goes once all are back.
-bool restoreItems(const QString &downloadDir, ModJournal &journal, const QString &folder) {
-    PlacedFolder *record = journal.find(folder);
-    bool restored = true;
-    for (const QString &item : QStringList(record->items)) {
-        restored = restoreItem(downloadDir, journal, *record, item) && restored;
+// The entries that do not go through an item moved aside: a user's link standing at a mod name
+// leaves the folder before anything is written below that name.
+QList<ModArchiveEntry> entriesOutsideItems(const QList<ModArchiveEntry> &entries, const QStringList &items) {
+    QList<ModArchiveEntry> outside;
+    for (const ModArchiveEntry &entry : entries) {
+        if (!underAnyItem(entry.name, items)) {
+            outside.append(entry);
+        }
     }
-    if (restored) {
-        removePathNoFollow(join(downloadDir, record->stash), nullptr);
+    return outside;
+}
+
+// The archive's folders that placing creates: those not in the folder yet, and those below an
+// item moved aside.
+QStringList createdDirs(const QString &folder, const QList<ModArchiveEntry> &entries,
+                        const QStringList &items) {
+    QStringList dirs;
+    for (const ModArchiveEntry &entry : entries) {
+        QString dir = entry.isDir
+                          ? entry.name
+                          : entry.name.left(std::max<qsizetype>(entry.name.lastIndexOf(QLatin1Char('/')), 0));
+        for (; !dir.isEmpty(); dir.truncate(std::max<qsizetype>(dir.lastIndexOf(QLatin1Char('/')), 0))) {
+            if (!dirs.contains(dir, Qt::CaseInsensitive) &&
+                (underAnyItem(dir, items) || windowsNameVariants(folder, dir).isEmpty())) {
+                dirs.append(dir);
+            }
+        }
     }
-    return restored;
+    return dirs;
 }
 
 // Moves a fresh record's items into its stash, recording each whole copy before its original
@@ -134,59 +115,88 @@ bool moveItemsAside(const QString &downloadDir, ModJournal &journal, const QStri
     return true;
 }
 
-bool dropRecord(const QString &downloadDir, ModJournal &journal, const QString &folder) {
-    journal.folders.removeIf([&folder](const PlacedFolder &each) {
-        return each.folder.compare(folder, Qt::CaseInsensitive) == 0;
-    });
-    return saveModJournal(downloadDir, journal);
+std::mutex &placingLock() {
+    static std::mutex lock;
+    return lock;
 }
 
-// Ends a folder's record: takes our files out (unless they are out already) and puts the user's
-// back; the record goes when all is done.
-bool settleRecord(const QString &downloadDir, ModJournal &journal, const QString &folder) {
-    PlacedFolder *record = journal.find(folder);
-    if (record->state == PlacedFolder::State::placed) {
-        if (!removeModFile(record->folder) || !removeModVersionFile(record->installPath)) {
-            return false;
-        }
-        record->state = PlacedFolder::State::restoring;
-        if (!saveModJournal(downloadDir, journal)) {
-            return false;
-        }
-    }
-    return restoreItems(downloadDir, journal, folder) && dropRecord(downloadDir, journal, folder);
-}
-
-// Records and moves aside the user's files of every folder not placed yet, leaving out the
-// refused ones; a record left half way by a crash is settled first. Returns the folders that
-// cannot be placed safely.
-QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveEntry> &entries,
-                             const QSet<QString> &refused) {
-    QSet<QString> failed;
-    std::optional<ModJournal> journal = loadModJournal(job.downloadDir);
-    QStringList fresh;
-    for (const PlacementTarget &target : job.targets) {
-        const QString &folder = target.folder;
-        if (folder.isEmpty() || refused.contains(folder) || !QFileInfo(folder).isDir() ||
-            fresh.contains(folder, Qt::CaseInsensitive)) {
+// The other game's download folder whose journal holds folder, "" when none does. Every game's
+// download folder lies in the same own data folder; two games may name one folder differently.
+QString heldByOtherGame(const QString &downloadDir, const QString &folder) {
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    const QFileInfo own(QDir::cleanPath(downloadDir));
+    const QDir ownData = own.absoluteDir();
+    for (const QString &name : ownData.entryList({QStringLiteral("mod_*")}, QDir::Dirs | QDir::NoSymLinks)) {
+        const QString other = ownData.filePath(name);
+        const std::optional<ModJournal> journal =
+            name == own.fileName() ? std::nullopt : loadModJournal(other);
+        if (!journal) {
             continue;
         }
-        const PlacedFolder *record = journal ? journal->find(folder) : nullptr;
-        if (!journal || (record != nullptr && record->state != PlacedFolder::State::placed &&
-                         !settleRecord(job.downloadDir, *journal, folder))) {
+        for (const PlacedFolder &record : journal->folders) {
+            if (QFileInfo(record.folder).canonicalFilePath().compare(real, Qt::CaseInsensitive) == 0) {
+                return other;
+            }
+        }
+    }
+    return {};
+}
+
+// A placement may go into a folder that no other game's placement holds, once this game's
+// earlier record of it is settled (our files out, the user's back).
+bool mayPlaceInto(const QString &downloadDir, ModJournal &journal, const QString &folder) {
+    const QString holder = heldByOtherGame(downloadDir, folder);
+    if (!holder.isEmpty()) {
+        log.w(kModFilesTag,
+              QStringLiteral("placing in %1 refused, the mod files of %2 are in it").arg(folder, holder));
+        return false;
+    }
+    if (journal.find(folder) != nullptr && !settleRecord(downloadDir, journal, folder)) {
+        log.w(kModFilesTag, QStringLiteral("settle earlier placing in %1 error").arg(folder));
+        return false;
+    }
+    return true;
+}
+
+PlacedFolder freshRecord(const PlacementTarget &target, const QString &stash, const QStringList &items,
+                         const QList<PlacedFile> &files, const QStringList &dirs) {
+    PlacedFolder record;
+    record.folder = target.folder;
+    record.installPath = target.installPath;
+    record.exeName = target.exeName;
+    record.stash = stash;
+    record.items = items;
+    record.placedFiles = files;
+    record.placedDirs = dirs;
+    return record;
+}
+
+// Records and moves aside the user's files of every folder, after settling what an earlier
+// placing left there. One placement at a time decides which folders it holds, so that two games
+// never hold one folder. Returns the folders that cannot be placed safely.
+QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveEntry> &entries,
+                             const QList<PlacedFile> &files) {
+    QSet<QString> failed;
+    QStringList fresh;
+    const std::lock_guard<std::mutex> deciding(placingLock());
+    std::optional<ModJournal> journal = loadModJournal(job.downloadDir);
+    for (const PlacementTarget &target : job.targets) {
+        const QString &folder = target.folder;
+        if (folder.isEmpty() || !QFileInfo(folder).isDir() || fresh.contains(folder, Qt::CaseInsensitive)) {
+            continue;
+        }
+        if (!journal || !mayPlaceInto(job.downloadDir, *journal, folder)) {
             failed.insert(folder);
             continue;
         }
-        if (journal->find(folder) == nullptr) {
-            journal->folders.append({PlacedFolder::State::displacing,
-                                     folder,
-                                     target.installPath,
-                                     target.exeName,
-                                     journal->freeStash(),
-                                     displacedItems(folder, entries),
-                                     {}});
-            fresh.append(folder);
+        const QStringList items = displacedItems(folder, entries);
+        if (!entriesStayInside(folder, entriesOutsideItems(entries, items))) {
+            failed.insert(folder);
+            continue;
         }
+        journal->folders.append(
+            freshRecord(target, journal->freeStash(), items, files, createdDirs(folder, entries, items)));
+        fresh.append(folder);
     }
     if (fresh.isEmpty()) {
         return failed;
@@ -230,16 +240,13 @@ QStringList placeModFiles(const ModPlacementJob &job) {
     QStringList toExtract = folders;
     const ModArchiveListing listing = listModArchive(job.archive);
     if (listing.readable && listing.safe) {
-        for (const QString &folder : folders) {
-            if (!folder.isEmpty() && QFileInfo(folder).isDir() &&
-                !entriesStayInside(folder, listing.entries)) {
-                failed.insert(folder);
-            }
-        }
-        failed.unite(prepareFolders(job, listing.entries, failed));
+        const std::optional<QList<PlacedFile>> files = hashModArchive(job.archive);
+        failed = files ? prepareFolders(job, listing.entries, *files)
+                       : QSet<QString>(folders.begin(), folders.end());
         toExtract.removeIf([&failed](const QString &folder) { return failed.contains(folder); });
     }
-    const QSet<QString> extractFailed = extractModFilesIsolate(job.archive, toExtract);
+    const QSet<QString> extractFailed =
+        toExtract.isEmpty() ? QSet<QString>() : extractModFilesIsolate(job.archive, toExtract);
     for (const QString &folder : extractFailed) {
         settleFailedFolder(job.downloadDir, folder);
     }
@@ -282,7 +289,9 @@ bool removePlacedModFiles(const QString &downloadDir, const QString &folder, con
         return false;
     }
     if (folder.isEmpty() || journal->find(folder) == nullptr) {
-        return removeModVersionFile(installPath);
+        // The version file of a folder that another game's placing holds is that game's.
+        return (!folder.isEmpty() && !heldByOtherGame(downloadDir, folder).isEmpty()) ||
+               removeModVersionFile(installPath);
     }
     return settleRecord(downloadDir, *journal, folder) && removeModVersionFile(installPath);
 }

@@ -30,16 +30,18 @@ struct ModPlacementJob {
 };
 
 // The "modCopy" worker: places the archive into every target folder; returns the folders that
-// failed.
+// failed. What an earlier placing left in a folder is settled first; a folder that another game's
+// placing holds is refused.
 QStringList placeModFiles(const ModPlacementJob &job);
 
 // The "modTag" worker: writes the version file into every install path; returns those that
 // failed.
 QSet<QString> generatorModTagFile(const QStringList &installPaths, const QString &versionText);
 
-// Removes the mod's files of one folder and its version file, then puts the user's moved files
-// back. Without a journal record the folder holds none of our files, so only the version file is
-// removed. True when everything is done.
+// Settles the folder's record (see settleRecord): our unchanged files and the version file go,
+// the user's moved files come back. Without a journal record the folder holds none of our files,
+// so only the version file is removed, unless another game's placing holds the folder. True when
+// everything is done.
 bool removePlacedModFiles(const QString &downloadDir, const QString &folder, const QString &installPath);
 
 // At start-up: for every mod download folder below ownDataDir whose journal says files are

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace stelo {
 namespace {
 
@@ -17,6 +20,11 @@ constexpr int kBesideAttempts = 100;
 
 std::function<void(MoveStep)> &moveStepHook() {
     static std::function<void(MoveStep)> hook;
+    return hook;
+}
+
+std::function<void(const QString &)> &partWrittenHook() {
+    static std::function<void(const QString &)> hook;
     return hook;
 }
 
@@ -53,10 +61,47 @@ void setError(QString *error, const std::error_code &code) {
     }
 }
 
-// Copies from to to without following links; on failure nothing is left at to.
+bool syncPath(const fs::path &path, bool isFolder, std::error_code &code) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (isFolder ? O_DIRECTORY : 0));
+    if (fd < 0 || ::fsync(fd) != 0) {
+        code = std::error_code(errno, std::generic_category());
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+// Puts a fresh copy on disk, every file and folder of it and its entry in its parent folder, so
+// that deleting the original afterwards cannot leave an empty copy after a power cut.
+bool syncCopy(const fs::path &to, std::error_code &code) {
+    if (fs::is_directory(fs::symlink_status(to, code))) {
+        for (fs::recursive_directory_iterator it(to, code), end; !code && it != end; it.increment(code)) {
+            const fs::file_status status = it->symlink_status(code);
+            if (!code && (fs::is_regular_file(status) || fs::is_directory(status)) &&
+                !syncPath(it->path(), fs::is_directory(status), code)) {
+                return false;
+            }
+        }
+        if (code || !syncPath(to, true, code)) {
+            return false;
+        }
+    } else if (fs::is_regular_file(fs::symlink_status(to, code)) && !syncPath(to, false, code)) {
+        return false;
+    }
+    return !code && syncPath(to.parent_path(), true, code);
+}
+
+// Copies from to to without following links and puts the copy on disk; on failure nothing is
+// left at to.
 bool copyWhole(const QString &from, const QString &to, QString *error) {
     std::error_code code;
     fs::copy(toPath(from), toPath(to), fs::copy_options::recursive | fs::copy_options::copy_symlinks, code);
+    if (!code) {
+        syncCopy(toPath(to), code);
+    }
     if (code) {
         setError(error, code);
         fs::remove_all(toPath(to), code);
@@ -156,6 +201,13 @@ bool openBeside(const QString &target, QFile &out) {
     return false;
 }
 
+bool commitBeside(const QString &part, const QString &target, QString *error) {
+    if (partWrittenHook()) {
+        partWrittenHook()(part);
+    }
+    return renameReplacing(part, target, error);
+}
+
 bool writeFileBeside(const QString &path, const QByteArray &bytes, QString *error) {
     QFile out;
     if (!openBeside(path, out)) {
@@ -165,7 +217,7 @@ bool writeFileBeside(const QString &path, const QByteArray &bytes, QString *erro
     const bool written = out.write(bytes) == bytes.size() && out.flush();
     *error = out.errorString();
     out.close();
-    if (!written || !renameReplacing(out.fileName(), path, error)) {
+    if (!written || !commitBeside(out.fileName(), path, error)) {
         QFile::remove(out.fileName());
         return false;
     }
@@ -179,6 +231,10 @@ bool pathExists(const QString &path) {
 
 void setMoveStepHook(std::function<void(MoveStep)> hook) {
     moveStepHook() = std::move(hook);
+}
+
+void setPartWrittenHook(std::function<void(const QString &)> hook) {
+    partWrittenHook() = std::move(hook);
 }
 
 } // namespace stelo

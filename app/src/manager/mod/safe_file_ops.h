@@ -35,6 +35,10 @@ bool movePath(const QString &from, const QString &to, QString *error, const std:
 // that it can be renamed into place once whole; never opens an existing file or a link.
 bool openBeside(const QString &target, QFile &out);
 
+// Renames a whole part written beside target (see openBeside) into place, replacing what stands
+// at target without writing through it.
+bool commitBeside(const QString &part, const QString &target, QString *error);
+
 // Writes bytes beside path and renames them into place: a link standing at path is replaced,
 // never written through, and a failure leaves path as it was.
 bool writeFileBeside(const QString &path, const QByteArray &bytes, QString *error);
@@ -46,5 +50,9 @@ bool pathExists(const QString &path);
 // is gone. Tests stop a move there by throwing from the hook; none is set otherwise.
 enum class MoveStep { whole, settled, removed };
 void setMoveStepHook(std::function<void(MoveStep)> hook);
+
+// Where a write beside its target may be stopped by a crash: the part holds every byte and is
+// not renamed yet. Tests stop it there by throwing from the hook; none is set otherwise.
+void setPartWrittenHook(std::function<void(const QString &part)> hook);
 
 } // namespace stelo

@@ -126,7 +126,12 @@ QCoro::Task<bool> Windows3DModRepo::_installMod(qint64 gameId, bool withConfig) 
             log.d(kModRepoTag, QStringLiteral("clearInstall from game ") + stored->gameName);
             const SteloGameDaoList rows{stored};
             const InstalledGameList notRemoved = co_await _removeModFiles(rows);
-            Q_UNUSED(notRemoved)
+            if (!notRemoved.isEmpty()) {
+                // The stored row keeps what the old files' removal needs to be tried again.
+                log.w(kModRepoTag, QStringLiteral("clearInstall from game %1 error").arg(stored->gameName),
+                      QStringLiteral("its mod files could not be removed"));
+                co_return false;
+            }
             co_await _deleteModFromDb(stored);
         }
         auto row = std::make_shared<SteloGameDao>(SteloGameBeanExt::toDao(*entry));

@@ -7,6 +7,7 @@
 #include "win32/paths.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,6 +29,22 @@ inline std::optional<QString> resolveWindowsName(const QString &folder, const QS
     }
     const QString rest = inside->mid(folder.endsWith(QLatin1Char('/')) ? folder.size() : folder.size() + 1);
     return QString::fromStdString(win32::matchBelow(folder.toStdString(), rest.toStdString()));
+}
+
+// Every existing entry below a host folder that a relative Windows name matches when case is
+// ignored, each by its name relative to the folder; empty when the name could leave the folder.
+inline QStringList windowsNameVariants(const QString &folder, const QString &name) {
+    const std::optional<QString> inside = resolveInside(folder, name);
+    if (!inside || *inside == folder) {
+        return {};
+    }
+    const QString rest = inside->mid(folder.endsWith(QLatin1Char('/')) ? folder.size() : folder.size() + 1);
+    QStringList variants;
+    for (const std::string &path : win32::matchAllBelow(folder.toStdString(), rest.toStdString())) {
+        variants.append(
+            QString::fromStdString(path).mid(folder.size() + (folder.endsWith(QLatin1Char('/')) ? 0 : 1)));
+    }
+    return variants;
 }
 
 } // namespace stelo

@@ -1,0 +1,254 @@
+#include "manager/mod/mod_settle.h"
+
+#include "manager/mod/mod_log_tags.h"
+#include "manager/mod/mod_paths.h"
+#include "manager/mod/mod_removal.h"
+#include "manager/mod/safe_file_ops.h"
+#include "utils/log/fe_log.h"
+#include "utils/windows/host_path.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+namespace stelo {
+namespace {
+
+QString pathBelow(const QString &folder, const QString &name) {
+    return folder + QLatin1Char('/') + name;
+}
+
+bool isAtOrBelow(const QString &name, const QString &item) {
+    return name.compare(item, Qt::CaseInsensitive) == 0 ||
+           name.startsWith(item + QLatin1Char('/'), Qt::CaseInsensitive);
+}
+
+// The removal takes out what lies below the mod's fixed names and what stands where a user's
+// moved file comes back; the archive's other files stay where it put them.
+bool takenOutAtSettle(const PlacedFolder &record, const QString &name) {
+    return modItemNames().contains(name.section(QLatin1Char('/'), 0, 0), Qt::CaseInsensitive) ||
+           std::any_of(record.items.begin(), record.items.end(),
+                       [&name](const QString &item) { return isAtOrBelow(name, item); });
+}
+
+std::optional<QString> fileSha256(const QString &path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
+        return std::nullopt;
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// Ours is a plain file (never a link) inside the folder that still holds the bytes we put there.
+bool isOurs(const QString &folder, const QString &path, const QString &sha256) {
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink() && isInsideFolder(folder, info.path()) &&
+           fileSha256(path) == sha256;
+}
+
+// Deletes our unchanged files under any case of their names, then the folders we created once
+// nothing else is in them, deepest first.
+bool takeOurFilesOut(const PlacedFolder &record) {
+    for (const PlacedFile &placed : record.placedFiles) {
+        if (!takenOutAtSettle(record, placed.name)) {
+            continue;
+        }
+        for (const QString &name : windowsNameVariants(record.folder, placed.name)) {
+            QFile file(pathBelow(record.folder, name));
+            if (isOurs(record.folder, file.fileName(), placed.sha256) && !file.remove()) {
+                log.w(kModRepoTag, QStringLiteral("to delete %1/dxgi.dll error").arg(record.folder),
+                      file.errorString());
+                return false;
+            }
+        }
+    }
+    QStringList dirs = record.placedDirs;
+    std::sort(dirs.begin(), dirs.end(), [](const QString &a, const QString &b) {
+        return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/'));
+    });
+    for (const QString &dir : dirs) {
+        if (!takenOutAtSettle(record, dir)) {
+            continue;
+        }
+        for (const QString &name : windowsNameVariants(record.folder, dir)) {
+            const QString path = pathBelow(record.folder, name);
+            const QFileInfo info(path);
+            if (info.isDir() && !info.isSymLink() && isInsideFolder(record.folder, path)) {
+                QDir().rmdir(path);
+            }
+        }
+    }
+    return true;
+}
+
+// Deletes the "<name>.<n>.part" files that a crash while writing left beside names (relative to
+// folder, in any case); links and folders of that form are not ours and stay.
+void removeStrayParts(const QString &folder, const QStringList &names) {
+    const QRegularExpression partName(QStringLiteral("^(.+)\\.\\d+\\.part$"));
+    QHash<QString, QSet<QString>> byParent;
+    for (const QString &name : names) {
+        const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+        byParent[slash < 0 ? QString() : name.left(slash)].insert(name.mid(slash + 1).toLower());
+    }
+    for (auto parent = byParent.cbegin(); parent != byParent.cend(); ++parent) {
+        const QStringList dirs =
+            parent.key().isEmpty() ? QStringList{QString()} : windowsNameVariants(folder, parent.key());
+        for (const QString &dir : dirs) {
+            const QString path = dir.isEmpty() ? folder : pathBelow(folder, dir);
+            if (!QFileInfo(path).isDir() || !isInsideFolder(folder, path)) {
+                continue;
+            }
+            for (const QString &entry : QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+                const QRegularExpressionMatch match = partName.match(entry);
+                const QString part = pathBelow(path, entry);
+                if (match.hasMatch() && parent.value().contains(match.captured(1).toLower()) &&
+                    !QFileInfo(part).isSymLink() && QFile::remove(part)) {
+                    log.d(kModFilesTag, QStringLiteral("removed the part a crash left, ") + part);
+                }
+            }
+        }
+    }
+}
+
+void removeStrayParts(const PlacedFolder &record) {
+    QStringList names = record.items + modItemNames();
+    for (const PlacedFile &placed : record.placedFiles) {
+        names.append(placed.name);
+    }
+    removeStrayParts(record.folder, names);
+    if (!record.installPath.isEmpty()) {
+        removeStrayParts(record.installPath, {kModVersionFileName});
+    }
+}
+
+// Moves what stands at name in the folder into the first numbered recovery folder that has no
+// such name yet.
+bool recover(const QString &downloadDir, const QString &folder, const QString &name) {
+    const QString from = pathBelow(folder, name);
+    QString to;
+    for (int slot = 0; to.isEmpty() || pathExists(to); ++slot) {
+        to = pathBelow(pathBelow(pathBelow(downloadDir, kModRecoveryName), QString::number(slot)), name);
+    }
+    QString error;
+    if (!movePath(from, to, &error, [] { return true; })) {
+        log.w(kModFilesTag, QStringLiteral("keep %1 in %2 error").arg(from, to), error);
+        return false;
+    }
+    log.w(kModFilesTag, QStringLiteral("the user's %1 was kept in %2").arg(from, to));
+    return true;
+}
+
+bool sameFileBytes(const QString &a, const QString &b) {
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    return first.isFile() && !first.isSymLink() && second.isFile() && !second.isSymLink() &&
+           first.size() == second.size() && fileSha256(a) == fileSha256(b);
+}
+
+// What stands in the folder where item comes back: its own name and every case twin of it that
+// is not another item of the record.
+QStringList standingAt(const PlacedFolder &record, const QString &item) {
+    QStringList standing;
+    for (const QString &name : windowsNameVariants(record.folder, item)) {
+        if (name == item || !record.items.contains(name)) {
+            standing.append(name);
+        }
+    }
+    return standing;
+}
+
+// Puts one item back. The journal says which copy is whole: a stashed item's copy in the stash,
+// any other item's in the game folder when something stands there. What still stands in place of
+// a stashed item once our files are out is the user's newer one: it goes to the recovery folder
+// (a copy with the very bytes of the stash is a duplicate a crash left, and goes). Nothing is
+// moved or deleted through a link leading out of the folder.
+bool restoreItem(const QString &downloadDir, ModJournal &journal, PlacedFolder &record, const QString &item) {
+    const QString from = pathBelow(pathBelow(downloadDir, record.stash), item);
+    const QString to = pathBelow(record.folder, item);
+    const QStringList standing = standingAt(record, item);
+    const bool inside =
+        isInsideFolder(record.folder, QFileInfo(to).path()) &&
+        std::all_of(standing.begin(), standing.end(), [&record](const QString &name) {
+            return isInsideFolder(record.folder, QFileInfo(pathBelow(record.folder, name)).path());
+        });
+    if (!inside) {
+        log.w(kModFilesTag, QStringLiteral("restore %1 to %2 error").arg(from, to),
+              QStringLiteral("it leads out of the folder"));
+        return false;
+    }
+    if (!pathExists(from)) {
+        return true;
+    }
+    if (!record.stashed.contains(item) && !standing.isEmpty()) {
+        // The copy in the stash may be a part: the user's item never left the folder.
+        removePathNoFollow(from, nullptr);
+        return true;
+    }
+    for (const QString &name : standing) {
+        const QString path = pathBelow(record.folder, name);
+        const bool duplicate = sameFileBytes(path, from) && QFile::remove(path);
+        if (!duplicate && !recover(downloadDir, record.folder, name)) {
+            return false;
+        }
+    }
+    QString error;
+    const bool moved = movePath(from, to, &error, [&] {
+        record.stashed.removeOne(item);
+        if (saveModJournal(downloadDir, journal)) {
+            return true;
+        }
+        record.stashed.append(item);
+        return false;
+    });
+    if (!moved) {
+        log.w(kModFilesTag, QStringLiteral("restore %1 to %2 error").arg(from, to), error);
+    }
+    return moved;
+}
+
+// Puts the moved files of a folder's record back; the stash goes once all are back.
+bool restoreItems(const QString &downloadDir, ModJournal &journal, const QString &folder) {
+    PlacedFolder *record = journal.find(folder);
+    bool restored = true;
+    for (const QString &item : QStringList(record->items)) {
+        restored = restoreItem(downloadDir, journal, *record, item) && restored;
+    }
+    if (restored) {
+        removePathNoFollow(pathBelow(downloadDir, record->stash), nullptr);
+    }
+    return restored;
+}
+
+bool dropRecord(const QString &downloadDir, ModJournal &journal, const QString &folder) {
+    journal.folders.removeIf([&folder](const PlacedFolder &each) {
+        return each.folder.compare(folder, Qt::CaseInsensitive) == 0;
+    });
+    return saveModJournal(downloadDir, journal);
+}
+
+} // namespace
+
+bool settleRecord(const QString &downloadDir, ModJournal &journal, const QString &folder) {
+    PlacedFolder *record = journal.find(folder);
+    removeStrayParts(*record);
+    if (record->state == PlacedFolder::State::placed) {
+        const bool out = record->legacy ? removeModFile(record->folder) : takeOurFilesOut(*record);
+        if (!out || !removeModVersionFile(record->installPath)) {
+            return false;
+        }
+        record->state = PlacedFolder::State::restoring;
+        if (!saveModJournal(downloadDir, journal)) {
+            return false;
+        }
+    }
+    return restoreItems(downloadDir, journal, folder) && dropRecord(downloadDir, journal, folder);
+}
+
+} // namespace stelo

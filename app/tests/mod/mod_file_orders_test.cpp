@@ -1,0 +1,303 @@
+#include "manager/mod/mod_journal.h"
+#include "manager/mod/mod_placement.h"
+#include "manager/mod/mod_settle.h"
+#include "manager/mod/safe_file_ops.h"
+#include "mod/mod_placement_fixture.h"
+#include "support/file_bytes.h"
+#include "support/qt_printers.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+namespace stelo {
+namespace {
+
+using Files = QList<std::pair<QString, QByteArray>>;
+
+// What an update brings: a changed loader, a shader and a file outside the mod's fixed names that
+// the first archive does not have.
+QList<test::ZipEntry> newerModEntries() {
+    QList<test::ZipEntry> entries = test::typicalModEntries();
+    entries[0].data = "MZ mod loader v2";
+    entries.append({QStringLiteral("reshade-shaders/Shaders/new.fx"), "new shader"});
+    entries.append({QStringLiteral("sub/only-new.ini"), "mod ini v2"});
+    return entries;
+}
+
+QList<QByteArray> modBytes() {
+    QList<QByteArray> bytes;
+    for (const test::ZipEntry &entry : test::typicalModEntries() + newerModEntries()) {
+        if (!entry.data.isEmpty()) {
+            bytes.append(entry.data);
+        }
+    }
+    return bytes;
+}
+
+// Every file below folder (links are listed, never followed) by its relative name, with its bytes.
+QMap<QString, QByteArray> filesBelow(const QString &folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), test::fileBytes(path));
+    }
+    return files;
+}
+
+struct Crash {};
+
+// Two games, 7 and 8, whose mods both go into the same folder of one install; each has its own
+// download folder and journal.
+class ModFileOrdersTest : public test::ModPlacementFixture {
+protected:
+    void SetUp() override {
+        ModPlacementFixture::SetUp();
+        reset();
+    }
+
+    QString download(int game) const {
+        return m_dir.path() + QStringLiteral("/Documents/Stelo/mod_") + QString::number(game);
+    }
+    ModPlacementJob jobOf(int game) const {
+        return {QString::number(game),
+                download(game) + QStringLiteral("/mod"),
+                download(game),
+                {{m_folder, m_install, QStringLiteral("Foo.exe")}}};
+    }
+    QStringList place(int game) const { return placeModFiles(jobOf(game)); }
+    bool remove(int game) const { return removePlacedModFiles(download(game), m_folder, m_install); }
+    void write(const QString &name, const QByteArray &bytes) const { test::writeFileBytes(at(name), bytes); }
+
+    // An empty game folder, both games' download folders holding only their archive.
+    void reset() const {
+        QDir(m_install).removeRecursively();
+        QDir(m_dir.path() + QStringLiteral("/Documents")).removeRecursively();
+        QDir().mkpath(m_folder);
+        for (const int game : {7, 8}) {
+            QDir().mkpath(download(game));
+            ASSERT_TRUE(test::writeZip(download(game) + QStringLiteral("/mod"), test::typicalModEntries()));
+        }
+    }
+    // The bytes of every file either game keeps in its recovery folder, sorted.
+    QList<QByteArray> recovered() const {
+        QList<QByteArray> bytes;
+        for (const int game : {7, 8}) {
+            bytes += filesBelow(download(game) + QLatin1Char('/') + kModRecoveryName).values();
+        }
+        std::sort(bytes.begin(), bytes.end());
+        return bytes;
+    }
+    // No mod byte, no part of a file and no journal is left.
+    void expectNothingOfOursLeft(const std::string &label) const {
+        static const QRegularExpression part(QStringLiteral("\\.\\d+\\.part$"));
+        const QMap<QString, QByteArray> files = filesBelow(m_install);
+        for (auto file = files.cbegin(); file != files.cend(); ++file) {
+            EXPECT_FALSE(modBytes().contains(file.value())) << label << ": " << file.key().toStdString();
+            EXPECT_FALSE(part.match(file.key()).hasMatch()) << label << ": " << file.key().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(m_install + QStringLiteral("/modVersion.st"))) << label;
+        for (const int game : {7, 8}) {
+            EXPECT_FALSE(QFileInfo::exists(download(game) + QLatin1Char('/') + kModJournalName)) << label;
+        }
+    }
+};
+
+// The orders of events users make; after each, every byte of the user's is back at its own name
+// or in the recovery folder, and nothing of ours is left.
+TEST_F(ModFileOrdersTest, TheUsersFilesSurviveEveryOrder) {
+    const QString outside = m_dir.path() + QStringLiteral("/elsewhere");
+    test::writeFileBytes(outside + QStringLiteral("/precious.fx"), "outside precious");
+    const QByteArray own = "user's own dxgi";
+    const QByteArray update = "game update's dxgi";
+    const QByteArray added = "user's added shader";
+    // The plain order: the game starts, the user writes a file while it runs, the game ends.
+    const auto whilePlaced = [this](const QString &name, const QByteArray &bytes) {
+        return [this, name, bytes] {
+            ASSERT_TRUE(place(7).isEmpty());
+            write(name, bytes);
+            EXPECT_TRUE(remove(7));
+        };
+    };
+    const struct {
+        const char *label;
+        Files before;
+        std::function<void()> events;
+        Files atName;
+        QList<QByteArray> recovered;
+    } orders[] = {
+        {"the user changes a placed file",
+         {{QStringLiteral("dxgi.dll"), own}},
+         whilePlaced(QStringLiteral("dxgi.dll"), update),
+         {{QStringLiteral("dxgi.dll"), own}},
+         {update}},
+        {"the user puts a file at a mod name while placed",
+         {},
+         whilePlaced(QStringLiteral("dxgi.dll"), update),
+         {{QStringLiteral("dxgi.dll"), update}},
+         {}},
+        {"the user adds a shader to a placed mod folder",
+         {},
+         whilePlaced(QStringLiteral("reshade-shaders/Shaders/mine.fx"), added),
+         {{QStringLiteral("reshade-shaders/Shaders/mine.fx"), added}},
+         {}},
+        {"the user adds a shader where their own shader folder comes back",
+         {{QStringLiteral("reshade-shaders/user.fx"), "user's shader"}},
+         whilePlaced(QStringLiteral("reshade-shaders/Shaders/mine.fx"), added),
+         {{QStringLiteral("reshade-shaders/user.fx"), "user's shader"}},
+         {added}},
+        {"an update places over a record still placed",
+         {{QStringLiteral("dxgi.dll"), own}, {QStringLiteral("sub/only-new.ini"), "user's ini"}},
+         [&] {
+             ASSERT_TRUE(place(7).isEmpty());
+             write(QStringLiteral("dxgi.dll"), update);
+             ASSERT_TRUE(test::writeZip(download(7) + QStringLiteral("/mod"), newerModEntries()));
+             ASSERT_TRUE(place(7).isEmpty());
+             EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "MZ mod loader v2");
+             EXPECT_EQ(test::fileBytes(at(QStringLiteral("sub/only-new.ini"))), "mod ini v2");
+             EXPECT_TRUE(remove(7));
+         },
+         {{QStringLiteral("dxgi.dll"), own}, {QStringLiteral("sub/only-new.ini"), "user's ini"}},
+         {update}},
+        {"two games on one folder, removed in start order",
+         {{QStringLiteral("dxgi.dll"), own}},
+         [&] {
+             ASSERT_TRUE(place(7).isEmpty());
+             EXPECT_EQ(place(8), QStringList{m_folder}) << "the folder is held by the first game";
+             EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "MZ mod loader");
+             EXPECT_TRUE(remove(7));
+             EXPECT_TRUE(remove(8));
+         },
+         {{QStringLiteral("dxgi.dll"), own}},
+         {}},
+        {"two games on one folder, removed in reverse order",
+         {{QStringLiteral("dxgi.dll"), own}},
+         [&] {
+             ASSERT_TRUE(place(7).isEmpty());
+             ASSERT_TRUE(generatorModTagFile({m_install}, QStringLiteral("3")).isEmpty());
+             EXPECT_EQ(place(8), QStringList{m_folder});
+             EXPECT_TRUE(remove(8));
+             EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "MZ mod loader");
+             EXPECT_EQ(test::fileBytes(m_install + QStringLiteral("/modVersion.st")), "{version: 3}");
+             EXPECT_TRUE(remove(7));
+             EXPECT_TRUE(place(8).isEmpty()) << "free again";
+             EXPECT_TRUE(remove(8));
+         },
+         {{QStringLiteral("dxgi.dll"), own}},
+         {}},
+        {"names that differ only in case",
+         {{QStringLiteral("dxgi.dll"), "lower twin"}, {QStringLiteral("DXGI.dll"), "upper twin"}},
+         [&] {
+             ASSERT_TRUE(place(7).isEmpty());
+             EXPECT_EQ(folderListing().filter(QStringLiteral("dxgi.dll"), Qt::CaseInsensitive),
+                       QStringList{QStringLiteral("dxgi.dll")});
+             EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "MZ mod loader");
+             EXPECT_TRUE(remove(7));
+         },
+         {{QStringLiteral("dxgi.dll"), "lower twin"}, {QStringLiteral("DXGI.dll"), "upper twin"}},
+         {}},
+        {"a link leading out stands at a mod name",
+         {},
+         [&] {
+             ASSERT_TRUE(QFile::link(outside, at(QStringLiteral("reshade-shaders"))));
+             ASSERT_TRUE(place(7).isEmpty());
+             EXPECT_FALSE(QFileInfo(at(QStringLiteral("reshade-shaders"))).isSymLink());
+             EXPECT_EQ(test::fileBytes(at(QStringLiteral("reshade-shaders/Shaders/depth.fx"))),
+                       "float4 depth;");
+             EXPECT_TRUE(remove(7));
+             EXPECT_EQ(QFileInfo(at(QStringLiteral("reshade-shaders"))).symLinkTarget(), outside);
+         },
+         {{QStringLiteral("reshade-shaders/precious.fx"), "outside precious"}},
+         {}},
+    };
+    for (const auto &order : orders) {
+        SCOPED_TRACE(order.label);
+        reset();
+        for (const auto &[name, bytes] : order.before) {
+            write(name, bytes);
+        }
+        order.events();
+        for (const auto &[name, bytes] : order.atName) {
+            EXPECT_EQ(test::fileBytes(at(name)), bytes) << name.toStdString();
+        }
+        QList<QByteArray> expected = order.recovered;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(recovered(), expected);
+        expectNothingOfOursLeft(order.label);
+        EXPECT_EQ(filesBelow(outside).keys(), QStringList{QStringLiteral("precious.fx")});
+    }
+}
+
+// Two games placing into one folder at the same time, each on its own worker: whichever comes
+// first holds the folder and the other is refused.
+TEST_F(ModFileOrdersTest, TwoGamesPlacingAtOnceNeverShareTheFolder) {
+    write(QStringLiteral("dxgi.dll"), "user's own dxgi");
+    QStringList failedFirst;
+    QStringList failedSecond;
+    std::thread first([&] { failedFirst = place(7); });
+    std::thread second([&] { failedSecond = place(8); });
+    first.join();
+    second.join();
+    EXPECT_EQ(failedFirst.size() + failedSecond.size(), 1);
+    EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "MZ mod loader");
+    EXPECT_TRUE(remove(8));
+    EXPECT_TRUE(remove(7));
+    EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "user's own dxgi");
+    expectNothingOfOursLeft("two at once");
+}
+
+// A crash while a part is written beside its name (an archive entry, the version file) leaves the
+// part; settling, by the removal or by the next start's placement, deletes it with our files.
+TEST_F(ModFileOrdersTest, APartLeftByACrashGoesWhenSettling) {
+    for (const bool byNextStart : {false, true}) {
+        for (int crashAt = 0; crashAt <= 4; ++crashAt) {
+            const std::string label =
+                "crash at part " + std::to_string(crashAt) +
+                (byNextStart ? ", settled by the next start" : ", settled by the removal");
+            SCOPED_TRACE(label);
+            reset();
+            write(QStringLiteral("dxgi.dll"), "user's own dxgi");
+            write(QStringLiteral("addon/mine.addon"), "user's addon");
+            int written = 0;
+            setPartWrittenHook([&written, crashAt](const QString &) {
+                if (written++ == crashAt) {
+                    throw Crash{};
+                }
+            });
+            bool crashed = false;
+            try {
+                if (place(7).isEmpty()) {
+                    generatorModTagFile({m_install}, QStringLiteral("3"));
+                }
+            } catch (const Crash &) {
+                crashed = true;
+            }
+            setPartWrittenHook({});
+            ASSERT_TRUE(crashed) << "four entries and the version file";
+            const QStringList parts =
+                filesBelow(m_install).keys().filter(QRegularExpression(QStringLiteral("\\.0\\.part$")));
+            EXPECT_EQ(parts.size(), 1) << parts.join(QLatin1Char(' ')).toStdString();
+
+            if (byNextStart) {
+                EXPECT_TRUE(place(7).isEmpty());
+                EXPECT_TRUE(generatorModTagFile({m_install}, QStringLiteral("3")).isEmpty());
+            }
+            EXPECT_TRUE(remove(7));
+            EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "user's own dxgi");
+            EXPECT_EQ(test::fileBytes(at(QStringLiteral("addon/mine.addon"))), "user's addon");
+            expectNothingOfOursLeft(label);
+        }
+    }
+}
+
+} // namespace
+} // namespace stelo
