@@ -11,7 +11,6 @@
 #include "manager/base/base_async_mgr.h"
 #include "manager/ota/stelo_ota.h"
 #include "ui/ota/ota_center.h"
-#include "ui/shell/engine_services.h"
 #include "utils/download/file_download_service.h"
 #include "utils/sp/sp_util.h"
 
@@ -21,10 +20,10 @@
 #include "support/qml_warnings.h"
 #include "support/screenshot.h"
 #include "support/temp_log_folder.h"
+#include "support/ui/qml_window.h"
 #include "wine/wine_prefix.h"
 
 #include <QCoroTimer>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -96,16 +95,14 @@ protected:
     }
 
     void openCentre() {
-        engine = std::make_unique<QQmlEngine>();
-        EngineServices::install(engine.get());
-        QQmlComponent component(engine.get());
-        component.setData("import QtQuick\nimport Stelo\nWindow { width: 960; height: 600; visible: true; "
-                          "color: \"black\"\nComponent.onCompleted: Units.scale = 0.6\n"
-                          "ActionBar { objectName: \"bar\"; width: parent.width }\n}",
-                          QUrl(QStringLiteral("qrc:/ota_install_wine_test.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        ASSERT_TRUE(window) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QString error;
+        window =
+            test::showQmlWindow(engine,
+                                "import QtQuick\nimport Stelo\nWindow { width: 960; height: 600; visible: "
+                                "true; color: \"black\"\nComponent.onCompleted: Units.scale = 0.6\n"
+                                "ActionBar { objectName: \"bar\"; width: parent.width }\n}",
+                                QUrl(QStringLiteral("qrc:/ota_install_wine_test.qml")), {}, error);
+        ASSERT_TRUE(window) << error.toStdString();
         QQuickItem *bar = test::findItemBelow(window->contentItem(), QStringLiteral("bar"));
         ASSERT_TRUE(bar);
         QMetaObject::invokeMethod(bar, "launchUpdateDialog", Q_ARG(QVariant, false));
@@ -127,8 +124,7 @@ protected:
 
     void click(QQuickItem *target) const {
         ASSERT_TRUE(target);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+        test::clickCentre(window.get(), target);
     }
 
     test::TempLogFolder logs;
