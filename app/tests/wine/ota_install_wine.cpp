@@ -149,6 +149,8 @@ TEST_F(OtaInstallWineTest, TheDemoPrefixOutlivesARestartAndTheDepthUpdateInstall
     const QString systemReg = prefix.root() + QStringLiteral("/system.reg");
     const QByteArray wineMade = test::readFileAt(systemReg);
     ASSERT_GT(wineMade.size(), 100 * 1024) << "Wine did not set the registry up";
+    // Wine took the demo's own keys over when it set the registry up.
+    EXPECT_TRUE(wineMade.contains("MCU-5SB15-3D-000042"));
     // The backend's next start.
     devbackend::DemoPrefix::write(prefix.root());
     EXPECT_EQ(test::readFileAt(systemReg), wineMade);

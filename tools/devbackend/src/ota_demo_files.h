@@ -2,8 +2,9 @@
 
 // The demo's update installers: small Windows programs built with the backend (the depth
 // module's one installs the module's new version under Wine), served under "/storage/ota/<file>"
-// with Range and If-Range, and described in the update offers with their real size and MD5. The offers of the application itself are forced and answered
-// only when the backend runs with --forced-app-update.
+// with Range and If-Range, and described in the update offers with their real size and MD5. The
+// offers of the application itself are forced and answered only when the backend runs with
+// --forced-app-update.
 
 #include <QByteArray>
 #include <QHttpServer>
