@@ -23,7 +23,6 @@
 #include "support/ui/qml_window.h"
 #include "wine/wine_prefix.h"
 
-#include <QCoroTimer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -66,8 +65,9 @@ protected:
         Dimension::getInstance().initDimension();
     }
 
-    // The update manager of the application, on the demo backend and the real download service;
-    // its install poll looks every second instead of every ten.
+    // The update manager of the application, on the demo backend and the real download service,
+    // with the application's own waits around the installer and its ten-second install poll (a
+    // shorter poll would give up sooner than Wine may take on a loaded machine).
     void startManager() {
         client.emplace(backend.origin() + QStringLiteral("/api"));
         await(store.init());
@@ -82,10 +82,7 @@ protected:
             return QuerySupportOtaModuleReq{};
         };
         services.downloads = &downloads;
-        services.installer.wait = [](std::chrono::microseconds duration) -> QCoro::Task<> {
-            co_await QCoro::sleepFor(std::min<std::chrono::milliseconds>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(duration), 1s));
-        };
+        // The test's process stands in for the application and stays.
         services.installer.exitApplication = []() -> QCoro::Task<> {
             co_return;
         };
@@ -170,7 +167,7 @@ TEST_F(OtaInstallWineTest, TheDemoPrefixOutlivesARestartAndTheDepthUpdateInstall
     ASSERT_TRUE(eventually([&] { return inDepthRow(QStringLiteral("otaProgressButton")) != nullptr; }));
     click(inDepthRow(QStringLiteral("otaProgressButton")));
 
-    ASSERT_TRUE(eventually([&] { return depthRowText(QStringLiteral("otaVersion")) == "2.4.1.0"; }, 120000))
+    ASSERT_TRUE(eventually([&] { return depthRowText(QStringLiteral("otaVersion")) == "2.4.1.0"; }, 300000))
         << "the row shows " << depthRowText(QStringLiteral("otaVersion")).toStdString();
     ASSERT_TRUE(eventually([&] { return !depth->hasOffer() && !OtaCenter::instance().hasUpdate(); }));
     QImage screen;
