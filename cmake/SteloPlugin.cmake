@@ -18,7 +18,10 @@ function(stelo_add_plugin target)
         LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY})
     list(JOIN ARG_EXPORTS ";\n    " exports)
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
-    file(WRITE ${script} "{\n  global:\n    ${exports};\n  local:\n    *;\n};\n")
+    # Written only when its content changes: the map is a link dependency, and a new time stamp
+    # alone would relink the plugin on every configure.
+    file(WRITE ${script}.new "{\n  global:\n    ${exports};\n  local:\n    *;\n};\n")
+    file(COPY_FILE ${script}.new ${script} ONLY_IF_DIFFERENT)
     target_link_options(${target} PRIVATE "LINKER:--version-script=${script}")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
     target_link_libraries(${target} PRIVATE stelo_platform)

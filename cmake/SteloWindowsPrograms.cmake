@@ -1,8 +1,9 @@
 # Small Windows programs built from tools/windows_programs with the MinGW-w64 C compiler: the
 # stand-ins for game launchers and games that the demo prefix and the Wine test run under Wine.
 #
-# stelo_windows_program(<exe> <source name> [ICON <ico>] [DEFINES <NAME=value>...]) builds <exe>
-# from tools/windows_programs/<source name>.c, with the icon file <ico> as its only resource.
+# stelo_windows_program(<exe> <source name> [ICON <ico>] [VERSION <a.b.c.d>] [DEFINES <NAME=value>...])
+# builds <exe> from tools/windows_programs/<source name>.c, with the icon file <ico> and a version
+# resource of that file version (what Windows shows as the program's version) as its resources.
 set(STELO_WINDOWS_PROGRAM_SOURCE ${PROJECT_SOURCE_DIR}/tools/windows_programs)
 
 if(NOT STELO_MINGW_GCC)
@@ -16,18 +17,35 @@ if(NOT STELO_MINGW_GCC)
 endif()
 
 function(stelo_windows_program exe source)
-    cmake_parse_arguments(ARG "" "ICON" "DEFINES" ${ARGN})
+    cmake_parse_arguments(ARG "" "ICON;VERSION" "DEFINES" ${ARGN})
     set(work ${exe}.parts)
     file(MAKE_DIRECTORY ${work})
     set(inputs ${STELO_WINDOWS_PROGRAM_SOURCE}/${source}.c)
     set(depends ${STELO_WINDOWS_PROGRAM_SOURCE}/${source}.c)
     set(commands)
+    set(resources)
     if(ARG_ICON)
-        file(WRITE ${work}/icon.rc "1 ICON \"${ARG_ICON}\"\n")
-        list(APPEND commands COMMAND ${STELO_MINGW_WINDRES} --preprocessor=${STELO_CPP} -F pe-x86-64
-             ${work}/icon.rc -O coff -o ${work}/icon.o)
-        list(APPEND inputs ${work}/icon.o)
+        string(APPEND resources "1 ICON \"${ARG_ICON}\"\n")
         list(APPEND depends ${ARG_ICON})
+    endif()
+    if(ARG_VERSION)
+        if(NOT ARG_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
+            message(FATAL_ERROR "stelo_windows_program: VERSION ${ARG_VERSION} is not a.b.c.d")
+        endif()
+        string(REPLACE "." "," words ${ARG_VERSION})
+        string(APPEND resources "1 VERSIONINFO\nFILEVERSION ${words}\nPRODUCTVERSION ${words}\nBEGIN\n"
+            "  BLOCK \"StringFileInfo\"\n  BEGIN\n    BLOCK \"040904b0\"\n    BEGIN\n"
+            "      VALUE \"FileVersion\", \"${ARG_VERSION}\"\n"
+            "      VALUE \"ProductVersion\", \"${ARG_VERSION}\"\n    END\n  END\n"
+            "  BLOCK \"VarFileInfo\"\n  BEGIN\n    VALUE \"Translation\", 0x409, 1200\n  END\nEND\n")
+    endif()
+    if(resources)
+        # Written only when it changes, so that a configure does not rebuild the program.
+        file(CONFIGURE OUTPUT ${work}/resources.rc CONTENT "${resources}" @ONLY)
+        list(APPEND commands COMMAND ${STELO_MINGW_WINDRES} --preprocessor=${STELO_CPP} -F pe-x86-64
+             ${work}/resources.rc -O coff -o ${work}/resources.o)
+        list(APPEND inputs ${work}/resources.o)
+        list(APPEND depends ${work}/resources.rc)
     endif()
     set(defines)
     foreach(define IN LISTS ARG_DEFINES)

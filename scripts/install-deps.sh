@@ -47,20 +47,29 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 # apt-get, which waits while another install (an automatic update, a second run of this script)
 # holds one of the package manager's locks, up to STELO_APT_LOCK_WAIT seconds in all (default
-# half an hour), instead of failing at once.
+# half an hour), instead of failing at once. The first attempt does not wait, so that the user is
+# told about the lock before apt sits on it silently; the next ones let apt wait by itself.
 apt_get() {
   local deadline=$((SECONDS + ${STELO_APT_LOCK_WAIT:-1800}))
+  local lock_wait=0
+  local told=""
   local errors
   errors=$(mktemp)
-  until $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o "DPkg::Lock::Timeout=${STELO_APT_LOCK_WAIT:-1800}" \
+  until $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o "DPkg::Lock::Timeout=${lock_wait}" \
       "$@" 2>"$errors"; do
     if ! grep -q "Could not get lock" "$errors" || [ "$SECONDS" -ge "$deadline" ]; then
       cat "$errors" >&2
       rm -f "$errors"
       return 1
     fi
-    echo "install-deps: another install holds the package manager's lock, waiting for it" >&2
-    sleep 5
+    if [ -z "$told" ]; then
+      echo "install-deps: another install holds the package manager's lock, waiting for it" >&2
+      told=1
+    else
+      # A lock apt does not wait for by itself (the package lists' one): try again shortly.
+      sleep 5
+    fi
+    lock_wait=$((deadline > SECONDS ? deadline - SECONDS : 0))
   done
   cat "$errors" >&2
   rm -f "$errors"

@@ -15,7 +15,6 @@
 #include "manager/mod/windows_3d_mod_repo.h"
 #include "playwatch/playwatch_platform.h"
 #include "ui/page/game_detail/game_detail_page_view_model.h"
-#include "ui/shell/engine_services.h"
 #include "ui/theme/x_colors.h"
 #include "utils/windows/windows_utils.h"
 
@@ -24,9 +23,9 @@
 #include "support/qml_warnings.h"
 #include "support/screenshot.h"
 #include "support/temp_log_folder.h"
+#include "support/ui/qml_window.h"
 #include "wine/wine_prefix.h"
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -131,19 +130,18 @@ protected:
     }
 
     void showPage(const QString &appId) {
-        engine = std::make_unique<QQmlEngine>();
-        EngineServices::install(engine.get());
-        QQmlComponent component(engine.get());
-        component.setData("import QtQuick\nimport Stelo\nWindow { width: 1280; height: 900; visible: true; "
-                          "color: \"black\"\nproperty var route\nGameDetailPage { objectName: \"page\"; "
-                          "anchors.fill: parent; parameters: route }\n}",
-                          QUrl(QStringLiteral("qrc:/game_detail_wine_test.qml")));
         const QVariantMap route{{QStringLiteral("gameId"), QString::number(kGameId)},
                                 {QStringLiteral("appId"), appId},
                                 {QStringLiteral("platform"), QStringLiteral("epic")}};
-        window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties({{"route", route}})));
-        ASSERT_TRUE(window) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QString error;
+        window =
+            test::showQmlWindow(engine,
+                                "import QtQuick\nimport Stelo\nWindow { width: 1280; height: 900; visible: "
+                                "true; color: \"black\"\nproperty var route\nGameDetailPage { objectName: "
+                                "\"page\"; anchors.fill: parent; parameters: route }\n}",
+                                QUrl(QStringLiteral("qrc:/game_detail_wine_test.qml")),
+                                {{QStringLiteral("route"), route}}, error);
+        ASSERT_TRUE(window) << error.toStdString();
         QQuickItem *page = test::findItemBelow(window->contentItem(), QStringLiteral("page"));
         ASSERT_TRUE(page);
         model = qobject_cast<GameDetailPageViewModel *>(page->property("viewModel").value<QObject *>());
@@ -165,8 +163,7 @@ protected:
     void click(const QString &name) const {
         QQuickItem *target = item(name);
         ASSERT_TRUE(target) << name.toStdString();
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+        test::clickCentre(window.get(), target);
     }
 
     SteloState modState() const {

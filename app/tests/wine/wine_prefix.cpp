@@ -24,10 +24,17 @@ WinePrefix::WinePrefix(TempPrefix &prefix)
     prefix.env().unset("STELO_OPENER");
 }
 
+namespace {
+
+std::string serverOf(const std::string &wine) {
+    return (std::filesystem::path(wine).parent_path() / "wineserver").string();
+}
+
+} // namespace
+
 WinePrefix::~WinePrefix() {
     if (m_wine) {
-        const auto server = std::filesystem::path(*m_wine).parent_path() / "wineserver";
-        win32::runAndWait({server.string(), "-k"}, {}, 60s);
+        win32::runAndWait({serverOf(*m_wine), "-k"}, {}, 60s);
     }
 }
 
@@ -46,6 +53,10 @@ bool WinePrefix::run(std::vector<std::string> args, std::chrono::seconds limit) 
     }
     args.insert(args.begin(), *m_wine);
     return win32::runAndWait(args, {}, limit);
+}
+
+bool WinePrefix::waitForServerEnd() {
+    return m_wine && win32::runAndWait({serverOf(*m_wine), "-w"}, {}, 120s);
 }
 
 bool WinePrefix::importRegistry(const QByteArray &keys) {

@@ -33,6 +33,9 @@ public:
     bool boot();
     // wine <args> in the prefix, true when it ended with 0 within the limit.
     bool run(std::vector<std::string> args, std::chrono::seconds limit);
+    // Waits until the prefix's Wine server has ended, which is when Wine's registry files on disk
+    // hold what its programs wrote.
+    bool waitForServerEnd();
     // Imports registry keys in the text form of .reg files.
     bool importRegistry(const QByteArray &keys);
     // Copies a built test program (EpicGamesLauncher.exe, Game.exe) to a path inside drive C:.

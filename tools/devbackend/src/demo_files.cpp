@@ -1,9 +1,12 @@
 #include "demo_files.h"
 
+#include "utils/windows/host_path.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -17,8 +20,8 @@ void writeDemoFile(const QString &path, const QByteArray &content) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         fail(QStringLiteral("cannot create the folder of ") + path);
     }
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(content) != content.size()) {
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit()) {
         fail(QStringLiteral("cannot write ") + path);
     }
 }
@@ -36,6 +39,27 @@ void copyResourceTree(const QString &source, const QString &root) {
     while (files.hasNext()) {
         const QString path = files.next();
         copyDemoFile(path, root + path.mid(source.size()));
+    }
+}
+
+bool copyDemoFileIfMissing(const QString &source, const QString &folder, const QString &windowsName) {
+    const std::optional<QString> target = resolveWindowsName(folder, windowsName);
+    if (!target) {
+        fail(QStringLiteral("the demo file name %1 leaves %2").arg(windowsName, folder));
+    }
+    const QFileInfo existing(*target);
+    if (existing.exists() || existing.isSymLink()) {
+        return false;
+    }
+    copyDemoFile(source, *target);
+    return true;
+}
+
+void copyMissingResourceTree(const QString &source, const QString &root) {
+    QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        copyDemoFileIfMissing(path, root, path.mid(source.size() + 1));
     }
 }
 

@@ -12,12 +12,16 @@ namespace stelo::devbackend {
 
 class DemoPrefix {
 public:
-    // Writes every file of the demo prefix into root (creating it), replacing files of the same
-    // name and leaving any other file alone. Throws std::runtime_error when a file or the drive
-    // link cannot be written.
+    // Writes the files and drive links of the demo prefix that root (created when missing) does
+    // not have yet, names compared as Windows compares them. A file already there stays as it
+    // is, whoever wrote it: once Wine has set the prefix up, its registry files are its own
+    // (they hold the demo's keys, which Wine took over from ours), and the user's changes to the
+    // demo prefix last from one run to the next. Throws std::runtime_error when a file or the
+    // drive link cannot be written.
     static void write(const QString &root);
     // Writes the Vortia game list into the application-support folder, which depends on the
-    // prefix user and the edition. Throws std::runtime_error when it cannot be written.
+    // prefix user and the edition, unless a list is there. Throws std::runtime_error when it
+    // cannot be written.
     static void writeGameList(const QString &supportDir);
 };
 

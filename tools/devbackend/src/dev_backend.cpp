@@ -1,6 +1,7 @@
 #include "dev_backend.h"
 
 #include "demo_mod_files.h"
+#include "demo_pictures.h"
 #include "mod_list_storage.h"
 #include "ota_demo_files.h"
 #include "report_endpoint.h"
@@ -49,6 +50,7 @@ DevBackend::DevBackend(QTextStream &log, const QString &reportFile)
     serveReports(m_server, m_log, reportFile);
     ModListStorage::serve(m_server, [this] { return origin(); });
     serveDemoModFiles(m_server);
+    serveDemoPictures(m_server);
     OtaDemoFiles::serve(m_server);
 }
 

@@ -1,7 +1,9 @@
 #include "ota_demo_files.h"
 
+#include "served_file.h"
+
 #include <QCryptographicHash>
-#include <QHash>
+#include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QRegularExpression>
@@ -13,31 +15,6 @@ bool forcedAppUpdate = false;
 
 const QString kOptionKey = QStringLiteral("demo_option");
 const QString kForcedAppOption = QStringLiteral("forced-app-update");
-
-// The demo installers and their sizes.
-const QHash<QString, qint64> &sizes() {
-    static const QHash<QString, qint64> known{
-        {QStringLiteral("nerin_depth3d_2.4.1.0.exe"), 12 * 1024 * 1024 + 321},
-        {QStringLiteral("stelo_setup_1.1.0.0.exe"), 20 * 1024 * 1024 + 7},
-        {QStringLiteral("stelo_lite_setup_1.1.0.0.exe"), 16 * 1024 * 1024 + 99},
-    };
-    return known;
-}
-
-QByteArray generate(const QString &fileName, qint64 size) {
-    quint64 state = 0x9E3779B97F4A7C15ULL;
-    for (const char c : fileName.toUtf8()) {
-        state = (state ^ quint8(c)) * 0x100000001B3ULL;
-    }
-    QByteArray data(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        data[i] = char(state & 0xFF);
-    }
-    return data;
-}
 
 QByteArray etagOf(const QByteArray &content) {
     return '"' + QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex() + '"';
@@ -85,16 +62,11 @@ void OtaDemoFiles::setForcedAppUpdate(bool enabled) {
 }
 
 QByteArray OtaDemoFiles::content(const QString &fileName) {
-    static QHash<QString, QByteArray> made;
-    const auto size = sizes().constFind(fileName);
-    if (size == sizes().cend()) {
+    if (!isPlainFileName(fileName)) {
         return {};
     }
-    auto found = made.find(fileName);
-    if (found == made.end()) {
-        found = made.insert(fileName, generate(fileName, *size));
-    }
-    return *found;
+    QFile file(QStringLiteral(":/devbackend/demo/ota/") + fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QJsonArray OtaDemoFiles::offers(const QJsonObject &updateOffers) {

@@ -1,9 +1,10 @@
 #pragma once
 
-// The demo's update installers: made on the fly from their names (the same bytes every run),
-// served under "/storage/ota/<file>" with Range and If-Range, and described in the update offers
-// with their real size and MD5. The offers of the application itself are forced and answered
-// only when the backend runs with --forced-app-update.
+// The demo's update installers: small Windows programs built with the backend (the depth
+// module's one installs the module's new version under Wine), served under "/storage/ota/<file>"
+// with Range and If-Range, and described in the update offers with their real size and MD5. The
+// offers of the application itself are forced and answered only when the backend runs with
+// --forced-app-update.
 
 #include <QByteArray>
 #include <QHttpServer>

@@ -1,10 +1,7 @@
 #include "dev_backend.h"
 #include "manager/mod/mod_extractor.h"
-#include "support/await.h"
+#include "support/http_get.h"
 
-#include <QCoroNetworkReply>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,14 +14,8 @@ protected:
     void SetUp() override { ASSERT_NE(backend.listen(0), 0); }
 
     std::pair<int, QByteArray> get(const QString &path) {
-        auto fetch = [this](QString url) -> QCoro::Task<std::pair<int, QByteArray>> {
-            QNetworkReply *reply = network.get(QNetworkRequest(QUrl(url)));
-            co_await reply;
-            reply->deleteLater();
-            co_return std::pair{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                                reply->readAll()};
-        };
-        return test::await(fetch(backend.origin() + path));
+        const test::HttpReply reply = test::httpGet(network, backend.origin() + path);
+        return {reply.status, reply.body};
     }
 
     QString log;

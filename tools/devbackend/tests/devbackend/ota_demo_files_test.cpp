@@ -2,8 +2,10 @@
 #include "dev_backend.h"
 #include "dimension/dimension.h"
 #include "ota_demo_files.h"
+#include "utils/windows/windows_api.h"
 
 #include "support/await.h"
+#include "support/temp_prefix.h"
 
 #include <QCoroNetworkReply>
 #include <QCryptographicHash>
@@ -90,6 +92,30 @@ TEST_F(OtaDemoFilesTest, TheForcedApplicationOfferNeedsTheOption) {
     EXPECT_TRUE(with.data()->first().isForce);
     EXPECT_EQ(with.data()->first().size,
               devbackend::OtaDemoFiles::content(with.data()->first().fileName).size());
+}
+
+// Each installer the demo offers is a Windows program whose version resource holds the offered
+// version: what the depth module's installer leaves in place is what the application then reads.
+TEST_F(OtaDemoFilesTest, EveryOfferedInstallerIsAWindowsProgramOfTheOfferedVersion) {
+    devbackend::OtaDemoFiles::setForcedAppUpdate(true);
+    const QList<QueryOTAInfo> asked{{ModuleType::nerinDepth3d, QString()},
+                                    {ModuleType::stelo, QStringLiteral("1.0.0.0")},
+                                    {ModuleType::steloLite, QStringLiteral("1.0.0.0")}};
+    const auto offers = test::await(stack->api.queryOTA({asked}));
+    ASSERT_TRUE(offers.isSuccess());
+    ASSERT_EQ(offers.data()->size(), 3);
+    test::TempPrefix prefix;
+    for (const OTAInfo &offer : *offers.data()) {
+        const Fetched served = fetch(offer.url);
+        ASSERT_EQ(served.status, 200) << offer.fileName.toStdString();
+        EXPECT_EQ(served.body.size(), offer.size);
+        EXPECT_EQ(QString::fromLatin1(QCryptographicHash::hash(served.body, QCryptographicHash::Md5).toHex()),
+                  offer.md5);
+        ASSERT_FALSE(
+            prefix.writeFile(QStringLiteral("drive_c/ota/") + offer.fileName, served.body).isEmpty());
+        EXPECT_EQ(WindowsAPI::_getFileVersion(QStringLiteral("C:\\ota\\") + offer.fileName), offer.version)
+            << offer.fileName.toStdString();
+    }
 }
 
 } // namespace
