@@ -244,6 +244,38 @@ TEST_F(GamingManagerTest, AnEndedGameIsForgottenAndItsFilesLeave) {
     EXPECT_EQ(gaming->runningGames().keys(), QStringList{QStringLiteral("steam_4420")});
 }
 
+TEST_F(GamingManagerTest, ASteamGameRunningAcrossARestartKeepsItsFilesUntilTheMonitorSeesItEnd) {
+    placeMod(101);
+    placeMod(102);
+    prefix.addUserRegistryKeys(QStringLiteral("[Software\\\\Valve\\\\Steam\\\\Apps\\\\2310] 1700000000\n"
+                                              "\"Running\"=dword:00000001\n"));
+    // The application quits while Foo runs and starts again.
+    gaming.reset();
+    *sink = nullptr;
+    startedWithFiles();
+    monitorCalls.clear();
+    startedGaming();
+    ASSERT_TRUE(eventually([this] { return *sink != nullptr; }));
+    connect();
+
+    EXPECT_TRUE(modPlaced(QStringLiteral("Foo"))) << "the running game keeps its mod";
+    EXPECT_EQ(dxgi(QStringLiteral("Bar")), kUsersDxgi) << "the game that does not run is cleaned";
+    ASSERT_EQ(monitorCalls.size(), 1u);
+    EXPECT_EQ(monitorCalls[0].method, "addGame");
+    EXPECT_EQ(monitorCalls[0].arguments,
+              EncodableValue(EncodableMap{
+                  {"platform", int32_t{1}}, {"gameId", "steam_2310"}, {"exeName", std::string()}}));
+    EXPECT_TRUE(gaming->runningGames().isEmpty());
+
+    send(EncodableMap{{"steam_2310", status(4, "steam_2310")}});
+    EXPECT_TRUE(modPlaced(QStringLiteral("Foo")));
+    send(EncodableMap{{"steam_2310", status(5, "steam_2310")}});
+    EXPECT_TRUE(eventually([this] { return dxgi(QStringLiteral("Foo")) == kUsersDxgi; }));
+    EXPECT_TRUE(eventually([this] { return repo->placementsLeftRunning().isEmpty(); }));
+    EXPECT_FALSE(QFileInfo::exists(install(QStringLiteral("Foo")) + QStringLiteral("/modVersion.st")));
+    EXPECT_FALSE(QFileInfo::exists(modFolder(QStringLiteral("Foo")) + QStringLiteral("/addon")));
+}
+
 TEST_F(GamingManagerTest, ModFilesForOneGame) {
     EXPECT_TRUE(await(repo->addModFileForGame(101)));
     EXPECT_TRUE(modPlaced(QStringLiteral("Foo")));

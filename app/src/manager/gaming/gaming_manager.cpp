@@ -75,7 +75,11 @@ GamingManager::GamingManager(GamingServices services)
     : m_services(std::move(services)) {}
 
 QString GamingManager::monitorKey(const GameVO &game) {
-    return valueName(game.platform) + QLatin1Char('_') + game.platformGameId.value_or(QStringLiteral("null"));
+    return monitorKey(game.platform, game.platformGameId);
+}
+
+QString GamingManager::monitorKey(GamePlatformType platform, const std::optional<QString> &platformGameId) {
+    return valueName(platform) + QLatin1Char('_') + platformGameId.value_or(QStringLiteral("null"));
 }
 
 QCoro::Task<> GamingManager::initInternal() {
@@ -84,7 +88,39 @@ QCoro::Task<> GamingManager::initInternal() {
     connect(stream, &GameStatusStream::errorReceived, this, [](const QString &error) {
         log.w(kGamingManagerTag, QStringLiteral("onGameStatusStream error= ") + error);
     });
-    co_return;
+    co_await watchLeftPlacements();
+}
+
+QCoro::Task<> GamingManager::watchLeftPlacements() {
+    const OwnerGuard self(this);
+    const QList<PlacedFolder> left = m_services.modRepo->placementsLeftRunning();
+    for (const PlacedFolder &record : left) {
+        const PlacedGame &game = record.game;
+        const GamePlatformType platform = gamePlatformOfLocalApp(game.launcher);
+        const QString &exeName = record.exeName;
+        if (platform == GamePlatformType::unknown || game.launcherGameId.isEmpty() ||
+            (platform != GamePlatformType::steam && exeName.isEmpty())) {
+            log.w(
+                kGamingManagerTag,
+                QStringLiteral("left mod files of %1 stay until its next start: the monitor cannot follow it")
+                    .arg(game.gameId));
+            continue;
+        }
+        const QString key = monitorKey(platform, game.launcherGameId);
+        if (m_leftPlacements.contains(key)) {
+            continue;
+        }
+        try {
+            co_await Playwatch().addGame(static_cast<int>(platform), key, exeName);
+        } catch (const std::exception &error) {
+            log.w(kGamingManagerTag,
+                  QStringLiteral("watch left mod files of %1: %2").arg(key, QString::fromUtf8(error.what())));
+            self.ensureAlive();
+            continue;
+        }
+        self.ensureAlive();
+        m_leftPlacements.insert(key, game.gameId);
+    }
 }
 
 QCoro::Task<bool> GamingManager::startGame(GameVO game) {
@@ -148,6 +184,10 @@ void GamingManager::onGameStatus(const GameStatusMap &statuses) {
                                      toString(status.state));
         if (status.state != GameState::gameExited) {
             continue;
+        }
+        if (const auto left = m_leftPlacements.constFind(key); left != m_leftPlacements.constEnd()) {
+            runDetached(m_services.modRepo->settleLeftPlacements(*left), kGamingManagerTag);
+            m_leftPlacements.erase(left);
         }
         const auto game = m_runningGames.constFind(key);
         if (game == m_runningGames.constEnd()) {

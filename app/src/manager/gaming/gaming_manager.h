@@ -49,6 +49,11 @@ public:
 
     // "steam_570": the launcher's name, "_" and the game's id on it ("null" without one).
     static QString monitorKey(const GameVO &game);
+    static QString monitorKey(GamePlatformType platform, const std::optional<QString> &platformGameId);
+
+    // Games whose mod files the start-up left in place because they ran, by monitor key: their
+    // files are settled when the monitor reports them ended.
+    const QHash<QString, qint64> &watchedLeftPlacements() const { return m_leftPlacements; }
 
 protected:
     QCoro::Task<> initInternal() override;
@@ -60,9 +65,12 @@ private:
     QCoro::Task<> changeModFiles(qint64 gameId, bool place);
     void onGameStatus(const GameStatusMap &statuses);
     void removeModFilesInBackground(qint64 gameId) const;
+    // Registers with the monitor each game that the repository's start-up left placed.
+    QCoro::Task<> watchLeftPlacements();
 
     GamingServices m_services;
     QHash<QString, GameVO> m_runningGames;
+    QHash<QString, qint64> m_leftPlacements;
 };
 
 } // namespace stelo
