@@ -2,6 +2,7 @@
 // messenger and codec, and a recording stand-in for the monitor plugin.
 
 #include "gaming/gaming_fixture.h"
+#include "manager/mod/mod_paths.h"
 #include "playwatch/fake_event_plugin.h"
 
 #include "engine/method_channel.h"
@@ -182,6 +183,21 @@ TEST_F(GamingManagerTest, StartPlacesOrRemovesTheModRegistersLaunchesAndReports)
         EXPECT_EQ(report.value(QStringLiteral("mod_version")), QLatin1String(c.modVersion));
         EXPECT_EQ(report.value(QStringLiteral("profile_version")), QStringLiteral("null"));
     }
+}
+
+TEST_F(GamingManagerTest, AStartWhoseModCannotBePlacedReportsTheGameWithoutIt) {
+    test::writeFileBytes(modArchivePath(101), "not a zip archive");
+    GameVO game = vo(101);
+    game.preferMode = PreferMode::mode3D;
+
+    EXPECT_TRUE(await(gaming->startGame(game)));
+
+    EXPECT_EQ(dxgi(QStringLiteral("Foo")), kUsersDxgi);
+    EXPECT_EQ(launches, QStringList{QStringLiteral("steam://rungameid/2310")});
+    ASSERT_EQ(gameReports.size(), 1);
+    EXPECT_EQ(gameReports.first().value(QStringLiteral("display_mode")), QStringLiteral("2D"));
+    EXPECT_EQ(gameReports.first().value(QStringLiteral("game_category")), QStringLiteral("Supported"));
+    EXPECT_EQ(gameReports.first().value(QStringLiteral("mod_version")), QStringLiteral("3"));
 }
 
 TEST_F(GamingManagerTest, StartsThatDoNotGoThrough) {

@@ -36,6 +36,15 @@ QString gameCategory(const GameVO &game) {
     return isModded(game) ? QStringLiteral("Modded") : QStringLiteral("Supported");
 }
 
+// The game as it really starts: a modded game whose files could not be placed starts without its
+// mod, as a supported game.
+GameVO asStarted(GameVO game, bool placementFailed) {
+    if (placementFailed) {
+        game.modState = SteloState::steloNotInstall;
+    }
+    return game;
+}
+
 GameLaunchEvent launchEvent(const GameVO &game) {
     GameLaunchEvent event;
     event.gameName = game.name;
@@ -136,8 +145,14 @@ QCoro::Task<bool> GamingManager::startGame(GameVO game) {
     const OwnerGuard self(this);
     const bool modded = isModded(game);
     const bool placeFiles = modded && game.preferMode != PreferMode::mode2D;
+    bool placementFailed = false;
     if (modded) {
-        co_await guarded(self, changeModFiles(game.gameId, placeFiles));
+        const bool changed = co_await guarded(self, changeModFiles(game.gameId, placeFiles));
+        placementFailed = placeFiles && !changed;
+        if (placementFailed) {
+            log.w(kGamingManagerTag, QStringLiteral("_startGame %1 starts without its mod: placing failed")
+                                         .arg(game.platformGameId.value_or(QStringLiteral("null"))));
+        }
     }
     const QString key = monitorKey(game);
     std::exception_ptr registrationError;
@@ -155,7 +170,7 @@ QCoro::Task<bool> GamingManager::startGame(GameVO game) {
     }
     m_runningGames.insert(key, game);
     const bool launched = co_await guarded(self, m_services.launchApp(*game.launchCmd));
-    const GameLaunchEvent event = launchEvent(game);
+    const GameLaunchEvent event = launchEvent(asStarted(game, placementFailed));
     log.d(kGamingManagerTag, event.toString());
     if (m_services.reportEvent) {
         m_services.reportEvent(GameLaunchEvent::eventName(), event.toMap());
@@ -163,18 +178,18 @@ QCoro::Task<bool> GamingManager::startGame(GameVO game) {
     co_return launched;
 }
 
-QCoro::Task<> GamingManager::changeModFiles(qint64 gameId, bool place) {
+QCoro::Task<bool> GamingManager::changeModFiles(qint64 gameId, bool place) {
     // The game starts whatever became of its files; the repository has logged what failed.
     try {
         if (place) {
-            co_await m_services.modRepo->addModFileForGame(gameId);
-        } else {
-            co_await m_services.modRepo->deleteModFileForGame(gameId);
+            co_return co_await m_services.modRepo->addModFileForGame(gameId);
         }
+        co_return co_await m_services.modRepo->deleteModFileForGame(gameId);
     } catch (const std::exception &error) {
         log.w(kGamingManagerTag,
               QStringLiteral("mod files of %1: %2").arg(gameId).arg(QString::fromUtf8(error.what())));
     }
+    co_return false;
 }
 
 void GamingManager::onGameStatus(const GameStatusMap &statuses) {

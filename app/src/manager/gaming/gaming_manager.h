@@ -61,8 +61,9 @@ protected:
 private:
     explicit GamingManager(GamingServices services);
 
-    // Places (or removes) a game's mod files; a failure is logged, not passed on.
-    QCoro::Task<> changeModFiles(qint64 gameId, bool place);
+    // Places (or removes) a game's mod files; true when that succeeded. A failure is logged, not
+    // passed on.
+    QCoro::Task<bool> changeModFiles(qint64 gameId, bool place);
     void onGameStatus(const GameStatusMap &statuses);
     void removeModFilesInBackground(qint64 gameId) const;
     // Registers with the monitor each game that the repository's start-up left placed.
