@@ -27,6 +27,7 @@ namespace stelo {
 namespace {
 
 constexpr qint64 kCopyChunk = 256 * 1024;
+constexpr qint64 kMaxRecordBytes = 64 * 1024;
 
 QString textOf(const std::optional<qint64> &value) {
     return value ? QString::number(*value) : QStringLiteral("null");
@@ -100,7 +101,7 @@ std::optional<KeptConfig> readRecord(const QString &recordPath, QString *error) 
         *error = file.errorString();
         return std::nullopt;
     }
-    const QJsonObject record = QJsonDocument::fromJson(file.read(64 * 1024)).object();
+    const QJsonObject record = QJsonDocument::fromJson(file.read(kMaxRecordBytes)).object();
     KeptConfig config{recordPath, record.value(QStringLiteral("destination")).toString(),
                       record.value(QStringLiteral("kept")).toBool()};
     if (config.destination.isEmpty()) {
