@@ -161,7 +161,7 @@ TEST_F(GamingManagerTest, StartPlacesOrRemovesTheModRegistersLaunchesAndReports)
         GameVO game = vo(101);
         c.change(game);
 
-        EXPECT_TRUE(await(gaming->startGame(game)));
+        EXPECT_EQ(await(gaming->startGame(game)), (GameStart{.launched = true, .modNotPlaced = false}));
 
         EXPECT_EQ(modPlaced(QStringLiteral("Foo")), c.placedAfter);
         EXPECT_EQ(dxgi(QStringLiteral("Foo")), c.placedAfter ? kModDxgi : kUsersDxgi);
@@ -190,20 +190,21 @@ TEST_F(GamingManagerTest, AStartWhoseModCannotBePlacedReportsTheGameWithoutIt) {
     GameVO game = vo(101);
     game.preferMode = PreferMode::mode3D;
 
-    EXPECT_TRUE(await(gaming->startGame(game)));
+    EXPECT_EQ(await(gaming->startGame(game)), (GameStart{.launched = true, .modNotPlaced = true}));
 
     EXPECT_EQ(dxgi(QStringLiteral("Foo")), kUsersDxgi);
     EXPECT_EQ(launches, QStringList{QStringLiteral("steam://rungameid/2310")});
     ASSERT_EQ(gameReports.size(), 1);
     EXPECT_EQ(gameReports.first().value(QStringLiteral("display_mode")), QStringLiteral("2D"));
-    EXPECT_EQ(gameReports.first().value(QStringLiteral("game_category")), QStringLiteral("Supported"));
+    EXPECT_EQ(gameReports.first().value(QStringLiteral("game_category")), QStringLiteral("Modded"))
+        << "the mod is installed; only its placement failed";
     EXPECT_EQ(gameReports.first().value(QStringLiteral("mod_version")), QStringLiteral("3"));
 }
 
 TEST_F(GamingManagerTest, StartsThatDoNotGoThrough) {
     GameVO noCommand = vo(101);
     noCommand.launchCmd.reset();
-    EXPECT_FALSE(await(gaming->startGame(noCommand)));
+    EXPECT_EQ(await(gaming->startGame(noCommand)), GameStart{});
     EXPECT_TRUE(monitorCalls.empty());
     EXPECT_TRUE(launches.isEmpty());
     EXPECT_TRUE(gameReports.isEmpty());
@@ -219,14 +220,14 @@ TEST_F(GamingManagerTest, StartsThatDoNotGoThrough) {
 
     monitorRefuses = false;
     launchAccepted = false;
-    EXPECT_FALSE(await(gaming->startGame(vo(101))));
+    EXPECT_EQ(await(gaming->startGame(vo(101))), GameStart{});
     EXPECT_TRUE(gaming->runningGames().contains(QStringLiteral("steam_2310")));
     EXPECT_EQ(gameReports.size(), 1) << "a refused launch is still reported";
 }
 
 TEST_F(GamingManagerTest, AnEndedGameIsForgottenAndItsFilesLeave) {
-    EXPECT_TRUE(await(gaming->startGame(vo(101))));
-    EXPECT_TRUE(await(gaming->startGame(vo(102))));
+    EXPECT_TRUE(await(gaming->startGame(vo(101))).launched);
+    EXPECT_TRUE(await(gaming->startGame(vo(102))).launched);
     ASSERT_TRUE(modPlaced(QStringLiteral("Foo")));
     ASSERT_TRUE(modPlaced(QStringLiteral("Bar")));
 
@@ -236,7 +237,7 @@ TEST_F(GamingManagerTest, AnEndedGameIsForgottenAndItsFilesLeave) {
     EXPECT_TRUE(modPlaced(QStringLiteral("Foo")));
 
     // Bar starts again; the monitor's next message, caused by Foo, still lists it as registered.
-    EXPECT_TRUE(await(gaming->startGame(vo(102))));
+    EXPECT_TRUE(await(gaming->startGame(vo(102))).launched);
     send(EncodableMap{{"steam_2310", status(4, "steam_2310")}, {"steam_4420", status(0, "steam_4420")}});
     EXPECT_EQ(gaming->runningGames().size(), 2);
     EXPECT_TRUE(modPlaced(QStringLiteral("Bar")));

@@ -36,19 +36,12 @@ QString gameCategory(const GameVO &game) {
     return isModded(game) ? QStringLiteral("Modded") : QStringLiteral("Supported");
 }
 
-// The game as it really starts: a modded game whose files could not be placed starts without its
-// mod, as a supported game.
-GameVO asStarted(GameVO game, bool placementFailed) {
-    if (placementFailed) {
-        game.modState = SteloState::steloNotInstall;
-    }
-    return game;
-}
-
-GameLaunchEvent launchEvent(const GameVO &game) {
+// modNotPlaced: the game starts without its mod, so in 2D; it stays a modded game, its mod is
+// installed.
+GameLaunchEvent launchEvent(const GameVO &game, bool modNotPlaced) {
     GameLaunchEvent event;
     event.gameName = game.name;
-    event.displayMode = displayMode(game);
+    event.displayMode = modNotPlaced ? QStringLiteral("2D") : displayMode(game);
     event.gameCategory = gameCategory(game);
     if (game.modVersion) {
         event.modVersion = QString::number(*game.modVersion);
@@ -132,9 +125,9 @@ QCoro::Task<> GamingManager::watchLeftPlacements() {
     }
 }
 
-QCoro::Task<bool> GamingManager::startGame(GameVO game) {
+QCoro::Task<GameStart> GamingManager::startGame(GameVO game) {
     if (!game.launchCmd) {
-        co_return false;
+        co_return GameStart{};
     }
     const QString exeName = game.exeBaseName.value_or(QString());
     log.d(kGamingManagerTag, QStringLiteral("_startGame ") +
@@ -145,11 +138,11 @@ QCoro::Task<bool> GamingManager::startGame(GameVO game) {
     const OwnerGuard self(this);
     const bool modded = isModded(game);
     const bool placeFiles = modded && game.preferMode != PreferMode::mode2D;
-    bool placementFailed = false;
+    GameStart start;
     if (modded) {
         const bool changed = co_await guarded(self, changeModFiles(game.gameId, placeFiles));
-        placementFailed = placeFiles && !changed;
-        if (placementFailed) {
+        start.modNotPlaced = placeFiles && !changed;
+        if (start.modNotPlaced) {
             log.w(kGamingManagerTag, QStringLiteral("_startGame %1 starts without its mod: placing failed")
                                          .arg(game.platformGameId.value_or(QStringLiteral("null"))));
         }
@@ -169,13 +162,13 @@ QCoro::Task<bool> GamingManager::startGame(GameVO game) {
         std::rethrow_exception(registrationError);
     }
     m_runningGames.insert(key, game);
-    const bool launched = co_await guarded(self, m_services.launchApp(*game.launchCmd));
-    const GameLaunchEvent event = launchEvent(asStarted(game, placementFailed));
+    start.launched = co_await guarded(self, m_services.launchApp(*game.launchCmd));
+    const GameLaunchEvent event = launchEvent(game, start.modNotPlaced);
     log.d(kGamingManagerTag, event.toString());
     if (m_services.reportEvent) {
         m_services.reportEvent(GameLaunchEvent::eventName(), event.toMap());
     }
-    co_return launched;
+    co_return start;
 }
 
 QCoro::Task<bool> GamingManager::changeModFiles(qint64 gameId, bool place) {

@@ -5,6 +5,7 @@
 // once the monitor reports the game ended.
 
 #include "manager/base/base_async_mgr.h"
+#include "manager/gaming/game_start.h"
 #include "manager/mod/state/game_vo.h"
 #include "manager/report/report_params.h"
 #include "playwatch/game_status.h"
@@ -39,10 +40,11 @@ public:
     static std::unique_ptr<GamingManager> create(GamingServices services);
 
     // Places or removes the mod files by the game's 2D/3D choice, registers the game with the
-    // monitor and launches its launcher command; true when the launch was accepted. False at
-    // once when the game has no launch command. A failed registration is thrown to the caller
-    // after the files placed for it were removed again; the game is then not launched.
-    QCoro::Task<bool> startGame(GameVO game);
+    // monitor and launches its launcher command; gives whether the launch was accepted and
+    // whether the mod files could not be placed. Not launched at once when the game has no
+    // launch command. A failed registration is thrown to the caller after the files placed for
+    // it were removed again; the game is then not launched.
+    QCoro::Task<GameStart> startGame(GameVO game);
 
     // Started games that the monitor has not reported ended, by monitor key.
     const QHash<QString, GameVO> &runningGames() const { return m_runningGames; }
