@@ -104,7 +104,7 @@ TEST_F(WineGameStartTest, TheModIsInTheGameFolderWhileTheGameRuns) {
     game.launchCmd = QStringLiteral("com.epicgames.launcher://apps/harbor?action=launch&silent=true");
     game.exeBaseName = QStringLiteral("Harbor.exe");
 
-    ASSERT_TRUE(await(gaming->startGame(game))) << "wine start did not accept the address";
+    ASSERT_TRUE(await(gaming->startGame(game)).launched) << "wine start did not accept the address";
     EXPECT_EQ(dxgi(QStringLiteral("Harbor")), kModDxgi);
 
     ASSERT_TRUE(eventually(
@@ -120,15 +120,18 @@ TEST_F(WineGameStartTest, TheModIsInTheGameFolderWhileTheGameRuns) {
 
 // The application quits while the game runs, the user changes a file of the mod, and the
 // application starts again while the game still runs: the start-up leaves the mod to the game,
-// hands the game to the monitor, and puts the user's files back once the game ended.
+// hands the game to the monitor, and puts the user's files back once the game ended. The game
+// runs until the test drops its quit file, after the restart.
 TEST_F(WineGameStartTest, AQuitWhileTheGameRunsLeavesTheModUntilItEndsThenTheUsersFilesComeBack) {
+    const QString gameProgram = QStringLiteral("Games/Harbor/bin/Harbor.exe");
+    ASSERT_TRUE(wine.copyProgram(QStringLiteral("GameUntilQuit.exe"), gameProgram));
     const QString folder = modFolder(QStringLiteral("Harbor"));
     test::writeFileBytes(folder + QStringLiteral("/notes.txt"), "user's notes");
     followStates();
     GameVO game = supportGame(201);
     game.launchCmd = QStringLiteral("com.epicgames.launcher://apps/harbor?action=launch&silent=true");
     game.exeBaseName = QStringLiteral("Harbor.exe");
-    ASSERT_TRUE(await(gaming->startGame(game))) << "wine start did not accept the address";
+    ASSERT_TRUE(await(gaming->startGame(game)).launched) << "wine start did not accept the address";
     ASSERT_TRUE(eventually([&] { return saw(GameState::gameRunning); }, 90000))
         << "the monitor never saw the game run";
     test::writeFileBytes(folder + QStringLiteral("/reshade-shaders/Shaders/depth.fx"),
@@ -149,6 +152,7 @@ TEST_F(WineGameStartTest, AQuitWhileTheGameRunsLeavesTheModUntilItEndsThenTheUse
     EXPECT_EQ(dxgi(QStringLiteral("Harbor")), kModDxgi)
         << "the start-up pulled the mod from the running game";
     EXPECT_TRUE(gaming->watchedLeftPlacements().contains(kKey));
+    prefix.writeFile(QStringLiteral("drive_c/") + gameProgram + QStringLiteral(".quit"), "");
     ASSERT_TRUE(eventually([&] { return saw(GameState::gameExited); }, 90000))
         << "the monitor never saw the game end";
     EXPECT_TRUE(eventually([&] { return dxgi(QStringLiteral("Harbor")) == kUsersDxgi; }));
