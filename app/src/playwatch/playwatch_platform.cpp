@@ -40,4 +40,14 @@ void PlaywatchPlatform::setInstance(std::unique_ptr<PlaywatchPlatform> instance)
     current() = instance.release();
 }
 
+std::unique_ptr<PlaywatchPlatform>
+PlaywatchPlatform::exchangeInstance(std::unique_ptr<PlaywatchPlatform> instance) {
+    if (instance && instance->m_token != token()) {
+        throw std::invalid_argument("not a PlaywatchPlatform made with its token");
+    }
+    std::unique_ptr<PlaywatchPlatform> previous(current());
+    current() = instance.release();
+    return previous;
+}
+
 } // namespace stelo

@@ -36,6 +36,10 @@ public:
     static PlaywatchPlatform &instance();
     // Throws std::invalid_argument for an object that does not carry the interface's token.
     static void setInstance(std::unique_ptr<PlaywatchPlatform> instance);
+    // Puts instance in place and hands the one in use back instead of destroying it, so that a
+    // test can put it back; null goes back to the default made on first use. Throws like
+    // setInstance for an object without the token.
+    static std::unique_ptr<PlaywatchPlatform> exchangeInstance(std::unique_ptr<PlaywatchPlatform> instance);
 
     // Registers a game with the monitor; throws PlaywatchError when the call fails.
     virtual QCoro::Task<> addGame(int platform, QString gameId, QString exeName) = 0;

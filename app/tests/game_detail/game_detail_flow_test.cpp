@@ -7,6 +7,7 @@
 #include "ui/page/lite/lite_main_page_view_model.h"
 
 #include "gaming/gaming_fixture.h"
+#include "manager/mod/mod_paths.h"
 #include "playwatch/fake_event_plugin.h"
 
 #include "engine/event_channel.h"
@@ -17,6 +18,8 @@
 #include "support/temp_log_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace stelo {
 namespace {
@@ -100,7 +103,7 @@ TEST_F(GameDetailFlow, InstallStartIn3DThenIn2DAndUninstall) {
 
     model.setPrefer3D(QVariant::fromValue(*model.game()), true);
     ASSERT_TRUE(eventually([&] { return model.game()->preferMode == PreferMode::mode3D; }));
-    EXPECT_TRUE(await(model._startGame(shown(model))));
+    EXPECT_TRUE(await(model._startGame(shown(model))).launched);
     EXPECT_EQ(launches, QStringList({QStringLiteral("steam://rungameid/2310")}));
     EXPECT_EQ(dxgi(QStringLiteral("Foo")), kModDxgi);
     sendExited();
@@ -109,7 +112,7 @@ TEST_F(GameDetailFlow, InstallStartIn3DThenIn2DAndUninstall) {
 
     model.setPrefer3D(QVariant::fromValue(*model.game()), false);
     ASSERT_TRUE(eventually([&] { return model.game()->preferMode == PreferMode::mode2D; }));
-    EXPECT_TRUE(await(model._startGame(shown(model))));
+    EXPECT_TRUE(await(model._startGame(shown(model))).launched);
     EXPECT_EQ(dxgi(QStringLiteral("Foo")), kUsersDxgi);
     sendExited();
     ASSERT_TRUE(eventually([this] { return gaming->runningGames().isEmpty(); }));
@@ -127,10 +130,10 @@ TEST_F(GameDetailFlow, TheLitePageStartsItsGameThroughTheSameGameStart) {
 
     GameVO unlaunchable = listed();
     unlaunchable.launchCmd.reset();
-    EXPECT_FALSE(await(lite._startGame(unlaunchable)));
+    EXPECT_EQ(await(lite._startGame(unlaunchable)), GameStart{});
     EXPECT_TRUE(launches.isEmpty());
 
-    EXPECT_TRUE(await(lite._startGame(launchable(listed()))));
+    EXPECT_TRUE(await(lite._startGame(launchable(listed()))).launched);
     EXPECT_EQ(launches, QStringList({QStringLiteral("steam://rungameid/2310")}));
     EXPECT_EQ(dxgi(QStringLiteral("Foo")), kModDxgi);
     sendExited();
@@ -142,10 +145,55 @@ TEST_F(GameDetailFlow, TheLitePageStartsItsGameThroughTheSameGameStart) {
     engine::MethodChannel(messenger->plugins(), "playwatch")
         .setMethodCallHandler(
             [](const engine::MethodCall &, auto result) { result->error("AddGame refused"); });
-    EXPECT_FALSE(await(lite._startGame(launchable(listed()))));
+    EXPECT_EQ(await(lite._startGame(launchable(listed()))), GameStart{});
     EXPECT_EQ(launches.size(), 1);
     EXPECT_EQ(dxgi(QStringLiteral("Foo")), kUsersDxgi);
     EXPECT_TRUE(logs.todayLines("main").join("\n").contains("start of Foo failed")) << "logged";
+}
+
+// Either page tells the user when its game started without the mod: a broken stored archive
+// cannot be placed, and the page's start gives QML the install failure's toast; a good start
+// gives none.
+TEST_F(GameDetailFlow, AStartWithoutItsModGivesEitherPageTheInstallFailureToast) {
+    GameDetailPageViewModel detail(pageServices());
+    detail.setGameId(QStringLiteral("101"));
+    detail.setAppId(QStringLiteral("2310"));
+    detail.setPlatform(QStringLiteral("steam"));
+    detail.init();
+    AppGameLibrarySource source(pageServices());
+    LiteMainPageViewModel lite(source);
+    ASSERT_EQ(test::qmlTaskResult(lite.installModForGame(listed())).toString(), "success");
+    const QByteArray archive = test::fileBytes(modArchivePath(101));
+    ASSERT_FALSE(archive.isEmpty());
+
+    struct Case {
+        const char *name;
+        std::function<QCoro::QmlTask(const QVariant &game)> start;
+        bool brokenArchive;
+        const char *toast;
+    };
+    const Case cases[] = {
+        {"detail, good", [&](const QVariant &game) { return detail._startGame(game); }, false, ""},
+        {"detail, broken", [&](const QVariant &game) { return detail._startGame(game); }, true,
+         "str_mod_install_failed"},
+        {"lite, good", [&](const QVariant &game) { return lite._startGame(game); }, false, ""},
+        {"lite, broken", [&](const QVariant &game) { return lite._startGame(game); }, true,
+         "str_mod_install_failed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFileBytes(modArchivePath(101),
+                             c.brokenArchive ? QByteArray("not a zip archive") : archive);
+
+        EXPECT_EQ(test::qmlTaskResult(c.start(QVariant::fromValue(launchable(listed())))).toString(),
+                  QLatin1String(c.toast));
+
+        EXPECT_EQ(dxgi(QStringLiteral("Foo")), c.brokenArchive ? kUsersDxgi : kModDxgi);
+        sendExited();
+        ASSERT_TRUE(eventually([this] { return gaming->runningGames().isEmpty(); }));
+        ASSERT_TRUE(eventually([this] { return dxgi(QStringLiteral("Foo")) == kUsersDxgi; }));
+    }
+    EXPECT_EQ(launches.size(), 4);
 }
 
 } // namespace

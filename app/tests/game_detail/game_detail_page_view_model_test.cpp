@@ -14,12 +14,12 @@ protected:
     GameDetailServices pageServices() {
         GameDetailServices page;
         page.repo = repo.get();
-        page.startGame = [this](GameVO game) -> QCoro::Task<bool> {
+        page.startGame = [this](GameVO game) -> QCoro::Task<GameStart> {
             if (game.name == QStringLiteral("Broken")) {
                 throw std::runtime_error("registration failed");
             }
             startedGames << game.name;
-            co_return true;
+            co_return GameStart{.launched = true};
         };
         return page;
     }
@@ -108,10 +108,10 @@ TEST_F(GameDetailViewModel, StartForwardsTheGameAndAFailedStartIsFalse) {
     ASSERT_EQ(await(repo->loadModList()), ModResultEnum::success);
     auto model = page(QStringLiteral("101"), QString(), QStringLiteral("steam"));
     GameVO game = *model->game();
-    EXPECT_TRUE(await(model->_startGame(game)));
+    EXPECT_TRUE(await(model->_startGame(game)).launched);
     EXPECT_EQ(startedGames, QStringList({QStringLiteral("Game 101")}));
     game.name = QStringLiteral("Broken");
-    EXPECT_FALSE(await(model->_startGame(game)));
+    EXPECT_EQ(await(model->_startGame(game)), GameStart{});
 }
 
 } // namespace

@@ -98,9 +98,9 @@ TEST_F(LiteMainPageViewModelTest, OperationsCallTheRepositoryOnlyWhenTheyApply) 
     EXPECT_FALSE(value(vm.reInstallModForGame(installed)).toBool());
     EXPECT_TRUE(value(vm.reConfigConfig(installed)).toBool());
     EXPECT_TRUE(value(vm.updateConfig(installed)).toBool());
-    EXPECT_FALSE(await(vm._startGame(installed))) << "no launch command";
+    EXPECT_EQ(await(vm._startGame(installed)), GameStart{}) << "no launch command";
     installed.launchCmd = QStringLiteral("steam://rungameid/20");
-    EXPECT_TRUE(value(vm._startGame(QVariant::fromValue(installed))).toBool());
+    EXPECT_EQ(value(vm._startGame(QVariant::fromValue(installed))).toString(), QString()) << "no toast";
     EXPECT_EQ(library.calls,
               QStringList({"installMod 10 true", "deleteMod 20", "updateMod 20", "reinstallMod 20",
                            "reConfigGame 20 false", "reConfigGame 20 true", "startGame 20"}));

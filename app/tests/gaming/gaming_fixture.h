@@ -8,6 +8,9 @@
 #include "playwatch/method_channel_playwatch.h"
 
 #include "engine_bridge/qt_task_runner.h"
+#include "support/scoped_playwatch.h"
+
+#include <optional>
 
 namespace stelo::test {
 
@@ -20,7 +23,7 @@ protected:
 
     // The manager on the started repository, with a client on the messenger's application side.
     GamingManager &startedGaming() {
-        PlaywatchPlatform::setInstance(std::make_unique<MethodChannelPlaywatch>(messenger->app()));
+        client.emplace(std::make_unique<MethodChannelPlaywatch>(messenger->app()));
         GamingServices services;
         services.modRepo = repo.get();
         services.launchApp = launchApp;
@@ -42,6 +45,8 @@ protected:
     std::function<QCoro::Task<bool>(QString)> launchApp;
     std::unique_ptr<GamingManager> gaming;
     QList<RecordedReport> gameReports;
+    // Declared after the messenger: the process-wide client is back before the messenger goes.
+    std::optional<ScopedPlaywatch> client;
 };
 
 } // namespace stelo::test

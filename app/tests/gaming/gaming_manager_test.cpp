@@ -2,6 +2,7 @@
 // messenger and codec, and a recording stand-in for the monitor plugin.
 
 #include "gaming/gaming_fixture.h"
+#include "manager/mod/mod_paths.h"
 #include "playwatch/fake_event_plugin.h"
 
 #include "engine/method_channel.h"
@@ -160,7 +161,7 @@ TEST_F(GamingManagerTest, StartPlacesOrRemovesTheModRegistersLaunchesAndReports)
         GameVO game = vo(101);
         c.change(game);
 
-        EXPECT_TRUE(await(gaming->startGame(game)));
+        EXPECT_EQ(await(gaming->startGame(game)), (GameStart{.launched = true, .modNotPlaced = false}));
 
         EXPECT_EQ(modPlaced(QStringLiteral("Foo")), c.placedAfter);
         EXPECT_EQ(dxgi(QStringLiteral("Foo")), c.placedAfter ? kModDxgi : kUsersDxgi);
@@ -184,10 +185,26 @@ TEST_F(GamingManagerTest, StartPlacesOrRemovesTheModRegistersLaunchesAndReports)
     }
 }
 
+TEST_F(GamingManagerTest, AStartWhoseModCannotBePlacedReportsTheGameWithoutIt) {
+    test::writeFileBytes(modArchivePath(101), "not a zip archive");
+    GameVO game = vo(101);
+    game.preferMode = PreferMode::mode3D;
+
+    EXPECT_EQ(await(gaming->startGame(game)), (GameStart{.launched = true, .modNotPlaced = true}));
+
+    EXPECT_EQ(dxgi(QStringLiteral("Foo")), kUsersDxgi);
+    EXPECT_EQ(launches, QStringList{QStringLiteral("steam://rungameid/2310")});
+    ASSERT_EQ(gameReports.size(), 1);
+    EXPECT_EQ(gameReports.first().value(QStringLiteral("display_mode")), QStringLiteral("2D"));
+    EXPECT_EQ(gameReports.first().value(QStringLiteral("game_category")), QStringLiteral("Modded"))
+        << "the mod is installed; only its placement failed";
+    EXPECT_EQ(gameReports.first().value(QStringLiteral("mod_version")), QStringLiteral("3"));
+}
+
 TEST_F(GamingManagerTest, StartsThatDoNotGoThrough) {
     GameVO noCommand = vo(101);
     noCommand.launchCmd.reset();
-    EXPECT_FALSE(await(gaming->startGame(noCommand)));
+    EXPECT_EQ(await(gaming->startGame(noCommand)), GameStart{});
     EXPECT_TRUE(monitorCalls.empty());
     EXPECT_TRUE(launches.isEmpty());
     EXPECT_TRUE(gameReports.isEmpty());
@@ -203,14 +220,14 @@ TEST_F(GamingManagerTest, StartsThatDoNotGoThrough) {
 
     monitorRefuses = false;
     launchAccepted = false;
-    EXPECT_FALSE(await(gaming->startGame(vo(101))));
+    EXPECT_EQ(await(gaming->startGame(vo(101))), GameStart{});
     EXPECT_TRUE(gaming->runningGames().contains(QStringLiteral("steam_2310")));
     EXPECT_EQ(gameReports.size(), 1) << "a refused launch is still reported";
 }
 
 TEST_F(GamingManagerTest, AnEndedGameIsForgottenAndItsFilesLeave) {
-    EXPECT_TRUE(await(gaming->startGame(vo(101))));
-    EXPECT_TRUE(await(gaming->startGame(vo(102))));
+    EXPECT_TRUE(await(gaming->startGame(vo(101))).launched);
+    EXPECT_TRUE(await(gaming->startGame(vo(102))).launched);
     ASSERT_TRUE(modPlaced(QStringLiteral("Foo")));
     ASSERT_TRUE(modPlaced(QStringLiteral("Bar")));
 
@@ -220,7 +237,7 @@ TEST_F(GamingManagerTest, AnEndedGameIsForgottenAndItsFilesLeave) {
     EXPECT_TRUE(modPlaced(QStringLiteral("Foo")));
 
     // Bar starts again; the monitor's next message, caused by Foo, still lists it as registered.
-    EXPECT_TRUE(await(gaming->startGame(vo(102))));
+    EXPECT_TRUE(await(gaming->startGame(vo(102))).launched);
     send(EncodableMap{{"steam_2310", status(4, "steam_2310")}, {"steam_4420", status(0, "steam_4420")}});
     EXPECT_EQ(gaming->runningGames().size(), 2);
     EXPECT_TRUE(modPlaced(QStringLiteral("Bar")));
@@ -242,6 +259,38 @@ TEST_F(GamingManagerTest, AnEndedGameIsForgottenAndItsFilesLeave) {
     send(EncodableMap{{"vortia_9", status(5, "vortia_9")}, {"steam_2310", exited}});
     EXPECT_TRUE(eventually([this] { return dxgi(QStringLiteral("Foo")) == kUsersDxgi; }));
     EXPECT_EQ(gaming->runningGames().keys(), QStringList{QStringLiteral("steam_4420")});
+}
+
+TEST_F(GamingManagerTest, ASteamGameRunningAcrossARestartKeepsItsFilesUntilTheMonitorSeesItEnd) {
+    placeMod(101);
+    placeMod(102);
+    prefix.addUserRegistryKeys(QStringLiteral("[Software\\\\Valve\\\\Steam\\\\Apps\\\\2310] 1700000000\n"
+                                              "\"Running\"=dword:00000001\n"));
+    // The application quits while Foo runs and starts again.
+    gaming.reset();
+    *sink = nullptr;
+    startedWithFiles();
+    monitorCalls.clear();
+    startedGaming();
+    ASSERT_TRUE(eventually([this] { return *sink != nullptr; }));
+    connect();
+
+    EXPECT_TRUE(modPlaced(QStringLiteral("Foo"))) << "the running game keeps its mod";
+    EXPECT_EQ(dxgi(QStringLiteral("Bar")), kUsersDxgi) << "the game that does not run is cleaned";
+    ASSERT_EQ(monitorCalls.size(), 1u);
+    EXPECT_EQ(monitorCalls[0].method, "addGame");
+    EXPECT_EQ(monitorCalls[0].arguments,
+              EncodableValue(EncodableMap{
+                  {"platform", int32_t{1}}, {"gameId", "steam_2310"}, {"exeName", std::string()}}));
+    EXPECT_TRUE(gaming->runningGames().isEmpty());
+
+    send(EncodableMap{{"steam_2310", status(4, "steam_2310")}});
+    EXPECT_TRUE(modPlaced(QStringLiteral("Foo")));
+    send(EncodableMap{{"steam_2310", status(5, "steam_2310")}});
+    EXPECT_TRUE(eventually([this] { return dxgi(QStringLiteral("Foo")) == kUsersDxgi; }));
+    EXPECT_TRUE(eventually([this] { return repo->placementsLeftRunning().isEmpty(); }));
+    EXPECT_FALSE(QFileInfo::exists(install(QStringLiteral("Foo")) + QStringLiteral("/modVersion.st")));
+    EXPECT_FALSE(QFileInfo::exists(modFolder(QStringLiteral("Foo")) + QStringLiteral("/addon")));
 }
 
 TEST_F(GamingManagerTest, ModFilesForOneGame) {

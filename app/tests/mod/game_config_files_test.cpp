@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -227,16 +229,113 @@ TEST_F(GameConfigFilesTest, TheFirstCopyKeepsTheUsersFileAsideAndTheRemovalPutsI
 
     // A user's file that cannot be kept aside is not replaced; a kept file that cannot go back
     // stays kept for a later removal.
-    QDir().mkpath(store(QStringLiteral("Engine.ini.user")) + QStringLiteral("/in-the-way"));
+    const QString keptFolder = WindowsUtils::getOwnDataDir(QStringLiteral("mod_9/user_config"));
+    ASSERT_TRUE(QDir(keptFolder).removeRecursively());
+    test::writeFileBytes(keptFolder, "in the way");
     EXPECT_EQ(test::await(copyGameConfigFiles({withFile})).first().first.configStateCode, configCopyFailed);
     EXPECT_EQ(test::fileBytes(destination), "user's settings");
-    QDir(store(QStringLiteral("Engine.ini.user"))).removeRecursively();
+    QFile::remove(keptFolder);
     EXPECT_EQ(test::await(copyGameConfigFiles({withFile})).first().first.configStateCode, configCopied);
     QFile::remove(destination);
     QDir().mkpath(destination + QStringLiteral("/in-the-way"));
     EXPECT_EQ(test::await(restoreUserConfigFiles({withFile.first})).size(), 1);
     QDir(destination).removeRecursively();
     EXPECT_TRUE(test::await(restoreUserConfigFiles({withFile.first})).isEmpty());
+    EXPECT_EQ(test::fileBytes(destination), "user's settings");
+}
+
+TEST_F(GameConfigFilesTest, TheUsersFileIsKeptPerDestinationWhenTheListMovesOrRenamesIt) {
+    struct Case {
+        const char *name;
+        QString before;
+        QString after;
+        bool samePlace;
+    };
+    const Case cases[] = {
+        {"moved to another folder", QStringLiteral("Saved/Engine.ini"), QStringLiteral("Config/Engine.ini"),
+         false},
+        {"renamed", QStringLiteral("Saved/Engine.ini"), QStringLiteral("Saved/Game.ini"), false},
+        {"named in another case", QStringLiteral("Saved/Engine.ini"), QStringLiteral("SAVED/engine.INI"),
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(install()).removeRecursively();
+        QDir(WindowsUtils::getOwnDataDir(QStringLiteral("mod_9"))).removeRecursively();
+        const QString oldPlace = install() + QLatin1Char('/') + c.before;
+        const QString newPlace = install() + QLatin1Char('/') + c.after;
+        test::writeFileBytes(oldPlace, "user's settings at the old place");
+        if (!c.samePlace) {
+            test::writeFileBytes(newPlace, "user's settings at the new place");
+        }
+        const GamePair before = pair(1, c.before);
+        const GamePair after = pair(1, c.after);
+        test::writeFileBytes(store(c.before.section(QLatin1Char('/'), -1)), "list settings 1");
+        ASSERT_EQ(test::await(copyGameConfigFiles({before})).first().first.configStateCode, configCopied);
+        ASSERT_EQ(test::fileBytes(oldPlace), "list settings 1");
+
+        test::writeFileBytes(store(c.after.section(QLatin1Char('/'), -1)), "list settings 2");
+        ASSERT_EQ(test::await(copyGameConfigFiles({after})).first().first.configStateCode, configCopied);
+        if (c.samePlace) {
+            EXPECT_EQ(test::fileBytes(oldPlace), "list settings 2");
+        } else {
+            EXPECT_EQ(test::fileBytes(newPlace), "list settings 2");
+            EXPECT_EQ(test::fileBytes(oldPlace), "user's settings at the old place")
+                << "the old place comes back";
+        }
+
+        EXPECT_TRUE(test::await(restoreUserConfigFiles({after.first})).isEmpty());
+        EXPECT_EQ(test::fileBytes(oldPlace), "user's settings at the old place");
+        if (!c.samePlace) {
+            EXPECT_EQ(test::fileBytes(newPlace), "user's settings at the new place");
+        }
+        EXPECT_TRUE(QDir(WindowsUtils::getOwnDataDir(QStringLiteral("mod_9/user_config")))
+                        .entryList(QDir::Files)
+                        .isEmpty());
+    }
+}
+
+TEST_F(GameConfigFilesTest, AKeptFileThatCouldNotGoBackComesBackWithTheGamesNextRemoval) {
+    const QString destination = install() + QStringLiteral("/Saved/Engine.ini");
+    test::writeFileBytes(destination, "user's settings");
+    test::writeFileBytes(store(QStringLiteral("Engine.ini")), "list settings");
+    const GamePair installed = pair(1, QStringLiteral("Saved/Engine.ini"));
+    ASSERT_EQ(test::await(copyGameConfigFiles({installed})).first().first.configStateCode, configCopied);
+    QFile::remove(destination);
+    QDir().mkpath(destination + QStringLiteral("/in-the-way"));
+    EXPECT_EQ(test::await(restoreUserConfigFiles({installed.first})).size(), 1);
+
+    // The row went; a later row of the game (here one without a configuration file) finds the
+    // record, which kept the first copy's file.
+    QDir(destination).removeRecursively();
+    const GamePair later = pair(std::nullopt, std::nullopt);
+    test::writeFileBytes(destination, "list settings");
+    EXPECT_TRUE(test::await(restoreUserConfigFiles({later.first})).isEmpty());
+    EXPECT_EQ(test::fileBytes(destination), "user's settings");
+}
+
+TEST_F(GameConfigFilesTest, RecordsBesideTheStoredCopyFromEarlierVersionsStillCountAndComeBack) {
+    const QString destination = install() + QStringLiteral("/Saved/Engine.ini");
+    const GamePair installed = pair(1, QStringLiteral("Saved/Engine.ini"));
+    const QByteArray record = QJsonDocument(QJsonObject{{QStringLiteral("destination"), destination},
+                                                        {QStringLiteral("kept"), true}})
+                                  .toJson();
+    test::writeFileBytes(destination, "list settings");
+    test::writeFileBytes(store(QStringLiteral("Engine.ini")), "list settings");
+    test::writeFileBytes(store(QStringLiteral("Engine.ini.user")), "user's settings");
+    test::writeFileBytes(store(QStringLiteral("Engine.ini.user.json")), record);
+    ASSERT_EQ(test::await(copyGameConfigFiles({installed})).first().first.configStateCode, configCopied);
+    EXPECT_TRUE(test::await(restoreUserConfigFiles({installed.first})).isEmpty());
+    EXPECT_EQ(test::fileBytes(destination), "user's settings");
+    EXPECT_FALSE(QFileInfo::exists(store(QStringLiteral("Engine.ini.user.json"))));
+
+    // A crash after the kept file went back and before its record went: the record only goes, and
+    // the next copy keeps the user's file anew.
+    test::writeFileBytes(store(QStringLiteral("Engine.ini.user.json")), record);
+    EXPECT_TRUE(test::await(restoreUserConfigFiles({installed.first})).isEmpty());
+    ASSERT_EQ(test::await(copyGameConfigFiles({installed})).first().first.configStateCode, configCopied);
+    EXPECT_EQ(test::fileBytes(destination), "list settings");
+    EXPECT_TRUE(test::await(restoreUserConfigFiles({installed.first})).isEmpty());
     EXPECT_EQ(test::fileBytes(destination), "user's settings");
 }
 

@@ -80,6 +80,8 @@ TEST_F(ModFilePlacerTest, PlacesGroupsOnWorkersAndWritesTheVersionFile) {
 TEST_F(ModFilePlacerTest, StartUpCleanupFindsTheOwnDataFolder) {
     archive(5);
     GamePair game = pair(5, QStringLiteral("Crashed"), QStringLiteral("Crashed"));
+    game.second.exeBaseName = QStringLiteral("Crashed.exe");
+    QDir().mkpath(m_logs.prefix().sysroot() + QStringLiteral("/proc"));
     QFile own(*game.second.installPath + QStringLiteral("/dxgi.dll"));
     ASSERT_TRUE(own.open(QIODevice::WriteOnly));
     own.write("user's own");
@@ -87,7 +89,7 @@ TEST_F(ModFilePlacerTest, StartUpCleanupFindsTheOwnDataFolder) {
     ASSERT_TRUE(test::await(checkGameModFiles({game}, [](qint64) { return qint64(1); })).isEmpty());
     ASSERT_EQ(test::fileBytes(*game.second.installPath + QStringLiteral("/dxgi.dll")), "MZ mod loader");
 
-    EXPECT_EQ(test::await(cleanupStaleModFiles()), 1);
+    EXPECT_EQ(test::await(cleanupStaleModFiles()).cleaned, 1);
     EXPECT_EQ(test::fileBytes(*game.second.installPath + QStringLiteral("/dxgi.dll")), "user's own");
 }
 

@@ -81,10 +81,15 @@ protected:
             .toUtf8();
     }
     QString install(const QString &name) const { return prefix.driveC() + QStringLiteral("/Games/") + name; }
-    // A selected library game (platformType 3 Steam, 4 Epic Games) installed in install(name).
-    void installGame(const QString &appId, const QString &name, qint64 platformType = 3) {
+    // A selected library game (platformType 3 Steam, 4 Epic Games) installed in install(name),
+    // with the scanner's executable name when one is given.
+    void installGame(const QString &appId, const QString &name, qint64 platformType = 3,
+                     const QString &exeBaseName = QString()) {
         auto app = std::make_shared<LocalApp>(appId, name, QString());
         app->platformType = platformType;
+        if (!exeBaseName.isEmpty()) {
+            app->exeBaseName = exeBaseName;
+        }
         app->select = true;
         app->installPath = install(name);
         app->use3D = true;

@@ -23,6 +23,10 @@
 namespace stelo {
 namespace {
 
+GameRunState notRunning(const PlacedFolder &) {
+    return GameRunState::notRunning;
+}
+
 using ModPlacementTest = test::ModPlacementFixture;
 
 TEST_F(ModPlacementTest, RemovalDeletesTheFiveItems) {
@@ -112,13 +116,18 @@ TEST_F(ModPlacementTest, StartUpCleansAPlacementLeftByACrash) {
     ASSERT_TRUE(generatorModTagFile({m_install}, QStringLiteral("1")).isEmpty());
     const QString ownData = QFileInfo(m_download).path();
 
-    EXPECT_EQ(
-        cleanupStalePlacements(ownData, [](const QString &exe) { return exe == QLatin1String("Foo.exe"); }),
-        0)
+    EXPECT_EQ(cleanupStalePlacements(ownData,
+                                     [](const PlacedFolder &record) {
+                                         return record.exeName == QLatin1String("Foo.exe")
+                                                    ? GameRunState::running
+                                                    : GameRunState::notRunning;
+                                     })
+                  .cleaned,
+              0)
         << "a running game keeps its files";
     EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "MZ mod loader");
 
-    EXPECT_EQ(cleanupStalePlacements(ownData, [](const QString &) { return false; }), 1);
+    EXPECT_EQ(cleanupStalePlacements(ownData, notRunning).cleaned, 1);
     EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "user's own dxgi");
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("addon"))));
     EXPECT_FALSE(QFileInfo::exists(m_install + QStringLiteral("/modVersion.st")));
@@ -140,7 +149,7 @@ TEST_F(ModPlacementTest, StartUpPutsBackFilesOfAnInterruptedMoveAside) {
     test::writeFileBytes(m_download + QStringLiteral("/displaced/0/dxgi.dll"), "user's own dxgi");
     QFile::remove(at(QStringLiteral("dxgi.dll")));
 
-    EXPECT_EQ(cleanupStalePlacements(QFileInfo(m_download).path(), [](const QString &) { return false; }), 1);
+    EXPECT_EQ(cleanupStalePlacements(QFileInfo(m_download).path(), notRunning).cleaned, 1);
     EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "user's own dxgi");
     EXPECT_EQ(test::fileBytes(at(QStringLiteral("addon/mine.addon"))), "user's addon");
 }
@@ -411,8 +420,7 @@ TEST_F(ModPlacementTest, ACrashAtAnyStepOfACrossDiskMoveSettles) {
                 }
                 ++crashes;
                 if (atStartUp) {
-                    EXPECT_EQ(cleanupStalePlacements(ownData, [](const QString &) { return false; }), 1)
-                        << where;
+                    EXPECT_EQ(cleanupStalePlacements(ownData, notRunning).cleaned, 1) << where;
                 } else {
                     EXPECT_TRUE(placeModFiles(crossJob).isEmpty()) << where;
                     EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "MZ mod loader") << where;

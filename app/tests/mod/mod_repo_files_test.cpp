@@ -253,6 +253,27 @@ TEST_F(ModRepoFilesTest, TheUsersConfigurationFileComesBackWhenTheModIsRemoved) 
     EXPECT_EQ(fileBytes(config), "user's own settings");
 }
 
+TEST_F(ModRepoFilesTest, AConfigurationFileThatCouldNotGoBackComesBackWithTheNextRemoval) {
+    serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
+    installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
+    const QString config = prefix.documents() + QStringLiteral("/Foo/Engine.ini");
+    writeFileBytes(config, "user's own settings");
+    Windows3DModRepo &mods = startedWithFiles();
+    ASSERT_EQ(await(mods.installMod(101, true)), ModResultEnum::success);
+    QFile::remove(config);
+    QDir().mkpath(config + QStringLiteral("/in-the-way"));
+
+    EXPECT_TRUE(await(mods.deleteMod(101)).isEmpty());
+    EXPECT_EQ(storedRow(101), nullptr) << "the mod files went, so does the row";
+    EXPECT_FALSE(QFileInfo(config).isFile());
+
+    QDir(config).removeRecursively();
+    ASSERT_EQ(await(mods.installMod(101, true)), ModResultEnum::success);
+    EXPECT_EQ(fileBytes(config), "[3D]\nDepth=40\n");
+    EXPECT_TRUE(await(mods.deleteMod(101)).isEmpty());
+    EXPECT_EQ(fileBytes(config), "user's own settings");
+}
+
 // A game's end starts the removal without awaiting it; the repository may go before it ends.
 TEST_F(ModRepoFilesTest, OperationsLeftRunningWhenTheRepositoryGoesEndQuietly) {
     const QString dxgi = listedGameWithTheUsersDxgi();

@@ -10,6 +10,7 @@
 
 #include "playwatch/fake_event_plugin.h"
 #include "support/await.h"
+#include "support/scoped_playwatch.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -186,15 +187,18 @@ public:
 };
 
 TEST(PlaywatchClient, TheFacadeUsesTheImplementationInPlace) {
-    EXPECT_NE(dynamic_cast<MethodChannelPlaywatch *>(&PlaywatchPlatform::instance()), nullptr);
-    auto fake = std::make_unique<FakePlaywatch>();
-    FakePlaywatch *inPlace = fake.get();
-    PlaywatchPlatform::setInstance(std::move(fake));
-    test::await(Playwatch().addGame(3, QStringLiteral("epic_Fortune"), QStringLiteral("Fortune.exe")));
-    EXPECT_EQ(inPlace->calls, QStringList{QStringLiteral("3 epic_Fortune Fortune.exe")});
-    EXPECT_EQ(Playwatch().onAllGameStatusStream(), &inPlace->stream);
-    EXPECT_THROW(PlaywatchPlatform::setInstance(nullptr), std::invalid_argument);
-    PlaywatchPlatform::setInstance(std::make_unique<MethodChannelPlaywatch>());
+    PlaywatchPlatform *const original = &PlaywatchPlatform::instance();
+    EXPECT_NE(dynamic_cast<MethodChannelPlaywatch *>(original), nullptr);
+    {
+        auto fake = std::make_unique<FakePlaywatch>();
+        FakePlaywatch *inPlace = fake.get();
+        const test::ScopedPlaywatch scoped(std::move(fake));
+        test::await(Playwatch().addGame(3, QStringLiteral("epic_Fortune"), QStringLiteral("Fortune.exe")));
+        EXPECT_EQ(inPlace->calls, QStringList{QStringLiteral("3 epic_Fortune Fortune.exe")});
+        EXPECT_EQ(Playwatch().onAllGameStatusStream(), &inPlace->stream);
+        EXPECT_THROW(PlaywatchPlatform::setInstance(nullptr), std::invalid_argument);
+    }
+    EXPECT_EQ(&PlaywatchPlatform::instance(), original);
 }
 
 } // namespace

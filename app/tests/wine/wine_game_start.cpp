@@ -5,6 +5,9 @@
 #include "gaming/gaming_fixture.h"
 
 #include "engine_bridge/host_runner.h"
+#include "manager/mod/mod_journal.h"
+#include "manager/mod/mod_paths.h"
+#include "manager/mod/mod_placement.h"
 #include "utils/windows/windows_api.h"
 
 #include "support/eventually.h"
@@ -52,7 +55,7 @@ protected:
                                 m_pluginFolder.filePath(QStringLiteral("playwatch_plugin.so"))));
         m_monitor.emplace(m_pluginFolder.path(), messenger);
         serveList(test::currentList(epicGame(201, QStringLiteral("Harbor"), QStringLiteral("harbor"))));
-        installGame(QStringLiteral("harbor"), QStringLiteral("Harbor"), 4);
+        installGame(QStringLiteral("harbor"), QStringLiteral("Harbor"), 4, QStringLiteral("Harbor.exe"));
         ASSERT_TRUE(
             wine.copyProgram(QStringLiteral("Game.exe"), QStringLiteral("Games/Harbor/bin/Harbor.exe")));
         test::writeFileBytes(modFolder(QStringLiteral("Harbor")) + QStringLiteral("/dxgi.dll"), kUsersDxgi);
@@ -63,9 +66,24 @@ protected:
         startedGaming();
     }
 
+    // Follows the states of the game through the monitor client in place.
+    void followStates() {
+        states.clear();
+        QObject::connect(PlaywatchPlatform::instance().onAllGameStatusStream(),
+                         &GameStatusStream::statusReceived, [this](const GameStatusMap &statuses) {
+                             for (const auto &[key, status] : statuses) {
+                                 if (key == kKey && (states.empty() || states.back() != status.state)) {
+                                     states.push_back(status.state);
+                                 }
+                             }
+                         });
+    }
+    bool saw(GameState state) const { return std::count(states.begin(), states.end(), state) > 0; }
+
     test::WinePrefix wine{prefix};
     QTemporaryDir m_pluginFolder;
     std::optional<HostRunner> m_monitor;
+    std::vector<GameState> states;
 };
 
 TEST_F(WineGameStartTest, TheModIsInTheGameFolderWhileTheGameRuns) {
@@ -86,7 +104,7 @@ TEST_F(WineGameStartTest, TheModIsInTheGameFolderWhileTheGameRuns) {
     game.launchCmd = QStringLiteral("com.epicgames.launcher://apps/harbor?action=launch&silent=true");
     game.exeBaseName = QStringLiteral("Harbor.exe");
 
-    ASSERT_TRUE(await(gaming->startGame(game))) << "wine start did not accept the address";
+    ASSERT_TRUE(await(gaming->startGame(game)).launched) << "wine start did not accept the address";
     EXPECT_EQ(dxgi(QStringLiteral("Harbor")), kModDxgi);
 
     ASSERT_TRUE(eventually(
@@ -98,6 +116,51 @@ TEST_F(WineGameStartTest, TheModIsInTheGameFolderWhileTheGameRuns) {
     EXPECT_TRUE(eventually([&] { return dxgi(QStringLiteral("Harbor")) == kUsersDxgi; }));
     EXPECT_FALSE(QFileInfo::exists(modFolder(QStringLiteral("Harbor")) + QStringLiteral("/addon")));
     EXPECT_TRUE(gaming->runningGames().isEmpty());
+}
+
+// The application quits while the game runs, the user changes a file of the mod, and the
+// application starts again while the game still runs: the start-up leaves the mod to the game,
+// hands the game to the monitor, and puts the user's files back once the game ended. The game
+// runs until the test drops its quit file, after the restart.
+TEST_F(WineGameStartTest, AQuitWhileTheGameRunsLeavesTheModUntilItEndsThenTheUsersFilesComeBack) {
+    const QString gameProgram = QStringLiteral("Games/Harbor/bin/Harbor.exe");
+    ASSERT_TRUE(wine.copyProgram(QStringLiteral("GameUntilQuit.exe"), gameProgram));
+    const QString folder = modFolder(QStringLiteral("Harbor"));
+    test::writeFileBytes(folder + QStringLiteral("/notes.txt"), "user's notes");
+    followStates();
+    GameVO game = supportGame(201);
+    game.launchCmd = QStringLiteral("com.epicgames.launcher://apps/harbor?action=launch&silent=true");
+    game.exeBaseName = QStringLiteral("Harbor.exe");
+    ASSERT_TRUE(await(gaming->startGame(game)).launched) << "wine start did not accept the address";
+    ASSERT_TRUE(eventually([&] { return saw(GameState::gameRunning); }, 90000))
+        << "the monitor never saw the game run";
+    test::writeFileBytes(folder + QStringLiteral("/reshade-shaders/Shaders/depth.fx"),
+                         "float4 depth; // tuned");
+
+    // Quit: the managers and the monitor go, the game goes on.
+    gaming.reset();
+    repo.reset();
+    m_monitor.reset();
+    ASSERT_EQ(programRunState(QStringLiteral("Harbor.exe")), GameRunState::running)
+        << "the game ended before the application started again";
+    messenger = engine::Messenger::create(std::make_shared<QtTaskRunner>());
+    m_monitor.emplace(m_pluginFolder.path(), messenger);
+    startedWithFiles();
+    startedGaming();
+    followStates();
+
+    EXPECT_EQ(dxgi(QStringLiteral("Harbor")), kModDxgi)
+        << "the start-up pulled the mod from the running game";
+    EXPECT_TRUE(gaming->watchedLeftPlacements().contains(kKey));
+    prefix.writeFile(QStringLiteral("drive_c/") + gameProgram + QStringLiteral(".quit"), "");
+    ASSERT_TRUE(eventually([&] { return saw(GameState::gameExited); }, 90000))
+        << "the monitor never saw the game end";
+    EXPECT_TRUE(eventually([&] { return dxgi(QStringLiteral("Harbor")) == kUsersDxgi; }));
+    EXPECT_TRUE(eventually([&] { return repo->placementsLeftRunning().isEmpty(); }));
+    EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/notes.txt")), "user's notes");
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/addon")));
+    EXPECT_FALSE(QFileInfo::exists(install(QStringLiteral("Harbor")) + QStringLiteral("/modVersion.st")));
+    EXPECT_FALSE(QFileInfo::exists(modDownloadDir(201) + QLatin1Char('/') + kModJournalName));
 }
 
 } // namespace

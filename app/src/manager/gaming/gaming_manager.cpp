@@ -36,10 +36,12 @@ QString gameCategory(const GameVO &game) {
     return isModded(game) ? QStringLiteral("Modded") : QStringLiteral("Supported");
 }
 
-GameLaunchEvent launchEvent(const GameVO &game) {
+// modNotPlaced: the game starts without its mod, so in 2D; it stays a modded game, its mod is
+// installed.
+GameLaunchEvent launchEvent(const GameVO &game, bool modNotPlaced) {
     GameLaunchEvent event;
     event.gameName = game.name;
-    event.displayMode = displayMode(game);
+    event.displayMode = modNotPlaced ? QStringLiteral("2D") : displayMode(game);
     event.gameCategory = gameCategory(game);
     if (game.modVersion) {
         event.modVersion = QString::number(*game.modVersion);
@@ -75,7 +77,11 @@ GamingManager::GamingManager(GamingServices services)
     : m_services(std::move(services)) {}
 
 QString GamingManager::monitorKey(const GameVO &game) {
-    return valueName(game.platform) + QLatin1Char('_') + game.platformGameId.value_or(QStringLiteral("null"));
+    return monitorKey(game.platform, game.platformGameId);
+}
+
+QString GamingManager::monitorKey(GamePlatformType platform, const std::optional<QString> &platformGameId) {
+    return valueName(platform) + QLatin1Char('_') + platformGameId.value_or(QStringLiteral("null"));
 }
 
 QCoro::Task<> GamingManager::initInternal() {
@@ -84,12 +90,44 @@ QCoro::Task<> GamingManager::initInternal() {
     connect(stream, &GameStatusStream::errorReceived, this, [](const QString &error) {
         log.w(kGamingManagerTag, QStringLiteral("onGameStatusStream error= ") + error);
     });
-    co_return;
+    co_await watchLeftPlacements();
 }
 
-QCoro::Task<bool> GamingManager::startGame(GameVO game) {
+QCoro::Task<> GamingManager::watchLeftPlacements() {
+    const OwnerGuard self(this);
+    const QList<PlacedFolder> left = m_services.modRepo->placementsLeftRunning();
+    for (const PlacedFolder &record : left) {
+        const PlacedGame &game = record.game;
+        const GamePlatformType platform = gamePlatformOfLocalApp(game.launcher);
+        const QString &exeName = record.exeName;
+        if (platform == GamePlatformType::unknown || game.launcherGameId.isEmpty() ||
+            (platform != GamePlatformType::steam && exeName.isEmpty())) {
+            log.w(
+                kGamingManagerTag,
+                QStringLiteral("left mod files of %1 stay until its next start: the monitor cannot follow it")
+                    .arg(game.gameId));
+            continue;
+        }
+        const QString key = monitorKey(platform, game.launcherGameId);
+        if (m_leftPlacements.contains(key)) {
+            continue;
+        }
+        try {
+            co_await Playwatch().addGame(static_cast<int>(platform), key, exeName);
+        } catch (const std::exception &error) {
+            log.w(kGamingManagerTag,
+                  QStringLiteral("watch left mod files of %1: %2").arg(key, QString::fromUtf8(error.what())));
+            self.ensureAlive();
+            continue;
+        }
+        self.ensureAlive();
+        m_leftPlacements.insert(key, game.gameId);
+    }
+}
+
+QCoro::Task<GameStart> GamingManager::startGame(GameVO game) {
     if (!game.launchCmd) {
-        co_return false;
+        co_return GameStart{};
     }
     const QString exeName = game.exeBaseName.value_or(QString());
     log.d(kGamingManagerTag, QStringLiteral("_startGame ") +
@@ -100,8 +138,14 @@ QCoro::Task<bool> GamingManager::startGame(GameVO game) {
     const OwnerGuard self(this);
     const bool modded = isModded(game);
     const bool placeFiles = modded && game.preferMode != PreferMode::mode2D;
+    GameStart start;
     if (modded) {
-        co_await guarded(self, changeModFiles(game.gameId, placeFiles));
+        const bool changed = co_await guarded(self, changeModFiles(game.gameId, placeFiles));
+        start.modNotPlaced = placeFiles && !changed;
+        if (start.modNotPlaced) {
+            log.w(kGamingManagerTag, QStringLiteral("_startGame %1 starts without its mod: placing failed")
+                                         .arg(game.platformGameId.value_or(QStringLiteral("null"))));
+        }
     }
     const QString key = monitorKey(game);
     std::exception_ptr registrationError;
@@ -118,27 +162,27 @@ QCoro::Task<bool> GamingManager::startGame(GameVO game) {
         std::rethrow_exception(registrationError);
     }
     m_runningGames.insert(key, game);
-    const bool launched = co_await guarded(self, m_services.launchApp(*game.launchCmd));
-    const GameLaunchEvent event = launchEvent(game);
+    start.launched = co_await guarded(self, m_services.launchApp(*game.launchCmd));
+    const GameLaunchEvent event = launchEvent(game, start.modNotPlaced);
     log.d(kGamingManagerTag, event.toString());
     if (m_services.reportEvent) {
         m_services.reportEvent(GameLaunchEvent::eventName(), event.toMap());
     }
-    co_return launched;
+    co_return start;
 }
 
-QCoro::Task<> GamingManager::changeModFiles(qint64 gameId, bool place) {
+QCoro::Task<bool> GamingManager::changeModFiles(qint64 gameId, bool place) {
     // The game starts whatever became of its files; the repository has logged what failed.
     try {
         if (place) {
-            co_await m_services.modRepo->addModFileForGame(gameId);
-        } else {
-            co_await m_services.modRepo->deleteModFileForGame(gameId);
+            co_return co_await m_services.modRepo->addModFileForGame(gameId);
         }
+        co_return co_await m_services.modRepo->deleteModFileForGame(gameId);
     } catch (const std::exception &error) {
         log.w(kGamingManagerTag,
               QStringLiteral("mod files of %1: %2").arg(gameId).arg(QString::fromUtf8(error.what())));
     }
+    co_return false;
 }
 
 void GamingManager::onGameStatus(const GameStatusMap &statuses) {
@@ -148,6 +192,10 @@ void GamingManager::onGameStatus(const GameStatusMap &statuses) {
                                      toString(status.state));
         if (status.state != GameState::gameExited) {
             continue;
+        }
+        if (const auto left = m_leftPlacements.constFind(key); left != m_leftPlacements.constEnd()) {
+            runDetached(m_services.modRepo->settleLeftPlacements(*left), kGamingManagerTag);
+            m_leftPlacements.erase(left);
         }
         const auto game = m_runningGames.constFind(key);
         if (game == m_runningGames.constEnd()) {

@@ -5,6 +5,7 @@
 // once the monitor reports the game ended.
 
 #include "manager/base/base_async_mgr.h"
+#include "manager/gaming/game_start.h"
 #include "manager/mod/state/game_vo.h"
 #include "manager/report/report_params.h"
 #include "playwatch/game_status.h"
@@ -39,16 +40,22 @@ public:
     static std::unique_ptr<GamingManager> create(GamingServices services);
 
     // Places or removes the mod files by the game's 2D/3D choice, registers the game with the
-    // monitor and launches its launcher command; true when the launch was accepted. False at
-    // once when the game has no launch command. A failed registration is thrown to the caller
-    // after the files placed for it were removed again; the game is then not launched.
-    QCoro::Task<bool> startGame(GameVO game);
+    // monitor and launches its launcher command; gives whether the launch was accepted and
+    // whether the mod files could not be placed. Not launched at once when the game has no
+    // launch command. A failed registration is thrown to the caller after the files placed for
+    // it were removed again; the game is then not launched.
+    QCoro::Task<GameStart> startGame(GameVO game);
 
     // Started games that the monitor has not reported ended, by monitor key.
     const QHash<QString, GameVO> &runningGames() const { return m_runningGames; }
 
     // "steam_570": the launcher's name, "_" and the game's id on it ("null" without one).
     static QString monitorKey(const GameVO &game);
+    static QString monitorKey(GamePlatformType platform, const std::optional<QString> &platformGameId);
+
+    // Games whose mod files the start-up left in place because they ran, by monitor key: their
+    // files are settled when the monitor reports them ended.
+    const QHash<QString, qint64> &watchedLeftPlacements() const { return m_leftPlacements; }
 
 protected:
     QCoro::Task<> initInternal() override;
@@ -56,13 +63,17 @@ protected:
 private:
     explicit GamingManager(GamingServices services);
 
-    // Places (or removes) a game's mod files; a failure is logged, not passed on.
-    QCoro::Task<> changeModFiles(qint64 gameId, bool place);
+    // Places (or removes) a game's mod files; true when that succeeded. A failure is logged, not
+    // passed on.
+    QCoro::Task<bool> changeModFiles(qint64 gameId, bool place);
     void onGameStatus(const GameStatusMap &statuses);
     void removeModFilesInBackground(qint64 gameId) const;
+    // Registers with the monitor each game that the repository's start-up left placed.
+    QCoro::Task<> watchLeftPlacements();
 
     GamingServices m_services;
     QHash<QString, GameVO> m_runningGames;
+    QHash<QString, qint64> m_leftPlacements;
 };
 
 } // namespace stelo

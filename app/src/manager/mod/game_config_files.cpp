@@ -11,16 +11,23 @@
 #include "utils/windows/windows_utils.h"
 
 #include <QCoroTimer>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QRegularExpression>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace stelo {
 namespace {
 
 constexpr qint64 kCopyChunk = 256 * 1024;
+constexpr qint64 kMaxRecordBytes = 64 * 1024;
 
 QString textOf(const std::optional<qint64> &value) {
     return value ? QString::number(*value) : QStringLiteral("null");
@@ -55,18 +62,74 @@ QString copyReplacing(const QString &source, const QString &destination) {
     return out.commit() ? QString() : out.errorString();
 }
 
-// Beside the stored copy "<store>": the user's own file that the first copy replaced, and the
-// record of that first copy (its destination and whether a file of the user's was there).
-QString keptPath(const QString &store) {
-    return store + QStringLiteral(".user");
+// The user's own configuration files that a first copy replaced are kept per game and per
+// destination in "<mod_<gameId>>/user_config": "<key>.user" is the file and "<key>.user.json" its
+// record (the destination and whether a file of the user's was there), key naming the
+// destination as Windows compares names. Keyed by destination, a configuration that the list
+// moves or renames finds no record at its new place and keeps the user's file there. Records
+// from before stand beside the stored copy ("<platform>_<id>/<name>.user.json") and are read the
+// same way.
+const QString kKeptFolder = QStringLiteral("user_config");
+const QString kRecordSuffix = QStringLiteral(".user.json");
+
+struct KeptConfig {
+    QString recordPath;
+    QString destination;
+    bool kept = false;
+};
+
+// The game's folder of a stored copy "<mod_<gameId>>/<platform>_<id>/<name>".
+QString gameFolderOf(const QString &store) {
+    return QFileInfo(QFileInfo(store).path()).path();
 }
 
-QString recordPath(const QString &store) {
-    return store + QStringLiteral(".user.json");
+QString recordPathFor(const QString &gameFolder, const QString &destination) {
+    const QByteArray key =
+        QCryptographicHash::hash(destination.toLower().toUtf8(), QCryptographicHash::Sha1).toHex();
+    return gameFolder + QLatin1Char('/') + kKeptFolder + QLatin1Char('/') + QString::fromLatin1(key) +
+           kRecordSuffix;
 }
 
-QString writeRecord(const QString &store, const QString &destination, bool kept) {
-    QSaveFile record(recordPath(store));
+// "<key>.user" beside "<key>.user.json".
+QString keptPathOf(const QString &recordPath) {
+    return recordPath.chopped(5);
+}
+
+std::optional<KeptConfig> readRecord(const QString &recordPath, QString *error) {
+    QFile file(recordPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    const QJsonObject record = QJsonDocument::fromJson(file.read(kMaxRecordBytes)).object();
+    KeptConfig config{recordPath, record.value(QStringLiteral("destination")).toString(),
+                      record.value(QStringLiteral("kept")).toBool()};
+    if (config.destination.isEmpty()) {
+        *error = QStringLiteral("unreadable record %1").arg(recordPath);
+        return std::nullopt;
+    }
+    return config;
+}
+
+// The record files of a game: its own folder's and those beside its stored copies.
+QStringList recordPaths(const QString &gameFolder) {
+    QStringList paths;
+    static const QRegularExpression storeFolder(QStringLiteral("^\\d+_"));
+    const QDir game(gameFolder);
+    for (const QString &folder : game.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        if (folder != kKeptFolder && !storeFolder.match(folder).hasMatch()) {
+            continue;
+        }
+        const QDir dir(game.filePath(folder));
+        for (const QString &name : dir.entryList({QLatin1Char('*') + kRecordSuffix}, QDir::Files)) {
+            paths.append(dir.filePath(name));
+        }
+    }
+    return paths;
+}
+
+QString writeRecord(const QString &recordPath, const QString &destination, bool kept) {
+    QSaveFile record(recordPath);
     if (!record.open(QIODevice::WriteOnly)) {
         return record.errorString();
     }
@@ -75,55 +138,86 @@ QString writeRecord(const QString &store, const QString &destination, bool kept)
     return record.commit() ? QString() : record.errorString();
 }
 
-// Keeps the file at destination aside unless an earlier copy did (its record exists); "" when
-// done. The record is written only after the kept file is complete.
-QString keepUsersFile(const QString &store, const QString &destination) {
-    if (QFileInfo::exists(recordPath(store))) {
-        return {};
+bool sameDestination(const QString &one, const QString &other) {
+    return one.compare(other, Qt::CaseInsensitive) == 0;
+}
+
+// Keeps the file at destination aside unless an earlier copy did (a record of that destination
+// exists); "" when done. The record is written only after the kept file is complete.
+QString keepUsersFile(const QString &gameFolder, const QString &destination) {
+    for (const QString &path : recordPaths(gameFolder)) {
+        QString error;
+        const std::optional<KeptConfig> record = readRecord(path, &error);
+        if (!record) {
+            return error;
+        }
+        if (sameDestination(record->destination, destination)) {
+            return {};
+        }
+    }
+    const QString recordPath = recordPathFor(gameFolder, destination);
+    if (!QDir().mkpath(QFileInfo(recordPath).path())) {
+        return QStringLiteral("cannot make %1").arg(QFileInfo(recordPath).path());
     }
     const bool existed = QFileInfo(destination).isFile();
     if (existed) {
-        const QString error = copyReplacing(destination, keptPath(store));
+        const QString error = copyReplacing(destination, keptPathOf(recordPath));
         if (!error.isEmpty()) {
             return error;
         }
     }
-    return writeRecord(store, destination, existed);
+    return writeRecord(recordPath, destination, existed);
 }
 
-// Puts the kept file back and forgets it; "" when done or there is nothing to put back.
-QString restoreUsersFile(const QString &store) {
-    QFile file(recordPath(store));
-    if (!file.exists()) {
-        return {};
+// Puts one kept file back; its record goes once the file is back, the kept file after it. A
+// record without its kept file was left by a crash after the file went back: it only goes.
+QString restoreRecord(const KeptConfig &record) {
+    const QString kept = keptPathOf(record.recordPath);
+    if (record.kept && QFileInfo::exists(kept)) {
+        const QString error = copyReplacing(kept, record.destination);
+        if (!error.isEmpty()) {
+            return error;
+        }
+    } else if (record.kept) {
+        log.w(kModConfigTag,
+              QStringLiteral("kept gameConfig %1 is gone, its record %2 goes").arg(kept, record.recordPath));
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file(record.recordPath);
+    if (!file.remove()) {
         return file.errorString();
     }
-    const QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
-    file.close();
-    const QString destination = record.value(QStringLiteral("destination")).toString();
-    if (record.value(QStringLiteral("kept")).toBool()) {
-        if (destination.isEmpty()) {
-            return QStringLiteral("unreadable record %1").arg(recordPath(store));
-        }
-        const QString error = copyReplacing(keptPath(store), destination);
-        if (!error.isEmpty()) {
-            return error;
-        }
-        QFile::remove(keptPath(store));
-    }
-    return file.remove() ? QString() : file.errorString();
+    QFile::remove(kept);
+    return {};
 }
 
-QStringList restoreUserConfigTexts(const QStringList &stores) {
-    QStringList failed;
-    for (const QString &store : stores) {
-        const QString error = restoreUsersFile(store);
+// Puts back every kept file of the game whose destination is not in keep; false when one stays.
+bool restoreRecords(const QString &gameFolder, const QStringList &keep = {}) {
+    bool restored = true;
+    for (const QString &path : recordPaths(gameFolder)) {
+        QString error;
+        const std::optional<KeptConfig> record = readRecord(path, &error);
+        const bool kept = record && std::any_of(keep.begin(), keep.end(), [&record](const QString &each) {
+                              return sameDestination(each, record->destination);
+                          });
+        if (kept) {
+            continue;
+        }
+        if (record) {
+            error = restoreRecord(*record);
+        }
         if (!error.isEmpty()) {
-            log.w(kModConfigTag, QStringLiteral("restore user's gameConfig %1 error").arg(keptPath(store)),
-                  error);
-            failed.append(store);
+            log.w(kModConfigTag, QStringLiteral("restore user's gameConfig %1 error").arg(path), error);
+            restored = false;
+        }
+    }
+    return restored;
+}
+
+QStringList restoreUserConfigTexts(const QStringList &gameFolders) {
+    QStringList failed;
+    for (const QString &gameFolder : gameFolders) {
+        if (!restoreRecords(gameFolder)) {
+            failed.append(gameFolder);
         }
     }
     return failed;
@@ -260,10 +354,12 @@ QCoro::Task<bool> downloadConfig(QNetworkAccessManager *network, SteloGameDao ro
 
 QStringList copyGameConfigTexts(const QStringList &copies) {
     QStringList failed;
+    QMap<QString, QStringList> destinations;
     for (const QString &text : copies) {
         const QString source = text.section(kConfigCopySeparator, 0, 0);
         const QString destination = text.section(kConfigCopySeparator, 1);
-        QString error = keepUsersFile(source, destination);
+        destinations[gameFolderOf(source)].append(destination);
+        QString error = keepUsersFile(gameFolderOf(source), destination);
         if (error.isEmpty()) {
             error = copyReplacing(source, destination);
         }
@@ -272,6 +368,10 @@ QStringList copyGameConfigTexts(const QStringList &copies) {
                   error);
             failed.append(text);
         }
+    }
+    // A place the list no longer names gets the user's file back.
+    for (auto it = destinations.cbegin(); it != destinations.cend(); ++it) {
+        restoreRecords(it.key(), it.value());
     }
     return failed;
 }
@@ -339,23 +439,21 @@ QCoro::Task<ConfigReconfigure> reconfigureGame(QNetworkAccessManager *network, G
 }
 
 QCoro::Task<QList<SteloGameDao>> restoreUserConfigFiles(QList<SteloGameDao> rows) {
-    QStringList stores;
-    QList<SteloGameDao> withStore;
+    QStringList gameFolders;
     for (const SteloGameDao &row : rows) {
-        if (const std::optional<QString> store = gameConfigStorePath(row)) {
-            stores.append(*store);
-            withStore.append(row);
+        if (!gameFolders.contains(modDownloadDir(row.gameId))) {
+            gameFolders.append(modDownloadDir(row.gameId));
         }
     }
     QList<SteloGameDao> failed;
-    if (stores.isEmpty()) {
+    if (gameFolders.isEmpty()) {
         co_return failed;
     }
     const QStringList notBack =
-        co_await _compute(&restoreUserConfigTexts, stores, QStringLiteral("gameConfig"));
-    for (qsizetype index = 0; index < stores.size(); ++index) {
-        if (notBack.contains(stores.at(index))) {
-            failed.append(withStore.at(index));
+        co_await _compute(&restoreUserConfigTexts, gameFolders, QStringLiteral("gameConfig"));
+    for (const SteloGameDao &row : rows) {
+        if (notBack.contains(modDownloadDir(row.gameId))) {
+            failed.append(row);
         }
     }
     co_return failed;

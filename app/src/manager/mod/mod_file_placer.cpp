@@ -1,5 +1,6 @@
 #include "manager/mod/mod_file_placer.h"
 
+#include "manager/mod/mod_journal.h"
 #include "manager/mod/mod_log_tags.h"
 #include "manager/mod/mod_paths.h"
 #include "manager/mod/mod_placement.h"
@@ -56,8 +57,9 @@ QCoro::Task<QList<GamePair>> copyModFilesForMod(qint64 version, qint64 gameId, Q
             invalid.append(index);
             continue;
         }
-        job.targets.append({*folder, pairs.at(index).second.installPath.value_or(QString()),
-                            pairs.at(index).second.exeBaseName.value_or(QString())});
+        const LocalApp &app = pairs.at(index).second;
+        job.targets.append({*folder, app.installPath.value_or(QString()), app.exeBaseName.value_or(QString()),
+                            app.platformType, app.appId});
     }
     QStringList failedFolders;
     if (!job.targets.isEmpty()) {
@@ -134,11 +136,21 @@ QCoro::Task<QList<bool>> removeModFilesOfPairs(QList<GamePair> pairs) {
     co_return co_await _compute(&removeTargets, targets, QStringLiteral("modRemove"));
 }
 
-QCoro::Task<int> cleanupStaleModFiles() {
+QCoro::Task<StalePlacementCleanup> cleanupStaleModFiles() {
     const QString ownDataDir = QDir::cleanPath(WindowsUtils::getOwnDataDir(QString()));
     co_return co_await _compute(
-        [](const QString &dir) { return cleanupStalePlacements(dir, &isProgramRunning); }, ownDataDir,
+        [](const QString &dir) { return cleanupStalePlacements(dir, &placedGameRunState); }, ownDataDir,
         QStringLiteral("modRemove"));
+}
+
+QCoro::Task<bool> settleEndedGamePlacements(qint64 gameId) {
+    co_return co_await _compute(
+        [](const QString &dir) {
+            cleanupPlacementsIn(dir, [](const PlacedFolder &) { return GameRunState::notRunning; });
+            const std::optional<ModJournal> journal = loadModJournal(dir);
+            return journal && journal->folders.isEmpty();
+        },
+        modDownloadDir(gameId), QStringLiteral("modRemove"));
 }
 
 } // namespace stelo

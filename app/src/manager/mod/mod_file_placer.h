@@ -5,6 +5,7 @@
 // user's files back), so the event loop stays free. Pairs are (stored row, installed game).
 
 #include "manager/mod/game_config_files.h"
+#include "manager/mod/mod_placement.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -29,7 +30,12 @@ QCoro::Task<QList<GamePair>> checkGameModFiles(QList<GamePair> pairs,
 // moved files back; returns, per pair, whether everything was removed.
 QCoro::Task<QList<bool>> removeModFilesOfPairs(QList<GamePair> pairs);
 
-// Start-up: takes placed mod files out of the folders of games that do not run any more.
-QCoro::Task<int> cleanupStaleModFiles();
+// Start-up: takes placed mod files out of the folders of games that do not run any more; the
+// games that run (or may) keep theirs.
+QCoro::Task<StalePlacementCleanup> cleanupStaleModFiles();
+
+// Once the monitor saw a game end whose files the start-up left: settles every record of the
+// game's mod download folder; true when none is left.
+QCoro::Task<bool> settleEndedGamePlacements(qint64 gameId);
 
 } // namespace stelo

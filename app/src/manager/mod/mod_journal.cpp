@@ -85,7 +85,10 @@ QJsonObject toJson(const PlacedFolder &record) {
                        {QStringLiteral("exeName"), record.exeName},
                        {QStringLiteral("stash"), record.stash},
                        {QStringLiteral("items"), QJsonArray::fromStringList(record.items)},
-                       {QStringLiteral("stashed"), QJsonArray::fromStringList(record.stashed)}};
+                       {QStringLiteral("stashed"), QJsonArray::fromStringList(record.stashed)},
+                       {QStringLiteral("gameId"), record.game.gameId},
+                       {QStringLiteral("launcher"), record.game.launcher},
+                       {QStringLiteral("launcherGameId"), record.game.launcherGameId}};
     addPlaced(object, record);
     return object;
 }
@@ -104,6 +107,9 @@ std::optional<PlacedFolder> fromJson(const QJsonObject &object) {
     record.installPath = object.value(QStringLiteral("installPath")).toString();
     record.exeName = object.value(QStringLiteral("exeName")).toString();
     record.stash = object.value(QStringLiteral("stash")).toString();
+    record.game.gameId = object.value(QStringLiteral("gameId")).toInteger();
+    record.game.launcher = object.value(QStringLiteral("launcher")).toInteger();
+    record.game.launcherGameId = object.value(QStringLiteral("launcherGameId")).toString();
     if (!resolveInside(QStringLiteral("r"), record.stash)) {
         return std::nullopt;
     }

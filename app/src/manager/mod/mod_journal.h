@@ -16,6 +16,18 @@ namespace stelo {
 
 inline const QString kModJournalName = QStringLiteral("placement.json");
 
+// The game a record's files were placed for, as the launcher and the monitor know it, so that a
+// start-up can tell whether it still runs and hand it to the monitor.
+struct PlacedGame {
+    qint64 gameId = 0;
+    // The library's launcher number (3 Steam, 4 Epic Games, 5 Vortia; 0 unknown).
+    qint64 launcher = 0;
+    // The game's id on its launcher (a Steam app id).
+    QString launcherGameId{};
+
+    bool operator==(const PlacedGame &) const = default;
+};
+
 // A file we put into a mod folder, by its name in the archive and the SHA-256 of its bytes (hex).
 struct PlacedFile {
     QString name;
@@ -41,6 +53,8 @@ struct PlacedFolder {
     // The items whose whole copy is in stash: the one to keep when both places hold something.
     // Every other item is whole in folder when something stands there.
     QStringList stashed;
+    // Empty in journals written before it was recorded.
+    PlacedGame game{};
 
     // What we put into the folder, written before the first file goes in: only a file that still
     // has its recorded bytes is ours to delete, and only an archive folder we created, once

@@ -9,19 +9,57 @@
 #include "manager/mod/safe_file_ops.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/host_path.h"
+#include "win32/prefix.h"
+#include "win32/registry.h"
 #include "win32/sysroot.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
+#include <string_view>
 
 namespace stelo {
 namespace {
 
+constexpr qint64 kSteamLauncher = 3;
+
 QString join(const QString &folder, const QString &name) {
     return folder + QLatin1Char('/') + name;
+}
+
+// The prefix a process works in: its WINEPREFIX, else Wine's default below its HOME; nothing when
+// its environment cannot be read or names neither.
+std::optional<std::filesystem::path> processPrefix(const std::string &procFolder) {
+    const std::optional<std::string> environment = win32::readSysrootFile(procFolder + "/environ", 1 << 20);
+    if (!environment) {
+        return std::nullopt;
+    }
+    std::optional<std::filesystem::path> home;
+    for (std::size_t start = 0; start < environment->size();) {
+        const std::size_t end = std::min(environment->find('\0', start), environment->size());
+        const std::string_view entry(environment->data() + start, end - start);
+        if (entry.starts_with("WINEPREFIX=") && entry.size() > 11) {
+            return std::filesystem::path(entry.substr(11));
+        }
+        if (entry.starts_with("HOME=") && entry.size() > 5) {
+            home = std::filesystem::path(entry.substr(5)) / ".wine";
+        }
+        start = end + 1;
+    }
+    return home;
+}
+
+std::filesystem::path comparablePath(const std::filesystem::path &path) {
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    std::filesystem::path normal = (error ? path : canonical).lexically_normal();
+    if (!normal.has_filename() && normal != normal.root_path()) {
+        normal = normal.parent_path();
+    }
+    return normal;
 }
 
 // The user's files in folder that placing would overwrite or the removal would delete, by their
@@ -158,8 +196,8 @@ bool mayPlaceInto(const QString &downloadDir, ModJournal &journal, const QString
     return true;
 }
 
-PlacedFolder freshRecord(const PlacementTarget &target, const QString &stash, const QStringList &items,
-                         const QList<PlacedFile> &files, const QStringList &dirs) {
+PlacedFolder freshRecord(const QString &gameId, const PlacementTarget &target, const QString &stash,
+                         const QStringList &items, const QList<PlacedFile> &files, const QStringList &dirs) {
     PlacedFolder record;
     record.folder = target.folder;
     record.installPath = target.installPath;
@@ -168,6 +206,7 @@ PlacedFolder freshRecord(const PlacementTarget &target, const QString &stash, co
     record.items = items;
     record.placedFiles = files;
     record.placedDirs = dirs;
+    record.game = {gameId.toLongLong(), target.launcher, target.launcherGameId};
     return record;
 }
 
@@ -194,8 +233,8 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
             failed.insert(folder);
             continue;
         }
-        journal->folders.append(
-            freshRecord(target, journal->freeStash(), items, files, createdDirs(folder, entries, items)));
+        journal->folders.append(freshRecord(job.gameId, target, journal->freeStash(), items, files,
+                                            createdDirs(folder, entries, items)));
         fresh.append(folder);
     }
     if (fresh.isEmpty()) {
@@ -296,55 +335,114 @@ bool removePlacedModFiles(const QString &downloadDir, const QString &folder, con
     return settleRecord(downloadDir, *journal, folder) && removeModVersionFile(installPath);
 }
 
-int cleanupStalePlacements(const QString &ownDataDir, const std::function<bool(const QString &)> &isRunning) {
-    int cleaned = 0;
+StalePlacementCleanup cleanupPlacementsIn(const QString &downloadDir,
+                                          const std::function<GameRunState(const PlacedFolder &)> &runState) {
+    StalePlacementCleanup result;
+    std::optional<ModJournal> journal = loadModJournal(downloadDir);
+    if (!journal) {
+        return result;
+    }
+    const QList<PlacedFolder> records = journal->folders;
+    for (const PlacedFolder &record : records) {
+        if (record.state == PlacedFolder::State::placed) {
+            const GameRunState state = runState(record);
+            if (state != GameRunState::notRunning) {
+                log.d(kModFilesTag,
+                      QStringLiteral("placed mod files in %1 stay, the game %2")
+                          .arg(record.folder, state == GameRunState::running ? QStringLiteral("runs")
+                                                                             : QStringLiteral("may run")));
+                result.left.append(record);
+                continue;
+            }
+        }
+        log.d(kModFilesTag, QStringLiteral("clean up placed mod files in ") + record.folder);
+        if (settleRecord(downloadDir, *journal, record.folder)) {
+            ++result.cleaned;
+        }
+    }
+    return result;
+}
+
+StalePlacementCleanup
+cleanupStalePlacements(const QString &ownDataDir,
+                       const std::function<GameRunState(const PlacedFolder &)> &runState) {
+    StalePlacementCleanup result;
     const QStringList names =
         QDir(ownDataDir).entryList({QStringLiteral("mod_*")}, QDir::Dirs | QDir::NoSymLinks);
     for (const QString &name : names) {
-        const QString downloadDir = join(ownDataDir, name);
-        std::optional<ModJournal> journal = loadModJournal(downloadDir);
-        if (!journal) {
-            continue;
-        }
-        const QList<PlacedFolder> records = journal->folders;
-        for (const PlacedFolder &record : records) {
-            if (record.state == PlacedFolder::State::placed && isRunning(record.exeName)) {
-                continue;
-            }
-            log.d(kModFilesTag, QStringLiteral("clean up placed mod files in ") + record.folder);
-            if (settleRecord(downloadDir, *journal, record.folder)) {
-                ++cleaned;
-            }
-        }
+        const StalePlacementCleanup folder = cleanupPlacementsIn(join(ownDataDir, name), runState);
+        result.cleaned += folder.cleaned;
+        result.left.append(folder.left);
     }
-    return cleaned;
+    return result;
 }
 
-bool isProgramRunning(const QString &exeName) {
-    if (exeName.isEmpty()) {
-        return false;
+GameRunState placedGameRunState(const PlacedFolder &record) {
+    const bool steam = record.game.launcher == kSteamLauncher && !record.game.launcherGameId.isEmpty();
+    const GameRunState byLauncher =
+        steam ? steamGameRunState(record.game.launcherGameId) : GameRunState::unknown;
+    const GameRunState byProgram =
+        record.exeName.isEmpty() ? GameRunState::unknown : programRunState(record.exeName);
+    if (byLauncher == GameRunState::running || byProgram == GameRunState::running) {
+        return GameRunState::running;
     }
+    if (byLauncher == GameRunState::notRunning || byProgram == GameRunState::notRunning) {
+        return GameRunState::notRunning;
+    }
+    return GameRunState::unknown;
+}
+
+GameRunState steamGameRunState(const QString &appId) {
+    const std::string key = "Software\\Valve\\Steam\\Apps\\" + appId.toStdString();
+    win32::RegValue value;
+    const long status = win32::regGetValue(win32::HKEY_CURRENT_USER, key, "Running", &value);
+    if (status == win32::ERROR_FILE_NOT_FOUND) {
+        return GameRunState::notRunning;
+    }
+    const std::optional<std::uint32_t> running =
+        status == win32::ERROR_SUCCESS ? value.dword() : std::nullopt;
+    if (!running) {
+        log.w(kModFilesTag,
+              QStringLiteral("Steam game %1: running state unreadable (%2)").arg(appId).arg(status));
+        return GameRunState::unknown;
+    }
+    return *running == 1 ? GameRunState::running : GameRunState::notRunning;
+}
+
+GameRunState programRunState(const QString &exeName) {
     const QString withExe = exeName.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)
                                 ? exeName
                                 : exeName + QStringLiteral(".exe");
     const QDir proc(QString::fromStdString(win32::sysrootPath("/proc").string()));
+    if (!proc.exists()) {
+        return GameRunState::unknown;
+    }
+    const std::filesystem::path ownPrefix = comparablePath(win32::prefixRoot());
+    GameRunState state = GameRunState::notRunning;
     for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool numeric = false;
         pid.toInt(&numeric);
+        const std::string folder = "/proc/" + pid.toStdString();
         const std::optional<std::string> cmdline =
-            numeric ? win32::readSysrootFile("/proc/" + pid.toStdString() + "/cmdline", 4096) : std::nullopt;
+            numeric ? win32::readSysrootFile(folder + "/cmdline", 4096) : std::nullopt;
         if (!cmdline) {
             continue;
         }
         QString program = QString::fromStdString(std::string(cmdline->c_str()));
         program = program.mid(
             std::max(program.lastIndexOf(QLatin1Char('/')), program.lastIndexOf(QLatin1Char('\\'))) + 1);
-        if (program.compare(exeName, Qt::CaseInsensitive) == 0 ||
-            program.compare(withExe, Qt::CaseInsensitive) == 0) {
-            return true;
+        if (program.compare(exeName, Qt::CaseInsensitive) != 0 &&
+            program.compare(withExe, Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        const std::optional<std::filesystem::path> prefix = processPrefix(folder);
+        if (!prefix) {
+            state = GameRunState::running;
+        } else if (comparablePath(*prefix) == ownPrefix) {
+            return GameRunState::running;
         }
     }
-    return false;
+    return state;
 }
 
 } // namespace stelo

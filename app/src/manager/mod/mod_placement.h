@@ -5,6 +5,8 @@
 // would delete into the game's mod download folder first, recording them in the placing
 // journal; the removal puts them back.
 
+#include "manager/mod/mod_journal.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -19,6 +21,9 @@ struct PlacementTarget {
     QString folder;
     QString installPath;
     QString exeName;
+    // The launcher's number and the game's id there (LocalApp's platformType and appId).
+    qint64 launcher = 0;
+    QString launcherGameId{};
 };
 
 struct ModPlacementJob {
@@ -44,13 +49,35 @@ QSet<QString> generatorModTagFile(const QStringList &installPaths, const QString
 // everything is done.
 bool removePlacedModFiles(const QString &downloadDir, const QString &folder, const QString &installPath);
 
-// At start-up: for every mod download folder below ownDataDir whose journal says files are
-// placed and whose game is not running, removes the mod files and puts the user's back.
-// Returns the number of folders cleaned.
-int cleanupStalePlacements(const QString &ownDataDir,
-                           const std::function<bool(const QString &exeName)> &isRunning);
+// Whether a game runs, as far as the machine can tell.
+enum class GameRunState { notRunning, running, unknown };
 
-// True when a process whose program name (argv[0]'s last component) is exeName runs.
-bool isProgramRunning(const QString &exeName);
+struct StalePlacementCleanup {
+    int cleaned = 0;
+    // The records left because their game runs or its state cannot be told.
+    QList<PlacedFolder> left;
+};
+
+// At start-up: for every mod download folder below ownDataDir whose journal says files are
+// placed, removes the mod files and puts the user's back, unless runState says the game runs or
+// cannot tell.
+StalePlacementCleanup
+cleanupStalePlacements(const QString &ownDataDir,
+                       const std::function<GameRunState(const PlacedFolder &)> &runState);
+
+// The same for the records of one mod download folder.
+StalePlacementCleanup cleanupPlacementsIn(const QString &downloadDir,
+                                          const std::function<GameRunState(const PlacedFolder &)> &runState);
+
+// The state of a record's game: a Steam game by its launcher's registry value, any other by its
+// program name among the processes of this prefix; unknown when the record names neither.
+GameRunState placedGameRunState(const PlacedFolder &record);
+
+// By HKCU Software\Valve\Steam\Apps\<appId> value Running, as the monitor reads it.
+GameRunState steamGameRunState(const QString &appId);
+
+// Whether a process of this prefix whose program name (argv[0]'s last component) is exeName runs.
+// A process of that name whose prefix cannot be read counts as running.
+GameRunState programRunState(const QString &exeName);
 
 } // namespace stelo

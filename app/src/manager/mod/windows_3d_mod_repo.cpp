@@ -129,8 +129,11 @@ QCoro::Task<> Windows3DModRepo::initInternal() {
         co_await whileAlive(manager->waitForDataReady());
     }
     // Mod files left in a game folder by a crash go before anything else touches them.
-    const int cleaned = co_await whileAlive(cleanupStaleModFiles());
-    log.d(logTag, QStringLiteral("stale mod placements cleaned: %1").arg(cleaned));
+    const StalePlacementCleanup cleaned = co_await whileAlive(cleanupStaleModFiles());
+    m_placementsLeftRunning = cleaned.left;
+    log.d(logTag, QStringLiteral("stale mod placements cleaned: %1, left for running games: %2")
+                      .arg(cleaned.cleaned)
+                      .arg(cleaned.left.size()));
     co_await _loadSupportGamesFromDb();
     co_await loadModList();
     co_await _processAllOfflineGames();

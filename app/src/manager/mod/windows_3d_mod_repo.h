@@ -13,6 +13,7 @@
 #include "manager/mod/game_operation_gate.h"
 #include "manager/mod/list/mod_list_loader.h"
 #include "manager/mod/list/stelo_list.h"
+#include "manager/mod/mod_journal.h"
 #include "manager/mod/mod_result_enum.h"
 #include "manager/mod/mod_update_result.h"
 #include "manager/mod/state/game_vo.h"
@@ -134,6 +135,12 @@ public:
     // no stored row).
     QCoro::Task<bool> addModFileForGame(qint64 gameId);
     QCoro::Task<bool> deleteModFileForGame(qint64 gameId);
+    // The games whose placed files the start-up left in their folders because they ran (or might
+    // have); each is settled once the monitor reports its end.
+    const QList<PlacedFolder> &placementsLeftRunning() const { return m_placementsLeftRunning; }
+    // Settles, in the game's turn, the placements of a game left by the start-up, once it ended;
+    // true when none is left.
+    QCoro::Task<bool> settleLeftPlacements(qint64 gameId);
     // Mod files go into a game folder only while the game runs.
     bool copyModOnGameStart() const { return m_copyModOnGameStart; }
     static QString _getModPath(const InstalledGame &pair);
@@ -180,6 +187,7 @@ private:
     QCoro::Task<ModResultEnum> _reinstallModNow(qint64 gameId);
     QCoro::Task<bool> _addModFileForGameNow(qint64 gameId);
     QCoro::Task<bool> _deleteModFileForGameNow(qint64 gameId);
+    QCoro::Task<bool> _settleLeftPlacementsNow(qint64 gameId);
     QCoro::Task<ModUpdateResult> _updateModNow(qint64 gameId);
     QCoro::Task<ModUpdateResult> _updateMod(SteloGameBean entry, ModUpdateResult result);
     QCoro::Task<InstalledGameList> _deleteModNow(qint64 gameId);
@@ -213,6 +221,7 @@ private:
     ModProgressLists m_progress;
     GameVOList m_allSupportGames;
     GameVOList m_notSupportGames;
+    QList<PlacedFolder> m_placementsLeftRunning;
     bool m_copyModOnGameStart = true;
     GameOperationGate m_gate;
     // Archive and configuration downloads stream to the disk through their own manager.

@@ -239,6 +239,21 @@ QCoro::Task<bool> Windows3DModRepo::_deleteModFileForGameNow(qint64 gameId) {
     co_return failed.isEmpty();
 }
 
+QCoro::Task<bool> Windows3DModRepo::settleLeftPlacements(qint64 gameId) {
+    co_return co_await m_gate.run<bool>(gameId, QStringLiteral("settleLeft"),
+                                        [this, gameId] { return _settleLeftPlacementsNow(gameId); });
+}
+
+QCoro::Task<bool> Windows3DModRepo::_settleLeftPlacementsNow(qint64 gameId) {
+    const bool settled = co_await whileAlive(settleEndedGamePlacements(gameId));
+    m_placementsLeftRunning.removeIf(
+        [gameId](const PlacedFolder &record) { return record.game.gameId == gameId; });
+    log.d(kModRepoTag, QStringLiteral("settleLeftPlacements %1, all settled %2")
+                           .arg(gameId)
+                           .arg(settled ? "true" : "false"));
+    co_return settled;
+}
+
 QCoro::Task<InstalledGameList> Windows3DModRepo::_removeModFilesOfPairs(InstalledGameList pairs) {
     const QList<bool> removed = co_await whileAlive(removeModFilesOfPairs(values(pairs)));
     InstalledGameList failed;

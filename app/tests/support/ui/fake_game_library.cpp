@@ -141,9 +141,9 @@ QCoro::Task<bool> FakeGameLibrary::reConfigGame(qint64 gameId, bool update) {
     co_return true;
 }
 
-QCoro::Task<bool> FakeGameLibrary::startGame(GameVO game) {
+QCoro::Task<GameStart> FakeGameLibrary::startGame(GameVO game) {
     calls.append(QStringLiteral("startGame %1").arg(game.gameId));
-    co_return true;
+    co_return GameStart{.launched = true};
 }
 
 GameVO makeGame(qint64 gameId, const QString &name, SteloState state, GameType type,

@@ -115,7 +115,7 @@ QCoro::Task<bool> GameDetailPageViewModel::deleteModForGame(GameVO game) {
     co_return failed.isEmpty();
 }
 
-QCoro::Task<bool> GameDetailPageViewModel::_startGame(GameVO game) {
+QCoro::Task<GameStart> GameDetailPageViewModel::_startGame(GameVO game) {
     return startGameGuarded(m_services.startGame, std::move(game), kPageTag);
 }
 
@@ -144,7 +144,7 @@ QCoro::QmlTask GameDetailPageViewModel::deleteModForGame(const QVariant &game) {
 }
 
 QCoro::QmlTask GameDetailPageViewModel::_startGame(const QVariant &game) {
-    return _startGame(game.value<GameVO>());
+    return startToastKey(_startGame(game.value<GameVO>()));
 }
 
 void GameDetailPageViewModel::setPrefer3D(const QVariant &game, bool prefer3D) {

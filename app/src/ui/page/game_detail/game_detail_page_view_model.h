@@ -5,6 +5,7 @@
 // hands every action to the repository or the game start. The panels turn the results into
 // toasts; progress reaches the page as the repository's next view record.
 
+#include "manager/gaming/game_start.h"
 #include "manager/mod/state/game_vo.h"
 #include "ui/mvvm/base_view_model.h"
 #include "ui/page/game_detail/game_detail_finder.h"
@@ -26,8 +27,7 @@ class Windows3DModRepo;
 // What the page works with; the application's are the singletons, tests bring their own.
 struct GameDetailServices {
     Windows3DModRepo *repo = nullptr;
-    // True when the launch was started.
-    std::function<QCoro::Task<bool>(GameVO game)> startGame;
+    std::function<QCoro::Task<GameStart>(GameVO game)> startGame;
 
     static GameDetailServices application();
 };
@@ -64,7 +64,7 @@ public:
 
     // Each takes the GameVO a panel hands back; QML calls the overloads that take it as a
     // variant. Installation gives the result's name ("success", "modDownloadFailed", ...), the
-    // others true or false.
+    // start (for QML) the key of its toast ("" for none), the others true or false.
     QCoro::Task<QString> installModForGame(GameVO game);
     QCoro::Task<bool> reInstallModForGame(GameVO game);
     QCoro::Task<bool> updateMod(GameVO game);
@@ -72,7 +72,7 @@ public:
     QCoro::Task<bool> updateConfig(GameVO game);
     // Only an installed or updatable mod is removed; false at once in every other state.
     QCoro::Task<bool> deleteModForGame(GameVO game);
-    QCoro::Task<bool> _startGame(GameVO game);
+    QCoro::Task<GameStart> _startGame(GameVO game);
     Q_INVOKABLE QCoro::QmlTask installModForGame(const QVariant &game);
     Q_INVOKABLE QCoro::QmlTask reInstallModForGame(const QVariant &game);
     Q_INVOKABLE QCoro::QmlTask updateMod(const QVariant &game);

@@ -1,13 +1,14 @@
 #include "ui/page/game_detail/game_start_guard.h"
 
+#include "ui/widget/game/game_stelo_status_presenter.h"
 #include "utils/log/fe_log.h"
 
 #include <exception>
 
 namespace stelo {
 
-QCoro::Task<bool> startGameGuarded(std::function<QCoro::Task<bool>(GameVO game)> start, GameVO game,
-                                   QString tag) {
+QCoro::Task<GameStart> startGameGuarded(std::function<QCoro::Task<GameStart>(GameVO game)> start, GameVO game,
+                                        QString tag) {
     log.d(tag, QStringLiteral("startGame ") + game.name);
     try {
         co_return co_await start(game);
@@ -17,7 +18,11 @@ QCoro::Task<bool> startGameGuarded(std::function<QCoro::Task<bool>(GameVO game)>
     } catch (...) {
         log.w(tag, QStringLiteral("start of ") + game.name + QStringLiteral(" failed"));
     }
-    co_return false;
+    co_return GameStart{};
+}
+
+QCoro::Task<QString> startToastKey(QCoro::Task<GameStart> start) {
+    co_return GameSteloStatusPresenter::startFailureKey(co_await std::move(start));
 }
 
 } // namespace stelo

@@ -72,7 +72,7 @@ QCoro::Task<bool> AppGameLibrarySource::reConfigGame(qint64 gameId, bool update)
     return m_services.repo->reConfigGame(gameId, update);
 }
 
-QCoro::Task<bool> AppGameLibrarySource::startGame(GameVO game) {
+QCoro::Task<GameStart> AppGameLibrarySource::startGame(GameVO game) {
     return m_services.startGame(std::move(game));
 }
 

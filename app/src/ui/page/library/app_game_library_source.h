@@ -27,7 +27,7 @@ public:
     QCoro::Task<ModResultEnum> updateMod(qint64 gameId) override;
     QCoro::Task<bool> deleteMod(qint64 gameId) override;
     QCoro::Task<bool> reConfigGame(qint64 gameId, bool update) override;
-    QCoro::Task<bool> startGame(GameVO game) override;
+    QCoro::Task<GameStart> startGame(GameVO game) override;
 
 private:
     GameDetailServices m_services;

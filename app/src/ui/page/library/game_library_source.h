@@ -4,6 +4,7 @@
 // that the view models run against the application's managers or a test's fake. The listeners
 // of a view model are connections to the change signals here; disposing the view model cuts them.
 
+#include "manager/gaming/game_start.h"
 #include "manager/mod/mod_result_enum.h"
 #include "manager/mod/state/game_vo.h"
 
@@ -42,8 +43,8 @@ public:
     // True when no removal failed.
     virtual QCoro::Task<bool> deleteMod(qint64 gameId) = 0;
     virtual QCoro::Task<bool> reConfigGame(qint64 gameId, bool update) = 0;
-    // True when the launch was started; throws what the game start throws.
-    virtual QCoro::Task<bool> startGame(GameVO game) = 0;
+    // What the start did; throws what the game start throws.
+    virtual QCoro::Task<GameStart> startGame(GameVO game) = 0;
 
 signals:
     void allSupportGamesChanged();

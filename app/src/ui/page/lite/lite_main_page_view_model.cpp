@@ -179,10 +179,10 @@ QCoro::QmlTask LiteMainPageViewModel::updateConfig(const GameVO &game) {
     return m_source.reConfigGame(game.gameId, true);
 }
 
-QCoro::Task<bool> LiteMainPageViewModel::_startGame(GameVO game) {
+QCoro::Task<GameStart> LiteMainPageViewModel::_startGame(GameVO game) {
     if (!game.launchCmd) {
-        return []() -> QCoro::Task<bool> {
-            co_return false;
+        return []() -> QCoro::Task<GameStart> {
+            co_return GameStart{};
         }();
     }
     GameLibrarySource *source = &m_source;
@@ -191,7 +191,7 @@ QCoro::Task<bool> LiteMainPageViewModel::_startGame(GameVO game) {
 }
 
 QCoro::QmlTask LiteMainPageViewModel::_startGame(const QVariant &game) {
-    return _startGame(game.value<GameVO>());
+    return startToastKey(_startGame(game.value<GameVO>()));
 }
 
 void LiteMainPageViewModel::onDispose() {

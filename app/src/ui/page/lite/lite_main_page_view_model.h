@@ -63,8 +63,9 @@ public:
     Q_INVOKABLE QCoro::QmlTask reInstallModForGame(const stelo::GameVO &game);
     Q_INVOKABLE QCoro::QmlTask reConfigConfig(const stelo::GameVO &game);
     Q_INVOKABLE QCoro::QmlTask updateConfig(const stelo::GameVO &game);
-    // Starts the game as the library does; false at once without a launch command.
-    QCoro::Task<bool> _startGame(GameVO game);
+    // Starts the game as the library does; not launched at once without a launch command. QML
+    // gets the key of the start's toast ("" for none).
+    QCoro::Task<GameStart> _startGame(GameVO game);
     Q_INVOKABLE QCoro::QmlTask _startGame(const QVariant &game);
 
 signals:

@@ -5,7 +5,8 @@ import Stelo
 // The action area of one game: Launch, the install button, the in-progress button, the status
 // with its red dot and, in the full edition, the run-mode menu. It keeps nothing: the hosting
 // page hands it each new game record and the actions (functions taking the game; the install
-// action gives the result's name, "modDownloadFailed", or a task resolving to it).
+// action gives the result's name, "modDownloadFailed", or a task resolving to it; the start
+// action gives the catalogue key of the start's toast, "" for none, or a task resolving to it).
 Item {
     id: area
 
@@ -22,11 +23,17 @@ Item {
     implicitHeight: loader.implicitHeight
 
     function install() {
-        guard.whenDone(area.installAction(area.game), result => {
-            const key = GamePanels.installFailureKey(result);
-            if (key !== "")
-                ToastHelper.simpleShow(area, S[key], XTheme.fontMinorInfo());
-        });
+        guard.whenDone(area.installAction(area.game),
+                       result => area.toast(GamePanels.installFailureKey(result)));
+    }
+
+    function start() {
+        guard.whenDone(area.startAction(area.game), key => area.toast(key));
+    }
+
+    function toast(key) {
+        if (typeof key === "string" && key !== "")
+            ToastHelper.simpleShow(area, S[key], XTheme.fontMinorInfo());
     }
 
     MountGuard {
@@ -70,7 +77,7 @@ Item {
             maxWidth: 328
             onTap: {
                 if (enabledLaunch)
-                    area.startAction(area.game);
+                    area.start();
             }
         }
     }

@@ -81,4 +81,8 @@ QString GameSteloStatusPresenter::installFailureKey(ModResultEnum result) {
     }
 }
 
+QString GameSteloStatusPresenter::startFailureKey(const GameStart &start) {
+    return start.modNotPlaced ? installFailureKey(ModResultEnum::modInstallFailed) : QString();
+}
+
 } // namespace stelo

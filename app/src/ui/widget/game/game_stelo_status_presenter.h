@@ -4,6 +4,7 @@
 // case tables can be checked without a window. Texts are catalogue keys; the view looks them up
 // in S.
 
+#include "manager/gaming/game_start.h"
 #include "manager/mod/mod_result_enum.h"
 #include "manager/mod/state/game_vo.h"
 
@@ -46,6 +47,8 @@ public:
     static GameStatusView present(const GameVO &game, bool fullEdition);
     // The toast of an install that ended with result, or "" for none.
     static QString installFailureKey(ModResultEnum result);
+    // The toast of a start: a game whose mod files could not go in started without its mod.
+    static QString startFailureKey(const GameStart &start);
 };
 
 } // namespace stelo

@@ -1,0 +1,152 @@
+// Whether a placed game still runs, read as the start-up reads it: a Steam game from the
+// launcher's value in a real temporary prefix's user.reg, any other game from its program name
+// among the processes of a sysroot's /proc that run in the same prefix.
+
+#include "manager/mod/mod_placement.h"
+#include "mod/zip_fixture.h"
+#include "support/file_bytes.h"
+#include "support/temp_prefix.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace stelo {
+namespace {
+
+class GameRunStateTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(prefix.sysroot() + QStringLiteral("/proc"))); }
+
+    // Replaces user.reg with the Steam value Running of appId ("" writes no key).
+    void steamValue(const QString &appId, const QString &value) const {
+        QFile::remove(prefix.root() + QStringLiteral("/user.reg"));
+        prefix.addUserRegistryKeys(value.isEmpty()
+                                       ? QString()
+                                       : QStringLiteral("[Software\\\\Valve\\\\Steam\\\\Apps\\\\%1] "
+                                                        "1700000000\n\"Running\"=%2\n")
+                                             .arg(appId, value));
+    }
+    // A process of the sysroot: its command line and, unless nothing, its environment.
+    void process(int pid, const QByteArray &program, const std::optional<QByteArray> &environment) const {
+        const QString folder = prefix.sysroot() + QStringLiteral("/proc/%1").arg(pid);
+        test::writeFileAt(folder + QStringLiteral("/cmdline"), program + QByteArray("\0-silent\0", 9));
+        if (environment) {
+            test::writeFileAt(folder + QStringLiteral("/environ"), *environment);
+        }
+    }
+    QByteArray ownPrefix() const { return prefix.root().toUtf8(); }
+
+    test::TempPrefix prefix;
+};
+
+// /proc/<pid>/environ: each entry ends with a NUL.
+QByteArray environment(const QList<QByteArray> &entries) {
+    QByteArray bytes;
+    for (const QByteArray &entry : entries) {
+        bytes += entry + '\0';
+    }
+    return bytes;
+}
+
+PlacedFolder steamRecord(const QString &appId) {
+    PlacedFolder record;
+    record.state = PlacedFolder::State::placed;
+    record.game = {101, 3, appId};
+    return record;
+}
+
+PlacedFolder programRecord(const QString &exeName) {
+    PlacedFolder record;
+    record.state = PlacedFolder::State::placed;
+    record.exeName = exeName;
+    record.game = {102, 4, QStringLiteral("harbor")};
+    return record;
+}
+
+TEST_F(GameRunStateTest, ASteamGameByItsRegistryValueAnyOtherByItsProgramInThisPrefix) {
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        PlacedFolder record;
+        GameRunState expected;
+    };
+    const QByteArray inPrefix = environment({"HOME=/home/player", "WINEPREFIX=" + ownPrefix()});
+    const Case cases[] = {
+        {"Steam says it runs", [&] { steamValue(QStringLiteral("570"), QStringLiteral("dword:00000001")); },
+         steamRecord(QStringLiteral("570")), GameRunState::running},
+        {"Steam says it ended", [&] { steamValue(QStringLiteral("570"), QStringLiteral("dword:00000000")); },
+         steamRecord(QStringLiteral("570")), GameRunState::notRunning},
+        {"another Steam game runs",
+         [&] { steamValue(QStringLiteral("730"), QStringLiteral("dword:00000001")); },
+         steamRecord(QStringLiteral("570")), GameRunState::notRunning},
+        {"Steam's value is not a number", [&] { steamValue(QStringLiteral("570"), QStringLiteral("\"1\"")); },
+         steamRecord(QStringLiteral("570")), GameRunState::unknown},
+        {"the program runs in this prefix",
+         [&] { process(40, "C:\\Games\\Harbor\\bin\\Harbor.exe", inPrefix); },
+         programRecord(QStringLiteral("harbor.exe")), GameRunState::running},
+        {"the program runs in this prefix, named with a slash at its end",
+         [&] { process(41, "/opt/Harbor.exe", environment({"WINEPREFIX=" + ownPrefix() + "/"})); },
+         programRecord(QStringLiteral("Harbor")), GameRunState::running},
+        {"the program runs in another prefix",
+         [&] { process(42, "C:\\Games\\Harbor\\bin\\Harbor.exe", environment({"WINEPREFIX=/srv/other"})); },
+         programRecord(QStringLiteral("Harbor.exe")), GameRunState::notRunning},
+        {"the program runs in Wine's default prefix of another user",
+         [&] { process(43, "Harbor.exe", environment({"HOME=/home/other"})); },
+         programRecord(QStringLiteral("Harbor.exe")), GameRunState::notRunning},
+        {"the program's environment cannot be read", [&] { process(44, "Harbor.exe", std::nullopt); },
+         programRecord(QStringLiteral("Harbor.exe")), GameRunState::running},
+        {"another program runs", [&] { process(45, "Other.exe", inPrefix); },
+         programRecord(QStringLiteral("Harbor.exe")), GameRunState::notRunning},
+        {"a record that names neither", [] {}, PlacedFolder{}, GameRunState::unknown},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(prefix.sysroot() + QStringLiteral("/proc")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(prefix.sysroot() + QStringLiteral("/proc")));
+        steamValue(QString(), QString());
+        c.arrange();
+        EXPECT_EQ(placedGameRunState(c.record), c.expected);
+    }
+}
+
+TEST_F(GameRunStateTest, WithoutAProcessListAProgramMayRun) {
+    QDir(prefix.sysroot() + QStringLiteral("/proc")).removeRecursively();
+    EXPECT_EQ(programRunState(QStringLiteral("Harbor.exe")), GameRunState::unknown);
+}
+
+TEST_F(GameRunStateTest, StartUpLeavesARunningSteamGamesFilesAndCleansThemOnceItEnded) {
+    const QString install = prefix.driveC() + QStringLiteral("/Games/Foo");
+    const QString folder = install + QStringLiteral("/bin");
+    const QString ownData = prefix.root() + QStringLiteral("/own");
+    const QString download = ownData + QStringLiteral("/mod_101");
+    test::writeFileBytes(folder + QStringLiteral("/dxgi.dll"), "user's own dxgi");
+    QDir().mkpath(download);
+    ASSERT_TRUE(test::writeZip(download + QStringLiteral("/mod"), test::typicalModEntries()));
+    PlacementTarget target{folder, install, QString()};
+    target.launcher = 3;
+    target.launcherGameId = QStringLiteral("570");
+    ASSERT_TRUE(placeModFiles({QStringLiteral("101"), download + QStringLiteral("/mod"), download, {target}})
+                    .isEmpty());
+    steamValue(QStringLiteral("570"), QStringLiteral("dword:00000001"));
+
+    const StalePlacementCleanup running = cleanupStalePlacements(ownData, &placedGameRunState);
+    EXPECT_EQ(running.cleaned, 0);
+    ASSERT_EQ(running.left.size(), 1);
+    EXPECT_EQ(running.left.first().game, (PlacedGame{101, 3, QStringLiteral("570")}));
+    EXPECT_EQ(running.left.first().folder, folder);
+    EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/dxgi.dll")), "MZ mod loader");
+
+    steamValue(QStringLiteral("570"), QStringLiteral("dword:00000000"));
+    const StalePlacementCleanup ended = cleanupStalePlacements(ownData, &placedGameRunState);
+    EXPECT_EQ(ended.cleaned, 1);
+    EXPECT_TRUE(ended.left.isEmpty());
+    EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/dxgi.dll")), "user's own dxgi");
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/addon")));
+}
+
+} // namespace
+} // namespace stelo
