@@ -1,8 +1,11 @@
 #include "qml_test_support.h"
 
 #include "dimension/dimension.h"
+#include "l10n/s.h"
+#include "manager/locale/locale.h"
 #include "manager/mod/state/game_vo.h"
 #include "support/await.h"
+#include "support/catalog_file.h"
 #include "support/screenshot.h"
 #include "support/temp_prefix.h"
 #include "support/ui/fake_tray.h"
@@ -121,6 +124,15 @@ void QmlTestSupport::setTheme(const QString &theme) {
 
 void QmlTestSupport::resetAgreement() {
     AgreementState::instance().reset();
+}
+
+void QmlTestSupport::loadLocale(const QString &name) {
+    const QStringList parts = name.split(QLatin1Char('_'));
+    S::load(Locale(parts.value(0), parts.size() > 1 ? std::optional<QString>(parts.value(1)) : std::nullopt));
+}
+
+QString QmlTestSupport::catalogText(const QString &catalog, const QString &key) {
+    return catalogFileText(catalog, key);
 }
 
 void QmlTestSupport::setStoredBool(const QString &key, bool value) {

@@ -55,6 +55,10 @@ public:
     // The colour theme ("official", "brava", "koloss") of the edition and of the brand colours.
     Q_INVOKABLE void setTheme(const QString &theme);
     Q_INVOKABLE void resetAgreement();
+    // Makes the catalog of the locale ("de_DE") current; "en_US" puts the English texts back.
+    Q_INVOKABLE static void loadLocale(const QString &name);
+    // The raw text of the key in the catalog file ("de", "ja").
+    Q_INVOKABLE static QString catalogText(const QString &catalog, const QString &key);
     Q_INVOKABLE void setStoredBool(const QString &key, bool value);
     // The stored value as a fresh store reads it back from the file.
     Q_INVOKABLE bool fileBool(const QString &key);
