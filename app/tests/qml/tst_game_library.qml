@@ -22,6 +22,16 @@ Item {
         }
     }
 
+    // A dark ground under the page, as the window has, so that white text shows in a grab.
+    Component {
+        id: darkGround
+        Rectangle {
+            anchors.fill: parent
+            z: -1
+            color: "#1E1E1E"
+        }
+    }
+
     // The cover box as a whole rounded box with the card's cover on it.
     Component {
         id: boxReference
@@ -445,6 +455,45 @@ Item {
             for (const section of sections)
                 verifyCardsMatchTheirPlaces(section);
             TestSupport.takeWarnings();
+        }
+
+        // At the full edition's scale a card's name, whose text keeps its size, ends below its
+        // cell: scrolled to its end, the page shows the last row's names whole.
+        function test_theLastRowsNamesShowWholeAtTheEnd() {
+            Units.scale = 0.6;
+            const games = [];
+            for (let i = 0; i < 60; ++i)
+                games.push({
+                        "gameId": i + 1,
+                        "name": "Game " + (i + 1),
+                        "modState": "steloNotInstall",
+                        "platform": "steam",
+                        "addTimeMillis": 5000 - i,
+                        "showTag": 1
+                    });
+            createTemporaryObject(darkGround, root);
+            const page = openPage(games);
+            const scroller = findChild(page, "gameScroller");
+            const grid = findChild(page, "grid_" + GamePageTab.NotStelo);
+            tryCompare(grid, "count", 60);
+            const strideBefore = grid.rowStride;
+            tryVerify(() => scroller.contentHeight > scroller.height);
+            scroller.contentY = scroller.contentHeight - scroller.height;
+            let card = null;
+            tryVerify(() => (card = cardOf(grid, "Game 60")) !== null && card.visible);
+            const name = findChild(card, "gameName");
+            verify(name.mapToItem(card, 0, name.height).y > card.height, "the name ends below the cell");
+            compare(grid.rowStride, strideBefore);
+            waitForRendering(page);
+            verify(TestSupport.grab(page, "game_library_last_row"));
+
+            const top = name.mapToItem(scroller, 0, 0);
+            verify(top.y + name.height <= scroller.height + 0.01, "name bottom " + (top.y + name.height) + " in " + scroller.height);
+            // The lower third of the name's box holds the capitals' feet, drawn inside the window.
+            const box = name.mapToItem(null, 0, 0);
+            const third = name.height / 3;
+            verify(box.y + name.height <= root.Window.window.height);
+            verify(TestSupport.lightPixels(box.x, box.y + 2 * third, name.width, third) > 0, "the name's feet drawn");
         }
 
         function test_liteWindowAtItsDesignSize() {
