@@ -34,6 +34,12 @@ TestCase {
         compare(TestSupport.takeWarnings(), []);
     }
 
+    // While a test function runs, Qt Test's own message handler takes the warnings before
+    // TestSupport sees them: a test that must print none says so here.
+    function failOnAnyWarning() {
+        failOnWarning(/.?/);
+    }
+
     function rgba(color) {
         return [Math.round(color.r * 255), Math.round(color.g * 255), Math.round(color.b * 255), Math.round(color.a * 255)];
     }

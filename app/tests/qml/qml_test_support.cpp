@@ -97,8 +97,8 @@ QColor QmlTestSupport::pixel(qreal x, qreal y) const {
     return m_grab.pixelColor(qRound(x * ratio), qRound(y * ratio));
 }
 
-int QmlTestSupport::lightPixels(qreal x, qreal y, qreal width, qreal height) const {
-    return test::lightPixels(m_grab, QRectF(x, y, width, height));
+int QmlTestSupport::lightPixels(qreal x, qreal y, qreal width, qreal height, int level) const {
+    return test::lightPixels(m_grab, QRectF(x, y, width, height), level);
 }
 
 SteloRouter *QmlTestSupport::newRouter() {

@@ -44,8 +44,8 @@ public:
     Q_INVOKABLE bool grab(QQuickItem *item, const QString &name);
     // A pixel of the last grab, at window coordinates.
     Q_INVOKABLE QColor pixel(qreal x, qreal y) const;
-    // How many pixels of the last grab inside the rectangle are light (all channels above 160).
-    Q_INVOKABLE int lightPixels(qreal x, qreal y, qreal width, qreal height) const;
+    // How many pixels of the last grab inside the rectangle are light (all channels above level).
+    Q_INVOKABLE int lightPixels(qreal x, qreal y, qreal width, qreal height, int level = 160) const;
     // A router of its own for one test.
     Q_INVOKABLE stelo::SteloRouter *newRouter();
     // The warnings printed since the last call.

@@ -110,6 +110,7 @@ Rectangle {
         // The link stands where the language puts the document's name, the sentence reads whole
         // on screen, and the text after the link is drawn after it.
         function test_consentSentence(data) {
+            failOnAnyWarning();
             TestSupport.loadLocale(data.locale);
             const agreement = createTemporaryObject(agreementComponent, root);
             agreement.showIfNeeded();

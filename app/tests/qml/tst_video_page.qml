@@ -85,6 +85,7 @@ Rectangle {
         // the cell leaves under the picture: scrolled to its end, the page shows the last row's
         // names whole.
         function test_theLastRowsNamesShowWholeAtTheEnd() {
+            failOnAnyWarning();
             Units.scale = 0.6;
             for (let i = 1; i <= 48; ++i)
                 VideoLibrary.add(VideoLibrary.makeFile("clip" + i + ".mp4"), true, i);
