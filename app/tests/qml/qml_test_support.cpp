@@ -16,8 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -25,13 +23,9 @@
 
 #include <chrono>
 
-#include <utility>
-
 namespace stelo::test {
 namespace {
 
-QMutex s_mutex;
-QStringList s_warnings;
 // The edition's product and colour theme as the tests last set them.
 QString s_product = QStringLiteral("stelo");
 QString s_theme = QStringLiteral("official");
@@ -39,14 +33,6 @@ QString s_theme = QStringLiteral("official");
 void initDimension() {
     Dimension::getInstance().initDimensionFrom(
         {QStringLiteral("cn"), QStringLiteral("quorra"), s_product, QStringLiteral("production"), s_theme});
-}
-
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    if (type != QtDebugMsg && type != QtInfoMsg) {
-        QMutexLocker lock(&s_mutex);
-        s_warnings << message;
-    }
-    qt_message_output(type, context, message);
 }
 
 std::optional<QString> optionalText(const QVariantMap &fields, const QString &key) {
@@ -80,10 +66,6 @@ QString QmlTestSupport::screensDir() {
     return test::screensDir();
 }
 
-void QmlTestSupport::installMessageHandler() {
-    qInstallMessageHandler(&collect);
-}
-
 bool QmlTestSupport::grab(QQuickItem *item, const QString &name) {
     if (item == nullptr || item->window() == nullptr) {
         return false;
@@ -103,11 +85,6 @@ int QmlTestSupport::lightPixels(qreal x, qreal y, qreal width, qreal height, int
 
 SteloRouter *QmlTestSupport::newRouter() {
     return new SteloRouter(this);
-}
-
-QStringList QmlTestSupport::takeWarnings() {
-    QMutexLocker lock(&s_mutex);
-    return std::exchange(s_warnings, {});
 }
 
 void QmlTestSupport::setProduct(const QString &product) {

@@ -151,6 +151,7 @@ Item {
         }
 
         function test_aMissingNetworkCoverShowsThePlaceholder() {
+            ignoreWarning(/QQuickImage: Error transferring http:\/\/127\.0\.0\.1:\d+\/cover\.jpg - server replied: Not Found$/);
             const before = LibraryFixture.serverRequests();
             const games = fixture();
             games[1].coverImageUrl = LibraryFixture.missingPictureUrl("cover.jpg");
@@ -168,10 +169,10 @@ Item {
             tryCompare(cover, "status", Image.Error, 5000);
             verify(cover.parent.showsPlaceholder);
             verify(!cover.visible);
-            TestSupport.takeWarnings();
         }
 
         function test_anIconGoneSinceTheScanShowsThePlaceholder() {
+            ignoreWarning(/QQuickImage: Failed to get image from provider: image:\/\/gamecover\/icon\/\d+\/%2Fnonexistent%2Fstelo%2Ficon_gone\.png$/);
             const games = fixture();
             games[1].iconPath = "/nonexistent/stelo/icon_gone.png";
             const page = openPage(games);
@@ -188,7 +189,6 @@ Item {
             tryCompare(cover, "iconStatus", Image.Error, 5000);
             verify(cover.showsPlaceholder);
             verify(findChild(cover, "coverPlaceholder").visible);
-            TestSupport.takeWarnings();
         }
 
         // The card of the only game on the page, once its cover has loaded.
@@ -260,7 +260,6 @@ Item {
             console.log("library scroll over 2000 games: " + times.frames + " frames, mean " + times.meanMs.toFixed(1)
                         + " ms, longest " + times.maxMs.toFixed(1) + " ms");
             verify(times.frames > 0);
-            TestSupport.takeWarnings();
         }
 
         // The cards of a grid: its children that show a game.
@@ -415,7 +414,6 @@ Item {
                     continue;
                 comparePixel(middle.x, middle.y, game.gameId % 2 === 1 ? "#D02020" : "#2040D0", "the icon of " + game.name);
             }
-            TestSupport.takeWarnings();
         }
 
         function test_aSearchAfterScrollingShowsTheFoundGameAndClearingItTheWholeList() {
@@ -454,13 +452,11 @@ Item {
             waitForRendering(page);
             for (const section of sections)
                 verifyCardsMatchTheirPlaces(section);
-            TestSupport.takeWarnings();
         }
 
         // At the full edition's scale a card's name, whose text keeps its size, ends below its
         // cell: scrolled to its end, the page shows the last row's names whole.
         function test_theLastRowsNamesShowWholeAtTheEnd() {
-            failOnAnyWarning();
             Units.scale = 0.6;
             const games = [];
             for (let i = 0; i < 60; ++i)
@@ -543,7 +539,6 @@ Item {
         // resizing, another selection, an install's end and a search that hides the selection
         // print no warning (the test case fails on any).
         function test_liteDetailTextStaysInsideItsColumns() {
-            failOnAnyWarning();
             TestSupport.setProduct("steloLite");
             TestSupport.loadLocale("de_DE");
             const window = root.Window.window;

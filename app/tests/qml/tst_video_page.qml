@@ -19,10 +19,8 @@ Rectangle {
         id: testCase
         name: "VideoPage"
 
-        function init() {
-            Units.scale = 1;
+        function prepare() {
             VideoLibrary.reset();
-            TestSupport.takeWarnings();
         }
 
         function openPage(router) {
@@ -85,7 +83,6 @@ Rectangle {
         // the cell leaves under the picture: scrolled to its end, the page shows the last row's
         // names whole.
         function test_theLastRowsNamesShowWholeAtTheEnd() {
-            failOnAnyWarning();
             Units.scale = 0.6;
             for (let i = 1; i <= 48; ++i)
                 VideoLibrary.add(VideoLibrary.makeFile("clip" + i + ".mp4"), true, i);
