@@ -253,6 +253,11 @@ QString sHeader(const std::vector<Accessor> &accessors) {
         if (accessor.hasParameter()) {
             out += QStringLiteral("    QString %1(const QString &%2) const;\n")
                        .arg(accessor.key, accessor.english.placeholder);
+        } else if (accessor.emptyArgument) {
+            // The argument is left empty where the text is shown whole; a view that puts a link
+            // in its place fills it.
+            out += QStringLiteral("    QString %1(const QString &%2 = QString()) const;\n")
+                       .arg(accessor.key, accessor.english.placeholder);
         } else {
             out += QStringLiteral("    QString %1() const;\n").arg(accessor.key);
         }
@@ -273,11 +278,7 @@ QString sSource(const std::vector<Accessor> &accessors) {
             continue;
         }
         const QString &argument = text.placeholder;
-        out +=
-            accessor.emptyArgument
-                ? QStringLiteral("\nQString S::%1() const\n{\n    const QString %2;\n")
-                      .arg(accessor.key, argument)
-                : QStringLiteral("\nQString S::%1(const QString &%2) const\n{\n").arg(accessor.key, argument);
+        out += QStringLiteral("\nQString S::%1(const QString &%2) const\n{\n").arg(accessor.key, argument);
         QStringList parts;
         if (!text.before.isEmpty()) {
             parts.append(QStringLiteral("QStringLiteral(%1)").arg(literal(text.before)));

@@ -3,7 +3,7 @@ import QtTest
 import Stelo
 
 // Every QML test runs in the shown window at a scale of one pixel per unit and fails on any
-// warning printed while it ran.
+// warning printed while it runs; a test that expects one declares it with ignoreWarning().
 TestCase {
     when: windowShown
 
@@ -25,13 +25,15 @@ TestCase {
         clock.destroy();
     }
 
+    // Qt Test forgets the pattern after each test, so it is set again before each one. A file's
+    // own set-up before each test goes in prepare(): a file that replaced init() would lose it.
     function init() {
+        failOnWarning(/.?/);
         Units.scale = 1;
-        TestSupport.takeWarnings();
+        prepare();
     }
 
-    function cleanup() {
-        compare(TestSupport.takeWarnings(), []);
+    function prepare() {
     }
 
     function rgba(color) {

@@ -38,7 +38,6 @@ public:
         qputenv("QSG_FIXED_ANIMATION_STEP", "1");
         TempPrefix::installProcessDefault();
         useSceneGraphSettings();
-        QmlTestSupport::installMessageHandler();
         // A virtual X server has no system tray.
         TrayIconService::setInstance(&m_tray);
     }

@@ -1,8 +1,11 @@
 #include "qml_test_support.h"
 
 #include "dimension/dimension.h"
+#include "l10n/s.h"
+#include "manager/locale/locale.h"
 #include "manager/mod/state/game_vo.h"
 #include "support/await.h"
+#include "support/catalog_file.h"
 #include "support/screenshot.h"
 #include "support/temp_prefix.h"
 #include "support/ui/fake_tray.h"
@@ -13,8 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -22,13 +23,9 @@
 
 #include <chrono>
 
-#include <utility>
-
 namespace stelo::test {
 namespace {
 
-QMutex s_mutex;
-QStringList s_warnings;
 // The edition's product and colour theme as the tests last set them.
 QString s_product = QStringLiteral("stelo");
 QString s_theme = QStringLiteral("official");
@@ -36,14 +33,6 @@ QString s_theme = QStringLiteral("official");
 void initDimension() {
     Dimension::getInstance().initDimensionFrom(
         {QStringLiteral("cn"), QStringLiteral("quorra"), s_product, QStringLiteral("production"), s_theme});
-}
-
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    if (type != QtDebugMsg && type != QtInfoMsg) {
-        QMutexLocker lock(&s_mutex);
-        s_warnings << message;
-    }
-    qt_message_output(type, context, message);
 }
 
 std::optional<QString> optionalText(const QVariantMap &fields, const QString &key) {
@@ -77,10 +66,6 @@ QString QmlTestSupport::screensDir() {
     return test::screensDir();
 }
 
-void QmlTestSupport::installMessageHandler() {
-    qInstallMessageHandler(&collect);
-}
-
 bool QmlTestSupport::grab(QQuickItem *item, const QString &name) {
     if (item == nullptr || item->window() == nullptr) {
         return false;
@@ -94,17 +79,12 @@ QColor QmlTestSupport::pixel(qreal x, qreal y) const {
     return m_grab.pixelColor(qRound(x * ratio), qRound(y * ratio));
 }
 
-int QmlTestSupport::lightPixels(qreal x, qreal y, qreal width, qreal height) const {
-    return test::lightPixels(m_grab, QRectF(x, y, width, height));
+int QmlTestSupport::lightPixels(qreal x, qreal y, qreal width, qreal height, int level) const {
+    return test::lightPixels(m_grab, QRectF(x, y, width, height), level);
 }
 
 SteloRouter *QmlTestSupport::newRouter() {
     return new SteloRouter(this);
-}
-
-QStringList QmlTestSupport::takeWarnings() {
-    QMutexLocker lock(&s_mutex);
-    return std::exchange(s_warnings, {});
 }
 
 void QmlTestSupport::setProduct(const QString &product) {
@@ -121,6 +101,15 @@ void QmlTestSupport::setTheme(const QString &theme) {
 
 void QmlTestSupport::resetAgreement() {
     AgreementState::instance().reset();
+}
+
+void QmlTestSupport::loadLocale(const QString &name) {
+    const QStringList parts = name.split(QLatin1Char('_'));
+    S::load(Locale(parts.value(0), parts.size() > 1 ? std::optional<QString>(parts.value(1)) : std::nullopt));
+}
+
+QString QmlTestSupport::catalogText(const QString &catalog, const QString &key) {
+    return catalogFileText(catalog, key);
 }
 
 void QmlTestSupport::setStoredBool(const QString &key, bool value) {

@@ -1,9 +1,9 @@
 #pragma once
 
 // What the QML tests need from C++, as the context property TestSupport: screenshots of the whole
-// window (overlays included) written to build/<preset>/screens and read back by pixel, the QML
-// warnings printed since the last look, the edition, the agreement's run state, the preferences
-// file, a recording opener for links and the fake tray.
+// window (overlays included) written to build/<preset>/screens and read back by pixel, the
+// edition, the agreement's run state, the preferences file, a recording opener for links and the
+// fake tray.
 
 #include "ui/mvvm/base_view_model.h"
 #include "ui/router_config/stelo_router_config.h"
@@ -44,17 +44,19 @@ public:
     Q_INVOKABLE bool grab(QQuickItem *item, const QString &name);
     // A pixel of the last grab, at window coordinates.
     Q_INVOKABLE QColor pixel(qreal x, qreal y) const;
-    // How many pixels of the last grab inside the rectangle are light (all channels above 160).
-    Q_INVOKABLE int lightPixels(qreal x, qreal y, qreal width, qreal height) const;
+    // How many pixels of the last grab inside the rectangle are light (all channels above level).
+    Q_INVOKABLE int lightPixels(qreal x, qreal y, qreal width, qreal height, int level = 160) const;
     // A router of its own for one test.
     Q_INVOKABLE stelo::SteloRouter *newRouter();
-    // The warnings printed since the last call.
-    Q_INVOKABLE QStringList takeWarnings();
     // "stelo" (full) or "steloLite".
     Q_INVOKABLE void setProduct(const QString &product);
     // The colour theme ("official", "brava", "koloss") of the edition and of the brand colours.
     Q_INVOKABLE void setTheme(const QString &theme);
     Q_INVOKABLE void resetAgreement();
+    // Makes the catalog of the locale ("de_DE") current; "en_US" puts the English texts back.
+    Q_INVOKABLE static void loadLocale(const QString &name);
+    // The raw text of the key in the catalog file ("de", "ja").
+    Q_INVOKABLE static QString catalogText(const QString &catalog, const QString &key);
     Q_INVOKABLE void setStoredBool(const QString &key, bool value);
     // The stored value as a fresh store reads it back from the file.
     Q_INVOKABLE bool fileBool(const QString &key);
@@ -67,8 +69,6 @@ public:
     Q_INVOKABLE static QVariant game(const QVariantMap &fields);
     // A task that resolves to value after ms milliseconds.
     Q_INVOKABLE QCoro::QmlTask later(const QVariant &value, int ms);
-
-    static void installMessageHandler();
 
 signals:
     // A task of later() resolves: its waiter runs on the value as this returns, so a test that

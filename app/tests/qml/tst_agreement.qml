@@ -28,9 +28,8 @@ Rectangle {
 
         SignalSpy { id: acceptedSpy; target: Agreement; signalName: "acceptedChanged" }
 
-        function init() {
+        function prepare() {
             Units.scale = 0.6;
-            TestSupport.takeWarnings();
             TestSupport.setProduct("stelo");
             TestSupport.resetAgreement();
             TestSupport.setStoredBool("_agreement_accepted", false);
@@ -38,9 +37,9 @@ Rectangle {
         }
 
         function cleanup() {
+            TestSupport.loadLocale("en_US");
             Units.scale = 1;
             TestSupport.setProduct("stelo");
-            compare(TestSupport.takeWarnings(), []);
         }
 
         function test_firstRunNeedsBothTicksThenStoresTheAcceptance() {
@@ -95,6 +94,56 @@ Rectangle {
             compare(acceptedSpy.count, 1);
             verify(!agreement.dialog.showing);
             tryVerify(() => TestSupport.fileBool("_agreement_accepted"), 5000);
+        }
+
+        function test_consentSentence_data() {
+            return [
+                { tag: "de", locale: "de_DE" },
+                { tag: "ja", locale: "ja_JP" },
+                { tag: "ko", locale: "ko_KR" },
+                { tag: "en", locale: "en_US" },
+            ];
+        }
+
+        // The link stands where the language puts the document's name, the sentence reads whole
+        // on screen, and the text after the link is drawn after it.
+        function test_consentSentence(data) {
+            TestSupport.loadLocale(data.locale);
+            const agreement = createTemporaryObject(agreementComponent, root);
+            agreement.showIfNeeded();
+            tryVerify(() => agreement.dialog.opened && agreement.dialog.contentItem !== null);
+            const panel = agreement.dialog.contentItem;
+            waitForRendering(panel);
+            waitForAnimations(200);
+            verify(TestSupport.grab(root, "agreement_sentence_" + data.tag));
+            const rows = [["userAgreementRow", "str_agree_read_user_agreement"],
+                          ["privacyRow", "str_agree_read_privacy_policy"]];
+            for (const [rowName, key] of rows) {
+                const row = findChild(panel, rowName);
+                const lead = findChild(row, "lead");
+                const link = findChild(row, "link");
+                const tail = findChild(row, "tail");
+                const expected = TestSupport.catalogText(data.tag, key).replace("{document}", link.text);
+                compare(lead.text + link.text + tail.text, expected, rowName);
+                compare(row.Accessible.name, expected, rowName);
+                verify(link.text.length > 2 && expected.indexOf(link.text) >= 0);
+                if (tail.text.length > 0)
+                    verify(row.mapFromItem(tail, 0, 0).x >= row.mapFromItem(link, link.width, 0).x, "tail after link");
+                if (lead.text.length > 0)
+                    verify(row.mapFromItem(link, 0, 0).x >= row.mapFromItem(lead, lead.width, 0).x, "link after lead");
+                // Inside the panel, and the white text on either side of the link is drawn where it
+                // is laid out.
+                const rowLeft = row.mapToItem(root, 0, 0);
+                verify(rowLeft.x >= panel.mapToItem(root, 0, 0).x);
+                verify(rowLeft.x + row.width <= panel.mapToItem(root, panel.width, 0).x);
+                for (const part of [lead, tail]) {
+                    if (part.text.trim().length === 0)
+                        continue;
+                    const at = part.mapToItem(root, 0, 0);
+                    verify(TestSupport.lightPixels(at.x, at.y, part.width, part.height) > 0,
+                           rowName + " " + part.objectName + " drawn");
+                }
+            }
         }
 
         function test_storedAcceptanceSkipsTheDialog() {

@@ -22,6 +22,16 @@ Item {
         }
     }
 
+    // A dark ground under the page, as the window has, so that white text shows in a grab.
+    Component {
+        id: darkGround
+        Rectangle {
+            anchors.fill: parent
+            z: -1
+            color: "#1E1E1E"
+        }
+    }
+
     // The cover box as a whole rounded box with the card's cover on it.
     Component {
         id: boxReference
@@ -141,6 +151,7 @@ Item {
         }
 
         function test_aMissingNetworkCoverShowsThePlaceholder() {
+            ignoreWarning(/QQuickImage: Error transferring http:\/\/127\.0\.0\.1:\d+\/cover\.jpg - server replied: Not Found$/);
             const before = LibraryFixture.serverRequests();
             const games = fixture();
             games[1].coverImageUrl = LibraryFixture.missingPictureUrl("cover.jpg");
@@ -158,10 +169,10 @@ Item {
             tryCompare(cover, "status", Image.Error, 5000);
             verify(cover.parent.showsPlaceholder);
             verify(!cover.visible);
-            TestSupport.takeWarnings();
         }
 
         function test_anIconGoneSinceTheScanShowsThePlaceholder() {
+            ignoreWarning(/QQuickImage: Failed to get image from provider: image:\/\/gamecover\/icon\/\d+\/%2Fnonexistent%2Fstelo%2Ficon_gone\.png$/);
             const games = fixture();
             games[1].iconPath = "/nonexistent/stelo/icon_gone.png";
             const page = openPage(games);
@@ -178,7 +189,6 @@ Item {
             tryCompare(cover, "iconStatus", Image.Error, 5000);
             verify(cover.showsPlaceholder);
             verify(findChild(cover, "coverPlaceholder").visible);
-            TestSupport.takeWarnings();
         }
 
         // The card of the only game on the page, once its cover has loaded.
@@ -250,7 +260,6 @@ Item {
             console.log("library scroll over 2000 games: " + times.frames + " frames, mean " + times.meanMs.toFixed(1)
                         + " ms, longest " + times.maxMs.toFixed(1) + " ms");
             verify(times.frames > 0);
-            TestSupport.takeWarnings();
         }
 
         // The cards of a grid: its children that show a game.
@@ -405,7 +414,6 @@ Item {
                     continue;
                 comparePixel(middle.x, middle.y, game.gameId % 2 === 1 ? "#D02020" : "#2040D0", "the icon of " + game.name);
             }
-            TestSupport.takeWarnings();
         }
 
         function test_aSearchAfterScrollingShowsTheFoundGameAndClearingItTheWholeList() {
@@ -444,7 +452,45 @@ Item {
             waitForRendering(page);
             for (const section of sections)
                 verifyCardsMatchTheirPlaces(section);
-            TestSupport.takeWarnings();
+        }
+
+        // At the full edition's scale a card's name, whose text keeps its size, ends below its
+        // cell: scrolled to its end, the page shows the last row's names whole.
+        function test_theLastRowsNamesShowWholeAtTheEnd() {
+            Units.scale = 0.6;
+            const games = [];
+            for (let i = 0; i < 60; ++i)
+                games.push({
+                        "gameId": i + 1,
+                        "name": "Game " + (i + 1),
+                        "modState": "steloNotInstall",
+                        "platform": "steam",
+                        "addTimeMillis": 5000 - i,
+                        "showTag": 1
+                    });
+            createTemporaryObject(darkGround, root);
+            const page = openPage(games);
+            const scroller = findChild(page, "gameScroller");
+            const grid = findChild(page, "grid_" + GamePageTab.NotStelo);
+            tryCompare(grid, "count", 60);
+            const strideBefore = grid.rowStride;
+            tryVerify(() => scroller.contentHeight > scroller.height);
+            scroller.contentY = scroller.contentHeight - scroller.height;
+            let card = null;
+            tryVerify(() => (card = cardOf(grid, "Game 60")) !== null && card.visible);
+            const name = findChild(card, "gameName");
+            verify(name.mapToItem(card, 0, name.height).y > card.height, "the name ends below the cell");
+            compare(grid.rowStride, strideBefore);
+            waitForRendering(page);
+            verify(TestSupport.grab(page, "game_library_last_row"));
+
+            const top = name.mapToItem(scroller, 0, 0);
+            verify(top.y + name.height <= scroller.height + 0.01, "name bottom " + (top.y + name.height) + " in " + scroller.height);
+            // The lower third of the name's box holds the capitals' feet, drawn inside the window.
+            const box = name.mapToItem(null, 0, 0);
+            const third = name.height / 3;
+            verify(box.y + name.height <= root.Window.window.height);
+            verify(TestSupport.lightPixels(box.x, box.y + 2 * third, name.width, third) > 0, "the name's feet drawn");
         }
 
         function test_liteWindowAtItsDesignSize() {
@@ -481,6 +527,101 @@ Item {
             tryVerify(() => findChild(app, "liteEmpty").visible);
             verify(!findChild(app, "liteDetailContent").visible);
             TestSupport.setProduct("stelo");
+        }
+
+        // The right edge of the text an item draws, in the app's pixels.
+        function textRight(text, app) {
+            return text.mapToItem(app, text.leftPadding + text.contentWidth, 0).x;
+        }
+
+        // The lite window's detail panel in German at the window sizes users pick: the headings
+        // wrap inside their columns, the long installation path ends inside its panel, and
+        // resizing, another selection, an install's end and a search that hides the selection
+        // print no warning (the test case fails on any).
+        function test_liteDetailTextStaysInsideItsColumns() {
+            TestSupport.setProduct("steloLite");
+            TestSupport.loadLocale("de_DE");
+            const window = root.Window.window;
+            const windowSize = Qt.size(window.width, window.height);
+            const longPath = "C:\\Program Files (x86)\\Steam\\steamapps\\common\\A Rather Long Game Name Deluxe\\bin";
+            verify(longPath.length >= 80);
+            const games = state => [{
+                    "gameId": 7,
+                    "name": "Deep Space",
+                    "modState": state,
+                    "platform": "steam",
+                    "showTag": 0,
+                    "appId": "2310"
+                }, {
+                    "gameId": 8,
+                    "name": "Apex",
+                    "modState": "steloNotInstall",
+                    "platform": "steam",
+                    "showTag": 0
+                }];
+            LibraryFixture.storeInstalledApp("2310", longPath);
+            window.width = 1100;
+            window.height = 1000;
+            try {
+                LibraryFixture.library.setGames(games("steloInstalled"));
+                const app = createTemporaryObject(liteComponent, root, { width: 1100, height: 1000 });
+                const lite = findChild(app, "LiteMainPage");
+                tryCompare(lite.viewModel, "pageState", PageState.Normal);
+                tryCompare(lite.viewModel, "selectedGameId", 7);
+                const detail = findChild(app, "liteDetail");
+                const path = findChild(detail, "installPath");
+                tryVerify(() => path.visible && path.text === longPath);
+
+                for (const size of [[1100, 1000], [700, 1000], [400, 300]]) {
+                    app.width = size[0];
+                    app.height = size[1];
+                    waitForRendering(app);
+                    const name = size[0] + "x" + size[1];
+                    verify(TestSupport.grab(app, "lite_detail_text_" + name));
+                    const box = findChild(detail, "panelBox");
+                    const boxRight = box.mapToItem(app, box.width, 0).x;
+                    verify(textRight(path, app) <= boxRight + 0.5, name + ": path ends at " + textRight(path, app)
+                           + ", its box at " + boxRight);
+                    verify(path.truncated, name + ": the path is shortened");
+                    const at = path.mapToItem(app, 0, 0);
+                    // Grey text on the dark box.
+                    verify(TestSupport.lightPixels(at.x, at.y, path.width, path.height, 100) > 0, name + ": path drawn");
+                    verify(TestSupport.lightPixels(boxRight, at.y, app.width - boxRight, path.height, 100) === 0,
+                           name + ": nothing drawn right of the panel");
+
+                    const status = findChild(detail, "installStatusHeading");
+                    const channel = findChild(detail, "installChannelHeading");
+                    const store = findChild(detail, "storeHeading");
+                    verify(textRight(status, app) < channel.mapToItem(app, 0, 0).x, name + ": status heading");
+                    verify(textRight(channel, app) < store.mapToItem(app, 0, 0).x, name + ": channel heading");
+                    verify(textRight(store, app) <= boxRight + 0.5, name + ": store heading");
+                    const gap = status.mapToItem(app, status.width - status.rightPadding, 0);
+                    verify(TestSupport.lightPixels(gap.x, gap.y, status.rightPadding, status.height) === 0,
+                           name + ": the gap after the status heading is clear");
+                }
+
+                // Another selection, an install that ends, a search that hides the selection.
+                mouseClick(findChild(app, "liteGameList").itemAtIndex(1));
+                tryCompare(lite.viewModel, "selectedGameId", 8);
+                mouseClick(findChild(app, "liteGameList").itemAtIndex(0));
+                tryCompare(lite.viewModel, "selectedGameId", 7);
+                LibraryFixture.library.setGames(games("steloInstalling"));
+                waitForRendering(app);
+                LibraryFixture.library.setGames(games("steloInstalled"));
+                waitForRendering(app);
+                findChild(app, "searchField").text = "Apex";
+                tryCompare(lite.viewModel, "selectedGameId", -1);
+                waitForRendering(app);
+                findChild(app, "searchField").text = "";
+                tryVerify(() => findChild(app, "liteGameList").count === 2);
+                waitForRendering(app);
+            } finally {
+                window.width = windowSize.width;
+                window.height = windowSize.height;
+                LibraryFixture.clearInstalledApps();
+                TestSupport.loadLocale("en_US");
+                TestSupport.setProduct("stelo");
+            }
         }
 
         // A light pixel count of an item's area in the last grab.

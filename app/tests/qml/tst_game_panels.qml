@@ -39,13 +39,23 @@ Rectangle {
         }
     }
 
+    // As the full edition's detail page has it in a 960 pixels wide window, beside the tabs.
+    Component {
+        id: basicInfoComponent
+        GameBasicInfoWidget {
+            width: 960 - Units.dp(358)
+        }
+    }
+
     SteloTestCase {
-        id: testCase
         name: "GamePanels"
 
-        Component {
-            id: signalSpy
-            SignalSpy {}
+        // Lives as long as TestSupport's signal reaches it: a spy made for one test and gone
+        // with it would still be called by the tasks of later tests.
+        SignalSpy {
+            id: outcomes
+            target: TestSupport
+            signalName: "laterResolved"
         }
 
         function toastTexts() {
@@ -104,7 +114,7 @@ Rectangle {
                 game: TestSupport.game({ modState: "steloNotInstall", configState: "notInstall" }),
                 installAction: game => TestSupport.later("jsonLoadFailed", 10)
             });
-            const outcomes = createTemporaryObject(signalSpy, testCase, { target: TestSupport, signalName: "laterResolved" });
+            outcomes.clear();
             mouseClick(findChild(quiet, "installButton"));
             tryCompare(outcomes, "count", 1, 20000);
             compare(toastTexts(), []);
@@ -219,6 +229,37 @@ Rectangle {
             mouseClick(link);
             tryVerify(() => toastTexts().indexOf(S.str_component_update_failed) >= 0, 20000);
             tryVerify(() => toastTexts().length === 0, 60000);
+        }
+
+        // At the full edition's scale, a long installation path ends inside its panel, shortened
+        // in the middle.
+        function test_aLongInstallationPathEndsInsideItsPanel() {
+            Units.scale = 0.6;
+            const longPath = "D:\\SteamLibrary\\steamapps\\common\\WARHAMMER MEGA COLLECTION - DELUXE EDITION\\Binaries\\Win64";
+            verify(longPath.length >= 80);
+            LibraryFixture.storeInstalledApp("2310", longPath);
+            try {
+                const panel = createTemporaryObject(basicInfoComponent, root,
+                                                    { game: TestSupport.game({ "appId": "2310" }) });
+                const path = findChild(panel, "installPath");
+                compare(path.text, longPath);
+                waitForRendering(panel);
+                verify(TestSupport.grab(root, "basic_info_long_path"));
+
+                const box = findChild(panel, "panelBox");
+                const boxRight = box.mapToItem(root, box.width, 0).x;
+                verify(boxRight <= panel.width);
+                const textRight = path.mapToItem(root, path.contentWidth, 0).x;
+                verify(textRight <= boxRight + 0.5, "path ends at " + textRight + ", its box at " + boxRight);
+                verify(path.truncated);
+                const at = path.mapToItem(root, 0, 0);
+                // Grey text on the dark box; black right of the panel.
+                verify(TestSupport.lightPixels(at.x, at.y, path.width, path.height, 100) > 0, "path drawn");
+                verify(TestSupport.lightPixels(boxRight, at.y, 1600 - boxRight, path.height, 100) === 0,
+                       "nothing drawn right of the panel");
+            } finally {
+                LibraryFixture.clearInstalledApps();
+            }
         }
 
         function test_uninstallPanel() {

@@ -18,10 +18,9 @@ Item {
         name: "MainFrame"
 
         // The agreement was accepted before: no dialog over the page.
-        function init() {
+        function prepare() {
             Units.scale = 0.6;
             TestSupport.setStoredBool("_agreement_accepted", true);
-            TestSupport.takeWarnings();
         }
 
         function mainPage() {

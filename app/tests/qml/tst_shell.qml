@@ -18,10 +18,8 @@ Item {
         name: "Shell"
 
         // The agreement was accepted before: no dialog over the pages.
-        function init() {
-            Units.scale = 1;
+        function prepare() {
             TestSupport.setStoredBool("_agreement_accepted", true);
-            TestSupport.takeWarnings();
         }
 
         function visiblePage(content, name) {

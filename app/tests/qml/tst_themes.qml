@@ -60,16 +60,13 @@ Item {
         name: "Themes"
 
         // The agreement was accepted before: no dialog over the pages.
-        function init() {
-            Units.scale = 1;
+        function prepare() {
             TestSupport.setStoredBool("_agreement_accepted", true);
-            TestSupport.takeWarnings();
         }
 
         function cleanup() {
             TestSupport.setTheme("official");
             TestSupport.setProduct("stelo");
-            compare(TestSupport.takeWarnings(), []);
         }
 
         function themes() {

@@ -19,10 +19,8 @@ Rectangle {
         id: testCase
         name: "VideoPage"
 
-        function init() {
-            Units.scale = 1;
+        function prepare() {
             VideoLibrary.reset();
-            TestSupport.takeWarnings();
         }
 
         function openPage(router) {
@@ -79,6 +77,32 @@ Rectangle {
             // The selected chip is filled with the brand colour.
             const at = overview.mapToItem(root, 8, overview.height / 2);
             comparePixel(at.x, at.y, XColors.primary, "selected chip");
+        }
+
+        // At the full edition's scale a card's name, whose text keeps its size, needs more than
+        // the cell leaves under the picture: scrolled to its end, the page shows the last row's
+        // names whole.
+        function test_theLastRowsNamesShowWholeAtTheEnd() {
+            Units.scale = 0.6;
+            for (let i = 1; i <= 48; ++i)
+                VideoLibrary.add(VideoLibrary.makeFile("clip" + i + ".mp4"), true, i);
+            const page = openPage();
+            tryCompare(page.viewModel, "pageState", PageState.Normal);
+            const scroller = findChild(page, "videoSections");
+            tryVerify(() => scroller.contentHeight > scroller.height);
+            scroller.contentY = scroller.contentHeight - scroller.height;
+            // The oldest video comes last.
+            const last = card(page, "clip1.mp4");
+            const name = findChild(last, "cardName");
+            verify(name.height >= name.implicitHeight, "name box " + name.height + " for text " + name.implicitHeight);
+            waitForRendering(page);
+            verify(TestSupport.grab(root, "video_page_last_row"));
+
+            const top = name.mapToItem(scroller, 0, 0);
+            verify(top.y + name.height <= scroller.height + 0.01, "name bottom " + (top.y + name.height) + " in " + scroller.height);
+            const box = name.mapToItem(root, 0, 0);
+            const third = name.height / 3;
+            verify(TestSupport.lightPixels(box.x, box.y + 2 * third, name.width, third) > 0, "the name's feet drawn");
         }
 
         function test_setTo2DMovesTheCard() {

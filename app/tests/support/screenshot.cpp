@@ -14,7 +14,7 @@ bool saveScreenshot(const QImage &picture, const QString &name) {
            picture.save(screensDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-int lightPixels(const QImage &picture, const QRectF &area) {
+int lightPixels(const QImage &picture, const QRectF &area, int level) {
     const qreal ratio = picture.devicePixelRatio();
     const QRect pixels = QRect(qRound(area.x() * ratio), qRound(area.y() * ratio),
                                qRound(area.width() * ratio), qRound(area.height() * ratio))
@@ -23,7 +23,7 @@ int lightPixels(const QImage &picture, const QRectF &area) {
     for (int row = pixels.top(); row <= pixels.bottom(); ++row) {
         for (int column = pixels.left(); column <= pixels.right(); ++column) {
             const QColor color = picture.pixelColor(column, row);
-            light += color.red() > 160 && color.green() > 160 && color.blue() > 160 ? 1 : 0;
+            light += color.red() > level && color.green() > level && color.blue() > level ? 1 : 0;
         }
     }
     return light;

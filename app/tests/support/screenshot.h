@@ -11,7 +11,8 @@ namespace stelo::test {
 QString screensDir();
 // Writes picture as screens/<name>.png; false when it could not be written.
 bool saveScreenshot(const QImage &picture, const QString &name);
-// How many pixels of the area (in the picture's logical pixels) are light: each channel over 160.
-int lightPixels(const QImage &picture, const QRectF &area);
+// How many pixels of the area (in the picture's logical pixels) are light: each channel over
+// level (grey text on a dark box needs a lower level than white).
+int lightPixels(const QImage &picture, const QRectF &area, int level = 160);
 
 } // namespace stelo::test

@@ -1,14 +1,16 @@
 import QtQuick
 import Stelo
 
-// One statement of the agreement dialog: a tick box, the lead text and the document's link. A
-// click on the link opens the document and leaves the tick; a click anywhere else flips it.
+// One statement of the agreement dialog: a tick box and the sentence, with the document's link
+// where the language puts the document's name. A click on the link opens the document and leaves
+// the tick; a click anywhere else flips it.
 MouseArea {
     id: row
 
     property bool checked: false
     property string leadText
     property string linkText
+    property string tailText
     property string linkUrl
 
     signal toggled
@@ -17,7 +19,7 @@ MouseArea {
     implicitHeight: content.implicitHeight
     cursorShape: Qt.PointingHandCursor
     Accessible.role: Accessible.CheckBox
-    Accessible.name: leadText + linkText
+    Accessible.name: leadText + linkText + tailText
     Accessible.checked: checked
     onClicked: row.toggled()
 
@@ -44,11 +46,11 @@ MouseArea {
             }
         }
 
-        // The link follows the lead text directly.
         Row {
             anchors.verticalCenter: parent.verticalCenter
 
             StyledText {
+                objectName: "lead"
                 textStyle: XFonts.t24(400)
                 text: row.leadText
             }
@@ -65,6 +67,12 @@ MouseArea {
                     Accessible.name: row.linkText
                     onClicked: Links.openLink(row.linkUrl)
                 }
+            }
+
+            StyledText {
+                objectName: "tail"
+                textStyle: XFonts.t24(400)
+                text: row.tailText
             }
         }
     }

@@ -47,8 +47,9 @@ BlurredPanel {
             objectName: "userAgreementRow"
             anchors.horizontalCenter: parent.horizontalCenter
             checked: content.userAgreementChecked
-            leadText: S.str_agree_read_user_agreement
+            leadText: Agreement.userAgreementSentence[0]
             linkText: "《" + S.str_user_agreement + "》"
+            tailText: Agreement.userAgreementSentence[1]
             linkUrl: F.userAgreementUrl
             onToggled: content.userAgreementChecked = !content.userAgreementChecked
         }
@@ -59,8 +60,9 @@ BlurredPanel {
             objectName: "privacyRow"
             anchors.horizontalCenter: parent.horizontalCenter
             checked: content.privacyChecked
-            leadText: S.str_agree_read_privacy_policy
+            leadText: Agreement.privacySentence[0]
             linkText: "《" + S.str_privacy_policy + "》"
+            tailText: Agreement.privacySentence[1]
             linkUrl: F.privacyUrl
             onToggled: content.privacyChecked = !content.privacyChecked
         }

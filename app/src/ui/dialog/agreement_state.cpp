@@ -1,6 +1,9 @@
 #include "ui/dialog/agreement_state.h"
 
 #include "flavors/f.h"
+#include "l10n/s.h"
+#include "l10n/s_load_notifier.h"
+#include "l10n/text_around_argument.h"
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
 #include "utils/sp/sp_keys.h"
@@ -10,6 +13,20 @@
 
 namespace stelo {
 
+namespace {
+
+QStringList sentenceOf(QString (S::*text)(const QString &) const) {
+    const TextAroundArgument parts =
+        splitAtArgument([text](const QString &argument) { return (S::current().*text)(argument); });
+    return {parts.before, parts.after};
+}
+
+} // namespace
+
+AgreementState::AgreementState() {
+    connect(&SLoadNotifier::instance(), &SLoadNotifier::loaded, this, &AgreementState::sentencesChanged);
+}
+
 AgreementState &AgreementState::instance() {
     static AgreementState state;
     return state;
@@ -18,6 +35,14 @@ AgreementState &AgreementState::instance() {
 AgreementState *AgreementState::create(QQmlEngine *, QJSEngine *) {
     QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
     return &instance();
+}
+
+QStringList AgreementState::userAgreementSentence() {
+    return sentenceOf(&S::str_agree_read_user_agreement);
+}
+
+QStringList AgreementState::privacySentence() {
+    return sentenceOf(&S::str_agree_read_privacy_policy);
 }
 
 bool AgreementState::needsDialog() {

@@ -6,6 +6,7 @@
 // accepts; the acceptance is stored under "_agreement_accepted".
 
 #include <QObject>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
@@ -18,12 +19,18 @@ class AgreementState : public QObject {
     QML_NAMED_ELEMENT(Agreement)
     QML_SINGLETON
     Q_PROPERTY(bool accepted READ accepted NOTIFY acceptedChanged)
+    // The consent sentences of the current language as [text before, text after] the document's
+    // link, which stands where the template has its argument.
+    Q_PROPERTY(QStringList userAgreementSentence READ userAgreementSentence NOTIFY sentencesChanged)
+    Q_PROPERTY(QStringList privacySentence READ privacySentence NOTIFY sentencesChanged)
 
 public:
     static AgreementState &instance();
     static AgreementState *create(QQmlEngine *, QJSEngine *);
 
     bool accepted() const { return m_accepted; }
+    static QStringList userAgreementSentence();
+    static QStringList privacySentence();
     // The edition shows the dialog and the stored preference is not true.
     Q_INVOKABLE static bool needsDialog();
     Q_INVOKABLE void markAccepted();
@@ -34,9 +41,10 @@ public:
 
 signals:
     void acceptedChanged();
+    void sentencesChanged();
 
 private:
-    AgreementState() = default;
+    AgreementState();
 
     bool m_accepted = false;
 };

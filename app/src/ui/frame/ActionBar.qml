@@ -110,7 +110,8 @@ Rectangle {
             objectName: "actionBarLogo"
             anchors.verticalCenter: parent.verticalCenter
             height: Units.dp(32)
-            width: Units.dp(32) * (implicitHeight > 0 ? implicitWidth / implicitHeight : 1)
+            // The width is left to the picture: with only the height set, the image makes its
+            // implicit width follow the height at the picture's own ratio.
             sourceSize.height: Math.ceil(height)
             fillMode: Image.PreserveAspectFit
             source: F.logoSource()

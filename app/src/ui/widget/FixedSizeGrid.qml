@@ -7,7 +7,9 @@ import Stelo
 // scrolling parent sets that part, and the items of rows that leave it are handed the rows that
 // come in. A jump hands its items two rows a frame, the rows on screen first, and a shorter list
 // removes the items it no longer needs two rows a frame, hidden meanwhile, so that no frame waits
-// for the whole screen's items.
+// for the whole screen's items. A delegate that draws below its cell (a name under a cover) says
+// how far in pixels through an `overhang` property: the grid's height takes that in after the last
+// row, so a scrolling parent can show the last row whole, while the rows keep their stride.
 Item {
     id: grid
 
@@ -29,7 +31,13 @@ Item {
     readonly property real rowStride: Units.dp(itemHeight + mainAxisSpacing)
     readonly property bool bounded: isFinite(visibleTop) && isFinite(visibleBottom) && rowStride > 0
 
-    implicitHeight: Units.dp(layout.mainAxisExtent(window.count, columns))
+    // All delegates draw alike; a slot's delegate stands for them.
+    readonly property real overhang: {
+        const item = (cells.count, cells.itemAt(0));
+        return item && item.overhang !== undefined ? Math.max(0, item.overhang) : 0;
+    }
+
+    implicitHeight: Units.dp(layout.mainAxisExtent(window.count, columns)) + (window.count > 0 ? overhang : 0)
 
     FixedSizeGridDelegate {
         id: layout
@@ -62,6 +70,7 @@ Item {
     }
 
     Repeater {
+        id: cells
         model: window
         delegate: grid.delegate
         onItemAdded: (slot, item) => grid.place(slot, item)

@@ -62,6 +62,9 @@ void FakeGameLibrary::setGames(const QVariantList &games) {
         if (map.contains(QStringLiteral("showTag"))) {
             game.showTag = map.value(QStringLiteral("showTag")).toLongLong();
         }
+        if (map.contains(QStringLiteral("appId"))) {
+            game.appId = map.value(QStringLiteral("appId")).toString();
+        }
         list.append(game);
     }
     setAllSupportGames(list);

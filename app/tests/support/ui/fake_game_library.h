@@ -38,7 +38,7 @@ public:
     void setNotSupportGames(const GameVOList &games);
     void setAutoLoading(bool autoLoading);
     // From QML: maps with name, gameId, modState, type, platform, addTimeMillis, coverImageUrl,
-    // iconPath, showTag, source and launchCmd.
+    // iconPath, showTag, source, launchCmd and appId.
     Q_INVOKABLE void setGames(const QVariantList &games);
     // This many generated Steam games with the show tag, in all four first states.
     Q_INVOKABLE void setGeneratedGames(int count, int showTag);

@@ -1,5 +1,9 @@
 #include "support/ui/library_fixture.h"
 
+#include "manager/database/database_manager.h"
+#include "manager/local_apps/local_apps_repo.h"
+#include "support/await.h"
+
 #include <QImage>
 
 #include <algorithm>
@@ -14,6 +18,29 @@ LibraryFixture::LibraryFixture(QObject *parent)
 
 LibraryFixture::~LibraryFixture() {
     GameLibrarySource::setCurrent(nullptr);
+}
+
+namespace {
+
+void storeLauncherApps(LocalAppList apps) {
+    LocalAppsRepo &repo = LocalAppsRepo::getInstance();
+    await(DatabaseManager::getInstance().init());
+    await(repo.compareWithDB(std::move(apps)));
+    await(repo.loadFromDB());
+}
+
+} // namespace
+
+void LibraryFixture::storeInstalledApp(const QString &appId, const QString &installPath) {
+    auto app = std::make_shared<LocalApp>(appId, appId, QStringLiteral("1"));
+    app->platformType = 3;
+    app->select = true;
+    app->installPath = installPath;
+    storeLauncherApps({app});
+}
+
+void LibraryFixture::clearInstalledApps() {
+    storeLauncherApps({});
 }
 
 QString LibraryFixture::missingPictureUrl(const QString &name) const {

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the QML tests of the game library need, as the context property LibraryFixture: the fake
-// library in place of the application's managers, a loopback server whose pictures are all
+// library in place of the application's managers, launcher installs in the real local-games
+// store (where the panels look up an install's folder), a loopback server whose pictures are all
 // missing (404), icon files, and the frame times of a window.
 
 #include "support/range_file_server.h"
@@ -29,6 +30,10 @@ public:
 
     QObject *library() { return &m_library; }
 
+    // Stores a selected Steam install of the appId at the folder, as a launcher scan would.
+    Q_INVOKABLE void storeInstalledApp(const QString &appId, const QString &installPath);
+    // Removes every launcher install again.
+    Q_INVOKABLE void clearInstalledApps();
     // An address on the loopback server that answers 404, and how many requests it answered.
     Q_INVOKABLE QString missingPictureUrl(const QString &name) const;
     Q_INVOKABLE int serverRequests() const;

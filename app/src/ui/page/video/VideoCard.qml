@@ -9,6 +9,9 @@ MouseGestureDetector {
 
     required property var media
     readonly property bool hasThumbnail: (media.videoThumbnailPath || "").length > 0
+    // The name's text keeps its size at any scale, so at a small one it needs more than the cell
+    // leaves under the picture and ends below the cell.
+    readonly property real overhang: cardName.y + cardName.height - height
 
     signal open
     signal contextMenu(Item item, point position)
@@ -83,10 +86,11 @@ MouseGestureDetector {
     }
 
     MaybeMarqueeText {
+        id: cardName
         objectName: "cardName"
         anchors.top: picture.bottom
-        anchors.bottom: parent.bottom
         width: Units.dp(354)
+        height: Math.max(implicitHeight, card.height - picture.height)
         text: card.media.name.toUpperCase()
         textStyle: XFonts.tBarlowCondensedBold(22)
         scroll: card.hovered && !card.pressed

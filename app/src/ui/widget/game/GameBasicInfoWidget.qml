@@ -3,7 +3,9 @@ import Qt5Compat.GraphicalEffects
 import Stelo
 
 // "Game Basic Information": whether and through which launcher the game is installed, where,
-// and the link to its page in the launcher's store.
+// and the link to its page in the launcher's store. Headings and values wrap inside their
+// columns, as translations run longer than the design's; the path is one line, shortened in the
+// middle, where both the drive and the game's folder stay readable.
 Item {
     id: panel
 
@@ -39,6 +41,9 @@ Item {
                 width: columns.share
                 spacing: Units.dp(14)
                 StyledText {
+                    objectName: "storeHeading"
+                    width: parent.width
+                    wrapMode: Text.Wrap
                     text: S.str_store_url
                     textStyle: XTheme.fontPriorityTitle()
                 }
@@ -74,14 +79,19 @@ Item {
         }
         Column {
             visible: panel.view.installed
+            width: parent.width
             topPadding: Units.dp(40)
             spacing: Units.dp(16)
             StyledText {
+                width: parent.width
+                wrapMode: Text.Wrap
                 text: S.str_install_path
                 textStyle: XTheme.fontPriorityTitle()
             }
             StyledText {
                 objectName: "installPath"
+                width: parent.width
+                elide: Text.ElideMiddle
                 text: panel.view.installPath
                 textStyle: XTheme.fontInfo()
             }
@@ -89,17 +99,27 @@ Item {
     }
 
     component InfoColumn: Column {
+        id: infoColumn
         property string heading
         property string value
         property string valueName
+        // Keeps a wrapped text clear of the next column's.
+        readonly property real gap: Units.dp(24)
         spacing: Units.dp(20)
         StyledText {
-            text: heading
+            objectName: infoColumn.valueName + "Heading"
+            width: infoColumn.width
+            rightPadding: infoColumn.gap
+            wrapMode: Text.Wrap
+            text: infoColumn.heading
             textStyle: XTheme.fontPriorityTitle()
         }
         StyledText {
-            objectName: valueName
-            text: value
+            objectName: infoColumn.valueName
+            width: infoColumn.width
+            rightPadding: infoColumn.gap
+            wrapMode: Text.Wrap
+            text: infoColumn.value
             textStyle: XTheme.fontInfo()
         }
     }

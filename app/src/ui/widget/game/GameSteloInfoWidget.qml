@@ -107,7 +107,7 @@ Item {
                 StyledText {
                     objectName: "modStateText"
                     visible: !panel.view.modStateIsUpdateLink
-                    text: S[panel.view.modStateKey]
+                    text: panel.view.modStateKey !== "" ? S[panel.view.modStateKey] : ""
                     textStyle: XTheme.fontInfo(panel.view.modStateColor)
                 }
                 LinkText {
@@ -236,7 +236,7 @@ Item {
                     }
                     StyledText {
                         objectName: "chipText"
-                        text: S[panel.view.chipKey]
+                        text: panel.view.chipKey !== "" ? S[panel.view.chipKey] : ""
                         textStyle: XTheme.fontInfo(chip.chipColor)
                     }
                 }

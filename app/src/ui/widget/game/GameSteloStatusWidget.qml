@@ -163,7 +163,7 @@ Item {
                 objectName: "statusText"
                 x: Units.dp(16)
                 width: Math.min(implicitWidth, Units.dp(parent.maxWidth))
-                text: S[area.view.statusKey]
+                text: area.view.statusKey !== "" ? S[area.view.statusKey] : ""
                 textStyle: XFonts.t20()
                 scroll: true
             }

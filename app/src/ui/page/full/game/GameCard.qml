@@ -9,6 +9,8 @@ MouseGestureDetector {
 
     required property var game
     readonly property bool lit: card.mouseState !== MouseState.Normal
+    // The name's text keeps its size at any scale, so at a small one it ends below the cell.
+    readonly property real overhang: gameName.y + gameName.height - height
 
     signal open(string location)
 
@@ -131,6 +133,7 @@ MouseGestureDetector {
     }
 
     MaybeMarqueeText {
+        id: gameName
         objectName: "gameName"
         anchors.top: coverBox.bottom
         anchors.topMargin: Units.dp(12)
