@@ -1,6 +1,7 @@
 // The test kit's animation clock in a GoogleTest program: a frame that takes long (a loaded
 // machine, here a pause in each frame) moves an animation no further than a quick one.
 
+#include "support/eventually.h"
 #include "support/qml_warnings.h"
 
 #include <QList>
@@ -59,7 +60,7 @@ TEST(AnimationStepTest, AnAnimationAdvancesByFramesHoweverLongEachFrameTakes) {
             QThread::msleep(80);
         },
         Qt::DirectConnection);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return slider->x() == 320; }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slider->x() == 320; }, test::kFramesWaitMs));
 
     // Each frame moves the slide by the same step: 16 ms of a pixel a millisecond.
     positions.removeAll(0.0);
