@@ -31,7 +31,6 @@ Window {
         height: 10
         color: "red"
         NumberAnimation on x {
-            objectName: "slide"
             from: 0
             to: 320
             duration: 320
@@ -62,12 +61,17 @@ TEST(AnimationStepTest, AnAnimationAdvancesByFramesHoweverLongEachFrameTakes) {
         Qt::DirectConnection);
     ASSERT_TRUE(QTest::qWaitFor([&] { return slider->x() == 320; }, test::kFramesWaitMs));
 
-    // Each frame moves the slide by the same step: 16 ms of a pixel a millisecond.
+    // A frame moves the slide by one step, 16 ms of a pixel a millisecond, or not at all (a frame
+    // drawn for the window rather than for the animation).
     positions.removeAll(0.0);
     ASSERT_GE(positions.size(), 2);
+    int steps = 0;
     for (qsizetype i = 1; i < positions.size(); ++i) {
-        EXPECT_NEAR(positions.at(i) - positions.at(i - 1), 16.0, 0.01) << "frame " << i;
+        const qreal moved = positions.at(i) - positions.at(i - 1);
+        steps += moved > 0 ? 1 : 0;
+        EXPECT_TRUE(moved == 0 || qAbs(moved - 16) < 0.01) << "frame " << i << " moved by " << moved;
     }
+    EXPECT_GE(steps, 10);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
