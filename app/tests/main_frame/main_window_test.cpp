@@ -331,13 +331,15 @@ TEST_F(MainWindowTest, AToastShowsAboveAnOpenDialog) {
     open();
     click(item("aboutIcon"));
     QObject *dialog = item("actionBar")->property("aboutDialog").value<QObject *>();
-    ASSERT_TRUE(test::eventually([&] { return dialog->property("opened").toBool(); }));
+    ASSERT_TRUE(test::eventually([&] { return dialog->property("opened").toBool(); }, test::kFramesWaitMs));
     ToastHelper::simpleShow(item("actionBar"), QStringLiteral("WWWWWWWW"), XFonts::t20());
     QQuickItem *toast = nullptr;
-    ASSERT_TRUE(test::eventually([&] {
-        toast = item("toast");
-        return toast != nullptr && toast->opacity() == 1;
-    }));
+    ASSERT_TRUE(test::eventually(
+        [&] {
+            toast = item("toast");
+            return toast != nullptr && toast->opacity() == 1;
+        },
+        test::kFramesWaitMs));
     const QImage picture = shot(QStringLiteral("main_window_toast_over_dialog"));
     // Under the dialog's dimming (0x66000000) white text would be 153 at most.
     const QRectF area = sceneRect(toast);

@@ -3,6 +3,7 @@
 
 #include "ota/ota_manager_fixture.h"
 
+#include "support/eventually.h"
 #include "support/qml_warnings.h"
 #include "support/qt_printers.h"
 #include "support/range_file_server.h"
@@ -87,7 +88,8 @@ protected:
         QMetaObject::invokeMethod(bar, "launchUpdateDialog", Q_ARG(QVariant, false));
         const auto *dialog = bar->property("otaDialog").value<QObject *>();
         ASSERT_TRUE(dialog);
-        ASSERT_TRUE(test::eventually([&] { return dialog->property("opened").toBool(); }));
+        ASSERT_TRUE(
+            test::eventually([&] { return dialog->property("opened").toBool(); }, test::kFramesWaitMs));
         ASSERT_TRUE(item("otaDialogContent"));
     }
 
@@ -149,7 +151,10 @@ protected:
     }
 
     test::WarningCollector qmlWarnings;
-    FileDownloadService downloadService{DownloadOptions{10ms, 5s}};
+    // A piece held back while the test watches the row glide to it is no stalled transfer,
+    // however slowly a loaded machine draws the glide's frames.
+    FileDownloadService downloadService{
+        DownloadOptions{10ms, std::chrono::milliseconds(test::kFramesWaitMs)}};
     test::RangeFileServer files;
     QTemporaryDir recordDir;
     int exits = 0;
@@ -192,7 +197,7 @@ TEST_F(OtaCentreUiTest, TheRowDownloadsWithLiveProgressToDownloaded) {
                 return progress > piece / 4.0 - 0.002 && button->property("shown").toDouble() == progress &&
                        face->property("mouseState").toInt() == MouseState::normal;
             },
-            20000))
+            test::kFramesWaitMs))
             << "piece " << piece;
         shownProgress << button->property("progress").toDouble();
         if (piece == 2) {
@@ -242,7 +247,7 @@ TEST_F(OtaCentreUiTest, TheApplicationsUpdateInstallsAfterTheConfirmation) {
     click(item("alertCancel"));
     ASSERT_TRUE(test::eventually(
         [&] { return ota->getOtaItem(ModuleType::stelo)->status() == OtaStatus::downloaded; }));
-    ASSERT_TRUE(test::eventually([&] { return item("alertCancel") == nullptr; }));
+    ASSERT_TRUE(test::eventually([&] { return item("alertCancel") == nullptr; }, test::kFramesWaitMs));
     EXPECT_FALSE(installerRan());
 
     click(inRow(kApp, "otaProgressButton"));

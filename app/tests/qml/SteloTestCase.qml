@@ -7,6 +7,11 @@ import Stelo
 TestCase {
     when: windowShown
 
+    // The longest a test waits for what drawn frames bring (a transition's end, a popup opened or
+    // gone): animations advance one fixed step a frame, and a loaded machine draws frames slowly.
+    // A bound, never a measure.
+    readonly property int framesWaitMs: 60000
+
     Component {
         id: clockComponent
         AnimationClock {}
@@ -21,7 +26,7 @@ TestCase {
     // taken afterwards shows every transition of that length at its end.
     function waitForAnimations(ms) {
         const clock = startAnimationClock();
-        tryVerify(() => clock.now >= ms, 60000);
+        tryVerify(() => clock.now >= ms, framesWaitMs);
         clock.destroy();
     }
 

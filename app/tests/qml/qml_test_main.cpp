@@ -5,6 +5,7 @@
 #include "qml_test_support.h"
 #include "support/await.h"
 #include "support/crash_backtrace.h"
+#include "support/fixed_animation_step.h"
 #include "support/temp_prefix.h"
 #include "support/ui/fake_tray.h"
 #include "support/ui/library_fixture.h"
@@ -33,9 +34,7 @@ class QmlTestSetup : public QObject {
 public:
     QmlTestSetup() {
         installCrashBacktrace();
-        // Every animation advances by one fixed step a frame, however long the frame took: what
-        // a test sees of an animation depends on the frames drawn, not on the machine's load.
-        qputenv("QSG_FIXED_ANIMATION_STEP", "1");
+        useFixedAnimationStep();
         TempPrefix::installProcessDefault();
         useSceneGraphSettings();
         // A virtual X server has no system tray.

@@ -46,7 +46,7 @@ Rectangle {
             const agreement = createTemporaryObject(agreementComponent, root);
             agreement.showIfNeeded();
             verify(!agreement.dialog.showing);
-            tryVerify(() => agreement.dialog.opened && agreement.dialog.contentItem !== null);
+            tryVerify(() => agreement.dialog.opened && agreement.dialog.contentItem !== null, framesWaitMs);
             const panel = agreement.dialog.contentItem;
             const enter = findChild(panel, "enterButton");
             const userRow = findChild(panel, "userAgreementRow");

@@ -128,7 +128,7 @@ Rectangle {
             tryVerify(() => findChild(text, "marquee") !== null);
             const row = findChild(text, "marqueeRow");
             // It starts after 500 ms and moves left.
-            tryVerify(() => row.x < -5, 20000);
+            tryVerify(() => row.x < -5, framesWaitMs);
             text.scroll = false;
             verify(!text.scrolling);
             tryVerify(() => findChild(text, "plainText") !== null);
@@ -154,14 +154,14 @@ Rectangle {
             };
             column.childrenChanged.connect(onChildren);
 
-            tryVerify(() => clock.now >= firstShown + 1000, 60000);
+            tryVerify(() => clock.now >= firstShown + 1000, framesWaitMs);
             ToastHelper.simpleShow(root, "second toast", XTheme.fontSubInfo("white"));
             const secondShown = clock.now;
             compare(column.children.length, 2, "the first toast is still there a second later");
             waitForRendering(root);
             verify(TestSupport.grab(root, "toasts"));
             verify(column.children[0].visible && column.children[1].visible);
-            tryVerify(() => column.children.length === 0, 60000);
+            tryVerify(() => column.children.length === 0, framesWaitMs);
             column.childrenChanged.disconnect(onChildren);
 
             const gone = closings.filter(change => change.left.length < 2 && change.at > secondShown);

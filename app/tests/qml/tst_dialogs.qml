@@ -63,7 +63,7 @@ Rectangle {
         function open(dialog, dismissible) {
             dialog.content = boxComponent;
             dialog.show(dismissible);
-            tryVerify(() => dialog.opened && dialog.contentItem !== null && dialog.contentItem.objectName === "box");
+            tryVerify(() => dialog.opened && dialog.contentItem !== null && dialog.contentItem.objectName === "box", framesWaitMs);
             waitForRendering(dialog.contentItem);
         }
 
@@ -77,7 +77,7 @@ Rectangle {
             comparePixel(480, 300, "#00FF00", "content");
             mouseClick(root, 50, 50);
             verify(!dialog.showing);
-            tryVerify(() => dialog.contentItem === null);
+            tryVerify(() => dialog.contentItem === null, framesWaitMs);
 
             open(dialog, false);
             mouseClick(root, 50, 50);
@@ -96,11 +96,11 @@ Rectangle {
             dialog.show();
             compare(builds, 1);
             dialog.content = otherBoxComponent;
-            tryVerify(() => dialog.contentItem.objectName === "otherBox");
+            tryVerify(() => dialog.contentItem.objectName === "otherBox", framesWaitMs);
             verify(dialog.showing);
             dialog.dismiss();
             // Each opening builds its content afresh.
-            tryVerify(() => dialog.contentItem === null);
+            tryVerify(() => dialog.contentItem === null, framesWaitMs);
             dialog.content = boxComponent;
             open(dialog, true);
             compare(builds, 2);
@@ -115,11 +115,11 @@ Rectangle {
             cancelSpy.clear();
             alert.show();
             alert.show();
-            tryVerify(() => alert.dialog.contentItem !== null);
+            tryVerify(() => alert.dialog.contentItem !== null, framesWaitMs);
             const confirm = findChild(alert.dialog.contentItem, "alertConfirm");
             const cancel = findChild(alert.dialog.contentItem, "alertCancel");
             const close = findChild(alert.dialog.contentItem, "alertClose");
-            tryVerify(() => confirm.width > 0 && alert.dialog.opened);
+            tryVerify(() => confirm.width > 0 && alert.dialog.opened, framesWaitMs);
             waitForRendering(alert.dialog.contentItem);
             verify(TestSupport.grab(root, "alert_dialog"));
             const confirmCorner = confirm.mapToItem(root, 8, 29);

@@ -128,7 +128,7 @@ Item {
             waitForRendering(page);
             verify(TestSupport.grab(page, "game_library_search"));
             field.text = "";
-            tryVerify(() => findChild(page, "section_" + GamePageTab.Installed3D).visible);
+            tryVerify(() => findChild(page, "section_" + GamePageTab.Installed3D).visible, framesWaitMs);
         }
 
         function test_aFoldedSectionHidesItsGrid() {
@@ -428,13 +428,13 @@ Item {
             waitForRendering(page);
 
             findChild(page, "searchField").text = "1234";
-            tryVerify(() => sections.filter(section => section.visible).length === 1);
+            tryVerify(() => sections.filter(section => section.visible).length === 1, framesWaitMs);
             const found = sections.find(section => section.visible);
             const grid = findChild(found, "grid_" + found.modelData);
             compare(grid.count, 1);
             // The cards the list no longer needs go over the next frames, hidden meanwhile.
             compare(cardsOf(grid).filter(card => card.visible).length, 1);
-            tryVerify(() => cardsOf(grid).length === 1, 5000, "one card left");
+            tryVerify(() => cardsOf(grid).length === 1, framesWaitMs, "one card left");
             const card = cardsOf(grid)[0];
             verify(card.visible);
             compare(findChild(card, "gameName").text, "GAME 1234");
@@ -442,10 +442,10 @@ Item {
             tryVerify(() => {
                           const shown = card.mapToItem(scroller, 0, 0);
                           return shown.y >= 0 && shown.y + card.height <= scroller.height;
-                      }, 5000, "the found game is on screen");
+                      }, framesWaitMs, "the found game is on screen");
 
             findChild(page, "searchField").text = "";
-            tryVerify(() => sections.every(section => section.visible));
+            tryVerify(() => sections.every(section => section.visible), framesWaitMs);
             for (const section of sections)
                 verifyCardsMatchTheirPlaces(section);
             scroller.contentY = scroller.contentHeight / 2;

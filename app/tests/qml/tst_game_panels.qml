@@ -107,7 +107,7 @@ Rectangle {
             mouseClick(install);
             tryVerify(() => toastTexts().indexOf(S.str_mod_download_failed) >= 0, 20000);
             failing.destroy();
-            tryVerify(() => toastTexts().length === 0, 60000);
+            tryVerify(() => toastTexts().length === 0, framesWaitMs);
 
             // A quiet outcome, and a failure that arrives after the panel went: no toast.
             const quiet = createTemporaryObject(statusComponent, root, {
@@ -134,9 +134,9 @@ Rectangle {
             const button = findChild(area, "runModeButton");
             const menu = findChild(button, "runModeMenu");
             mouseClick(button);
-            tryVerify(() => menu.opened);
+            tryVerify(() => menu.opened, framesWaitMs);
             mouseClick(button);
-            tryVerify(() => !menu.visible);
+            tryVerify(() => !menu.visible, framesWaitMs);
             wait(0);
             verify(!menu.visible, "the menu stays closed");
         }
@@ -181,7 +181,7 @@ Rectangle {
             comparePixel(border.x, border.y, "#E63812", "chip border");
 
             mouseMove(tip, tip.width / 2, tip.height / 2);
-            tryVerify(() => tip.opened);
+            tryVerify(() => tip.opened, framesWaitMs);
             compare(findChild(tip, "stateTipText").text, S.str_target_dir_error);
             compare(findChild(tip, "stateTipLink").text, S.str_view_solutions);
             withGuide.destroy();
@@ -204,15 +204,15 @@ Rectangle {
                 const tip = findChild(panel, "stateTip");
                 tryVerify(() => tip !== null && tip.visible);
                 mouseClick(tip, tip.width / 2, tip.height / 2);
-                tryVerify(() => tip.opened);
+                tryVerify(() => tip.opened, framesWaitMs);
                 const link = findChild(tip, "stateTipLink");
                 const popup = findChild(tip, "infoTipPopup");
-                tryVerify(() => link.width > 0 && popup.opacity === 1);
+                tryVerify(() => link.width > 0 && popup.opacity === 1, framesWaitMs);
+                // A refused address is refused while the click is handled; the web address
+                // clicked after it is then the first one the opener records.
                 mouseClick(link);
                 if (opened)
                     tryVerify(() => TestSupport.openedAddresses().length === before + 1, 20000);
-                else
-                    wait(300);
                 panel.destroy();
                 mouseMove(root, 1500, 900);
             }
@@ -228,7 +228,7 @@ Rectangle {
             tryVerify(() => link !== null && link.visible);
             mouseClick(link);
             tryVerify(() => toastTexts().indexOf(S.str_component_update_failed) >= 0, 20000);
-            tryVerify(() => toastTexts().length === 0, 60000);
+            tryVerify(() => toastTexts().length === 0, framesWaitMs);
         }
 
         // At the full edition's scale, a long installation path ends inside its panel, shortened
@@ -290,7 +290,7 @@ Rectangle {
             mouseClick(button);
             compare(calls, 1);
             tryVerify(() => toastTexts().indexOf(S.str_3d_component_uninstall_failed) >= 0, 20000);
-            tryVerify(() => toastTexts().length === 0, 60000);
+            tryVerify(() => toastTexts().length === 0, framesWaitMs);
         }
     }
 }

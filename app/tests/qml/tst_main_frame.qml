@@ -72,7 +72,7 @@ Item {
             const page = mainPage();
             const bar = findChild(page, "actionBar");
             mouseClick(findChild(bar, "aboutIcon"));
-            tryCompare(bar.aboutDialog, "opened", true);
+            tryCompare(bar.aboutDialog, "opened", true, framesWaitMs);
             const panel = bar.aboutDialog.contentItem;
             compare(findChild(panel, "aboutTitle").text, F.productName);
             verify(findChild(panel, "aboutVersion").text.startsWith("Version Number "));
@@ -87,7 +87,7 @@ Item {
             mouseClick(link);
             tryVerify(() => TestSupport.openedAddresses().indexOf(F.userAgreementUrl) >= 0);
             mouseClick(findChild(panel, "aboutClose"));
-            tryCompare(bar.aboutDialog, "showing", false);
+            tryCompare(bar.aboutDialog, "showing", false, framesWaitMs);
         }
 
         function test_updateIconOpensOneDismissibleUpdateCentre() {
@@ -95,7 +95,7 @@ Item {
             const bar = findChild(page, "actionBar");
             verify(!findChild(bar, "otaBadge").visible);
             mouseClick(findChild(bar, "otaIconButton"));
-            tryCompare(bar.otaDialog, "opened", true);
+            tryCompare(bar.otaDialog, "opened", true, framesWaitMs);
             const content = bar.otaDialog.contentItem;
             verify(findChild(content, "otaDialogClose").visible);
             verify(findChild(content, "otaRow" + OtaCenter.appModule) !== null);
@@ -105,7 +105,7 @@ Item {
             verify(!findChild(content, "otaDialogClose").visible, "a forced update turns the open centre forced");
             compare(bar.otaDialog.barrierDismissible, false);
             bar.otaDialog.dismiss();
-            tryCompare(bar.otaDialog, "showing", false);
+            tryCompare(bar.otaDialog, "showing", false, framesWaitMs);
         }
     }
 }

@@ -76,7 +76,7 @@ Rectangle {
             window.afterAnimating.connect(sample);
             button.progress = 0.6;
             verify(button.animating);
-            tryVerify(() => !button.animating, 20000);
+            tryVerify(() => !button.animating, framesWaitMs);
             window.afterAnimating.disconnect(sample);
             // Ease-out: the first half of the frames that moved the bar cover well over half the
             // way. Counted in frames: the test program's animation clock advances one fixed step a
@@ -94,12 +94,12 @@ Rectangle {
             button.progress = 0.2;
             verify(!button.animating);
             button.progress = 0.8;
-            tryVerify(() => button.shown > 0.2);
+            tryVerify(() => button.shown > 0.2, framesWaitMs);
             const mid = button.shown;
             verify(mid < 0.8);
             button.progress = 0.4;
             verify(Math.abs(button.shown - mid) < 0.05, "continues from " + mid + ", shows " + button.shown);
-            tryCompare(button, "shown", 0.4, 20000);
+            tryCompare(button, "shown", 0.4, framesWaitMs);
             compare(findChild(button, "smoothFace").text, "Continue");
         }
     }

@@ -44,7 +44,7 @@ Item {
             const detail = findChild(content, "GameDetailPage");
             compare(detail.parameters.appId, "a&b");
             compare(detail.parameters.platform, "steam");
-            tryCompare(detail.parent, "progress", 1, 20000);
+            tryCompare(detail.parent, "progress", 1, framesWaitMs);
 
             router.goBranch(1);
             tryVerify(() => visiblePage(content, "VideoPage"));
@@ -55,7 +55,7 @@ Item {
 
             router.pop();
             tryVerify(() => visiblePage(content, "GamePage"));
-            tryVerify(() => findChild(content, "GameDetailPage") === null);
+            tryVerify(() => findChild(content, "GameDetailPage") === null, framesWaitMs);
         }
 
         function test_pushedPagesComeInWithTheRouteTransition() {
@@ -66,7 +66,7 @@ Item {
             const routePage = detail.parent;
             verify(routePage.progress < 1);
             verify(routePage.opacity < 1 && routePage.scale < 1);
-            tryCompare(routePage, "progress", 1, 20000);
+            tryCompare(routePage, "progress", 1, framesWaitMs);
             compare(routePage.scale, 1);
             compare(routePage.opacity, 1);
         }

@@ -143,14 +143,14 @@ Item {
             comparePixel(selected.x, selected.y, data.primary, "selected tab in the brand colour");
 
             mouseClick(findChild(bar, "otaIconButton"));
-            tryCompare(bar.otaDialog, "opened", true);
+            tryCompare(bar.otaDialog, "opened", true, framesWaitMs);
             const centre = bar.otaDialog.contentItem;
             waitForAnimations(200);
             waitForRendering(centre);
             verify(TestSupport.grab(centre, "theme_" + data.theme + "_update_centre"));
             verify(lightIn(findChild(centre, "otaDialogClose")) > 5, "update centre's close icon drawn light");
             bar.otaDialog.dismiss();
-            tryCompare(bar.otaDialog, "showing", false);
+            tryCompare(bar.otaDialog, "showing", false, framesWaitMs);
         }
 
         function test_detailPanels_data() {

@@ -111,10 +111,10 @@ Rectangle {
             const turn = card(page, "turn.mp4");
             mouseClick(turn, 100, 100, Qt.RightButton);
             const menu = findChild(page, "videoRightMenu");
-            tryVerify(() => menu.opened);
+            tryVerify(() => menu.opened, framesWaitMs);
             compare(menu.itemAt(0).text, "Set to 2D");
             mouseClick(menu.itemAt(0));
-            tryVerify(() => sectionOf(page, VideoPageTab.Video2D).visible);
+            tryVerify(() => sectionOf(page, VideoPageTab.Video2D).visible, framesWaitMs);
             verify(!sectionOf(page, VideoPageTab.Video3D).visible);
             tryCompare(findChild(card(page, "turn.mp4"), "cardBadge"), "path", "images/ic_video_card_2d.svg");
             compare(findChild(page, "videoTab2").label, "2D Video (1)");
@@ -141,12 +141,12 @@ Rectangle {
             router.pop();
             mouseClick(card(page, "gone.mp4"), 100, 100);
             const dialog = findChild(page, "missingVideoDialog");
-            tryVerify(() => dialog.showing);
+            tryVerify(() => dialog.showing, framesWaitMs);
             compare(router.page, SteloRouter.Shell);
             waitForRendering(page);
             verify(TestSupport.grab(root, "video_page_missing_file"));
             dialog.confirm();
-            tryVerify(() => !dialog.showing);
+            tryVerify(() => !dialog.showing, framesWaitMs);
             tryCompare(findChild(page, "videoTab1"), "label", "3D Video (1)");
         }
     }

@@ -1,4 +1,5 @@
 #include "support/await.h"
+#include "support/eventually.h"
 #include "support/qml_warnings.h"
 #include "support/scoped_variant.h"
 #include "support/temp_log_folder.h"
@@ -138,7 +139,9 @@ TEST_F(AppWindowTest, APushedPlayerCoversTheWholeWindowAndPopsBackToTheShell) {
     QQuickItem *player = findItem(window, "FullVideoPlayerApp");
     ASSERT_NE(player, nullptr);
     QQuickItem *route = player->parentItem();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return route->property("progress").toDouble() == 1.0; }, 5000));
+    // The transition's frames, however slowly a loaded machine draws them.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return route->property("progress").toDouble() == 1.0; }, test::kFramesWaitMs));
     EXPECT_EQ(player->mapRectToScene(QRectF(0, 0, player->width(), player->height())),
               QRectF(QPointF(0, 0), window->contentItem()->size()));
     QQuickItem *fullApp = findItem(window, "FullApp");
@@ -146,7 +149,8 @@ TEST_F(AppWindowTest, APushedPlayerCoversTheWholeWindowAndPopsBackToTheShell) {
     EXPECT_FALSE(fullApp->parentItem()->isVisible());
 
     router->pop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(window, "FullVideoPlayerApp") == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(window, "FullVideoPlayerApp") == nullptr; },
+                                test::kFramesWaitMs));
     EXPECT_TRUE(fullApp->parentItem()->isVisible());
     WindowFrame::setFullScreen(window, false);
 }

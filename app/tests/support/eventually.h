@@ -8,6 +8,12 @@
 
 namespace stelo::test {
 
+// The longest a test waits for what drawn frames bring (an animation's end, a picture shown): the
+// animations of a test program advance one fixed step a frame (fixed_animation_step.h), and on a
+// loaded machine the frames come slowly. A bound, never a measure: a passing test does not wait
+// it out.
+inline constexpr int kFramesWaitMs = 60000;
+
 template <typename Condition> bool eventually(Condition condition, int timeoutMs = 10000) {
     QElapsedTimer timer;
     timer.start();

@@ -3,6 +3,7 @@
 
 #include "dimension/dimension.h"
 #include "support/crash_backtrace.h"
+#include "support/fixed_animation_step.h"
 #include "support/temp_prefix.h"
 #include "ui/shell/scene_graph_setup.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char **argv) {
     }
     // Nothing a test does may touch the real user's files: every test starts in a fresh prefix.
     stelo::test::TempPrefix::installProcessDefault();
+    stelo::test::useFixedAnimationStep();
     stelo::useSceneGraphSettings();
     QApplication app(argc, argv);
     QThread::currentThread()->setObjectName(QStringLiteral("main"));

@@ -11,6 +11,7 @@
 #include "ui/widget/video/custom_cursor_painter.h"
 #include "ui/widget/zcontainer/z_container_manager.h"
 
+#include "support/eventually.h"
 #include "support/player_page_scene.h"
 #include "support/qml_warnings.h"
 #include "support/screenshot.h"
@@ -78,11 +79,12 @@ protected:
             {{"playList", m_playList}, {"router", QVariant::fromValue(&m_router)}})));
         ASSERT_NE(m_window, nullptr) << component.errorString().toStdString();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return item("videoControls") != nullptr; }, 15000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item("videoControls") != nullptr; }, test::kFramesWaitMs))
             << "the player comes after full screen and the engine's load";
         Player *player = PlayerManager::getInstance().player();
         ASSERT_NE(player, nullptr) << "the page has the player made before it shows it";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return player->playing() && player->position() > 300; }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->playing() && player->position() > 300; },
+                                    test::kFramesWaitMs));
     }
 
     void TearDown() override {
@@ -105,10 +107,14 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // Keeps the bars shown: a movement each call.
-    void jiggle() {
+    // Keeps the bars shown: a movement each call, by a pixel at the point (the window's centre
+    // column, a third down, by default). The hide timer counts its three seconds in wall time while
+    // the bars fade in frames, which a loaded machine draws slowly: a test that waits for a fade
+    // to end keeps the pointer moving.
+    void jiggle() { jiggle(QPoint(m_window->width() / 2, m_window->height() / 3)); }
+    void jiggle(QPoint at) {
         m_jiggle = !m_jiggle;
-        moveMouse(QPoint(m_window->width() / 2 + (m_jiggle ? 1 : 0), m_window->height() / 3));
+        moveMouse(at + QPoint(m_jiggle ? 1 : 0, 0));
     }
 
     // What happens to the bars while act runs: the hide timer starting and ending, the state
@@ -159,12 +165,14 @@ TEST_F(VideoPlayerPageTest, BarsAppearOnAMouseMoveAndAreGoneThreeSecondsAfterIt)
     const QPoint centre(m_window->width() / 2, m_window->height() / 3);
     // The pointer may rest over the window from the start: let the bars go first.
     moveMouse(centre - QPoint(5, 5));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controlsState()->property("mount").toBool(); }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !controlsState()->property("mount").toBool(); }, test::kFramesWaitMs));
     EXPECT_EQ(bars->opacity(), 0);
     EXPECT_EQ(item("seekBar"), nullptr) << "hidden bars do not exist";
 
     // The three seconds are the hide timer's: the bars stay until it ends, and what hides them
-    // follows its end, in order.
+    // follows its end, in order. The pointer moves on until the bars are opaque (each movement
+    // starts the timer again), then rests.
     auto *state = qobject_cast<MaterialDesktopVideoControlsState *>(controlsState());
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->hideDelay(), 3000);
@@ -172,11 +180,16 @@ TEST_F(VideoPlayerPageTest, BarsAppearOnAMouseMoveAndAreGoneThreeSecondsAfterIt)
         moveMouse(centre);
         EXPECT_TRUE(state->visible());
         EXPECT_EQ(m_window->cursor().shape(), Qt::BlankCursor) << "the drawn pointer is the one that shows";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bars->opacity() == 1.0; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                jiggle();
+                return bars->opacity() == 1.0;
+            },
+            test::kFramesWaitMs));
         screenshot("bars_shown");
         EXPECT_NE(item("videoActionBar"), nullptr);
         EXPECT_NE(item("seekBar"), nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state->mount(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !state->mount(); }, test::kFramesWaitMs));
     });
     const QStringList shown{"mounted", "shown", "timer started"};
     ASSERT_GE(events.size(), shown.size() + 1) << events.join(", ").toStdString();
@@ -216,7 +229,7 @@ TEST_F(LongVideoPlayerPageTest, ThePlayedPartGrowsByWholePixelsNotWithEachPictur
             jiggle();
             return item("seekPlayedFill") != nullptr;
         },
-        10000));
+        test::kFramesWaitMs));
     QQuickItem *played = item("seekPlayedFill");
     const qreal ratio = m_window->effectiveDevicePixelRatio();
     QList<qreal> widths;
@@ -230,7 +243,7 @@ TEST_F(LongVideoPlayerPageTest, ThePlayedPartGrowsByWholePixelsNotWithEachPictur
             jiggle();
             return positions >= 75;
         },
-        20000));
+        test::kFramesWaitMs));
     ASSERT_EQ(item("seekPlayedFill"), played) << "the bars stayed while the video played";
     const qreal pixelsCrossed = static_cast<qreal>(player->position() - start) /
                                 static_cast<qreal>(player->duration()) * item("seekTrack")->width() * ratio;
@@ -258,7 +271,7 @@ TEST_F(VideoPlayerPageTest, TheSideBySideVideoPlaysFullScreenForBothEyes) {
             return near(picture.pixelColor(m_window->width() / 4, middle), Qt::red) &&
                    near(picture.pixelColor(m_window->width() * 3 / 4, middle), Qt::blue);
         },
-        15000);
+        test::kFramesWaitMs);
     screenshot("playing");
     EXPECT_TRUE(shown) << "the left eye's picture left, the right eye's right";
 }
@@ -285,7 +298,7 @@ TEST_F(VideoPlayerPageTest, WithZOnTheShownControlsDrawThePlayedPartInBothHalves
             picture = m_window->grabWindow();
             return cyanIn(picture, 0, width / 2) && cyanIn(picture, width / 2, width);
         },
-        10000);
+        test::kFramesWaitMs);
     screenshot("z_on_controls");
     EXPECT_TRUE(both) << "the played fill shows for the left and the right eye";
     ZContainerManager::getInstance().setEnableZ(false);
@@ -295,7 +308,7 @@ TEST_F(VideoPlayerPageTest, WithZOnTheShownControlsDrawThePlayedPartInBothHalves
             picture = m_window->grabWindow();
             return cyanIn(picture, 0, 40) && !cyanIn(picture, width - 40, width);
         },
-        10000);
+        test::kFramesWaitMs);
     screenshot("z_off_controls");
     EXPECT_TRUE(leftOnly) << "with z off the bar is drawn once, from the left edge";
 }
@@ -306,15 +319,26 @@ TEST_F(VideoPlayerPageTest, AfterAClickOnTheVolumeSliderTheKeysStillDriveTheCont
     moveMouse(QPoint(m_window->width() / 2, m_window->height() / 3));
     QQuickItem *mute = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (mute = item("muteButton")) != nullptr; }, 20000));
-    moveMouse(mute->mapToScene(QPointF(mute->width() / 2, mute->height() / 2)).toPoint());
+    const QPoint onMute = mute->mapToScene(QPointF(mute->width() / 2, mute->height() / 2)).toPoint();
     QQuickItem *panel = item("volumePanel");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->width() == 82; }, 20000)) << "the slider opens on hover";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            jiggle(onMute);
+            return panel->width() == 82;
+        },
+        test::kFramesWaitMs))
+        << "the slider opens on hover";
     QQuickItem *slider = item("volumeSlider");
     const QPoint onSlider = slider->mapToScene(QPointF(slider->width() / 2, slider->height() / 2)).toPoint();
     moveMouse(onSlider);
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, onSlider);
     Player *player = PlayerManager::getInstance().player();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(player->volume() - 50) < 1; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            jiggle(onSlider);
+            return std::abs(player->volume() - 50) < 1;
+        },
+        test::kFramesWaitMs))
         << "the click sets the volume";
     EXPECT_FALSE(slider->hasFocus());
     EXPECT_FALSE(slider->hasActiveFocus());
@@ -353,7 +377,7 @@ TEST_F(VideoPlayerPageTest, TheDrawnPointerIsAsLargeAsTheArrowAndFollowsThePoint
                 const QColor inside = picture.pixelColor(at + QPoint(2, 9));
                 return inside.red() > 220 && inside.green() > 220 && inside.blue() > 220;
             },
-            3000);
+            test::kFramesWaitMs);
         screenshot("drawn_pointer");
         EXPECT_TRUE(drawn) << at.x() << "," << at.y();
     }
@@ -371,16 +395,22 @@ TEST_F(VideoPlayerPageTest, SubtitlesShowInTheirStyleAndRiseAboveTheBarsWhileThe
     };
     // The pointer may rest over the window from the start: let the bars go first.
     moveMouse(QPoint(m_window->width() / 2, m_window->height() / 3));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controlsState()->property("mount").toBool(); }, 8000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !controlsState()->property("mount").toBool(); }, test::kFramesWaitMs));
     EXPECT_NEAR(bottomGap(), 24, 0.5);
 
-    jiggle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item("videoBottomBar") != nullptr; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            jiggle();
+            return item("videoBottomBar") != nullptr;
+        },
+        test::kFramesWaitMs));
     EXPECT_NEAR(bottomGap(), 80, 0.5) << "raised by the bottom bar's height";
     QQuickItem *bar = item("videoBottomBar");
     EXPECT_LE(subtitle->mapToScene(QPointF(0, subtitle->height())).y(), bar->mapToScene(QPointF(0, 0)).y());
     screenshot("subtitle_raised");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controlsState()->property("visible").toBool(); }, 8000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !controlsState()->property("visible").toBool(); }, test::kFramesWaitMs));
     EXPECT_NEAR(bottomGap(), 24, 0.5) << "lowered again as the bars go";
 }
 
@@ -389,7 +419,12 @@ TEST_F(VideoPlayerPageTest, QuitReturnsToTheLibraryAndLeavesFullScreen) {
     moveMouse(QPoint(m_window->width() / 2, m_window->height() / 3));
     QQuickItem *back = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (back = item("videoBackButton")) != nullptr; }, 20000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item("videoControlsBars")->opacity() == 1.0; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            jiggle();
+            return item("videoControlsBars")->opacity() == 1.0;
+        },
+        test::kFramesWaitMs));
     const QPoint centre = back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint();
     moveMouse(centre);
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre);

@@ -9,6 +9,7 @@
 #include "utils/media/player.h"
 
 #include "support/await.h"
+#include "support/eventually.h"
 #include "support/screenshot.h"
 #include "support/test_clips.h"
 #include "support/video_host.h"
@@ -112,7 +113,7 @@ protected:
         ZContainerManager::getInstance().setEnableZ(false);
     }
 
-    // Grabs the window until the check holds (or 15 s pass) and keeps the last picture.
+    // Grabs the window until the check holds (or the frames bound passes) and keeps the last picture.
     bool waitForPicture(const char *name, const std::function<bool(const QImage &)> &check) {
         QImage picture;
         const bool held = QTest::qWaitFor(
@@ -120,7 +121,7 @@ protected:
                 picture = m_window->grabWindow();
                 return check(picture);
             },
-            15000);
+            test::kFramesWaitMs);
         test::saveScreenshot(picture, QStringLiteral("video_render_") + QLatin1String(name));
         return held;
     }
@@ -277,7 +278,7 @@ TEST_F(VideoRenderTest, ZRootEyesShowTheWholeSubtreeSqueezedWhereverItsContentMo
                 m_window->update();
                 return prepared >= 2;
             },
-            5000);
+            test::kFramesWaitMs);
         QObject::disconnect(counting);
         return passed;
     };
