@@ -48,16 +48,6 @@ Rectangle {
             SignalSpy {}
         }
 
-        function toastTexts() {
-            const column = findChild(root.Window.window.contentItem, "toastColumn");
-            const texts = [];
-            if (column !== null) {
-                for (let i = 0; i < column.children.length; ++i)
-                    texts.push(column.children[i].text);
-            }
-            return texts;
-        }
-
         function centreOf(item) {
             return item.mapToItem(root, item.width / 2, item.height / 2);
         }
