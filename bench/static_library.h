@@ -23,7 +23,7 @@ public:
     QCoro::Task<ModResultEnum> updateMod(qint64) override { co_return ModResultEnum::success; }
     QCoro::Task<bool> deleteMod(qint64) override { co_return true; }
     QCoro::Task<bool> reConfigGame(qint64, bool) override { co_return true; }
-    QCoro::Task<bool> startGame(GameVO) override { co_return false; }
+    QCoro::Task<GameStart> startGame(GameVO) override { co_return GameStart{}; }
 };
 
 } // namespace stelo::bench

@@ -41,6 +41,17 @@ TestCase {
     function prepare() {
     }
 
+    // The texts of the toasts shown in the test's window, oldest first.
+    function toastTexts() {
+        const column = findChild(Window.window.contentItem, "toastColumn");
+        const texts = [];
+        if (column !== null) {
+            for (let i = 0; i < column.children.length; ++i)
+                texts.push(column.children[i].text);
+        }
+        return texts;
+    }
+
     function rgba(color) {
         return [Math.round(color.r * 255), Math.round(color.g * 255), Math.round(color.b * 255), Math.round(color.a * 255)];
     }

@@ -624,6 +624,53 @@ Item {
             }
         }
 
+        // The start goes through the lite page's own view model: a start whose mod could not be
+        // placed shows the install failure's toast, a good one shows none.
+        function test_aLiteStartWithoutItsModShowsTheInstallFailureToast() {
+            TestSupport.setProduct("steloLite");
+            try {
+                LibraryFixture.library.setGames([{
+                            "gameId": 7,
+                            "name": "原神",
+                            "modState": "steloInstalled",
+                            "configState": "installed",
+                            "platform": "steam",
+                            "showTag": 0,
+                            "launchCmd": "steam://rungameid/7"
+                        }]);
+                const app = createTemporaryObject(liteComponent, root);
+                const lite = findChild(app, "LiteMainPage");
+                tryCompare(lite.viewModel, "pageState", PageState.Normal);
+                tryCompare(lite.viewModel, "selectedGameId", 7);
+                tryVerify(() => findChild(findChild(app, "liteStatus"), "launchButton") !== null);
+                const launch = findChild(findChild(app, "liteStatus"), "launchButton");
+                const starts = () => LibraryFixture.library.calls.filter(call => call === "startGame 7").length;
+
+                mouseClick(launch);
+                tryVerify(() => starts() === 1);
+                LibraryFixture.library.modNotPlacedGameId = 7;
+                mouseClick(launch);
+                tryVerify(() => starts() === 2);
+                tryVerify(() => toastTexts().length > 0, framesWaitMs);
+                compare(toastTexts(), [S.str_mod_install_failed]);
+
+                const toast = findChild(root.Window.window.contentItem, "toast");
+                tryCompare(toast, "opacity", 1, framesWaitMs);
+                waitForRendering(app);
+                verify(TestSupport.grab(app, "lite_start_without_mod_toast"));
+                // The grey text stands out of the toast's dark box along its middle line.
+                const box = toast.mapToItem(null, 0, 0);
+                const ground = rgba(TestSupport.pixel(box.x + 4, box.y + 4))[0];
+                let text = 0;
+                for (let x = box.x; x < box.x + toast.width; ++x)
+                    text += rgba(TestSupport.pixel(x, box.y + toast.height / 2))[0] > ground + 60 ? 1 : 0;
+                verify(text > 10, "toast text drawn: " + text + " pixels over " + ground);
+            } finally {
+                LibraryFixture.library.modNotPlacedGameId = -1;
+                TestSupport.setProduct("stelo");
+            }
+        }
+
         // A light pixel count of an item's area in the last grab.
         function lightIn(item) {
             const p = item.mapToItem(null, 0, 0);

@@ -58,16 +58,6 @@ Rectangle {
             signalName: "laterResolved"
         }
 
-        function toastTexts() {
-            const column = findChild(root.Window.window.contentItem, "toastColumn");
-            const texts = [];
-            if (column !== null) {
-                for (let i = 0; i < column.children.length; ++i)
-                    texts.push(column.children[i].text);
-            }
-            return texts;
-        }
-
         function centreOf(item) {
             return item.mapToItem(root, item.width / 2, item.height / 2);
         }

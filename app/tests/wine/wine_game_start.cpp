@@ -152,6 +152,9 @@ TEST_F(WineGameStartTest, AQuitWhileTheGameRunsLeavesTheModUntilItEndsThenTheUse
     EXPECT_EQ(dxgi(QStringLiteral("Harbor")), kModDxgi)
         << "the start-up pulled the mod from the running game";
     EXPECT_TRUE(gaming->watchedLeftPlacements().contains(kKey));
+    // The game ends once the monitor of the new run has seen it run.
+    ASSERT_TRUE(eventually([&] { return saw(GameState::gameRunning); }, 90000))
+        << "the monitor of the new run never saw the game run";
     prefix.writeFile(QStringLiteral("drive_c/") + gameProgram + QStringLiteral(".quit"), "");
     ASSERT_TRUE(eventually([&] { return saw(GameState::gameExited); }, 90000))
         << "the monitor never saw the game end";

@@ -56,6 +56,8 @@ void FakeGameLibrary::setGames(const QVariantList &games) {
         if (map.contains(QStringLiteral("iconPath"))) {
             game.iconPath = map.value(QStringLiteral("iconPath")).toString();
         }
+        game.configState = enumFromName<ConfigState>(map.value(QStringLiteral("configState")).toString())
+                               .value_or(ConfigState::notInstall);
         if (map.contains(QStringLiteral("launchCmd"))) {
             game.launchCmd = map.value(QStringLiteral("launchCmd")).toString();
         }
@@ -146,7 +148,7 @@ QCoro::Task<bool> FakeGameLibrary::reConfigGame(qint64 gameId, bool update) {
 
 QCoro::Task<GameStart> FakeGameLibrary::startGame(GameVO game) {
     calls.append(QStringLiteral("startGame %1").arg(game.gameId));
-    co_return GameStart{.launched = true};
+    co_return GameStart{.launched = true, .modNotPlaced = game.gameId == modNotPlacedGameId};
 }
 
 GameVO makeGame(qint64 gameId, const QString &name, SteloState state, GameType type,

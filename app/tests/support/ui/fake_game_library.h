@@ -29,6 +29,7 @@ signals:
 class FakeGameLibrary : public GameLibrarySource {
     Q_OBJECT
     Q_PROPERTY(QStringList calls MEMBER calls)
+    Q_PROPERTY(qint64 modNotPlacedGameId MEMBER modNotPlacedGameId)
 
 public:
     using GameLibrarySource::GameLibrarySource;
@@ -37,8 +38,8 @@ public:
     void setAllSupportGames(const GameVOList &games);
     void setNotSupportGames(const GameVOList &games);
     void setAutoLoading(bool autoLoading);
-    // From QML: maps with name, gameId, modState, type, platform, addTimeMillis, coverImageUrl,
-    // iconPath, showTag, source, launchCmd and appId.
+    // From QML: maps with name, gameId, modState, configState, type, platform, addTimeMillis,
+    // coverImageUrl, iconPath, showTag, source, launchCmd and appId.
     Q_INVOKABLE void setGames(const QVariantList &games);
     // This many generated Steam games with the show tag, in all four first states.
     Q_INVOKABLE void setGeneratedGames(int count, int showTag);
@@ -66,6 +67,8 @@ public:
     // which may be gone by then (a held list load publishes nothing).
     QString heldStep;
     QPointer<StepHold> hold;
+    // The start of this game launches it without its mod, as when its files could not be placed.
+    qint64 modNotPlacedGameId = -1;
     ModResultEnum loadResult = ModResultEnum::success;
     // Lists published during loadModList, when set.
     std::optional<GameVOList> publishOnLoad;
