@@ -1,6 +1,7 @@
 // What the first error of a process costs the thread that makes it, beside the second: an HTTP
 // client error made on the UI thread and its failure result written out as a log line would take
-// it, and the same for a JSON decoding error. Each iteration starts a fresh process (this program
+// it, and the same for a JSON decoding error; and one named in full once a worker has read the
+// debug information. Each iteration starts a fresh process (this program
 // again), because only the first error of a process pays for reading the program's debug
 // information; its resident memory before and after is reported too.
 
@@ -8,6 +9,7 @@
 #include "run_benchmarks.h"
 #include "utils/http/http_exception.h"
 #include "utils/json/json_read.h"
+#include "utils/log/stack_trace.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,6 +20,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -52,22 +55,29 @@ QString httpFailureLine() {
 
 QString jsonErrorText() {
     const JsonDecodeError error(QStringLiteral("\"ret\" must be a number"));
-    return QString::fromUtf8(error.what());
+    return QString::fromUtf8(error.what()) + QLatin1Char('\n') + error.stackTrace().toString();
 }
 
-// The child's figures on one line: the first error's time, the second's, the memory growth.
+// The child's figures on one line: the first error's time, the second's, the memory growth; then,
+// once a worker has read the debug information, an error's time with its frames named, and the
+// memory growth since the start.
 template <typename Error> int runChild(Error error) {
     const double before = residentMib();
     const double first = millisecondsOf(error);
     const double after = residentMib();
     const double second = millisecondsOf(error);
-    std::printf("%f %f %f\n", first, second, after - before);
+    loadStackTraceSymbols();
+    while (!stackTraceSymbolsLoaded()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const double named = millisecondsOf(error);
+    std::printf("%f %f %f %f %f\n", first, second, after - before, named, residentMib() - before);
     return 0;
 }
 
 // kind 0: an HTTP failure, 1: a JSON decoding error.
 void BM_FirstErrorOfAFreshProcess(benchmark::State &state) {
-    double totals[3] = {};
+    double totals[5] = {};
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -79,11 +89,11 @@ void BM_FirstErrorOfAFreshProcess(benchmark::State &state) {
             return;
         }
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() != 3) {
+        if (figures.size() != 5) {
             state.SkipWithError("the child process gave no figures");
             return;
         }
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 5; ++i) {
             totals[i] += figures[i].toDouble();
         }
     }
@@ -91,6 +101,8 @@ void BM_FirstErrorOfAFreshProcess(benchmark::State &state) {
     state.counters["first_ms"] = totals[0] / runs;
     state.counters["second_ms"] = totals[1] / runs;
     state.counters["first_rss_growth_mib"] = totals[2] / runs;
+    state.counters["named_ms"] = totals[3] / runs;
+    state.counters["named_rss_growth_mib"] = totals[4] / runs;
 }
 BENCHMARK(BM_FirstErrorOfAFreshProcess)
     ->ArgName("json")
