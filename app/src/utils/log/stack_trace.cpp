@@ -98,7 +98,8 @@ void readSymbols() {
 
 } // namespace
 
-StackTrace StackTrace::current(int skip) {
+// Not inlined, so that the frames it leaves out are its own and its caller's skipped ones.
+[[gnu::noinline]] StackTrace StackTrace::current(int skip) {
     StackTrace trace;
     if (backtrace_state *state = sharedState(); state != nullptr) {
         backtrace_simple(state, skip + 1, &keepPc, &ignoreError, &trace.m_pcs);
