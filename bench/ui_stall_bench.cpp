@@ -11,12 +11,14 @@
 // - Library scroll: the game page of 2,000 games with icon pictures and Chinese names, in a
 //   window, filled, scrolled from top to bottom, jumped through as a dragged scroll bar does, then
 //   the first search by pinyin.
+// - Offline start: the process's first request fails (nothing listens at the backend's address).
 // Run under `xvfb-run -a -s "-screen 0 1920x1080x24"` (the windows draw with Mesa's software
 // OpenGL). Beside each stall, the longest wait of a frame's synchronisation for the render thread.
 
 #include "../app/tests/support/await.h"
 #include "bench_main.h"
 #include "business/client_stack.h"
+#include "business/fake_backend.h"
 #include "dev_backend.h"
 #include "dimension/dimension.h"
 #include "generated_steam.h"
@@ -35,6 +37,7 @@
 #include "ui/shell/engine_services.h"
 #include "ui/widget/video/video_texture_item.h"
 #include "utils/http/http_client.h"
+#include "utils/log/stack_trace.h"
 #include "utils/sp/sp_util.h"
 #include "utils/text/pinyin_table.h"
 
@@ -240,6 +243,29 @@ void loadAndRefreshPictures(LocalAppsRepo &repo) {
     }
     QObject::disconnect(done);
 }
+
+// An offline start: the process's first request goes to an address where nothing listens, as the
+// application's first request does when the backend cannot be reached, and its failure is logged
+// as the business layer logs it; then a second one. Registered first, so that no earlier scenario
+// of the run has made an error yet.
+void BM_OfflineFirstRequestStall(benchmark::State &state) {
+    const QString origin = test::refusingOrigin();
+    const GetCustomAppInfoByIdReq request{{QStringLiteral("steam|1")}};
+    for (auto _ : state) {
+        test::ClientStack client(origin);
+        for (const std::string name : {"first_failure", "second_failure"}) {
+            StallProbe probe;
+            if (!test::await(client.api.getCustomAppInfoById(request)).isHttpFailure()) {
+                state.SkipWithError("the request to a closed port did not fail");
+                return;
+            }
+            probe.record(state, name);
+        }
+    }
+    StallProbe::recordIdle(state);
+}
+
+BENCHMARK(BM_OfflineFirstRequestStall)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_RescanAndMergeStall(benchmark::State &state) {
     const BackendThread backend;
@@ -734,5 +760,7 @@ int main(int argc, char **argv) {
     QThread::currentThread()->setObjectName(QStringLiteral("main"));
     std::setlocale(LC_NUMERIC, "C");
     stelo::Dimension::getInstance().initDimension();
+    // As the application starts.
+    stelo::loadStackTraceSymbols();
     return stelo::bench::runBenchmarks(argc, argv);
 }

@@ -7,18 +7,19 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 bash scripts/install-deps.sh
-cmake --preset dev >/dev/null
+# The optimised build with debug information that users run; `dev` is the debug build for development.
+cmake --preset release >/dev/null
 # Only what runs: the application, its plugins and the local backend (no tests, no benchmarks).
-cmake --build --preset dev -j "$(nproc)" --target stelo video_output_plugin playwatch_plugin \
+cmake --build --preset release -j "$(nproc)" --target stelo video_output_plugin playwatch_plugin \
     logbridge_plugin devbackend
 
 demo="$root/build/demo"
 mkdir -p "$demo"
-if [ -x build/dev/bin/devbackend ]; then
+if [ -x build/release/bin/devbackend ]; then
     rm -f "$demo/devbackend.log"
     # STELO_DEVBACKEND_ARGS passes options to the backend (e.g. --forced-app-update).
     # shellcheck disable=SC2086
-    build/dev/bin/devbackend --demo-prefix "$demo/prefix" --demo-sysroot "$demo/sysroot" \
+    build/release/bin/devbackend --demo-prefix "$demo/prefix" --demo-sysroot "$demo/sysroot" \
         ${STELO_DEVBACKEND_ARGS:-} > >(tee "$demo/devbackend.log") 2>&1 &
     backend=$!
     trap 'kill $backend 2>/dev/null || true' EXIT
@@ -44,7 +45,7 @@ fi
 mkdir -p "$WINEPREFIX/drive_c"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-    build/dev/bin/stelo "$@"
+    build/release/bin/stelo "$@"
 else
-    xvfb-run -a -s "-screen 0 1920x1080x24" build/dev/bin/stelo "$@"
+    xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bin/stelo "$@"
 fi

@@ -1,7 +1,9 @@
+#include "support/eventually.h"
 #include "support/temp_log_folder.h"
 #include "utils/log/fe_log.h"
 #include "utils/log/log_burst.h"
 #include "utils/log/quill_printer.h"
+#include "utils/log/stack_trace.h"
 #include "utils/log/torrin_log_output.h"
 #include "utils/windows/windows_utils.h"
 
@@ -130,6 +132,8 @@ TEST(FeLogFileTest, LineLayoutInTheThreadsDailyFileWithoutColours) {
 
 TEST(FeLogFileTest, WarningWithAnErrorWritesMsgAndFramesFromTheCaller) {
     test::TempLogFolder logs;
+    loadStackTraceSymbols();
+    ASSERT_TRUE(test::eventually(stackTraceSymbolsLoaded));
     log.w("Err", "failed", std::runtime_error("disk\nfull"));
     const QStringList lines = logs.todayLines("main");
     ASSERT_GE(lines.size(), 3);

@@ -50,7 +50,7 @@ protected:
         }
     }
 
-    QCoro::Task<> initError(std::exception_ptr error, QString stackTrace) override {
+    QCoro::Task<> initError(std::exception_ptr error, StackTrace stackTrace) override {
         m_journal->append(m_name + QStringLiteral(":hook"));
         if (failHook) {
             throw std::runtime_error("hook failed");

@@ -2,7 +2,6 @@
 
 #include "utils/async/owner_guard.h"
 #include "utils/log/fe_log.h"
-#include "utils/log/stack_trace.h"
 
 #include <QCoroSignal>
 
@@ -30,14 +29,14 @@ QCoro::Task<bool> BaseAsyncMgr::init() {
     // A manager destroyed while it starts (a test's own instance) ends the start quietly.
     const OwnerGuard guard(this);
     std::exception_ptr failure;
-    QString stackTrace;
+    StackTrace stackTrace;
     try {
         co_await guarded(guard, initInternal());
     } catch (const OwnerGone &) {
         throw;
     } catch (...) {
         failure = std::current_exception();
-        stackTrace = currentStackTrace();
+        stackTrace = StackTrace::current();
     }
     if (failure) {
         try {
@@ -61,9 +60,9 @@ QCoro::Task<> BaseAsyncMgr::waitForDataReady() {
     }
 }
 
-QCoro::Task<> BaseAsyncMgr::initError(std::exception_ptr error, QString stackTrace) {
+QCoro::Task<> BaseAsyncMgr::initError(std::exception_ptr error, StackTrace stackTrace) {
     log.w(tag(), "initError", LogError(error));
-    log.w(tag(), QStringLiteral("initError, stackTrace ") + stackTrace);
+    log.w(tag(), QStringLiteral("initError, stackTrace ") + stackTrace.toString());
     co_return;
 }
 

@@ -3,6 +3,8 @@
 // Base of every manager: start once, report a failed start through a hook, and tell waiters
 // when the data is ready. A manager is ready once its start-up has ended, failed or not.
 
+#include "utils/log/stack_trace.h"
+
 #include <QObject>
 #include <QString>
 
@@ -34,7 +36,7 @@ protected:
     explicit BaseAsyncMgr(QObject *parent = nullptr);
 
     virtual QCoro::Task<> initInternal() = 0;
-    virtual QCoro::Task<> initError(std::exception_ptr error, QString stackTrace);
+    virtual QCoro::Task<> initError(std::exception_ptr error, StackTrace stackTrace);
 
 private:
     void markDataReady();

@@ -90,7 +90,7 @@ public:
     HttpExceptionType exceptionType() const { return m_exceptionType; }
     // Of an HTTP failure the underlying error; of an unknown failure the caught error's text.
     const QString &error() const { return m_error; }
-    const QString &stackTrace() const { return m_stackTrace; }
+    const StackTrace &stackTrace() const { return m_stackTrace; }
 
     // The same kind with the same fields under another payload type.
     template <typename R> ApiResult<R> caseTo() const {
@@ -118,7 +118,7 @@ public:
         case ApiResultKind::httpFailure:
             return QStringLiteral("HttpFailure ") + codeAndMessage() +
                    QStringLiteral(", exceptionType %1, error %2, stackTrace %3")
-                       .arg(toText(m_exceptionType), m_error, m_stackTrace);
+                       .arg(toText(m_exceptionType), m_error, m_stackTrace.toString());
         case ApiResultKind::unknownFailure:
             return QStringLiteral("UnknownFailure ") + m_error;
         }
@@ -143,7 +143,7 @@ private:
     std::optional<QString> m_errorMessage;
     HttpExceptionType m_exceptionType = HttpExceptionType::unknown;
     QString m_error;
-    QString m_stackTrace;
+    StackTrace m_stackTrace;
 };
 
 } // namespace stelo

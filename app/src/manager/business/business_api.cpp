@@ -6,7 +6,7 @@ namespace stelo {
 namespace {
 
 // The stack trace an error brings along, else where it was caught.
-QString traceOf(const std::exception_ptr &error) {
+StackTrace traceOf(const std::exception_ptr &error) {
     try {
         std::rethrow_exception(error);
     } catch (const HttpException &exception) {
@@ -14,7 +14,7 @@ QString traceOf(const std::exception_ptr &error) {
     } catch (const JsonDecodeError &exception) {
         return exception.stackTrace();
     } catch (...) {
-        return currentStackTrace();
+        return StackTrace::current();
     }
 }
 

@@ -29,7 +29,7 @@ public:
     // The failure result for an error thrown while calling: an HTTP failure for the HTTP
     // client's exception, otherwise an unknown failure.
     template <typename T>
-    static ApiResult<T> _onException(const std::exception_ptr &error, const QString &stackTrace);
+    static ApiResult<T> _onException(const std::exception_ptr &error, const StackTrace &stackTrace);
 
     // The result rule applied to a decoded reply.
     template <typename Body>
@@ -43,20 +43,21 @@ private:
 };
 
 template <typename T>
-ApiResult<T> BusinessApi::_onException(const std::exception_ptr &error, const QString &stackTrace) {
+ApiResult<T> BusinessApi::_onException(const std::exception_ptr &error, const StackTrace &stackTrace) {
     QString text;
     try {
         std::rethrow_exception(error);
     } catch (const HttpException &exception) {
-        log.d("Business",
-              QStringLiteral("handleError %1, stackTrace %2").arg(exception.toString(), stackTrace));
+        log.d(
+            "Business",
+            QStringLiteral("handleError %1, stackTrace %2").arg(exception.toString(), stackTrace.toString()));
         return ApiResult<T>::httpFailure(exception);
     } catch (const std::exception &exception) {
         text = QString::fromUtf8(exception.what());
     } catch (...) {
         text = QStringLiteral("unknown error");
     }
-    log.d("Business", QStringLiteral("handleError %1, stackTrace %2").arg(text, stackTrace));
+    log.d("Business", QStringLiteral("handleError %1, stackTrace %2").arg(text, stackTrace.toString()));
     return ApiResult<T>::unknownFailure(text);
 }
 

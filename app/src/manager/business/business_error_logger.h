@@ -4,6 +4,7 @@
 // the caller.
 
 #include "utils/http/http_types.h"
+#include "utils/log/stack_trace.h"
 
 #include <QString>
 
@@ -11,7 +12,7 @@ namespace stelo {
 
 class BusinessErrorLogger {
 public:
-    void logError(const QString &error, const QString &stackTrace, const RequestOptions &options) const;
+    void logError(const QString &error, const StackTrace &stackTrace, const RequestOptions &options) const;
 };
 
 } // namespace stelo

@@ -28,7 +28,7 @@ template <typename Body> QCoro::Task<CommonResponse<Body>> RestClient::call(QStr
         m_errorLogger.logError(QString::fromUtf8(error.what()), error.stackTrace(), response.request);
         throw;
     } catch (const std::exception &error) {
-        m_errorLogger.logError(QString::fromUtf8(error.what()), currentStackTrace(), response.request);
+        m_errorLogger.logError(QString::fromUtf8(error.what()), StackTrace::current(), response.request);
         throw;
     }
 }

@@ -13,7 +13,7 @@ namespace {
 
 // Bytes the socket may hold unread; past it, the kernel's window makes the sender wait.
 constexpr qint64 kSocketReadBufferBytes = 256 * 1024;
-// A chunk-size line is a hex number and perhaps a short extension.
+// A chunk-size line is a hex number and perhaps a short extension (its line end not counted).
 constexpr qint64 kMaxChunkSizeLine = 1024;
 // The body's first room, whatever the reply announces.
 constexpr qint64 kFirstBodyRoom = 64 * 1024;
@@ -37,10 +37,35 @@ bool isCleanHeaderPart(const QByteArray &part) {
     return !part.contains('\r') && !part.contains('\n') && !part.contains('\0');
 }
 
+// HTTP's optional whitespace: space and tab, not the other characters C calls blank.
+bool isOptionalWhitespace(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool isWhitespace(char c) {
+    return isOptionalWhitespace(c) || c == '\v' || c == '\f';
+}
+
+QByteArray withoutOptionalWhitespace(const QByteArray &text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isOptionalWhitespace(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && isOptionalWhitespace(text[end - 1])) {
+        --end;
+    }
+    return text.mid(begin, end - begin);
+}
+
 // Why a received header or trailer line (its line end taken off) is refused, or "". A line that
 // starts with a blank continues the one before (obsolete folding): read as a header of its own,
-// or joined to the one before, it could change how the body is framed.
+// or joined to the one before, it could change how the body is framed. A name with whitespace in
+// it ("Content-Length : 2") is no header to other readers, so it must not frame the body here.
 QString fieldLineFault(const QByteArray &line) {
+    if (line.isEmpty()) {
+        return {};
+    }
     if (line.startsWith(' ') || line.startsWith('\t')) {
         return QStringLiteral("a header line is folded");
     }
@@ -49,6 +74,16 @@ QString fieldLineFault(const QByteArray &line) {
     }
     if (line.contains('\r')) {
         return QStringLiteral("a header line holds a bare CR");
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon < 0) {
+        return QStringLiteral("a header line has no colon");
+    }
+    if (colon == 0) {
+        return QStringLiteral("a header line has no name");
+    }
+    if (std::any_of(line.begin(), line.begin() + colon, isWhitespace)) {
+        return QStringLiteral("a header name holds whitespace");
     }
     return {};
 }
@@ -76,6 +111,19 @@ std::optional<qint64> hexadecimal(const QByteArray &text) {
         }
     }
     return text.toLongLong(nullptr, 16);
+}
+
+// "HTTP/1.<digit> <three digits>", then the end or a space and a reason without NUL or CR.
+std::optional<int> statusCodeOf(const QByteArray &line) {
+    constexpr qsizetype codeStart = 9;
+    constexpr qsizetype codeEnd = codeStart + 3;
+    if (line.size() < codeEnd || !line.startsWith("HTTP/1.") ||
+        !std::isdigit(static_cast<unsigned char>(line[7])) || line[8] != ' ' ||
+        (line.size() > codeEnd && line[codeEnd] != ' ') || line.contains('\0') || line.contains('\r')) {
+        return std::nullopt;
+    }
+    const qint64 status = decimal(line.mid(codeStart, 3)).value_or(0);
+    return status >= 100 ? std::optional(static_cast<int>(status)) : std::nullopt;
 }
 
 } // namespace
@@ -294,7 +342,8 @@ void BoundedHttpExchange::parse() {
             if (inHeaderBlock && m_headerBytes + m_buffer.size() > maxHeaderBytes) {
                 fail(malformed(
                     QStringLiteral("its header block is larger than %1 bytes").arg(maxHeaderBytes)));
-            } else if (stage == Stage::chunkSize && m_buffer.size() > kMaxChunkSizeLine) {
+            } else if (stage == Stage::chunkSize && m_buffer.size() > kMaxChunkSizeLine + 1) {
+                // Beyond the longest line and its CR.
                 fail(malformed(QStringLiteral("a chunk size line is too long")));
             }
             return;
@@ -340,13 +389,12 @@ void BoundedHttpExchange::parse() {
 
 void BoundedHttpExchange::takeStatusLine(const QByteArray &line) {
     // "HTTP/1.1 200 OK"; the reason may be empty.
-    const QList<QByteArray> parts = line.split(' ');
-    const qint64 status = parts.size() >= 2 && parts[1].size() == 3 ? decimal(parts[1]).value_or(0) : 0;
-    if (!parts[0].startsWith("HTTP/1.") || status < 100) {
+    const std::optional<int> status = statusCodeOf(line);
+    if (!status) {
         fail(malformed(QStringLiteral("its status line is \"%1\"").arg(QString::fromUtf8(line.left(80)))));
         return;
     }
-    m_reply.statusCode = static_cast<int>(status);
+    m_reply.statusCode = *status;
     m_stage = Stage::headers;
 }
 
@@ -356,12 +404,8 @@ void BoundedHttpExchange::takeHeaderLine(const QByteArray &line) {
         return;
     }
     const qsizetype colon = line.indexOf(':');
-    if (colon <= 0) {
-        fail(malformed(QStringLiteral("a header line has no name")));
-        return;
-    }
-    const QByteArray name = line.left(colon).trimmed().toLower();
-    const QByteArray value = line.mid(colon + 1).trimmed();
+    const QByteArray name = line.left(colon).toLower();
+    const QByteArray value = withoutOptionalWhitespace(line.mid(colon + 1));
     if (name == "content-type") {
         m_reply.contentType = value;
     } else if (name == "transfer-encoding") {
@@ -383,7 +427,7 @@ void BoundedHttpExchange::takeHeaderLine(const QByteArray &line) {
 void BoundedHttpExchange::takeTransferCoding(const QByteArray &value) {
     bool named = false;
     for (const QByteArray &item : value.split(',')) {
-        const QByteArray coding = item.trimmed().toLower();
+        const QByteArray coding = withoutOptionalWhitespace(item).toLower();
         if (coding.isEmpty()) {
             continue;
         }
@@ -436,8 +480,14 @@ void BoundedHttpExchange::startBody() {
     }
 }
 
+// The size is hex digits alone, up to the extension if there is one.
 void BoundedHttpExchange::takeChunkSize(const QByteArray &line) {
-    const std::optional<qint64> size = hexadecimal(line.split(';').first().trimmed());
+    if (line.size() > kMaxChunkSizeLine) {
+        fail(malformed(QStringLiteral("a chunk size line is too long")));
+        return;
+    }
+    const std::optional<qint64> size =
+        line.contains('\r') ? std::nullopt : hexadecimal(line.split(';').first());
     if (!size) {
         fail(malformed(QStringLiteral("a chunk size is \"%1\"").arg(QString::fromUtf8(line.left(40)))));
         return;

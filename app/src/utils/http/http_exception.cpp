@@ -1,7 +1,5 @@
 #include "utils/http/http_exception.h"
 
-#include "utils/log/stack_trace.h"
-
 namespace stelo {
 namespace {
 
@@ -39,7 +37,7 @@ HttpException::HttpException(HttpExceptionType type, const QString &message, con
     , m_type(type)
     , m_message(message)
     , m_error(error)
-    , m_stackTrace(currentStackTrace())
+    , m_stackTrace(StackTrace::current())
     , m_statusCode(statusCode) {}
 
 QString HttpException::toString() const {

@@ -4,6 +4,8 @@
 // interceptor chain comes out as an HttpException, so callers can tell it from their own
 // decoding errors.
 
+#include "utils/log/stack_trace.h"
+
 #include <QString>
 
 #include <optional>
@@ -35,7 +37,7 @@ public:
     const QString &message() const { return m_message; }
     // The underlying error (the transport's own text), or "".
     const QString &error() const { return m_error; }
-    const QString &stackTrace() const { return m_stackTrace; }
+    const StackTrace &stackTrace() const { return m_stackTrace; }
     std::optional<int> statusCode() const { return m_statusCode; }
 
     // "HttpException [receiveTimeout]: <message>", then "Error: <error>" when there is one.
@@ -45,7 +47,7 @@ private:
     HttpExceptionType m_type;
     QString m_message;
     QString m_error;
-    QString m_stackTrace;
+    StackTrace m_stackTrace;
     std::optional<int> m_statusCode;
 };
 

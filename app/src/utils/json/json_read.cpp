@@ -1,7 +1,5 @@
 #include "utils/json/json_read.h"
 
-#include "utils/log/stack_trace.h"
-
 #include <QJsonDocument>
 
 #include <cmath>
@@ -10,7 +8,7 @@ namespace stelo {
 
 JsonDecodeError::JsonDecodeError(const QString &message)
     : std::runtime_error(message.toStdString())
-    , m_stackTrace(currentStackTrace()) {}
+    , m_stackTrace(StackTrace::current()) {}
 
 namespace json {
 namespace {

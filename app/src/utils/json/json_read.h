@@ -5,6 +5,8 @@
 // A value of the wrong type, or a number that does not fit in 64 bits, is a JsonDecodeError
 // and rejects the whole document.
 
+#include "utils/log/stack_trace.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -21,10 +23,10 @@ public:
     // Takes the stack trace of the place that raises it.
     explicit JsonDecodeError(const QString &message);
 
-    const QString &stackTrace() const { return m_stackTrace; }
+    const StackTrace &stackTrace() const { return m_stackTrace; }
 
 private:
-    QString m_stackTrace;
+    StackTrace m_stackTrace;
 };
 
 namespace json {

@@ -54,7 +54,7 @@ QStringList errorFrames(const QStringList &stackFrames) {
 } // namespace
 
 QStringList QuillPrinter::log(const LogEvent &event) const {
-    return format(event, event.error.present() ? currentStackFrames() : QStringList());
+    return format(event, event.error.present() ? StackTrace::current().frames() : QStringList());
 }
 
 QStringList QuillPrinter::format(const LogEvent &event, const QStringList &stackFrames) {

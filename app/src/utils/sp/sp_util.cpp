@@ -141,7 +141,7 @@ QCoro::Task<> SpUtil::initInternal() {
     co_return;
 }
 
-QCoro::Task<> SpUtil::initError(std::exception_ptr error, QString stackTrace) {
+QCoro::Task<> SpUtil::initError(std::exception_ptr error, StackTrace stackTrace) {
     co_await BaseAsyncMgr::initError(error, stackTrace);
     if (!isInvalidStore(error)) {
         log.w(kSpUtilTag, QStringLiteral("keep spFile %1; the store stays closed for this run").arg(m_path));

@@ -47,7 +47,7 @@ protected:
     QCoro::Task<> initInternal() override;
     // A file that is not valid JSON is deleted and the store opened again, empty. A file that
     // cannot be read is kept: the store stays closed, so no write replaces it.
-    QCoro::Task<> initError(std::exception_ptr error, QString stackTrace) override;
+    QCoro::Task<> initError(std::exception_ptr error, StackTrace stackTrace) override;
 
 private:
     QCoro::Task<bool> set(QString key, QJsonValue value);

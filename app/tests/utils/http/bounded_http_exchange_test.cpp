@@ -202,6 +202,35 @@ TEST(HttpExchange, NoHeaderLineChangesHowTheBodyIsRead) {
          "its Transfer-Encoding names no coding"},
         {"folded trailer", "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\nX-Sum: 1\r\n 2\r\n\r\n",
          "a header line is folded"},
+        // curl strips the tabs around the value as optional whitespace too.
+        {"tabs around a value", "Content-Length:\t5\t\r\n\r\nhello", nullptr},
+        // In the next four curl ignores the line (no header's name holds whitespace) and reads
+        // "hello" until the close, not two bytes.
+        {"space before the colon", "Content-Length : 2\r\n\r\nhello", "a header name holds whitespace"},
+        {"tab before the colon", "Content-Length\t: 2\r\n\r\nhello", "a header name holds whitespace"},
+        {"VT before a name", "\vContent-Length: 2\r\n\r\nhello", "a header name holds whitespace"},
+        {"FF before a name", "\fContent-Length: 2\r\n\r\nhello", "a header name holds whitespace"},
+        // curl ignores the line and hands out the chunks raw, as they came until the close.
+        {"space before the colon of Transfer-Encoding",
+         "Transfer-Encoding : chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", "a header name holds whitespace"},
+        // Only space and tab are optional whitespace; curl reads two bytes here.
+        {"VT after a length", "Content-Length: 2\v\r\n\r\nhello", "its Content-Length is \"2\v\""},
+        // curl fails: "Failed reading the chunked-encoded stream".
+        {"trailer without a colon", "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\nX-Sum\r\n\r\n",
+         "a header line has no colon"},
+        // curl reads "hello" in each of the chunk size lines below but the space before the size,
+        // where it fails ("Illegal or missing hexadecimal sequence in chunked-encoding").
+        {"chunk extension", "Transfer-Encoding: chunked\r\n\r\n5;name=value\r\nhello\r\n0\r\n\r\n", nullptr},
+        {"space before a chunk size", "Transfer-Encoding: chunked\r\n\r\n 5\r\nhello\r\n0\r\n\r\n",
+         "a chunk size is \" 5\""},
+        {"space after a chunk size", "Transfer-Encoding: chunked\r\n\r\n5 \r\nhello\r\n0\r\n\r\n",
+         "a chunk size is \"5 \""},
+        {"tab after a chunk size", "Transfer-Encoding: chunked\r\n\r\n5\t\r\nhello\r\n0\r\n\r\n",
+         "a chunk size is \"5\t\""},
+        {"space before an extension", "Transfer-Encoding: chunked\r\n\r\n5 ;a=b\r\nhello\r\n0\r\n\r\n",
+         "a chunk size is \"5 ;a=b\""},
+        {"CR in a chunk size line", "Transfer-Encoding: chunked\r\n\r\n5\r;x\r\nhello\r\n0\r\n\r\n",
+         "a chunk size is \"5\r;x\""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,6 +244,83 @@ TEST(HttpExchange, NoHeaderLineChangesHowTheBodyIsRead) {
         EXPECT_EQ(result.error, HttpExceptionType::unknown);
         EXPECT_EQ(result.text.trimmed(),
                   QStringLiteral("The reply is not valid HTTP: ") + QString::fromUtf8(c.error));
+    }
+}
+
+TEST(HttpExchange, OnlyAnHttp1StatusLineIsRead) {
+    const struct {
+        const char *name;
+        std::string statusLine;
+        bool valid;
+    } cases[] = {
+        {"with a reason", "HTTP/1.1 200 OK", true},
+        {"HTTP/1.0", "HTTP/1.0 200 OK", true},
+        // curl takes it too.
+        {"without a reason", "HTTP/1.1 200", true},
+        // curl: "Unsupported HTTP version in response".
+        {"two-digit minor version", "HTTP/1.10 200 OK", false},
+        {"tab after the version", "HTTP/1.1\t200 OK", false},
+        // curl: "Unsupported response code in HTTP response".
+        {"four digits", "HTTP/1.1 2000 OK", false},
+        // curl reads status 200 from these four.
+        {"two spaces", "HTTP/1.1  200 OK", false},
+        {"no space before the reason", "HTTP/1.1 200OK", false},
+        {"bare CR in the reason", "HTTP/1.1 200 O\rK", false},
+        {"HTTP/2", "HTTP/2 200 OK", false},
+        // curl: "Nul byte in header".
+        {"NUL in the reason", "HTTP/1.1 200 O\0K"s, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RawReplyServer server(wholeReply(c.statusLine + "\r\nContent-Length: 5\r\n\r\nhello"));
+        const ExchangeResult result = runExchange(server.url());
+        if (c.valid) {
+            EXPECT_FALSE(result.error) << result.text.toStdString();
+            EXPECT_EQ(result.body, "hello");
+            continue;
+        }
+        EXPECT_EQ(result.error, HttpExceptionType::unknown);
+        EXPECT_TRUE(result.text.startsWith(QStringLiteral("The reply is not valid HTTP: its status line is")))
+            << result.text.toStdString();
+    }
+}
+
+// A chunk size line's limit (1,024 bytes) holds whether the line comes in one piece or in several.
+// curl ignores extensions and reads "hello" after a 2,000-byte line too.
+TEST(HttpExchange, AChunkSizeLineIsBoundedHoweverItArrives) {
+    const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;";
+    const std::string tail = "\r\nhello\r\n0\r\n\r\n";
+    const struct {
+        const char *name;
+        qint64 extensionBytes;
+        qint64 pieces;
+        bool valid;
+    } cases[] = {
+        {"1,000 bytes at once", 1000, 1, true},
+        {"1,000 bytes in pieces", 1000, 4, true},
+        {"the longest line, 1,024 bytes, in pieces", 1022, 2, true},
+        {"one byte more, at once", 1023, 1, false},
+        {"2,000 bytes at once", 2000, 1, false},
+        {"2,000 bytes in pieces", 2000, 4, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RawReplyServer::Reply reply;
+        reply.head = head;
+        reply.piece = std::string(c.extensionBytes / c.pieces, 'x');
+        reply.pieces = c.pieces;
+        reply.tail = tail;
+        reply.pause = c.pieces > 1 ? 20ms : 0ms;
+        RawReplyServer server(reply);
+        const ExchangeResult result = runExchange(server.url());
+        if (c.valid) {
+            EXPECT_FALSE(result.error) << result.text.toStdString();
+            EXPECT_EQ(result.body, "hello");
+            continue;
+        }
+        EXPECT_EQ(result.error, HttpExceptionType::unknown);
+        EXPECT_EQ(result.text.trimmed(),
+                  QStringLiteral("The reply is not valid HTTP: a chunk size line is too long"));
     }
 }
 
