@@ -7,6 +7,8 @@
 #include "support/temp_prefix.h"
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,25 @@ TEST_F(DemoPicturesTest, EveryPictureOfTheCustomAppInfoIsServed) {
         }
     }
     EXPECT_EQ(addresses, 9);
+}
+
+// The mod list gives a cover to the games that no launcher has artwork of.
+TEST_F(DemoPicturesTest, EveryCoverTheModListNamesIsServed) {
+    const test::HttpReply reply =
+        test::httpGet(network, backend.origin() + QStringLiteral("/storage/modlist/stelo_mod_list.json"));
+    ASSERT_EQ(reply.status, 200);
+    QStringList covers;
+    for (const QJsonValue &game :
+         QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("games")).toArray()) {
+        const QString cover = game.toObject().value(QStringLiteral("cover_image_url")).toString();
+        if (!cover.isEmpty()) {
+            covers << cover;
+        }
+    }
+    EXPECT_EQ(covers.size(), 3);
+    for (const QString &url : covers) {
+        EXPECT_EQ(notAnImage(url), std::nullopt) << url.toStdString();
+    }
 }
 
 // The demo's Steam games that Steam has no cached artwork of send the application to the image
