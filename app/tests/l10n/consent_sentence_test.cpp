@@ -27,17 +27,11 @@ QString shownRow(const QStringList &sentence, const QString &link) {
 }
 
 TEST_F(ConsentSentenceTest, TheLinkStandsWhereEachCatalogPutsTheDocument) {
-    const std::pair<Locale, QString> languages[] = {
-        {Locale(QStringLiteral("en"), QStringLiteral("US")), QStringLiteral("en")},
-        {Locale(QStringLiteral("de"), QStringLiteral("DE")), QStringLiteral("de")},
-        {Locale(QStringLiteral("es"), QStringLiteral("ES")), QStringLiteral("es")},
-        {Locale(QStringLiteral("fr"), QStringLiteral("FR")), QStringLiteral("fr")},
-        {Locale(QStringLiteral("ja"), QStringLiteral("JP")), QStringLiteral("ja")},
-        {Locale(QStringLiteral("ko"), QStringLiteral("KR")), QStringLiteral("ko")},
-        {Locale(QStringLiteral("zh"), QStringLiteral("CN")), QStringLiteral("zh_CN")},
-        // No catalog: the English texts.
-        {Locale(QStringLiteral("pt"), QStringLiteral("BR")), QStringLiteral("en")},
-    };
+    std::vector<std::pair<Locale, QString>> languages{
+        {Locale(QStringLiteral("en"), QStringLiteral("US")), QStringLiteral("en")}};
+    languages.insert(languages.end(), test::translatedCatalogs().begin(), test::translatedCatalogs().end());
+    // No catalog: the English texts.
+    languages.emplace_back(Locale(QStringLiteral("pt"), QStringLiteral("BR")), QStringLiteral("en"));
     QSignalSpy changed(&AgreementState::instance(), &AgreementState::sentencesChanged);
     for (const auto &[locale, catalogName] : languages) {
         const S &s = S::load(locale);
@@ -64,7 +58,7 @@ TEST_F(ConsentSentenceTest, TheLinkStandsWhereEachCatalogPutsTheDocument) {
         }
     }
     // Each language change tells the dialog to read its sentences again.
-    EXPECT_EQ(changed.count(), static_cast<int>(std::size(languages)));
+    EXPECT_EQ(changed.count(), static_cast<int>(languages.size()));
 }
 
 TEST_F(ConsentSentenceTest, ATextWithoutItsArgumentIsAllBefore) {

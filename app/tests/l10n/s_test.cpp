@@ -5,6 +5,7 @@
 #include "l10n/s_accessor_table.h"
 #include "manager/locale/locale.h"
 
+#include "support/catalog_file.h"
 #include "support/qt_printers.h"
 
 #include <QQmlComponent>
@@ -65,15 +66,7 @@ TEST_F(STest, EnglishDefaultsEqualTheEnglishCatalog) {
 }
 
 TEST_F(STest, EveryAccessorReadsItsOwnKeyInEveryLanguage) {
-    const std::pair<Locale, QString> languages[] = {
-        {Locale(QStringLiteral("de"), QStringLiteral("DE")), QStringLiteral("de")},
-        {Locale(QStringLiteral("es"), QStringLiteral("ES")), QStringLiteral("es")},
-        {Locale(QStringLiteral("fr"), QStringLiteral("FR")), QStringLiteral("fr")},
-        {Locale(QStringLiteral("ja"), QStringLiteral("JP")), QStringLiteral("ja")},
-        {Locale(QStringLiteral("ko"), QStringLiteral("KR")), QStringLiteral("ko")},
-        {Locale(QStringLiteral("zh"), QStringLiteral("CN")), QStringLiteral("zh_CN")},
-    };
-    for (const auto &[locale, catalog] : languages) {
+    for (const auto &[locale, catalog] : test::translatedCatalogs()) {
         const S &s = S::load(locale);
         for (const SAccessor &accessor : sAccessors()) {
             EXPECT_EQ(accessor.read(s, kArgument), catalogText(catalog, accessor))

@@ -111,7 +111,7 @@ Rectangle {
             TestSupport.loadLocale(data.locale);
             const agreement = createTemporaryObject(agreementComponent, root);
             agreement.showIfNeeded();
-            tryVerify(() => agreement.dialog.opened && agreement.dialog.contentItem !== null);
+            tryVerify(() => agreement.dialog.opened && agreement.dialog.contentItem !== null, framesWaitMs);
             const panel = agreement.dialog.contentItem;
             waitForRendering(panel);
             waitForAnimations(200);

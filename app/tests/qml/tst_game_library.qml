@@ -477,7 +477,8 @@ Item {
             tryVerify(() => scroller.contentHeight > scroller.height);
             scroller.contentY = scroller.contentHeight - scroller.height;
             let card = null;
-            tryVerify(() => (card = cardOf(grid, "Game 60")) !== null && card.visible);
+            // The jump's rows are handed over a few a frame.
+            tryVerify(() => (card = cardOf(grid, "Game 60")) !== null && card.visible, framesWaitMs);
             const name = findChild(card, "gameName");
             verify(name.mapToItem(card, 0, name.height).y > card.height, "the name ends below the cell");
             compare(grid.rowStride, strideBefore);

@@ -4,9 +4,17 @@
 // so that a test compares what the interface shows with the files rather than with the generated
 // code it checks.
 
+#include "manager/locale/locale.h"
+
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 namespace stelo::test {
+
+// The languages that have a catalog of their own besides English, each with its catalog's name.
+const std::vector<std::pair<Locale, QString>> &translatedCatalogs();
 
 // The raw text of the key in the catalog ("de", "zh_CN"), placeholder included; empty when the
 // file or the key is missing.

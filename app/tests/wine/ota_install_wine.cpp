@@ -180,17 +180,10 @@ TEST_F(OtaInstallWineTest, TheDemoPrefixOutlivesARestartAndTheDepthUpdateInstall
     // The version is drawn: white text pixels inside its item on the screenshot.
     QQuickItem *version = inDepthRow(QStringLiteral("otaVersion"));
     ASSERT_TRUE(version);
-    const QRect area = version->mapRectToScene(QRectF(0, 0, version->width(), version->height()))
-                           .toAlignedRect()
-                           .intersected(QRect(QPoint(0, 0), screen.deviceIndependentSize().toSize()));
-    int white = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor pixel = screen.pixelColor(QPoint(x, y) * screen.devicePixelRatio());
-            white += pixel.lightness() > 230 ? 1 : 0;
-        }
-    }
-    EXPECT_GT(white, 10) << "no version text drawn in the row";
+    EXPECT_GT(test::lightPixels(
+                  screen, version->mapRectToScene(QRectF(0, 0, version->width(), version->height())), 230),
+              10)
+        << "no version text drawn in the row";
     EXPECT_FALSE(
         logs.todayLines(QStringLiteral("main")).filter(QStringLiteral("the installer did not start")).size());
 }
