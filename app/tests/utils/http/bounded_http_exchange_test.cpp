@@ -316,6 +316,19 @@ TEST(HttpExchange, AChunkSizeLineIsBoundedHoweverItArrives) {
     }
 }
 
+// A chunk that runs on past its size without a line end is refused as its bytes come, not held
+// until the connection ends: the body's limit counts only the chunks' data.
+TEST(HttpExchange, AChunkRunningOnPastItsSizeIsRefusedAsItArrives) {
+    RawReplyServer::Reply reply;
+    reply.head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello";
+    reply.piece = std::string(64 * 1024, 'x');
+    reply.pieces = 64;
+    // The connection stays open: a client that holds on waits for the silence time-out.
+    reply.ending = Ending::tlsCloseKeepOpen;
+    RawReplyServer server(reply);
+    expectHelloOrRefused(runExchange(server.url()), QStringLiteral("a chunk is longer than its size"));
+}
+
 // The room for a body grows with what arrives, never with what the reply announces, however
 // high the limit.
 TEST(HttpExchange, AnAnnouncedLengthTakesNoMemoryBeforeItsBytesArrive) {
