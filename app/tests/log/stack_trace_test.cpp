@@ -6,10 +6,8 @@
 #include "utils/log/stack_trace.h"
 
 #include "support/await.h"
+#include "support/child_test.h"
 #include "support/eventually.h"
-
-#include <QCoreApplication>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -40,15 +38,7 @@ TEST(StackTraceChild, DISABLED_TheUiThreadNamesFramesByModuleUntilAWorkerHasRead
 }
 
 TEST(StackTrace, TheUiThreadNamesFramesByModuleUntilAWorkerHasReadTheSymbols) {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=StackTraceChild.*")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString out = QString::fromUtf8(child.readAllStandardOutput());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test.")) << out.toStdString();
+    test::expectChildTestPasses(QStringLiteral("StackTraceChild.*"));
 }
 
 // A worker names its frames itself, read or not; a trace is its program counters, so a copy

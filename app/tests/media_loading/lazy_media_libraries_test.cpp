@@ -9,13 +9,12 @@
 #include "media/thumbnailer_library.h"
 
 #include "support/await.h"
+#include "support/child_test.h"
 #include "support/test_clips.h"
 #include "support/video_host.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -67,15 +66,7 @@ TEST(LazyMediaLibrariesChild, DISABLED_LoadedOnlyWhenAVideoPlaysOrAThumbnailIsDr
 }
 
 TEST(LazyMediaLibraries, LoadedOnlyWhenAVideoPlaysOrAThumbnailIsDrawn) {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=LazyMediaLibrariesChild.*")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString out = QString::fromUtf8(child.readAllStandardOutput());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test.")) << out.toStdString();
+    test::expectChildTestPasses(QStringLiteral("LazyMediaLibrariesChild.*"));
 }
 
 // A library that is not there, and one that is there but is not the one asked for.

@@ -345,6 +345,9 @@ void BoundedHttpExchange::parse() {
             } else if (stage == Stage::chunkSize && m_buffer.size() > kMaxChunkSizeLine + 1) {
                 // Beyond the longest line and its CR.
                 fail(malformed(QStringLiteral("a chunk size line is too long")));
+            } else if (stage == Stage::chunkEnd && m_buffer.size() > 1) {
+                // Only a line end may follow a chunk's data; held on, the rest would be unbounded.
+                fail(malformed(QStringLiteral("a chunk is longer than its size")));
             }
             return;
         }

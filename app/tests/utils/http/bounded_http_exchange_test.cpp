@@ -64,6 +64,18 @@ RawReplyServer::Reply wholeReply(const std::string &bytes, Ending ending = Endin
     return reply;
 }
 
+// The reply's body "hello" read when `refusal` is null; else the exchange's refusal of the reply as
+// not HTTP, for exactly that reason.
+void expectHelloOrRefused(const ExchangeResult &result, const QString &refusal) {
+    if (refusal.isNull()) {
+        EXPECT_FALSE(result.error) << result.text.toStdString();
+        EXPECT_EQ(result.body, "hello");
+        return;
+    }
+    EXPECT_EQ(result.error, HttpExceptionType::unknown);
+    EXPECT_EQ(result.text.trimmed(), QStringLiteral("The reply is not valid HTTP: ") + refusal);
+}
+
 CertificateRequest forHost(const QByteArray &dns, const QByteArray &ip = {}) {
     CertificateRequest request;
     request.commonName = dns.isEmpty() ? ip : dns;
@@ -235,15 +247,7 @@ TEST(HttpExchange, NoHeaderLineChangesHowTheBodyIsRead) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         RawReplyServer server(wholeReply("HTTP/1.1 200 OK\r\n" + c.reply));
-        const ExchangeResult result = runExchange(server.url());
-        if (c.error == nullptr) {
-            EXPECT_FALSE(result.error) << result.text.toStdString();
-            EXPECT_EQ(result.body, "hello");
-            continue;
-        }
-        EXPECT_EQ(result.error, HttpExceptionType::unknown);
-        EXPECT_EQ(result.text.trimmed(),
-                  QStringLiteral("The reply is not valid HTTP: ") + QString::fromUtf8(c.error));
+        expectHelloOrRefused(runExchange(server.url()), c.error ? QString::fromUtf8(c.error) : QString());
     }
 }
 
@@ -273,15 +277,10 @@ TEST(HttpExchange, OnlyAnHttp1StatusLineIsRead) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         RawReplyServer server(wholeReply(c.statusLine + "\r\nContent-Length: 5\r\n\r\nhello"));
-        const ExchangeResult result = runExchange(server.url());
-        if (c.valid) {
-            EXPECT_FALSE(result.error) << result.text.toStdString();
-            EXPECT_EQ(result.body, "hello");
-            continue;
-        }
-        EXPECT_EQ(result.error, HttpExceptionType::unknown);
-        EXPECT_TRUE(result.text.startsWith(QStringLiteral("The reply is not valid HTTP: its status line is")))
-            << result.text.toStdString();
+        expectHelloOrRefused(runExchange(server.url()),
+                             c.valid ? QString()
+                                     : QStringLiteral("its status line is \"%1\"")
+                                           .arg(QString::fromUtf8(QByteArray::fromStdString(c.statusLine))));
     }
 }
 
@@ -312,16 +311,22 @@ TEST(HttpExchange, AChunkSizeLineIsBoundedHoweverItArrives) {
         reply.tail = tail;
         reply.pause = c.pieces > 1 ? 20ms : 0ms;
         RawReplyServer server(reply);
-        const ExchangeResult result = runExchange(server.url());
-        if (c.valid) {
-            EXPECT_FALSE(result.error) << result.text.toStdString();
-            EXPECT_EQ(result.body, "hello");
-            continue;
-        }
-        EXPECT_EQ(result.error, HttpExceptionType::unknown);
-        EXPECT_EQ(result.text.trimmed(),
-                  QStringLiteral("The reply is not valid HTTP: a chunk size line is too long"));
+        expectHelloOrRefused(runExchange(server.url()),
+                             c.valid ? QString() : QStringLiteral("a chunk size line is too long"));
     }
+}
+
+// A chunk that runs on past its size without a line end is refused as its bytes come, not held
+// until the connection ends: the body's limit counts only the chunks' data.
+TEST(HttpExchange, AChunkRunningOnPastItsSizeIsRefusedAsItArrives) {
+    RawReplyServer::Reply reply;
+    reply.head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello";
+    reply.piece = std::string(64 * 1024, 'x');
+    reply.pieces = 64;
+    // The connection stays open: a client that holds on waits for the silence time-out.
+    reply.ending = Ending::tlsCloseKeepOpen;
+    RawReplyServer server(reply);
+    expectHelloOrRefused(runExchange(server.url()), QStringLiteral("a chunk is longer than its size"));
 }
 
 // The room for a body grows with what arrives, never with what the reply announces, however
