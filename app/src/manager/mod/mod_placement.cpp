@@ -152,8 +152,13 @@ std::mutex &placingLock() {
 
 // The other game's download folder whose journal holds folder, "" when none does. Every game's
 // download folder lies in the same own data folder; two games may name one folder differently.
+// A folder that is not on disk is held by none, also when another game's record names a folder
+// gone as well.
 QString heldByOtherGame(const QString &downloadDir, const QString &folder) {
     const QString real = QFileInfo(folder).canonicalFilePath();
+    if (real.isEmpty()) {
+        return {};
+    }
     const QFileInfo own(QDir::cleanPath(downloadDir));
     const QDir ownData = own.absoluteDir();
     for (const QString &name : ownData.entryList({QStringLiteral("mod_*")}, QDir::Dirs | QDir::NoSymLinks)) {
