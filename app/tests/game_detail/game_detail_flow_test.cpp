@@ -62,6 +62,14 @@ protected:
         return page;
     }
 
+    // Opens the page on the listed Steam game Foo.
+    static void showFoo(GameDetailPageViewModel &page) {
+        page.setGameId(QStringLiteral("101"));
+        page.setAppId(QStringLiteral("2310"));
+        page.setPlatform(QStringLiteral("steam"));
+        page.init();
+    }
+
     // The shown game as the page hands it over, with the scanner's launch address.
     GameVO shown(const GameDetailPageViewModel &model) const { return launchable(*model.game()); }
 
@@ -89,10 +97,7 @@ protected:
 
 TEST_F(GameDetailFlow, InstallStartIn3DThenIn2DAndUninstall) {
     GameDetailPageViewModel model(pageServices());
-    model.setGameId(QStringLiteral("101"));
-    model.setAppId(QStringLiteral("2310"));
-    model.setPlatform(QStringLiteral("steam"));
-    model.init();
+    showFoo(model);
     ASSERT_EQ(model.pageState(), PageState::normal);
     EXPECT_EQ(model.game()->modState, SteloState::steloNotInstall);
 
@@ -156,10 +161,7 @@ TEST_F(GameDetailFlow, TheLitePageStartsItsGameThroughTheSameGameStart) {
 // gives none.
 TEST_F(GameDetailFlow, AStartWithoutItsModGivesEitherPageTheInstallFailureToast) {
     GameDetailPageViewModel detail(pageServices());
-    detail.setGameId(QStringLiteral("101"));
-    detail.setAppId(QStringLiteral("2310"));
-    detail.setPlatform(QStringLiteral("steam"));
-    detail.init();
+    showFoo(detail);
     AppGameLibrarySource source(pageServices());
     LiteMainPageViewModel lite(source);
     ASSERT_EQ(test::qmlTaskResult(lite.installModForGame(listed())).toString(), "success");

@@ -255,6 +255,20 @@ TEST_F(ModFileOrdersTest, TwoGamesPlacingAtOnceNeverShareTheFolder) {
     expectNothingOfOursLeft("two at once");
 }
 
+// A game uninstalled while its files were placed keeps its record; another game whose mod folder
+// is gone as well is not held by it, and its removal still takes its version file.
+TEST_F(ModFileOrdersTest, AFolderGoneFromTheDiskIsHeldByNoGame) {
+    ASSERT_TRUE(place(7).isEmpty());
+    ASSERT_TRUE(QDir(m_install).removeRecursively());
+    const QString otherInstall = m_dir.path() + QStringLiteral("/Games/Bar");
+    ASSERT_TRUE(QDir().mkpath(otherInstall));
+    ASSERT_TRUE(generatorModTagFile({otherInstall}, QStringLiteral("3")).isEmpty());
+
+    EXPECT_TRUE(removePlacedModFiles(download(8), otherInstall + QStringLiteral("/bin"), otherInstall));
+
+    EXPECT_FALSE(QFileInfo::exists(otherInstall + QStringLiteral("/modVersion.st")));
+}
+
 // A crash while a part is written beside its name (an archive entry, the version file) leaves the
 // part; settling, by the removal or by the next start's placement, deletes it with our files.
 TEST_F(ModFileOrdersTest, APartLeftByACrashGoesWhenSettling) {

@@ -32,6 +32,14 @@ protected:
         writeFileBytes(dxgi, "user's own dxgi");
         return dxgi;
     }
+    // The same game with the user's own file where its configuration file goes; gives that path.
+    QString listedGameWithTheUsersConfig() {
+        serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
+        installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
+        const QString config = prefix.documents() + QStringLiteral("/Foo/Engine.ini");
+        writeFileBytes(config, "user's own settings");
+        return config;
+    }
     bool noProgress() const {
         return std::all_of(kAllModProgress.begin(), kAllModProgress.end(),
                            [this](ModProgress kind) { return repo->progress(kind).isEmpty(); });
@@ -229,10 +237,7 @@ TEST_F(ModRepoFilesTest, PlacingRemovalAndTheListsCleanUpRunInTheOrderAsked) {
 }
 
 TEST_F(ModRepoFilesTest, TheUsersConfigurationFileComesBackWhenTheModIsRemoved) {
-    serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
-    installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
-    const QString config = prefix.documents() + QStringLiteral("/Foo/Engine.ini");
-    writeFileBytes(config, "user's own settings");
+    const QString config = listedGameWithTheUsersConfig();
     Windows3DModRepo &mods = startedWithFiles();
     ASSERT_EQ(await(mods.installMod(101, true)), ModResultEnum::success);
     EXPECT_EQ(fileBytes(config), "[3D]\nDepth=40\n");
@@ -254,10 +259,7 @@ TEST_F(ModRepoFilesTest, TheUsersConfigurationFileComesBackWhenTheModIsRemoved) 
 }
 
 TEST_F(ModRepoFilesTest, AConfigurationFileThatCouldNotGoBackComesBackWithTheNextRemoval) {
-    serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310"))));
-    installGame(QStringLiteral("2310"), QStringLiteral("Foo"));
-    const QString config = prefix.documents() + QStringLiteral("/Foo/Engine.ini");
-    writeFileBytes(config, "user's own settings");
+    const QString config = listedGameWithTheUsersConfig();
     Windows3DModRepo &mods = startedWithFiles();
     ASSERT_EQ(await(mods.installMod(101, true)), ModResultEnum::success);
     QFile::remove(config);

@@ -170,7 +170,8 @@ QString keepUsersFile(const QString &gameFolder, const QString &destination) {
 }
 
 // Puts one kept file back; its record goes once the file is back, the kept file after it. A
-// record without its kept file was left by a crash after the file went back: it only goes.
+// record without its kept file was left by a crash after the file went back, when the kept file
+// went before its record: it only goes.
 QString restoreRecord(const KeptConfig &record) {
     const QString kept = keptPathOf(record.recordPath);
     if (record.kept && QFileInfo::exists(kept)) {

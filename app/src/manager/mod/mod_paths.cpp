@@ -3,6 +3,8 @@
 #include "utils/windows/host_path.h"
 #include "utils/windows/windows_utils.h"
 
+#include <algorithm>
+
 namespace stelo {
 
 QString modFolderName(qint64 gameId) {
@@ -29,6 +31,13 @@ std::optional<QString> modPathIn(const std::optional<QString> &installPath,
         rest.remove(0, 1);
     }
     return resolveWindowsName(*installPath, rest);
+}
+
+bool isAtOrBelowAny(const QString &name, const QStringList &items) {
+    return std::any_of(items.begin(), items.end(), [&name](const QString &item) {
+        return name.compare(item, Qt::CaseInsensitive) == 0 ||
+               name.startsWith(item + QLatin1Char('/'), Qt::CaseInsensitive);
+    });
 }
 
 QByteArray modVersionFileContent(const QString &versionText) {

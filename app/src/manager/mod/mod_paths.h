@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -25,6 +26,10 @@ QString modArchivePath(qint64 gameId);
 // install path or no relative path); nothing when the rest would leave the install folder.
 std::optional<QString> modPathIn(const std::optional<QString> &installPath,
                                  const std::optional<QString> &modRelativePath);
+
+// Whether name, relative to a mod folder, is one of items or lies below one, compared as Windows
+// compares names.
+bool isAtOrBelowAny(const QString &name, const QStringList &items);
 
 // "{version: N}", no line end.
 QByteArray modVersionFileContent(const QString &versionText);

@@ -7,6 +7,7 @@
 #include "manager/mod/mod_removal.h"
 #include "manager/mod/mod_settle.h"
 #include "manager/mod/safe_file_ops.h"
+#include "manager/mod/state/mod_enums.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/host_path.h"
 #include "win32/prefix.h"
@@ -23,8 +24,6 @@
 
 namespace stelo {
 namespace {
-
-constexpr qint64 kSteamLauncher = 3;
 
 QString join(const QString &folder, const QString &name) {
     return folder + QLatin1Char('/') + name;
@@ -91,19 +90,12 @@ QStringList displacedItems(const QString &folder, const QList<ModArchiveEntry> &
     return items;
 }
 
-bool underAnyItem(const QString &name, const QStringList &items) {
-    return std::any_of(items.begin(), items.end(), [&name](const QString &item) {
-        return name.compare(item, Qt::CaseInsensitive) == 0 ||
-               name.startsWith(item + QLatin1Char('/'), Qt::CaseInsensitive);
-    });
-}
-
 // The entries that do not go through an item moved aside: a user's link standing at a mod name
 // leaves the folder before anything is written below that name.
 QList<ModArchiveEntry> entriesOutsideItems(const QList<ModArchiveEntry> &entries, const QStringList &items) {
     QList<ModArchiveEntry> outside;
     for (const ModArchiveEntry &entry : entries) {
-        if (!underAnyItem(entry.name, items)) {
+        if (!isAtOrBelowAny(entry.name, items)) {
             outside.append(entry);
         }
     }
@@ -121,7 +113,7 @@ QStringList createdDirs(const QString &folder, const QList<ModArchiveEntry> &ent
                           : entry.name.left(std::max<qsizetype>(entry.name.lastIndexOf(QLatin1Char('/')), 0));
         for (; !dir.isEmpty(); dir.truncate(std::max<qsizetype>(dir.lastIndexOf(QLatin1Char('/')), 0))) {
             if (!dirs.contains(dir, Qt::CaseInsensitive) &&
-                (underAnyItem(dir, items) || windowsNameVariants(folder, dir).isEmpty())) {
+                (isAtOrBelowAny(dir, items) || windowsNameVariants(folder, dir).isEmpty())) {
                 dirs.append(dir);
             }
         }
@@ -160,8 +152,13 @@ std::mutex &placingLock() {
 
 // The other game's download folder whose journal holds folder, "" when none does. Every game's
 // download folder lies in the same own data folder; two games may name one folder differently.
+// A folder that is not on disk is held by none, also when another game's record names a folder
+// gone as well.
 QString heldByOtherGame(const QString &downloadDir, const QString &folder) {
     const QString real = QFileInfo(folder).canonicalFilePath();
+    if (real.isEmpty()) {
+        return {};
+    }
     const QFileInfo own(QDir::cleanPath(downloadDir));
     const QDir ownData = own.absoluteDir();
     for (const QString &name : ownData.entryList({QStringLiteral("mod_*")}, QDir::Dirs | QDir::NoSymLinks)) {
@@ -378,7 +375,8 @@ cleanupStalePlacements(const QString &ownDataDir,
 }
 
 GameRunState placedGameRunState(const PlacedFolder &record) {
-    const bool steam = record.game.launcher == kSteamLauncher && !record.game.launcherGameId.isEmpty();
+    const bool steam = gamePlatformOfLocalApp(record.game.launcher) == GamePlatformType::steam &&
+                       !record.game.launcherGameId.isEmpty();
     const GameRunState byLauncher =
         steam ? steamGameRunState(record.game.launcherGameId) : GameRunState::unknown;
     const GameRunState byProgram =

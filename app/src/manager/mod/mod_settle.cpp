@@ -24,17 +24,10 @@ QString pathBelow(const QString &folder, const QString &name) {
     return folder + QLatin1Char('/') + name;
 }
 
-bool isAtOrBelow(const QString &name, const QString &item) {
-    return name.compare(item, Qt::CaseInsensitive) == 0 ||
-           name.startsWith(item + QLatin1Char('/'), Qt::CaseInsensitive);
-}
-
 // The removal takes out what lies below the mod's fixed names and what stands where a user's
 // moved file comes back; the archive's other files stay where it put them.
 bool takenOutAtSettle(const PlacedFolder &record, const QString &name) {
-    return modItemNames().contains(name.section(QLatin1Char('/'), 0, 0), Qt::CaseInsensitive) ||
-           std::any_of(record.items.begin(), record.items.end(),
-                       [&name](const QString &item) { return isAtOrBelow(name, item); });
+    return isAtOrBelowAny(name, modItemNames()) || isAtOrBelowAny(name, record.items);
 }
 
 std::optional<QString> fileSha256(const QString &path) {
