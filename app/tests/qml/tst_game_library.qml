@@ -191,6 +191,36 @@ Item {
             verify(findChild(cover, "coverPlaceholder").visible);
         }
 
+        // A game that is not installed shows its network cover grey, also when the picture comes
+        // after the card was first drawn without it.
+        function test_aNetworkCoverThatComesLateShowsGreyOnACardNotInstalled() {
+            const before = LibraryFixture.serverRequests();
+            const address = LibraryFixture.heldPictureUrl("late_cover.png", "#D02020");
+            const page = openPage([loneGame({
+                                             "modState": "appNotInstall",
+                                             "type": "origin3D",
+                                             "coverImageUrl": address
+                                         })]);
+            const grid = findChild(page, "grid_" + GamePageTab.Origin3D);
+            tryVerify(() => grid.count === 1 && cardsOf(grid).length === 1);
+            const card = cardsOf(grid)[0];
+            const picture = findChild(card, "coverPicture");
+            compare(String(picture.source), address);
+            tryVerify(() => LibraryFixture.serverRequests() > before, 5000);
+            waitForRendering(page);
+            compare(picture.status, Image.Loading, "drawn while the picture loads");
+
+            LibraryFixture.releasePictures();
+            tryCompare(picture, "status", Image.Ready, 5000);
+            waitForRendering(page);
+            verify(TestSupport.grab(page, "game_card_late_network_cover"));
+            const box = findChild(card, "coverBox");
+            const middle = box.mapToItem(null, box.width / 2, box.height / 2);
+            // Grey as the mean of the red's channels, not the box's #2A2A2E nor the placeholder.
+            const grey = Math.round((0xD0 + 0x20 + 0x20) / 3);
+            comparePixel(middle.x, middle.y, Qt.rgba(grey / 255, grey / 255, grey / 255, 1), "the greyed picture");
+        }
+
         // The card of the only game on the page, once its cover has loaded.
         function loneCard(game) {
             const page = openPage([game]);

@@ -4,6 +4,7 @@
 #include "manager/local_apps/local_apps_repo.h"
 #include "support/await.h"
 
+#include <QBuffer>
 #include <QImage>
 
 #include <algorithm>
@@ -49,6 +50,18 @@ QString LibraryFixture::missingPictureUrl(const QString &name) const {
 
 int LibraryFixture::serverRequests() const {
     return static_cast<int>(m_server.requests().size());
+}
+
+QString LibraryFixture::heldPictureUrl(const QString &name, const QColor &colour) {
+    QImage picture(200, 300, QImage::Format_ARGB32);
+    picture.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    m_server.serveContent(name, png);
+    m_server.script({0, -1, png.size() - 1});
+    return m_server.url(name);
 }
 
 QString LibraryFixture::iconFile(const QColor &colour) {

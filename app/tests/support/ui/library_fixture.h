@@ -2,8 +2,8 @@
 
 // What the QML tests of the game library need, as the context property LibraryFixture: the fake
 // library in place of the application's managers, launcher installs in the real local-games
-// store (where the panels look up an install's folder), a loopback server whose pictures are all
-// missing (404), icon files, and the frame times of a window.
+// store (where the panels look up an install's folder), a loopback server that answers 404 or serves
+// a picture held back until the test lets it go, icon files, and the frame times of a window.
 
 #include "support/range_file_server.h"
 #include "support/ui/fake_game_library.h"
@@ -37,6 +37,11 @@ public:
     // An address on the loopback server that answers 404, and how many requests it answered.
     Q_INVOKABLE QString missingPictureUrl(const QString &name) const;
     Q_INVOKABLE int serverRequests() const;
+    // An address on the loopback server of a 200 x 300 PNG of one colour, whose next request gets
+    // all but its last byte until releasePictures(): the picture is still loading while the test
+    // lets frames be drawn.
+    Q_INVOKABLE QString heldPictureUrl(const QString &name, const QColor &colour);
+    Q_INVOKABLE void releasePictures() { m_server.release(); }
     // The path of a 256 x 256 PNG icon of one colour, in a folder the fixture removes.
     Q_INVOKABLE QString iconFile(const QColor &colour);
     // Records the time between the window's frames from now on.

@@ -114,19 +114,15 @@ MouseGestureDetector {
         }
     }
 
+    // Greyed through its own layer, not as the source of an effect beside it: a source is hidden,
+    // and a picture that shows itself once loaded inside a hidden item is never drawn again there.
     Component {
         id: greyCover
-        Item {
-            GameCover {
-                id: cover
-                anchors.fill: parent
-                game: card.game
-                visible: false
-            }
-            Desaturate {
+        GameCover {
+            game: card.game
+            layer.enabled: true
+            layer.effect: Desaturate {
                 objectName: "greyCover"
-                anchors.fill: parent
-                source: cover
                 desaturation: 1
             }
         }
