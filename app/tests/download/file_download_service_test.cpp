@@ -84,8 +84,16 @@ protected:
 TEST_F(FileDownloadServiceTest, AWholeDownloadLandsUnderItsNameWithRisingProgress) {
     const QByteArray content = patterned(3 * 1024 * 1024 + 17);
     server.serveContent(QStringLiteral("setup.exe"), content);
+    // A piece at a time, each once the last one was reported, so that the reports do not depend on
+    // how the socket happens to group the bytes on a loaded machine.
+    server.script(ReplyScript{0, -1, 1024 * 1024});
     ASSERT_TRUE(service->enqueue(task()));
-    ASSERT_TRUE(eventually([&] { return reports.has(DownloadTaskStatus::complete); }));
+    while (!reports.has(DownloadTaskStatus::complete)) {
+        const qsizetype seen = reports.progress_.size();
+        ASSERT_TRUE(eventually(
+            [&] { return reports.progress_.size() > seen || reports.has(DownloadTaskStatus::complete); }));
+        server.release();
+    }
     EXPECT_EQ(reports.statuses.first(), DownloadTaskStatus::enqueued);
     EXPECT_EQ(reports.statuses.at(1), DownloadTaskStatus::running);
     EXPECT_EQ(reports.last(), DownloadTaskStatus::complete);
