@@ -687,8 +687,10 @@ Item {
 
                 const toast = findChild(root.Window.window.contentItem, "toast");
                 tryCompare(toast, "opacity", 1, framesWaitMs);
-                waitForRendering(app);
+                // Grabbed at once: no frame passes between, so the toast's hold has not run out
+                // however many frames a loaded machine draws while a test waits.
                 verify(TestSupport.grab(app, "lite_start_without_mod_toast"));
+                compare(toast.opacity, 1, "the toast was whole when grabbed");
                 // The grey text stands out of the toast's dark box along its middle line.
                 const box = toast.mapToItem(null, 0, 0);
                 const ground = rgba(TestSupport.pixel(box.x + 4, box.y + 4))[0];
