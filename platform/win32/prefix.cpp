@@ -35,15 +35,23 @@ std::optional<std::string> ownUserEntry(char *passwd::*field) {
 
 } // namespace
 
+std::optional<fs::path> prefixOf(const std::optional<std::string> &winePrefix,
+                                 const std::optional<std::string> &home) {
+    if (winePrefix && !winePrefix->empty()) {
+        return fs::path(*winePrefix);
+    }
+    if (home && !home->empty()) {
+        return fs::path(*home) / ".wine";
+    }
+    return std::nullopt;
+}
+
 fs::path prefixRoot() {
-    if (auto prefix = envValue("WINEPREFIX"); prefix && !prefix->empty()) {
-        return fs::path(*prefix);
+    std::optional<std::string> home = envValue("HOME");
+    if (!home || home->empty()) {
+        home = ownUserEntry(&passwd::pw_dir);
     }
-    std::string home = envValue("HOME").value_or("");
-    if (home.empty()) {
-        home = ownUserEntry(&passwd::pw_dir).value_or("");
-    }
-    return fs::path(home) / ".wine";
+    return prefixOf(envValue("WINEPREFIX"), home).value_or(fs::path(".wine"));
 }
 
 std::optional<fs::path> driveRoot(char letter) {

@@ -14,6 +14,11 @@ namespace stelo::win32 {
 // WINEPREFIX when set, else ~/.wine.
 std::filesystem::path prefixRoot();
 
+// The prefix a process with these WINEPREFIX and HOME values works in, by the rule of prefixRoot:
+// WINEPREFIX when it is not empty, else ".wine" below home; nothing with neither.
+std::optional<std::filesystem::path> prefixOf(const std::optional<std::string> &winePrefix,
+                                              const std::optional<std::string> &home);
+
 // The host folder behind a drive letter (case-insensitive), or nothing when the prefix has no
 // such drive.
 std::optional<std::filesystem::path> driveRoot(char letter);

@@ -36,19 +36,19 @@ std::optional<std::filesystem::path> processPrefix(const std::string &procFolder
     if (!environment) {
         return std::nullopt;
     }
-    std::optional<std::filesystem::path> home;
+    std::optional<std::string> winePrefix;
+    std::optional<std::string> home;
     for (std::size_t start = 0; start < environment->size();) {
         const std::size_t end = std::min(environment->find('\0', start), environment->size());
         const std::string_view entry(environment->data() + start, end - start);
-        if (entry.starts_with("WINEPREFIX=") && entry.size() > 11) {
-            return std::filesystem::path(entry.substr(11));
-        }
-        if (entry.starts_with("HOME=") && entry.size() > 5) {
-            home = std::filesystem::path(entry.substr(5)) / ".wine";
+        if (entry.starts_with("WINEPREFIX=")) {
+            winePrefix = entry.substr(11);
+        } else if (entry.starts_with("HOME=")) {
+            home = entry.substr(5);
         }
         start = end + 1;
     }
-    return home;
+    return win32::prefixOf(winePrefix, home);
 }
 
 std::filesystem::path comparablePath(const std::filesystem::path &path) {
