@@ -1,6 +1,7 @@
 #include "manager/mod/mod_placement.h"
 
 #include "manager/mod/mod_extractor.h"
+#include "manager/mod/mod_files_lock.h"
 #include "manager/mod/mod_journal.h"
 #include "manager/mod/mod_log_tags.h"
 #include "manager/mod/mod_paths.h"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <mutex>
 #include <string_view>
 
 namespace stelo {
@@ -145,11 +145,6 @@ bool moveItemsAside(const QString &downloadDir, ModJournal &journal, const QStri
     return true;
 }
 
-std::mutex &placingLock() {
-    static std::mutex lock;
-    return lock;
-}
-
 // The other game's download folder whose journal holds folder, "" when none does. Every game's
 // download folder lies in the same own data folder; two games may name one folder differently.
 // A folder that is not on disk is held by none, also when another game's record names a folder
@@ -208,13 +203,11 @@ PlacedFolder freshRecord(const QString &gameId, const PlacementTarget &target, c
 }
 
 // Records and moves aside the user's files of every folder, after settling what an earlier
-// placing left there. One placement at a time decides which folders it holds, so that two games
-// never hold one folder. Returns the folders that cannot be placed safely.
+// placing left there. Returns the folders that cannot be placed safely.
 QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveEntry> &entries,
                              const QList<PlacedFile> &files) {
     QSet<QString> failed;
     QStringList fresh;
-    const std::lock_guard<std::mutex> deciding(placingLock());
     std::optional<ModJournal> journal = loadModJournal(job.downloadDir);
     for (const PlacementTarget &target : job.targets) {
         const QString &folder = target.folder;
@@ -272,6 +265,12 @@ QStringList placeModFiles(const ModPlacementJob &job) {
     }
     log.v(kModRepoTag, QStringLiteral("_copyModFilesForMod modId: %1, destPaths %2")
                            .arg(job.gameId, folders.join(QLatin1Char(','))));
+    // One placement at a time decides which folders it holds and fills them, so that two games
+    // never hold one folder and no clean-up settles a record half written.
+    const ModFilesLock lock(job.downloadDir);
+    if (!lock.held()) {
+        return folders;
+    }
     QSet<QString> failed;
     QStringList toExtract = folders;
     const ModArchiveListing listing = listModArchive(job.archive);
@@ -320,6 +319,10 @@ QSet<QString> generatorModTagFile(const QStringList &installPaths, const QString
 }
 
 bool removePlacedModFiles(const QString &downloadDir, const QString &folder, const QString &installPath) {
+    const ModFilesLock lock(downloadDir);
+    if (!lock.held()) {
+        return false;
+    }
     std::optional<ModJournal> journal = loadModJournal(downloadDir);
     if (!journal) {
         return false;
@@ -335,6 +338,20 @@ bool removePlacedModFiles(const QString &downloadDir, const QString &folder, con
 StalePlacementCleanup cleanupPlacementsIn(const QString &downloadDir,
                                           const std::function<GameRunState(const PlacedFolder &)> &runState) {
     StalePlacementCleanup result;
+    const ModFilesLock lock(downloadDir, false);
+    if (!lock.held()) {
+        // Another instance is placing or removing: what it writes is not stale, and its own
+        // removal settles it. The journal is only read here.
+        const std::optional<ModJournal> journal = loadModJournal(downloadDir);
+        result.left = journal ? journal->folders : QList<PlacedFolder>();
+        if (!result.left.isEmpty()) {
+            log.d(kModFilesTag,
+                  QStringLiteral("placed mod files in %1 stay, %2")
+                      .arg(downloadDir, lock.busy() ? QStringLiteral("another instance works on them")
+                                                    : QStringLiteral("they cannot be locked")));
+        }
+        return result;
+    }
     std::optional<ModJournal> journal = loadModJournal(downloadDir);
     if (!journal) {
         return result;
