@@ -59,6 +59,15 @@ PlacedFolder steamRecord(const QString &appId) {
     return record;
 }
 
+// A Steam game whose mod folder and install path are in the prefix's drive C:, as placed there.
+PlacedFolder steamRecordIn(const test::TempPrefix &prefix, const QString &appId) {
+    PlacedFolder record = steamRecord(appId);
+    record.installPath = prefix.driveC() + QStringLiteral("/Games/Foo");
+    record.folder = record.installPath + QStringLiteral("/bin");
+    EXPECT_TRUE(QDir().mkpath(record.folder));
+    return record;
+}
+
 PlacedFolder programRecord(const QString &exeName) {
     PlacedFolder record;
     record.state = PlacedFolder::State::placed;
@@ -102,6 +111,24 @@ TEST_F(GameRunStateTest, ASteamGameByItsRegistryValueAnyOtherByItsProgramInThisP
         {"another program runs", [&] { process(45, "Other.exe", inPrefix); },
          programRecord(QStringLiteral("Harbor.exe")), GameRunState::notRunning},
         {"a record that names neither", [] {}, PlacedFolder{}, GameRunState::unknown},
+        {"a Steam game just started, before Wine wrote Steam's value",
+         [&] { process(46, "C:\\Games\\Foo\\bin\\Foo.exe", inPrefix); },
+         steamRecordIn(prefix, QStringLiteral("570")), GameRunState::running},
+        {"a Steam game started again, Steam's value still from its last end",
+         [&] {
+             steamValue(QStringLiteral("570"), QStringLiteral("dword:00000000"));
+             process(47, "c:\\games\\foo\\FOO.EXE", inPrefix);
+         },
+         steamRecordIn(prefix, QStringLiteral("570")), GameRunState::running},
+        {"a Steam game's program named by its host path",
+         [&] { process(48, prefix.driveC().toUtf8() + "/Games/Foo/bin/Foo.exe", inPrefix); },
+         steamRecordIn(prefix, QStringLiteral("570")), GameRunState::running},
+        {"a program of the same name outside the game's folders",
+         [&] { process(49, "C:\\Games\\Other\\Foo.exe", inPrefix); },
+         steamRecordIn(prefix, QStringLiteral("570")), GameRunState::notRunning},
+        {"a program in the game's folder, of another prefix",
+         [&] { process(50, "C:\\Games\\Foo\\bin\\Foo.exe", environment({"WINEPREFIX=/srv/other"})); },
+         steamRecordIn(prefix, QStringLiteral("570")), GameRunState::notRunning},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

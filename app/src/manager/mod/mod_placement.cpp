@@ -61,6 +61,30 @@ std::filesystem::path comparablePath(const std::filesystem::path &path) {
     return normal;
 }
 
+// Whether a process's program (argv[0]: a Windows path, a host path or a bare name) is named
+// exeName (when given) or lies inside one of folders.
+bool isGameProgram(const QString &program, const QString &exeName, const QStringList &folders) {
+    const QString name = program.mid(
+        std::max(program.lastIndexOf(QLatin1Char('/')), program.lastIndexOf(QLatin1Char('\\'))) + 1);
+    const QString withExe = exeName.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)
+                                ? exeName
+                                : exeName + QStringLiteral(".exe");
+    if (!exeName.isEmpty() && (name.compare(exeName, Qt::CaseInsensitive) == 0 ||
+                               name.compare(withExe, Qt::CaseInsensitive) == 0)) {
+        return true;
+    }
+    if (std::all_of(folders.begin(), folders.end(), [](const QString &folder) { return folder.isEmpty(); })) {
+        return false;
+    }
+    const QString host = program.startsWith(QLatin1Char('/')) ? program : hostPath(program);
+    if (!host.startsWith(QLatin1Char('/'))) {
+        return false;
+    }
+    return std::any_of(folders.begin(), folders.end(), [&host](const QString &folder) {
+        return !folder.isEmpty() && isInsideFolder(folder, host);
+    });
+}
+
 // The user's files in folder that placing would overwrite or the removal would delete, by their
 // names on disk; every case twin of a name is one of them, as Windows takes twins for one name.
 QStringList displacedItems(const QString &folder, const QList<ModArchiveEntry> &entries) {
@@ -392,15 +416,20 @@ cleanupStalePlacements(const QString &ownDataDir,
 }
 
 GameRunState placedGameRunState(const PlacedFolder &record) {
+    // Wine writes the launcher's value some time after the game started: a process of the game
+    // is the surer sign.
+    const GameRunState byProcess = processRunState(record.exeName, {record.folder, record.installPath});
+    if (byProcess == GameRunState::running) {
+        return GameRunState::running;
+    }
     const bool steam = gamePlatformOfLocalApp(record.game.launcher) == GamePlatformType::steam &&
                        !record.game.launcherGameId.isEmpty();
     const GameRunState byLauncher =
         steam ? steamGameRunState(record.game.launcherGameId) : GameRunState::unknown;
-    const GameRunState byProgram =
-        record.exeName.isEmpty() ? GameRunState::unknown : programRunState(record.exeName);
-    if (byLauncher == GameRunState::running || byProgram == GameRunState::running) {
+    if (byLauncher == GameRunState::running) {
         return GameRunState::running;
     }
+    const GameRunState byProgram = record.exeName.isEmpty() ? GameRunState::unknown : byProcess;
     if (byLauncher == GameRunState::notRunning || byProgram == GameRunState::notRunning) {
         return GameRunState::notRunning;
     }
@@ -425,9 +454,10 @@ GameRunState steamGameRunState(const QString &appId) {
 }
 
 GameRunState programRunState(const QString &exeName) {
-    const QString withExe = exeName.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)
-                                ? exeName
-                                : exeName + QStringLiteral(".exe");
+    return processRunState(exeName, {});
+}
+
+GameRunState processRunState(const QString &exeName, const QStringList &folders) {
     const QDir proc(QString::fromStdString(win32::sysrootPath("/proc").string()));
     if (!proc.exists()) {
         return GameRunState::unknown;
@@ -440,14 +470,8 @@ GameRunState programRunState(const QString &exeName) {
         const std::string folder = "/proc/" + pid.toStdString();
         const std::optional<std::string> cmdline =
             numeric ? win32::readSysrootFile(folder + "/cmdline", 4096) : std::nullopt;
-        if (!cmdline) {
-            continue;
-        }
-        QString program = QString::fromStdString(std::string(cmdline->c_str()));
-        program = program.mid(
-            std::max(program.lastIndexOf(QLatin1Char('/')), program.lastIndexOf(QLatin1Char('\\'))) + 1);
-        if (program.compare(exeName, Qt::CaseInsensitive) != 0 &&
-            program.compare(withExe, Qt::CaseInsensitive) != 0) {
+        if (!cmdline ||
+            !isGameProgram(QString::fromStdString(std::string(cmdline->c_str())), exeName, folders)) {
             continue;
         }
         const std::optional<std::filesystem::path> prefix = processPrefix(folder);

@@ -69,8 +69,10 @@ cleanupStalePlacements(const QString &ownDataDir,
 StalePlacementCleanup cleanupPlacementsIn(const QString &downloadDir,
                                           const std::function<GameRunState(const PlacedFolder &)> &runState);
 
-// The state of a record's game: a Steam game by its launcher's registry value, any other by its
-// program name among the processes of this prefix; unknown when the record names neither.
+// The state of a record's game. A process of this prefix named as its program or whose program
+// lies in its mod folder or install path says it runs; else a Steam game by its launcher's
+// registry value, any other by its program name among the processes of this prefix; unknown when
+// the record names neither.
 GameRunState placedGameRunState(const PlacedFolder &record);
 
 // By HKCU Software\Valve\Steam\Apps\<appId> value Running, as the monitor reads it.
@@ -79,5 +81,9 @@ GameRunState steamGameRunState(const QString &appId);
 // Whether a process of this prefix whose program name (argv[0]'s last component) is exeName runs.
 // A process of that name whose prefix cannot be read counts as running.
 GameRunState programRunState(const QString &exeName);
+
+// The same, also counting a process whose program lies inside one of folders (host paths; empty
+// ones are none).
+GameRunState processRunState(const QString &exeName, const QStringList &folders);
 
 } // namespace stelo
