@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace stelo::test {
 
 class ModPlacementFixture : public ::testing::Test {
@@ -50,6 +52,23 @@ protected:
         return names;
     }
     bool journalGone() const { return !QFileInfo::exists(m_download + QLatin1Char('/') + kModJournalName); }
+    // The job with its download folder in ownData/mod_7, holding the archive of entries.
+    ModPlacementJob jobIn(const QString &ownData, const QList<ZipEntry> &entries) const {
+        ModPlacementJob moved = job();
+        moved.downloadDir = ownData + QStringLiteral("/mod_7");
+        moved.archive = moved.downloadDir + QStringLiteral("/mod");
+        QDir().mkpath(moved.downloadDir);
+        EXPECT_TRUE(writeZip(moved.archive, entries));
+        return moved;
+    }
+    // Whether folder lies on another file system than the game folder, so that moves between
+    // them copy.
+    bool onOtherDisk(const QString &folder) const {
+        struct stat game {};
+        struct stat other {};
+        return stat(m_folder.toUtf8().constData(), &game) == 0 &&
+               stat(folder.toUtf8().constData(), &other) == 0 && game.st_dev != other.st_dev;
+    }
 
     QTemporaryDir m_dir;
     QString m_install;

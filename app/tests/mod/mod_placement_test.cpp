@@ -1,6 +1,7 @@
 #include "manager/mod/mod_journal.h"
 #include "manager/mod/mod_placement.h"
 #include "manager/mod/mod_removal.h"
+#include "manager/mod/mod_settle.h"
 #include "manager/mod/safe_file_ops.h"
 #include "mod/mod_placement_fixture.h"
 #include "mod/zip_fixture.h"
@@ -433,10 +434,92 @@ TEST_F(ModPlacementTest, ACrashAtAnyStepOfACrossDiskMoveSettles) {
                 EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("addon")))) << where;
                 EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("reshade-shaders/Shaders")))) << where;
                 EXPECT_FALSE(QFileInfo::exists(download + QLatin1Char('/') + kModJournalName)) << where;
+                EXPECT_FALSE(QFileInfo::exists(download + QLatin1Char('/') + kModRecoveryName))
+                    << where << ": a copy of what the user never changed is no file of theirs to keep";
             }
         }
     }
     EXPECT_EQ(crashes, 36);
+}
+
+// A crash stopped the copy of the user's folder back into the game folder, and what it left lacks
+// a file and holds one cut short: that holds nothing but the stash's bytes and goes. A file the
+// user added to it keeps it, whole, in the recovery folder.
+TEST_F(ModPlacementTest, WhatACrashLeftOfACopyGoesUnlessTheUserAddedToIt) {
+    QTemporaryDir otherDisk(QStringLiteral("/dev/shm/stelo-cut-XXXXXX"));
+    if (!otherDisk.isValid() || !onOtherDisk(otherDisk.path())) {
+        GTEST_SKIP() << "no other file system at /dev/shm";
+    }
+    const ModPlacementJob crossJob = jobIn(otherDisk.path(), test::typicalModEntries());
+    const QString recovered = crossJob.downloadDir + QLatin1Char('/') + kModRecoveryName;
+    const QByteArray shader(64 * 1024, 's');
+    for (const bool userAdded : {false, true}) {
+        const char *label = userAdded ? "the user added a file" : "only a crash's remnant";
+        QDir(m_folder).removeRecursively();
+        QDir(recovered).removeRecursively();
+        test::writeFileBytes(at(QStringLiteral("dxgi.dll")), "user's own dxgi");
+        test::writeFileBytes(at(QStringLiteral("reshade-shaders/a.fx")), shader);
+        test::writeFileBytes(at(QStringLiteral("reshade-shaders/b.fx")), "user's b");
+        ASSERT_TRUE(placeModFiles(crossJob).isEmpty()) << label;
+        setMoveStepHook([this](MoveStep step) {
+            if (step == MoveStep::whole && QFileInfo::exists(at(QStringLiteral("reshade-shaders/a.fx")))) {
+                throw Crash{};
+            }
+        });
+        bool crashed = false;
+        try {
+            removePlacedModFiles(crossJob.downloadDir, m_folder, m_install);
+        } catch (const Crash &) {
+            crashed = true;
+        }
+        setMoveStepHook({});
+        ASSERT_TRUE(crashed) << label;
+        ASSERT_TRUE(QFile::resize(at(QStringLiteral("reshade-shaders/a.fx")), 1000)) << label;
+        ASSERT_TRUE(QFile::remove(at(QStringLiteral("reshade-shaders/b.fx")))) << label;
+        if (userAdded) {
+            test::writeFileBytes(at(QStringLiteral("reshade-shaders/mine.fx")), "user's added");
+        }
+
+        EXPECT_EQ(cleanupStalePlacements(otherDisk.path(), notRunning).cleaned, 1) << label;
+        EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "user's own dxgi") << label;
+        EXPECT_EQ(test::fileBytes(at(QStringLiteral("reshade-shaders/a.fx"))), shader) << label;
+        EXPECT_EQ(test::fileBytes(at(QStringLiteral("reshade-shaders/b.fx"))), "user's b") << label;
+        EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("reshade-shaders/mine.fx")))) << label;
+        EXPECT_EQ(QFileInfo::exists(recovered), userAdded) << label;
+        if (userAdded) {
+            EXPECT_EQ(test::fileBytes(recovered + QStringLiteral("/0/reshade-shaders/mine.fx")),
+                      "user's added");
+        }
+    }
+}
+
+// Whatever stands at a move's target stays: the move fails, on one disk (a rename) and across two
+// (a copy, whose failure deletes only what it made).
+TEST_F(ModPlacementTest, AMoveNeverReplacesWhatStandsAtItsTarget) {
+    QTemporaryDir otherDisk(QStringLiteral("/dev/shm/stelo-target-XXXXXX"));
+    QStringList bases{m_dir.path() + QStringLiteral("/same-disk")};
+    if (otherDisk.isValid() && onOtherDisk(otherDisk.path())) {
+        bases.append(otherDisk.path());
+    }
+    for (const QString &base : bases) {
+        for (const bool folder : {false, true}) {
+            const std::string label = base.toStdString() + (folder ? ", a folder" : ", a file");
+            const QString from = at(QStringLiteral("item"));
+            QDir(from).removeRecursively();
+            QFile::remove(from);
+            test::writeFileBytes(folder ? from + QStringLiteral("/x.fx") : from, "the user's item");
+            const QString to = base + QStringLiteral("/target");
+            test::writeFileBytes(to, "put back by another");
+            int settled = 0;
+            QString error;
+            EXPECT_FALSE(movePath(from, to, &error, [&settled] { return ++settled > 0; })) << label;
+            EXPECT_FALSE(error.isEmpty()) << label;
+            EXPECT_EQ(settled, 0) << label;
+            EXPECT_EQ(test::fileBytes(to), "put back by another") << label;
+            EXPECT_EQ(test::fileBytes(folder ? from + QStringLiteral("/x.fx") : from), "the user's item")
+                << label;
+        }
+    }
 }
 
 } // namespace

@@ -16,9 +16,14 @@
 #include <QSet>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 namespace stelo {
 namespace {
+
+namespace fs = std::filesystem;
 
 QString pathBelow(const QString &folder, const QString &name) {
     return folder + QLatin1Char('/') + name;
@@ -138,11 +143,48 @@ bool recover(const QString &downloadDir, const QString &folder, const QString &n
     return true;
 }
 
-bool sameFileBytes(const QString &a, const QString &b) {
-    const QFileInfo first(a);
-    const QFileInfo second(b);
-    return first.isFile() && !first.isSymLink() && second.isFile() && !second.isSymLink() &&
-           first.size() == second.size() && fileSha256(a) == fileSha256(b);
+// Whether file's bytes begin those of whole: its copy, or one a crash cut short.
+bool beginsLike(const fs::path &file, const fs::path &whole) {
+    std::ifstream part(file, std::ios::binary);
+    std::ifstream full(whole, std::ios::binary);
+    std::vector<char> partBytes(1 << 16);
+    std::vector<char> fullBytes(1 << 16);
+    while (part && full) {
+        part.read(partBytes.data(), partBytes.size());
+        full.read(fullBytes.data(), part.gcount());
+        if (full.gcount() != part.gcount() ||
+            !std::equal(partBytes.begin(), partBytes.begin() + part.gcount(), fullBytes.begin())) {
+            return false;
+        }
+    }
+    return part.eof();
+}
+
+// Whether what stands at path holds nothing that the stash's copy at whole lacks: the same file
+// or link, a file whose bytes begin the copy's, or a folder of such entries. That is what a crash
+// leaves of a copy; deleting it loses nothing, as the copy comes back.
+bool isRemnantOf(const fs::path &path, const fs::path &whole) {
+    std::error_code code;
+    const fs::file_status standing = fs::symlink_status(path, code);
+    const fs::file_status copy = fs::symlink_status(whole, code);
+    if (code || standing.type() != copy.type()) {
+        return false;
+    }
+    if (fs::is_symlink(standing)) {
+        return fs::read_symlink(path, code) == fs::read_symlink(whole, code) && !code;
+    }
+    if (fs::is_regular_file(standing)) {
+        return beginsLike(path, whole);
+    }
+    if (!fs::is_directory(standing)) {
+        return false;
+    }
+    for (fs::directory_iterator it(path, code), end; it != end; it.increment(code)) {
+        if (code || !isRemnantOf(it->path(), whole / it->path().filename())) {
+            return false;
+        }
+    }
+    return !code;
 }
 
 // What stands in the folder where item comes back: its own name and every case twin of it that
@@ -160,7 +202,7 @@ QStringList standingAt(const PlacedFolder &record, const QString &item) {
 // Puts one item back. The journal says which copy is whole: a stashed item's copy in the stash,
 // any other item's in the game folder when something stands there. What still stands in place of
 // a stashed item once our files are out is the user's newer one: it goes to the recovery folder
-// (a copy with the very bytes of the stash is a duplicate a crash left, and goes). Nothing is
+// (what holds nothing but the stash's bytes is what a crash left of a copy, and goes). Nothing is
 // moved or deleted through a link leading out of the folder.
 bool restoreItem(const QString &downloadDir, ModJournal &journal, PlacedFolder &record, const QString &item) {
     const QString from = pathBelow(pathBelow(downloadDir, record.stash), item);
@@ -186,8 +228,9 @@ bool restoreItem(const QString &downloadDir, ModJournal &journal, PlacedFolder &
     }
     for (const QString &name : standing) {
         const QString path = pathBelow(record.folder, name);
-        const bool duplicate = sameFileBytes(path, from) && QFile::remove(path);
-        if (!duplicate && !recover(downloadDir, record.folder, name)) {
+        const bool remnant =
+            isRemnantOf(path.toStdString(), from.toStdString()) && removePathNoFollow(path, nullptr);
+        if (!remnant && !recover(downloadDir, record.folder, name)) {
             return false;
         }
     }

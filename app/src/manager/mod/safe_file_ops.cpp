@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include <cstdio>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace stelo {
@@ -94,17 +97,75 @@ bool syncCopy(const fs::path &to, std::error_code &code) {
     return !code && syncPath(to.parent_path(), true, code);
 }
 
-// Copies from to to without following links and puts the copy on disk; on failure nothing is
-// left at to.
+// Renames from to to unless something stands at to, which is never replaced.
+void renameNoReplace(const fs::path &from, const fs::path &to, std::error_code &code) {
+    code.clear();
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        code = std::error_code(errno, std::generic_category());
+        return;
+    }
+    // A file system without the flag: only the moment between the look and the rename is open.
+    std::error_code ignored;
+    if (fs::exists(fs::symlink_status(to, ignored))) {
+        code = std::make_error_code(std::errc::file_exists);
+        return;
+    }
+    fs::rename(from, to, code);
+}
+
+// Makes to as an empty file or folder of from's kind (a link as its copy), failing when anything
+// stands there: what a failed copy deletes afterwards is then its own, never what another
+// settler put there meanwhile.
+bool claimTarget(const fs::path &from, const fs::path &to, std::error_code &code) {
+    const fs::file_status status = fs::symlink_status(from, code);
+    if (code) {
+        return false;
+    }
+    if (fs::is_symlink(status)) {
+        fs::copy_symlink(from, to, code);
+        return !code;
+    }
+    const int fd = fs::is_directory(status)
+                       ? ::mkdir(to.c_str(), 0700)
+                       : ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        code = std::error_code(errno, std::generic_category());
+        return false;
+    }
+    if (!fs::is_directory(status)) {
+        ::close(fd);
+    }
+    return true;
+}
+
+// Copies from to to without following links and puts the copy on disk; on failure nothing of the
+// copy is left at to.
 bool copyWhole(const QString &from, const QString &to, QString *error) {
     std::error_code code;
-    fs::copy(toPath(from), toPath(to), fs::copy_options::recursive | fs::copy_options::copy_symlinks, code);
+    if (!claimTarget(toPath(from), toPath(to), code)) {
+        setError(error, code);
+        return false;
+    }
+    const fs::file_status status = fs::symlink_status(toPath(from), code);
+    if (!code && fs::is_directory(status)) {
+        fs::copy(toPath(from), toPath(to), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
+                 code);
+        if (!code) {
+            fs::permissions(toPath(to), status.permissions(), code);
+        }
+    } else if (!code && !fs::is_symlink(status)) {
+        fs::copy_file(toPath(from), toPath(to), fs::copy_options::overwrite_existing, code);
+    }
     if (!code) {
         syncCopy(toPath(to), code);
     }
     if (code) {
         setError(error, code);
-        fs::remove_all(toPath(to), code);
+        std::error_code ignored;
+        fs::remove_all(toPath(to), ignored);
         return false;
     }
     return true;
@@ -162,7 +223,7 @@ bool movePath(const QString &from, const QString &to, QString *error, const std:
         setError(error, code);
         return false;
     }
-    fs::rename(toPath(from), toPath(to), code);
+    renameNoReplace(toPath(from), toPath(to), code);
     const bool renamed = !code;
     if (!renamed && code != std::errc::cross_device_link) {
         setError(error, code);
@@ -177,7 +238,7 @@ bool movePath(const QString &from, const QString &to, QString *error, const std:
             *error = QStringLiteral("the move could not be recorded");
         }
         if (renamed) {
-            fs::rename(toPath(to), toPath(from), code);
+            renameNoReplace(toPath(to), toPath(from), code);
         } else {
             fs::remove_all(toPath(to), code);
         }

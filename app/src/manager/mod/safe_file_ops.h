@@ -25,7 +25,8 @@ bool createFolderInside(const QString &base, const QString &folder, QStringList 
 bool removePathNoFollow(const QString &path, QString *error);
 
 // Moves a file or folder, also across file systems (copied without following links, then
-// deleted). The target must not exist. settled runs once to holds all of from and before from is
+// deleted). The target must not exist: what stands there is never replaced, and a failed move
+// deletes only what it made. settled runs once to holds all of from and before from is
 // deleted, so that a journal can say which of the two is whole; when it fails, the move is taken
 // back. A crash may stop a move between any two steps: before settled, from is whole; after it,
 // to is.
