@@ -328,6 +328,34 @@ TEST_F(ModRepoFilesTest, AFileThatCannotBeRemovedKeepsTheRow) {
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/reshade-shaders")));
 }
 
+// Steam's value Running of the listed game "Foo", as Wine writes it into user.reg.
+void steamRunning(test::TempPrefix &prefix, bool running) {
+    QFile::remove(prefix.root() + QStringLiteral("/user.reg"));
+    prefix.addUserRegistryKeys(QStringLiteral("[Software\\\\Valve\\\\Steam\\\\Apps\\\\2310] 1700000000\n"
+                                              "\"Running\"=dword:0000000%1\n")
+                                   .arg(running ? 1 : 0));
+}
+
+// A new version of the mod while the game runs: the game keeps the files it started with, and its
+// end takes them out and puts the user's file back.
+TEST_F(ModRepoFilesTest, AnUpdateWhileTheGameRunsLeavesItsModUntilItEnds) {
+    const QString dxgi = listedGameWithTheUsersDxgi();
+    Windows3DModRepo &mods = startedWithFiles();
+    ASSERT_EQ(await(mods.installMod(101)), ModResultEnum::success);
+    ASSERT_TRUE(await(mods.addModFileForGame(101)));
+    steamRunning(prefix, true);
+
+    EXPECT_EQ(await(mods._updateModAndReloadInternal(101)).result, ModResultEnum::success);
+    EXPECT_EQ(files.requests(QStringLiteral("mod.zip")), 2);
+    EXPECT_EQ(fileBytes(dxgi), "MZ mod loader") << "the update pulled the mod from the running game";
+
+    steamRunning(prefix, false);
+    EXPECT_TRUE(await(mods.deleteModFileForGame(101)));
+    EXPECT_EQ(fileBytes(dxgi), "user's own dxgi");
+    EXPECT_FALSE(QFileInfo::exists(install(QStringLiteral("Foo")) + QStringLiteral("/bin/addon")));
+    EXPECT_FALSE(QFileInfo::exists(modDownloadDir(101) + QLatin1Char('/') + kModJournalName));
+}
+
 TEST_F(ModRepoFilesTest, DeleteModsIsAllOrNothingForTheRows) {
     serveList(test::currentList(game(101, QStringLiteral("Foo"), QStringLiteral("2310")) + "," +
                                 game(102, QStringLiteral("Bar"), QStringLiteral("4420")) + "," +

@@ -10,6 +10,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace stelo {
 namespace {
 
@@ -149,6 +151,19 @@ QCoro::Task<bool> settleEndedGamePlacements(qint64 gameId) {
             cleanupPlacementsIn(dir, [](const PlacedFolder &) { return GameRunState::notRunning; });
             const std::optional<ModJournal> journal = loadModJournal(dir);
             return journal && journal->folders.isEmpty();
+        },
+        modDownloadDir(gameId), QStringLiteral("modRemove"));
+}
+
+QCoro::Task<bool> placedForRunningGame(qint64 gameId) {
+    co_return co_await _compute(
+        [](const QString &dir) {
+            const std::optional<ModJournal> journal = loadModJournal(dir);
+            return journal && std::any_of(journal->folders.begin(), journal->folders.end(),
+                                          [](const PlacedFolder &record) {
+                                              return record.state == PlacedFolder::State::placed &&
+                                                     placedGameRunState(record) != GameRunState::notRunning;
+                                          });
         },
         modDownloadDir(gameId), QStringLiteral("modRemove"));
 }

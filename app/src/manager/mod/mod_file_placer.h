@@ -38,4 +38,8 @@ QCoro::Task<StalePlacementCleanup> cleanupStaleModFiles();
 // game's mod download folder; true when none is left.
 QCoro::Task<bool> settleEndedGamePlacements(qint64 gameId);
 
+// Whether files of the game are placed for a run that goes on (or may): a new version of its mod
+// then leaves them to the removal at the game's end.
+QCoro::Task<bool> placedForRunningGame(qint64 gameId);
+
 } // namespace stelo

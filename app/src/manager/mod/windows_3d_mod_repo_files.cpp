@@ -125,7 +125,16 @@ QCoro::Task<bool> Windows3DModRepo::_installMod(qint64 gameId, bool withConfig) 
         if (const SteloGameDaoPtr stored = findStoredRow(gameId)) {
             log.d(kModRepoTag, QStringLiteral("clearInstall from game ") + stored->gameName);
             const SteloGameDaoList rows{stored};
-            const InstalledGameList notRemoved = co_await _removeModFiles(rows);
+            // A running game keeps the files it was started with; its end removes them by what
+            // the journal recorded, and its next start places the new version.
+            InstalledGameList notRemoved;
+            if (co_await whileAlive(placedForRunningGame(gameId))) {
+                log.d(kModRepoTag,
+                      QStringLiteral("clearInstall from game %1: its mod files stay until it ends")
+                          .arg(stored->gameName));
+            } else {
+                notRemoved = co_await _removeModFiles(rows);
+            }
             if (!notRemoved.isEmpty()) {
                 // The stored row keeps what the old files' removal needs to be tried again.
                 log.w(kModRepoTag, QStringLiteral("clearInstall from game %1 error").arg(stored->gameName),
