@@ -126,7 +126,6 @@ QStringList createdDirs(const QString &folder, const QList<ModArchiveEntry> &ent
 bool moveItemsAside(const QString &downloadDir, ModJournal &journal, const QString &folder) {
     PlacedFolder *record = journal.find(folder);
     const QString stash = join(downloadDir, record->stash);
-    removePathNoFollow(stash, nullptr);
     for (const QString &item : QStringList(record->items)) {
         QString error;
         const bool moved = movePath(join(record->folder, item), join(stash, item), &error, [&] {
@@ -177,6 +176,15 @@ QString heldByOtherGame(const QString &downloadDir, const QString &folder) {
     return {};
 }
 
+// What the game's records say they placed, and what the archive places (when given and readable).
+QList<PlacedFile> knownModFiles(const ModJournal &journal, const QList<PlacedFile> &archive) {
+    QList<PlacedFile> known = archive;
+    for (const PlacedFolder &record : journal.folders) {
+        known.append(record.placedFiles);
+    }
+    return known;
+}
+
 // A placement may go into a folder that no other game's placement holds, once this game's
 // earlier record of it is settled (our files out, the user's back).
 bool mayPlaceInto(const QString &downloadDir, ModJournal &journal, const QString &folder) {
@@ -215,13 +223,17 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
     QSet<QString> failed;
     QStringList fresh;
     const std::lock_guard<std::mutex> deciding(placingLock());
-    std::optional<ModJournal> journal = loadModJournal(job.downloadDir);
+    std::optional<ModJournal> journal = openModJournal(job.downloadDir);
+    const QList<PlacedFile> known = journal ? knownModFiles(*journal, files) : files;
+    if (journal) {
+        settleGoneRecords(job.downloadDir, *journal);
+    }
     for (const PlacementTarget &target : job.targets) {
         const QString &folder = target.folder;
         if (folder.isEmpty() || !QFileInfo(folder).isDir() || fresh.contains(folder, Qt::CaseInsensitive)) {
             continue;
         }
-        if (!journal || !mayPlaceInto(job.downloadDir, *journal, folder)) {
+        if (!journal || !mayPlaceInto(job.downloadDir, *journal, folder) || !takeOutOwnFiles(folder, known)) {
             failed.insert(folder);
             continue;
         }
@@ -230,8 +242,8 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
             failed.insert(folder);
             continue;
         }
-        journal->folders.append(freshRecord(job.gameId, target, journal->freeStash(), items, files,
-                                            createdDirs(folder, entries, items)));
+        journal->folders.append(freshRecord(job.gameId, target, journal->freeStash(job.downloadDir), items,
+                                            files, createdDirs(folder, entries, items)));
         fresh.append(folder);
     }
     if (fresh.isEmpty()) {
@@ -252,6 +264,19 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
         failed.insert(folder);
     }
     return failed;
+}
+
+// The files of the game's archive, for a folder without a record that one of the mod's names
+// stands in (it moved with our files in it, or its record was lost): what the archive places is
+// known ours. A folder without any of them (a start in 2D) needs no read of the archive.
+QList<PlacedFile> archiveFilesFor(const QString &downloadDir, const QString &folder) {
+    const QStringList names = modItemNames();
+    const bool modNameStands = std::any_of(names.begin(), names.end(), [&folder](const QString &name) {
+        return !windowsNameVariants(folder, name).isEmpty();
+    });
+    const QString archive = join(downloadDir, kModArchiveName);
+    return modNameStands && QFileInfo::exists(archive) ? hashModArchive(archive).value_or(QList<PlacedFile>())
+                                                       : QList<PlacedFile>();
 }
 
 // Takes a failed folder back to how the user left it: the extraction already removed what it
@@ -320,22 +345,27 @@ QSet<QString> generatorModTagFile(const QStringList &installPaths, const QString
 }
 
 bool removePlacedModFiles(const QString &downloadDir, const QString &folder, const QString &installPath) {
-    std::optional<ModJournal> journal = loadModJournal(downloadDir);
+    std::optional<ModJournal> journal = openModJournal(downloadDir);
     if (!journal) {
         return false;
     }
+    bool removed = false;
     if (folder.isEmpty() || journal->find(folder) == nullptr) {
         // The version file of a folder that another game's placing holds is that game's.
-        return (!folder.isEmpty() && !heldByOtherGame(downloadDir, folder).isEmpty()) ||
-               removeModVersionFile(installPath);
+        removed = (!folder.isEmpty() && !heldByOtherGame(downloadDir, folder).isEmpty()) ||
+                  (takeOutOwnFiles(folder, knownModFiles(*journal, archiveFilesFor(downloadDir, folder))) &&
+                   removeModVersionFile(installPath));
+    } else {
+        removed = settleRecord(downloadDir, *journal, folder) && removeModVersionFile(installPath);
     }
-    return settleRecord(downloadDir, *journal, folder) && removeModVersionFile(installPath);
+    settleGoneRecords(downloadDir, *journal);
+    return removed;
 }
 
 StalePlacementCleanup cleanupPlacementsIn(const QString &downloadDir,
                                           const std::function<GameRunState(const PlacedFolder &)> &runState) {
     StalePlacementCleanup result;
-    std::optional<ModJournal> journal = loadModJournal(downloadDir);
+    std::optional<ModJournal> journal = openModJournal(downloadDir);
     if (!journal) {
         return result;
     }
