@@ -176,11 +176,22 @@ QString heldByOtherGame(const QString &downloadDir, const QString &folder) {
     return {};
 }
 
-// What the game's records say they placed, and what the archive places (when given and readable).
+// What the archive places (when given and readable) and what the game's records say they placed,
+// each name and hash once.
 QList<PlacedFile> knownModFiles(const ModJournal &journal, const QList<PlacedFile> &archive) {
-    QList<PlacedFile> known = archive;
+    QList<PlacedFile> known;
+    QSet<QString> seen;
+    const auto add = [&known, &seen](const QList<PlacedFile> &files) {
+        for (const PlacedFile &file : files) {
+            if (!seen.contains(file.name + QLatin1Char('\n') + file.sha256)) {
+                seen.insert(file.name + QLatin1Char('\n') + file.sha256);
+                known.append(file);
+            }
+        }
+    };
+    add(archive);
     for (const PlacedFolder &record : journal.folders) {
-        known.append(record.placedFiles);
+        add(record.placedFiles);
     }
     return known;
 }
@@ -270,13 +281,10 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
 // stands in (it moved with our files in it, or its record was lost): what the archive places is
 // known ours. A folder without any of them (a start in 2D) needs no read of the archive.
 QList<PlacedFile> archiveFilesFor(const QString &downloadDir, const QString &folder) {
-    const QStringList names = modItemNames();
-    const bool modNameStands = std::any_of(names.begin(), names.end(), [&folder](const QString &name) {
-        return !windowsNameVariants(folder, name).isEmpty();
-    });
     const QString archive = join(downloadDir, kModArchiveName);
-    return modNameStands && QFileInfo::exists(archive) ? hashModArchive(archive).value_or(QList<PlacedFile>())
-                                                       : QList<PlacedFile>();
+    return holdsAModItem(folder) && QFileInfo::exists(archive)
+               ? hashModArchive(archive).value_or(QList<PlacedFile>())
+               : QList<PlacedFile>();
 }
 
 // Takes a failed folder back to how the user left it: the extraction already removed what it

@@ -306,9 +306,12 @@ bool settleGoneRecords(const QString &downloadDir, ModJournal &journal) {
 }
 
 bool takeOutOwnFiles(const QString &folder, const QList<PlacedFile> &known) {
+    if (!holdsAModItem(folder)) {
+        return true;
+    }
     QStringList emptied;
     for (const PlacedFile &placed : known) {
-        if (folder.isEmpty() || !isAtOrBelowAny(placed.name, modItemNames())) {
+        if (!isAtOrBelowAny(placed.name, modItemNames())) {
             continue;
         }
         for (const QString &name : windowsNameVariants(folder, placed.name)) {
