@@ -146,26 +146,36 @@ TEST_F(ModLostRecordsTest, AGameFolderMovedWhileTheModWasIn) {
     const QList<std::pair<QString, QByteArray>> none;
     const QList<std::pair<QString, QByteArray>> presetAdded = {
         {QStringLiteral("reshade-shaders/Shaders/preset.fx"), "user's preset after the move"}};
+    const QString library = QStringLiteral("Library/Foo");
+    const QString inCase = QStringLiteral("Games/FOO");
     const struct {
         Order order;
+        // Where the game's folder goes, below the temporary folder.
+        QString movedTo;
         // What the user puts into the moved folder before the steps.
         QList<std::pair<QString, QByteArray>> afterMove;
     } cases[] = {
-        {{"the game starts from its new folder", {Step::start}}, none},
-        {{"the game starts in 2D from its new folder", {Step::start2D}}, none},
-        {{"the application starts, then the game", {Step::startUp, Step::start}}, none},
-        {{"the application starts, then the game in 2D", {Step::startUp, Step::start2D}}, none},
-        {{"the mod is updated, then the game starts", {Step::update, Step::start}}, none},
-        {{"the game starts twice", {Step::start, Step::start}}, none},
-        {{"the user adds a preset to the moved shaders, then the game starts", {Step::start}}, presetAdded},
-        {{"the user adds a preset to the moved shaders, then a start in 2D", {Step::start2D}}, presetAdded},
+        {{"the game starts from its new folder", {Step::start}}, library, none},
+        {{"the game starts in 2D from its new folder", {Step::start2D}}, library, none},
+        {{"the application starts, then the game", {Step::startUp, Step::start}}, library, none},
+        {{"the application starts, then the game in 2D", {Step::startUp, Step::start2D}}, library, none},
+        {{"the mod is updated, then the game starts", {Step::update, Step::start}}, library, none},
+        {{"the game starts twice", {Step::start, Step::start}}, library, none},
+        {{"the user adds a preset to the moved shaders, then the game starts", {Step::start}},
+         library,
+         presetAdded},
+        {{"the user adds a preset to the moved shaders, then a start in 2D", {Step::start2D}},
+         library,
+         presetAdded},
+        {{"renamed in case alone, then the game starts", {Step::start}}, inCase, none},
+        {{"renamed in case alone, then the application starts", {Step::startUp}}, inCase, none},
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.order.label);
         placeOverTheUsersFiles();
-        m_game = m_dir.path() + QStringLiteral("/Library/Foo");
+        m_game = m_dir.path() + QLatin1Char('/') + each.movedTo;
         m_gameFolder = m_game + QStringLiteral("/bin");
-        ASSERT_TRUE(QDir().mkpath(m_dir.path() + QStringLiteral("/Library")));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(m_game).path()));
         ASSERT_TRUE(QDir().rename(m_install, m_game));
         for (const auto &[name, bytes] : each.afterMove) {
             test::writeFileBytes(m_gameFolder + QLatin1Char('/') + name, bytes);
@@ -177,6 +187,12 @@ TEST_F(ModLostRecordsTest, AGameFolderMovedWhileTheModWasIn) {
         expectTheUsersFilesKeptAndNothingOfOursLeft(each.afterMove);
         for (const auto &[name, bytes] : each.afterMove) {
             EXPECT_EQ(test::fileBytes(m_gameFolder + QLatin1Char('/') + name), bytes) << "it never left";
+        }
+        if (each.movedTo == inCase) {
+            for (const auto &[name, bytes] : kUsersFiles) {
+                EXPECT_EQ(test::fileBytes(m_gameFolder + QLatin1Char('/') + name), bytes)
+                    << "Windows takes the folder for the same one: " << name.toStdString();
+            }
         }
     }
 }

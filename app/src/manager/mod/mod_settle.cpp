@@ -217,6 +217,18 @@ bool dropRecord(const QString &downloadDir, ModJournal &journal, const QString &
     return saveModJournal(downloadDir, journal);
 }
 
+// A record's folder as it stands on disk now, "" when it is gone: Windows takes a folder renamed
+// in case alone for the same one.
+QString folderOnDisk(const QString &folder) {
+    if (folder.isEmpty() || QFileInfo(folder).isDir()) {
+        return folder;
+    }
+    const std::optional<QString> found = folder.startsWith(QLatin1Char('/'))
+                                             ? resolveWindowsName(QStringLiteral("/"), folder.mid(1))
+                                             : std::nullopt;
+    return found && QFileInfo(*found).isDir() ? *found : QString();
+}
+
 // The first "recovered/<n>" of the download folder that nothing stands at.
 QString freshRecoverySlot(const QString &downloadDir) {
     const QString recovery = pathBelow(downloadDir, kModRecoveryName);
@@ -278,8 +290,13 @@ bool namedByARecord(const ModJournal &journal, const QString &stash) {
 
 bool settleRecord(const QString &downloadDir, ModJournal &journal, const QString &folder) {
     PlacedFolder *record = journal.find(folder);
-    if (!QFileInfo(record->folder).isDir()) {
+    const QString onDisk = folderOnDisk(record->folder);
+    if (onDisk.isEmpty()) {
         return settleGoneRecord(downloadDir, journal, PlacedFolder(*record));
+    }
+    record->folder = onDisk;
+    if (const QString install = folderOnDisk(record->installPath); !install.isEmpty()) {
+        record->installPath = install;
     }
     removeStrayParts(*record);
     if (record->state == PlacedFolder::State::placed) {
@@ -298,7 +315,7 @@ bool settleRecord(const QString &downloadDir, ModJournal &journal, const QString
 bool settleGoneRecords(const QString &downloadDir, ModJournal &journal) {
     bool settled = true;
     for (const PlacedFolder &record : QList<PlacedFolder>(journal.folders)) {
-        if (!QFileInfo(record.folder).isDir()) {
+        if (folderOnDisk(record.folder).isEmpty()) {
             settled = settleRecord(downloadDir, journal, record.folder) && settled;
         }
     }
