@@ -295,6 +295,126 @@ TEST_F(GameConfigFilesTest, TheUsersFileIsKeptPerDestinationWhenTheListMovesOrRe
     }
 }
 
+// The game (or the user in it) changes its settings while the mod's configuration is in: what
+// the user changed is never lost. A reconfigure or an update copies over our own copy only, a
+// removal puts the user's original back over our copy only; a file changed since goes to the
+// game's recovery folder first, or, with no original to come back, stays where it is. A record of
+// an earlier version knows no hash: a file there counts as ours only when it holds the very bytes
+// about to be copied.
+TEST_F(GameConfigFilesTest, SettingsChangedWhileTheModsConfigurationIsInSurvive) {
+    enum class Action { reconfigure, remove, listMoves };
+    using enum Action;
+    const QByteArray user = "user's settings";
+    const QByteArray ours = "list settings 1";
+    const QByteArray update = "list settings 2";
+    const QByteArray edited = "settings the game changed";
+    const QByteArray none;
+    const struct {
+        const char *label;
+        // The user's file before the first copy, whether its record is one of an earlier version
+        // (an old record, without hash), and what the game wrote over our copy since ("": none).
+        QByteArray original;
+        bool earlier;
+        QByteArray change;
+        Action action;
+        // The stored copy that a reconfigure copies ("" for the first one again).
+        QByteArray stored;
+        QByteArray after;
+        QByteArray atEnd;
+        QList<QByteArray> recovered;
+    } cases[] = {
+        {"reconfigure after a change", user, false, edited, reconfigure, none, ours, user, {edited}},
+        {"update after a change", user, false, edited, reconfigure, update, update, user, {edited}},
+        {"reconfigure without a change", user, false, none, reconfigure, none, ours, user, {}},
+        {"update without a change", user, false, none, reconfigure, update, update, user, {}},
+        {"removal after a change", user, false, edited, remove, none, user, user, {edited}},
+        {"removal without a change", user, false, none, remove, none, user, user, {}},
+        {"list moves it after a change", user, false, edited, listMoves, none, user, user, {edited}},
+        {"no original, removal after a change", none, false, edited, remove, none, edited, edited, {}},
+        {"old record, reconfigure without a change", user, true, none, reconfigure, none, ours, user, {}},
+        {"old record, a change, reconfigure", user, true, edited, reconfigure, none, ours, user, {edited}},
+        {"old record, update without a change", user, true, none, reconfigure, update, update, user, {ours}},
+        {"old record, removal after a change", user, true, edited, remove, none, user, user, {edited}},
+        {"old record, removal without a change", user, true, none, remove, none, user, user, {ours}},
+    };
+    const QString destination = install() + QStringLiteral("/Saved/Engine.ini");
+    const GamePair installed = pair(1, QStringLiteral("Saved/Engine.ini"));
+    const QString recovery = WindowsUtils::getOwnDataDir(QStringLiteral("mod_9/recovered"));
+    const QString records = WindowsUtils::getOwnDataDir(QStringLiteral("mod_9/user_config"));
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.label);
+        QDir(install()).removeRecursively();
+        QDir(WindowsUtils::getOwnDataDir(QStringLiteral("mod_9"))).removeRecursively();
+        QDir().mkpath(install() + QStringLiteral("/Saved"));
+        if (!each.original.isEmpty()) {
+            test::writeFileBytes(destination, each.original);
+        }
+        test::writeFileBytes(store(QStringLiteral("Engine.ini")), ours);
+        ASSERT_EQ(test::await(copyGameConfigFiles({installed})).first().first.configStateCode, configCopied);
+        ASSERT_EQ(test::fileBytes(destination), ours);
+        if (each.earlier) {
+            for (const QString &name : QDir(records).entryList({QStringLiteral("*.user.json")})) {
+                QJsonObject record =
+                    QJsonDocument::fromJson(test::fileBytes(records + QLatin1Char('/') + name)).object();
+                record.remove(QStringLiteral("copied"));
+                test::writeFileBytes(records + QLatin1Char('/') + name, QJsonDocument(record).toJson());
+            }
+        }
+        if (!each.change.isEmpty()) {
+            test::writeFileBytes(destination, each.change);
+        }
+
+        switch (each.action) {
+        case reconfigure:
+            if (!each.stored.isEmpty()) {
+                test::writeFileBytes(store(QStringLiteral("Engine.ini")), each.stored);
+            }
+            EXPECT_EQ(test::await(copyGameConfigFiles({installed})).first().first.configStateCode,
+                      configCopied);
+            break;
+        case remove:
+            EXPECT_TRUE(test::await(restoreUserConfigFiles({installed.first})).isEmpty());
+            break;
+        case listMoves: {
+            QDir().mkpath(install() + QStringLiteral("/Config"));
+            const GamePair moved = pair(1, QStringLiteral("Config/Engine.ini"));
+            EXPECT_EQ(test::await(copyGameConfigFiles({moved})).first().first.configStateCode, configCopied);
+            EXPECT_EQ(test::fileBytes(install() + QStringLiteral("/Config/Engine.ini")), ours);
+            break;
+        }
+        }
+        EXPECT_EQ(test::fileBytes(destination), each.after);
+
+        EXPECT_TRUE(test::await(restoreUserConfigFiles({installed.first})).isEmpty());
+        EXPECT_EQ(test::fileBytes(destination), each.atEnd);
+        QList<QByteArray> recovered = test::filesBelow(recovery).values();
+        std::sort(recovered.begin(), recovered.end());
+        EXPECT_EQ(recovered, each.recovered);
+        EXPECT_TRUE(QDir(records).entryList(QDir::Files).isEmpty()) << "every record ended";
+    }
+}
+
+// A record that cannot be read blocks neither a copy nor a removal: it goes to the recovery
+// folder with the file it kept.
+TEST_F(GameConfigFilesTest, AnUnreadableRecordIsSetAsideWithItsKeptFile) {
+    const QString destination = install() + QStringLiteral("/Saved/Engine.ini");
+    const GamePair installed = pair(1, QStringLiteral("Saved/Engine.ini"));
+    const QString records = WindowsUtils::getOwnDataDir(QStringLiteral("mod_9/user_config"));
+    test::writeFileBytes(records + QStringLiteral("/0123.user.json"), "{\"destina");
+    test::writeFileBytes(records + QStringLiteral("/0123.user"), "user's settings of another place");
+    test::writeFileBytes(destination, "user's settings");
+    test::writeFileBytes(store(QStringLiteral("Engine.ini")), "list settings");
+
+    EXPECT_EQ(test::await(copyGameConfigFiles({installed})).first().first.configStateCode, configCopied);
+    EXPECT_EQ(test::fileBytes(destination), "list settings");
+    EXPECT_TRUE(test::await(restoreUserConfigFiles({installed.first})).isEmpty());
+    EXPECT_EQ(test::fileBytes(destination), "user's settings");
+    const QMap<QString, QByteArray> recovered =
+        test::filesBelow(WindowsUtils::getOwnDataDir(QStringLiteral("mod_9/recovered")));
+    EXPECT_EQ(recovered.value(QStringLiteral("0/0123.user.json")), "{\"destina");
+    EXPECT_EQ(recovered.value(QStringLiteral("0/0123.user")), "user's settings of another place");
+}
+
 TEST_F(GameConfigFilesTest, AKeptFileThatCouldNotGoBackComesBackWithTheGamesNextRemoval) {
     const QString destination = install() + QStringLiteral("/Saved/Engine.ini");
     test::writeFileBytes(destination, "user's settings");

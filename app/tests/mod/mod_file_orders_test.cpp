@@ -21,6 +21,7 @@
 namespace stelo {
 namespace {
 
+using test::filesBelow;
 using Files = QList<std::pair<QString, QByteArray>>;
 
 // What an update brings: a changed loader, a shader and a file outside the mod's fixed names that
@@ -34,24 +35,7 @@ QList<test::ZipEntry> newerModEntries() {
 }
 
 QList<QByteArray> modBytes() {
-    QList<QByteArray> bytes;
-    for (const test::ZipEntry &entry : test::typicalModEntries() + newerModEntries()) {
-        if (!entry.data.isEmpty()) {
-            bytes.append(entry.data);
-        }
-    }
-    return bytes;
-}
-
-// Every file below folder (links are listed, never followed) by its relative name, with its bytes.
-QMap<QString, QByteArray> filesBelow(const QString &folder) {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(QDir(folder).relativeFilePath(path), test::fileBytes(path));
-    }
-    return files;
+    return test::fileEntryBytes(test::typicalModEntries() + newerModEntries());
 }
 
 struct Crash {};

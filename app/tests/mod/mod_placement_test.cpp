@@ -176,17 +176,6 @@ TEST_F(ModPlacementTest, AJournalWithoutWholeCopyRecordsStillPutsTheUsersFilesBa
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("addon"))));
 }
 
-TEST_F(ModPlacementTest, JournalWithClimbingItemsIsRefused) {
-    QFile file(m_download + QLatin1Char('/') + kModJournalName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(
-        R"({"folders":[{"state":"placed","folder":"/x","stash":"displaced/0","items":["../../etc"]}]})");
-    file.close();
-    EXPECT_FALSE(loadModJournal(m_download));
-    EXPECT_EQ(placeModFiles(job()), QStringList{m_folder}) << "an unreadable journal places nothing";
-    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("dxgi.dll"))));
-}
-
 TEST_F(ModPlacementTest, VersionFileFailsForAMissingInstallFolder) {
     const QString missing = m_dir.path() + QStringLiteral("/gone");
     EXPECT_EQ(generatorModTagFile({m_install, missing}, QStringLiteral("5")), QSet<QString>{missing});

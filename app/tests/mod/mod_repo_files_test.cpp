@@ -159,6 +159,36 @@ TEST_F(ModRepoFilesTest, PlaceThenUninstallPutsTheUsersFilesBack) {
     EXPECT_EQ(reports.size(), 2);
 }
 
+// The launcher moves the game's folder while the mod's files are in it (the application had
+// quit in between): the next start finds the mod's own files in the new folder and takes them as
+// its own, the user's file from the old folder's stash is kept in the recovery folder, and the
+// uninstallation leaves nothing of the mod in the game.
+TEST_F(ModRepoFilesTest, AGameMovedWhileItsModFilesWereInKeepsTheUsersFileAndLosesTheMods) {
+    const QString dxgi = listedGameWithTheUsersDxgi();
+    Windows3DModRepo &mods = startedWithFiles();
+    ASSERT_EQ(await(mods.installMod(101)), ModResultEnum::success);
+    ASSERT_TRUE(await(mods.addModFileForGame(101)));
+    ASSERT_EQ(fileBytes(dxgi), "MZ mod loader");
+
+    const QString moved = install(QStringLiteral("Moved Foo"));
+    ASSERT_TRUE(QDir().rename(install(QStringLiteral("Foo")), moved));
+    installGame(QStringLiteral("2310"), QStringLiteral("Moved Foo"));
+    EXPECT_TRUE(test::eventually([&] {
+        return mods.installed3DGames().size() == 1 &&
+               mods.installed3DGames().first().second->installPath == moved;
+    }));
+
+    EXPECT_TRUE(await(mods.addModFileForGame(101)));
+    EXPECT_EQ(fileBytes(moved + QStringLiteral("/bin/dxgi.dll")), "MZ mod loader");
+    EXPECT_TRUE(await(mods.deleteModFileForGame(101)));
+    EXPECT_TRUE(await(mods.deleteMod(101)).isEmpty());
+
+    EXPECT_EQ(test::filesBelow(moved), (QMap<QString, QByteArray>{})) << "nothing of the mod stays";
+    EXPECT_EQ(test::filesBelow(modDownloadDir(101) + QStringLiteral("/recovered")).values(),
+              QList<QByteArray>{"user's own dxgi"});
+    EXPECT_FALSE(QFileInfo::exists(modDownloadDir(101) + QLatin1Char('/') + kModJournalName));
+}
+
 // The list names the mod folder "Foo/bin", the disk holds "Foo/Bin" and the user's "DXGI.DLL":
 // Windows opens those, so the start places there and the removal puts the user's file back.
 TEST_F(ModRepoFilesTest, TheModFolderAndTheUsersFilesMatchInAnyCase) {

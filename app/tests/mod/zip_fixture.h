@@ -50,4 +50,15 @@ inline QList<ZipEntry> typicalModEntries() {
             {QStringLiteral("addon/x.addon"), QByteArray("addon bytes")}};
 }
 
+// The bytes of the archive's files, each once per entry, folders left out.
+inline QList<QByteArray> fileEntryBytes(const QList<ZipEntry> &entries) {
+    QList<QByteArray> bytes;
+    for (const ZipEntry &entry : entries) {
+        if (!entry.data.isEmpty()) {
+            bytes.append(entry.data);
+        }
+    }
+    return bytes;
+}
+
 } // namespace stelo::test

@@ -2,7 +2,9 @@
 
 #include "manager/mod/mod_log_tags.h"
 #include "manager/mod/mod_paths.h"
+#include "manager/mod/mod_settle.h"
 #include "utils/async/compute.h"
+#include "utils/file/file_sha256.h"
 #include "utils/file/resolve_inside.h"
 #include "utils/http/file_download.h"
 #include "utils/log/fe_log.h"
@@ -64,11 +66,12 @@ QString copyReplacing(const QString &source, const QString &destination) {
 
 // The user's own configuration files that a first copy replaced are kept per game and per
 // destination in "<mod_<gameId>>/user_config": "<key>.user" is the file and "<key>.user.json" its
-// record (the destination and whether a file of the user's was there), key naming the
-// destination as Windows compares names. Keyed by destination, a configuration that the list
-// moves or renames finds no record at its new place and keeps the user's file there. Records
-// from before stand beside the stored copy ("<platform>_<id>/<name>.user.json") and are read the
-// same way.
+// record (the destination, whether a file of the user's was there, and the hash of the bytes we
+// last copied there), key naming the destination as Windows compares names. Keyed by
+// destination, a configuration that the list moves or renames finds no record at its new place
+// and keeps the user's file there. Records from before stand beside the stored copy
+// ("<platform>_<id>/<name>.user.json") and are read the same way; records of earlier versions
+// have no hash.
 const QString kKeptFolder = QStringLiteral("user_config");
 const QString kRecordSuffix = QStringLiteral(".user.json");
 
@@ -76,9 +79,12 @@ struct KeptConfig {
     QString recordPath;
     QString destination;
     bool kept = false;
+    // "" in a record of an earlier version: no file at the destination is known to be our copy.
+    QString copied{};
 };
 
-// The game's folder of a stored copy "<mod_<gameId>>/<platform>_<id>/<name>".
+// The game's folder of a stored copy "<mod_<gameId>>/<platform>_<id>/<name>", or of a record
+// "<mod_<gameId>>/<folder>/<key>.user.json".
 QString gameFolderOf(const QString &store) {
     return QFileInfo(QFileInfo(store).path()).path();
 }
@@ -103,12 +109,35 @@ std::optional<KeptConfig> readRecord(const QString &recordPath, QString *error) 
     }
     const QJsonObject record = QJsonDocument::fromJson(file.read(kMaxRecordBytes)).object();
     KeptConfig config{recordPath, record.value(QStringLiteral("destination")).toString(),
-                      record.value(QStringLiteral("kept")).toBool()};
+                      record.value(QStringLiteral("kept")).toBool(),
+                      record.value(QStringLiteral("copied")).toString()};
     if (config.destination.isEmpty()) {
         *error = QStringLiteral("unreadable record %1").arg(recordPath);
         return std::nullopt;
     }
     return config;
+}
+
+// A record that cannot be read names no destination to act on: it goes to the game's recovery
+// folder with the file it kept, logged, so that it blocks no copy and no removal of the game for
+// good. Nothing then, with error empty; error says why when it could not be moved.
+std::optional<KeptConfig> readRecordOrSetAside(const QString &gameFolder, const QString &recordPath,
+                                               QString *error) {
+    std::optional<KeptConfig> record = readRecord(recordPath, error);
+    if (record) {
+        return record;
+    }
+    log.w(kModConfigTag, QStringLiteral("gameConfig record %1 unreadable, it is set aside").arg(recordPath),
+          *error);
+    const QFileInfo kept(keptPathOf(recordPath));
+    const QFileInfo info(recordPath);
+    if ((kept.exists() && !keepInRecovery(gameFolder, kept.path(), kept.fileName())) ||
+        !keepInRecovery(gameFolder, info.path(), info.fileName())) {
+        *error = QStringLiteral("cannot set aside the unreadable record %1").arg(recordPath);
+        return std::nullopt;
+    }
+    error->clear();
+    return std::nullopt;
 }
 
 // The record files of a game: its own folder's and those beside its stored copies.
@@ -128,12 +157,14 @@ QStringList recordPaths(const QString &gameFolder) {
     return paths;
 }
 
-QString writeRecord(const QString &recordPath, const QString &destination, bool kept) {
-    QSaveFile record(recordPath);
+QString writeRecord(const KeptConfig &config) {
+    QSaveFile record(config.recordPath);
     if (!record.open(QIODevice::WriteOnly)) {
         return record.errorString();
     }
-    const QJsonObject json{{QStringLiteral("destination"), destination}, {QStringLiteral("kept"), kept}};
+    const QJsonObject json{{QStringLiteral("destination"), config.destination},
+                           {QStringLiteral("kept"), config.kept},
+                           {QStringLiteral("copied"), config.copied}};
     record.write(QJsonDocument(json).toJson(QJsonDocument::Compact));
     return record.commit() ? QString() : record.errorString();
 }
@@ -142,19 +173,24 @@ bool sameDestination(const QString &one, const QString &other) {
     return one.compare(other, Qt::CaseInsensitive) == 0;
 }
 
-// Keeps the file at destination aside unless an earlier copy did (a record of that destination
-// exists); "" when done. The record is written only after the kept file is complete.
-QString keepUsersFile(const QString &gameFolder, const QString &destination) {
+// The record of destination among the game's; error says why when one could not be read nor set
+// aside.
+std::optional<KeptConfig> recordOf(const QString &gameFolder, const QString &destination, QString *error) {
     for (const QString &path : recordPaths(gameFolder)) {
-        QString error;
-        const std::optional<KeptConfig> record = readRecord(path, &error);
-        if (!record) {
-            return error;
+        const std::optional<KeptConfig> record = readRecordOrSetAside(gameFolder, path, error);
+        if (!error->isEmpty()) {
+            return std::nullopt;
         }
-        if (sameDestination(record->destination, destination)) {
-            return {};
+        if (record && sameDestination(record->destination, destination)) {
+            return record;
         }
     }
+    return std::nullopt;
+}
+
+// Keeps the file at destination aside and writes the destination's record, with the hash of the
+// copy about to be made; "" when done. The record is written only after the kept file is complete.
+QString keepUsersFile(const QString &gameFolder, const QString &destination, const QString &copied) {
     const QString recordPath = recordPathFor(gameFolder, destination);
     if (!QDir().mkpath(QFileInfo(recordPath).path())) {
         return QStringLiteral("cannot make %1").arg(QFileInfo(recordPath).path());
@@ -166,19 +202,93 @@ QString keepUsersFile(const QString &gameFolder, const QString &destination) {
             return error;
         }
     }
-    return writeRecord(recordPath, destination, existed);
+    return writeRecord({recordPath, destination, existed, copied});
 }
 
-// Puts one kept file back; its record goes once the file is back, the kept file after it. A
-// record without its kept file was left by a crash after the file went back, when the kept file
-// went before its record: it only goes.
+// Whether what stands at destination is the user's: a file (or a link) whose bytes are none of
+// ours, or cannot be read. Nothing standing there, or a folder (no copy goes over it), is not.
+bool usersFileAt(const QString &destination, const QStringList &ours) {
+    const QFileInfo info(destination);
+    if (info.isSymLink()) {
+        return true;
+    }
+    if (!info.isFile()) {
+        return false;
+    }
+    const std::optional<QString> hash = fileSha256(destination);
+    return !hash || !ours.contains(*hash);
+}
+
+// Moves the user's file at destination into the game's recovery folder, logged; "" when done.
+QString keepUsersChange(const QString &gameFolder, const QString &destination) {
+    const QFileInfo info(destination);
+    log.w(kModConfigTag, QStringLiteral("gameConfig %1 changed since our copy").arg(destination));
+    return keepInRecovery(gameFolder, info.path(), info.fileName())
+               ? QString()
+               : QStringLiteral("cannot keep the user's %1").arg(destination);
+}
+
+bool sameBytes(const QString &one, const QString &other) {
+    const std::optional<QString> first = fileSha256(one);
+    return first && first == fileSha256(other);
+}
+
+// Copies source over destination while destination holds our copy (or nothing): the first copy
+// keeps the user's file aside to come back at the removal; a later one moves the file that the
+// user or the game changed since into the recovery folder first (the very bytes kept aside for
+// the removal need no second copy there).
+QString copyConfig(const QString &source, const QString &destination) {
+    const QString gameFolder = gameFolderOf(source);
+    const std::optional<QString> copied = fileSha256(source);
+    if (!copied) {
+        return QStringLiteral("cannot read %1").arg(source);
+    }
+    QString error;
+    std::optional<KeptConfig> record = recordOf(gameFolder, destination, &error);
+    if (!error.isEmpty()) {
+        return error;
+    }
+    if (!record) {
+        error = keepUsersFile(gameFolder, destination, *copied);
+    } else if (usersFileAt(destination, {record->copied, *copied}) &&
+               !sameBytes(destination, keptPathOf(record->recordPath))) {
+        error = keepUsersChange(gameFolder, destination);
+    }
+    if (error.isEmpty()) {
+        error = copyReplacing(source, destination);
+    }
+    if (error.isEmpty() && record && record->copied != *copied) {
+        record->copied = *copied;
+        error = writeRecord(*record);
+    }
+    return error;
+}
+
+// Puts one kept file back while the destination holds our copy (or nothing); what the user or
+// the game changed there since goes to the recovery folder first. Without a kept file (nothing
+// was there before our copy) the destination stays as it is. The record goes once the file is
+// back, the kept file after it. A record without its kept file was left by a crash after the file
+// went back, when the kept file went before its record: it only goes.
 QString restoreRecord(const KeptConfig &record) {
     const QString kept = keptPathOf(record.recordPath);
     if (record.kept && QFileInfo::exists(kept)) {
-        const QString error = copyReplacing(kept, record.destination);
-        if (!error.isEmpty()) {
-            return error;
+        if (!QFileInfo(record.destination).isSymLink() && sameBytes(record.destination, kept)) {
+            log.d(kModConfigTag, QStringLiteral("the user's gameConfig %1 is back").arg(record.destination));
+        } else {
+            QString error;
+            if (usersFileAt(record.destination, {record.copied})) {
+                error = keepUsersChange(gameFolderOf(record.recordPath), record.destination);
+            }
+            if (error.isEmpty()) {
+                error = copyReplacing(kept, record.destination);
+            }
+            if (!error.isEmpty()) {
+                return error;
+            }
         }
+    } else if (!record.kept && usersFileAt(record.destination, {record.copied})) {
+        log.w(kModConfigTag,
+              QStringLiteral("gameConfig %1 changed since our copy, it stays").arg(record.destination));
     } else if (record.kept) {
         log.w(kModConfigTag,
               QStringLiteral("kept gameConfig %1 is gone, its record %2 goes").arg(kept, record.recordPath));
@@ -196,7 +306,7 @@ bool restoreRecords(const QString &gameFolder, const QStringList &keep = {}) {
     bool restored = true;
     for (const QString &path : recordPaths(gameFolder)) {
         QString error;
-        const std::optional<KeptConfig> record = readRecord(path, &error);
+        const std::optional<KeptConfig> record = readRecordOrSetAside(gameFolder, path, &error);
         const bool kept = record && std::any_of(keep.begin(), keep.end(), [&record](const QString &each) {
                               return sameDestination(each, record->destination);
                           });
@@ -360,10 +470,7 @@ QStringList copyGameConfigTexts(const QStringList &copies) {
         const QString source = text.section(kConfigCopySeparator, 0, 0);
         const QString destination = text.section(kConfigCopySeparator, 1);
         destinations[gameFolderOf(source)].append(destination);
-        QString error = keepUsersFile(gameFolderOf(source), destination);
-        if (error.isEmpty()) {
-            error = copyReplacing(source, destination);
-        }
+        const QString error = copyConfig(source, destination);
         if (!error.isEmpty()) {
             log.w(kModConfigTag, QStringLiteral("copy gameConfig %1 to %2 error").arg(source, destination),
                   error);

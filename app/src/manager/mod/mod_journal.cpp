@@ -1,6 +1,7 @@
 #include "manager/mod/mod_journal.h"
 
 #include "manager/mod/mod_log_tags.h"
+#include "manager/mod/safe_file_ops.h"
 #include "utils/file/bounded_read.h"
 #include "utils/file/resolve_inside.h"
 #include "utils/log/fe_log.h"
@@ -146,12 +147,12 @@ PlacedFolder *ModJournal::find(const QString &folder) {
     return nullptr;
 }
 
-QString ModJournal::freeStash() const {
+QString ModJournal::freeStash(const QString &downloadDir) const {
     for (int index = 0;; ++index) {
-        const QString name = QStringLiteral("displaced/%1").arg(index);
+        const QString name = kModStashFolder + QStringLiteral("/%1").arg(index);
         const bool used = std::any_of(folders.begin(), folders.end(),
                                       [&name](const PlacedFolder &record) { return record.stash == name; });
-        if (!used) {
+        if (!used && !pathExists(downloadDir + QLatin1Char('/') + name)) {
             return name;
         }
     }

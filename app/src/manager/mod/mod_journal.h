@@ -15,6 +15,8 @@
 namespace stelo {
 
 inline const QString kModJournalName = QStringLiteral("placement.json");
+// The folder below the download folder that holds the records' stashes ("displaced/<n>").
+inline const QString kModStashFolder = QStringLiteral("displaced");
 
 // The game a record's files were placed for, as the launcher and the monitor know it, so that a
 // start-up can tell whether it still runs and hand it to the monitor.
@@ -72,8 +74,9 @@ struct ModJournal {
 
     // The record of a folder, whose name is compared as Windows compares names.
     PlacedFolder *find(const QString &folder);
-    // A stash name no record uses yet.
-    QString freeStash() const;
+    // A stash name that no record uses and nothing in downloadDir stands at: a stash left by a
+    // journal that is gone is never written into.
+    QString freeStash(const QString &downloadDir) const;
 };
 
 // The journal of a download folder; an empty one when there is none. A journal that cannot be

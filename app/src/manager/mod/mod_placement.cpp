@@ -150,7 +150,6 @@ QStringList createdDirs(const QString &folder, const QList<ModArchiveEntry> &ent
 bool moveItemsAside(const QString &downloadDir, ModJournal &journal, const QString &folder) {
     PlacedFolder *record = journal.find(folder);
     const QString stash = join(downloadDir, record->stash);
-    removePathNoFollow(stash, nullptr);
     for (const QString &item : QStringList(record->items)) {
         QString error;
         const bool moved = movePath(join(record->folder, item), join(stash, item), &error, [&] {
@@ -196,6 +195,26 @@ QString heldByOtherGame(const QString &downloadDir, const QString &folder) {
     return {};
 }
 
+// What the archive places (when given and readable) and what the game's records say they placed,
+// each name and hash once.
+QList<PlacedFile> knownModFiles(const ModJournal &journal, const QList<PlacedFile> &archive) {
+    QList<PlacedFile> known;
+    QSet<QString> seen;
+    const auto add = [&known, &seen](const QList<PlacedFile> &files) {
+        for (const PlacedFile &file : files) {
+            if (!seen.contains(file.name + QLatin1Char('\n') + file.sha256)) {
+                seen.insert(file.name + QLatin1Char('\n') + file.sha256);
+                known.append(file);
+            }
+        }
+    };
+    add(archive);
+    for (const PlacedFolder &record : journal.folders) {
+        add(record.placedFiles);
+    }
+    return known;
+}
+
 // A placement may go into a folder that no other game's placement holds, once this game's
 // earlier record of it is settled (our files out, the user's back).
 bool mayPlaceInto(const QString &downloadDir, ModJournal &journal, const QString &folder) {
@@ -232,13 +251,17 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
                              const QList<PlacedFile> &files) {
     QSet<QString> failed;
     QStringList fresh;
-    std::optional<ModJournal> journal = loadModJournal(job.downloadDir);
+    std::optional<ModJournal> journal = openModJournal(job.downloadDir);
+    const QList<PlacedFile> known = journal ? knownModFiles(*journal, files) : files;
+    if (journal) {
+        settleGoneRecords(job.downloadDir, *journal);
+    }
     for (const PlacementTarget &target : job.targets) {
         const QString &folder = target.folder;
         if (folder.isEmpty() || !QFileInfo(folder).isDir() || fresh.contains(folder, Qt::CaseInsensitive)) {
             continue;
         }
-        if (!journal || !mayPlaceInto(job.downloadDir, *journal, folder)) {
+        if (!journal || !mayPlaceInto(job.downloadDir, *journal, folder) || !takeOutOwnFiles(folder, known)) {
             failed.insert(folder);
             continue;
         }
@@ -247,8 +270,8 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
             failed.insert(folder);
             continue;
         }
-        journal->folders.append(freshRecord(job.gameId, target, journal->freeStash(), items, files,
-                                            createdDirs(folder, entries, items)));
+        journal->folders.append(freshRecord(job.gameId, target, journal->freeStash(job.downloadDir), items,
+                                            files, createdDirs(folder, entries, items)));
         fresh.append(folder);
     }
     if (fresh.isEmpty()) {
@@ -269,6 +292,16 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
         failed.insert(folder);
     }
     return failed;
+}
+
+// The files of the game's archive, for a folder without a record that one of the mod's names
+// stands in (it moved with our files in it, or its record was lost): what the archive places is
+// known ours. A folder without any of them (a start in 2D) needs no read of the archive.
+QList<PlacedFile> archiveFilesFor(const QString &downloadDir, const QString &folder) {
+    const QString archive = join(downloadDir, kModArchiveName);
+    return holdsAModItem(folder) && QFileInfo::exists(archive)
+               ? hashModArchive(archive).value_or(QList<PlacedFile>())
+               : QList<PlacedFile>();
 }
 
 // Takes a failed folder back to how the user left it: the extraction already removed what it
@@ -347,16 +380,21 @@ bool removePlacedModFiles(const QString &downloadDir, const QString &folder, con
     if (!lock.held()) {
         return false;
     }
-    std::optional<ModJournal> journal = loadModJournal(downloadDir);
+    std::optional<ModJournal> journal = openModJournal(downloadDir);
     if (!journal) {
         return false;
     }
+    bool removed = false;
     if (folder.isEmpty() || journal->find(folder) == nullptr) {
         // The version file of a folder that another game's placing holds is that game's.
-        return (!folder.isEmpty() && !heldByOtherGame(downloadDir, folder).isEmpty()) ||
-               removeModVersionFile(installPath);
+        removed = (!folder.isEmpty() && !heldByOtherGame(downloadDir, folder).isEmpty()) ||
+                  (takeOutOwnFiles(folder, knownModFiles(*journal, archiveFilesFor(downloadDir, folder))) &&
+                   removeModVersionFile(installPath));
+    } else {
+        removed = settleRecord(downloadDir, *journal, folder) && removeModVersionFile(installPath);
     }
-    return settleRecord(downloadDir, *journal, folder) && removeModVersionFile(installPath);
+    settleGoneRecords(downloadDir, *journal);
+    return removed;
 }
 
 StalePlacementCleanup cleanupPlacementsIn(const QString &downloadDir,
@@ -376,7 +414,7 @@ StalePlacementCleanup cleanupPlacementsIn(const QString &downloadDir,
         }
         return result;
     }
-    std::optional<ModJournal> journal = loadModJournal(downloadDir);
+    std::optional<ModJournal> journal = openModJournal(downloadDir);
     if (!journal) {
         return result;
     }

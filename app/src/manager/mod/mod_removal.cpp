@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace stelo {
 namespace {
 
@@ -54,6 +56,13 @@ QStringList modItemNames() {
         names.append(QLatin1String(item.name));
     }
     return names;
+}
+
+bool holdsAModItem(const QString &folder) {
+    const QStringList names = modItemNames();
+    return !folder.isEmpty() && std::any_of(names.begin(), names.end(), [&folder](const QString &name) {
+        return !windowsNameVariants(folder, name).isEmpty();
+    });
 }
 
 bool removeModFile(const QString &folder) {

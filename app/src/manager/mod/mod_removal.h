@@ -12,6 +12,9 @@ namespace stelo {
 // The names in a mod folder that the removal deletes, in its order.
 QStringList modItemNames();
 
+// Whether something stands in folder at one of the mod's names, in any case.
+bool holdsAModItem(const QString &folder);
+
 // Deletes dxgi.dll, dxgi.dll.bak, reshade-shaders and addon in the mod folder, in this order,
 // each when it exists under its name in any case; stops at the first error. An empty folder text
 // removes nothing.

@@ -4,10 +4,10 @@
 #include "manager/mod/mod_paths.h"
 #include "manager/mod/mod_removal.h"
 #include "manager/mod/safe_file_ops.h"
+#include "utils/file/file_sha256.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/host_path.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,15 +33,6 @@ QString pathBelow(const QString &folder, const QString &name) {
 // moved file comes back; the archive's other files stay where it put them.
 bool takenOutAtSettle(const PlacedFolder &record, const QString &name) {
     return isAtOrBelowAny(name, modItemNames()) || isAtOrBelowAny(name, record.items);
-}
-
-std::optional<QString> fileSha256(const QString &path) {
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
-        return std::nullopt;
-    }
-    return QString::fromLatin1(hash.result().toHex());
 }
 
 // Ours is a plain file (never a link) inside the folder that still holds the bytes we put there.
@@ -269,10 +260,87 @@ bool dropRecord(const QString &downloadDir, ModJournal &journal, const QString &
     return saveModJournal(downloadDir, journal);
 }
 
+// A record's folder as it stands on disk now, "" when it is gone: Windows takes a folder renamed
+// in case alone for the same one.
+QString folderOnDisk(const QString &folder) {
+    if (folder.isEmpty() || QFileInfo(folder).isDir()) {
+        return folder;
+    }
+    const std::optional<QString> found = folder.startsWith(QLatin1Char('/'))
+                                             ? resolveWindowsName(QStringLiteral("/"), folder.mid(1))
+                                             : std::nullopt;
+    return found && QFileInfo(*found).isDir() ? *found : QString();
+}
+
+// The first "recovered/<n>" of the download folder that nothing stands at.
+QString freshRecoverySlot(const QString &downloadDir) {
+    const QString recovery = pathBelow(downloadDir, kModRecoveryName);
+    for (int slot = 0;; ++slot) {
+        const QString path = pathBelow(recovery, QString::number(slot));
+        if (!pathExists(path)) {
+            return path;
+        }
+    }
+}
+
+// Moves something of ours that cannot be read or used any more (a stash, a journal) whole into a
+// recovery slot of its own; why says in the log line why it went.
+bool setAside(const QString &downloadDir, const QString &name, const QString &why) {
+    const QString from = pathBelow(downloadDir, name);
+    if (!pathExists(from)) {
+        return true;
+    }
+    const QString slot = freshRecoverySlot(downloadDir);
+    const QString to = name == kModJournalName ? pathBelow(slot, name) : slot;
+    QString error;
+    if (!movePath(from, to, &error, [] { return true; })) {
+        log.w(kModFilesTag, QStringLiteral("keep %1 in %2 error").arg(from, to), error);
+        return false;
+    }
+    log.w(kModFilesTag, QStringLiteral("%1 was kept in %2, %3").arg(from, to, why));
+    return true;
+}
+
+// A record whose folder is gone from the disk (moved, deleted, or on a drive not there now) can
+// put nothing back: the user's files it moved aside go to the recovery folder and it ends.
+bool settleGoneRecord(const QString &downloadDir, ModJournal &journal, const PlacedFolder &record) {
+    if (record.state == PlacedFolder::State::placed && !removeModVersionFile(record.installPath)) {
+        return false;
+    }
+    const QString why = QStringLiteral("the folder %1 they were moved from is gone").arg(record.folder);
+    return setAside(downloadDir, record.stash, why) && dropRecord(downloadDir, journal, record.folder);
+}
+
+// The stash folders on disk, as a record names them.
+QStringList stashesOnDisk(const QString &downloadDir) {
+    QStringList stashes;
+    const QDir dir(pathBelow(downloadDir, kModStashFolder));
+    for (const QString &name :
+         dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        stashes.append(pathBelow(kModStashFolder, name));
+    }
+    return stashes;
+}
+
+bool namedByARecord(const ModJournal &journal, const QString &stash) {
+    return std::any_of(journal.folders.begin(), journal.folders.end(), [&stash](const PlacedFolder &record) {
+        const QString named = QDir::cleanPath(record.stash);
+        return isAtOrBelowAny(stash, {named}) || isAtOrBelowAny(named, {stash});
+    });
+}
+
 } // namespace
 
 bool settleRecord(const QString &downloadDir, ModJournal &journal, const QString &folder) {
     PlacedFolder *record = journal.find(folder);
+    const QString onDisk = folderOnDisk(record->folder);
+    if (onDisk.isEmpty()) {
+        return settleGoneRecord(downloadDir, journal, PlacedFolder(*record));
+    }
+    record->folder = onDisk;
+    if (const QString install = folderOnDisk(record->installPath); !install.isEmpty()) {
+        record->installPath = install;
+    }
     removeStrayParts(*record);
     if (record->state == PlacedFolder::State::placed) {
         const bool out = record->legacy ? removeModFile(record->folder) : takeOurFilesOut(*record);
@@ -285,6 +353,70 @@ bool settleRecord(const QString &downloadDir, ModJournal &journal, const QString
         }
     }
     return restoreItems(downloadDir, journal, folder) && dropRecord(downloadDir, journal, folder);
+}
+
+bool settleGoneRecords(const QString &downloadDir, ModJournal &journal) {
+    bool settled = true;
+    for (const PlacedFolder &record : QList<PlacedFolder>(journal.folders)) {
+        if (folderOnDisk(record.folder).isEmpty()) {
+            settled = settleRecord(downloadDir, journal, record.folder) && settled;
+        }
+    }
+    return settled;
+}
+
+bool takeOutOwnFiles(const QString &folder, const QList<PlacedFile> &known) {
+    if (!holdsAModItem(folder)) {
+        return true;
+    }
+    QStringList emptied;
+    for (const PlacedFile &placed : known) {
+        if (!isAtOrBelowAny(placed.name, modItemNames())) {
+            continue;
+        }
+        for (const QString &name : windowsNameVariants(folder, placed.name)) {
+            QFile file(pathBelow(folder, name));
+            if (!isOurs(folder, file.fileName(), placed.sha256)) {
+                continue;
+            }
+            if (!file.remove()) {
+                log.w(kModRepoTag, QStringLiteral("to delete %1/dxgi.dll error").arg(folder),
+                      file.errorString());
+                return false;
+            }
+            log.d(kModFilesTag, QStringLiteral("the mod's own %1 taken out").arg(file.fileName()));
+            emptied.append(QFileInfo(file.fileName()).path());
+        }
+    }
+    for (QString dir : emptied) {
+        while (dir.startsWith(folder + QLatin1Char('/')) && QDir().rmdir(dir)) {
+            dir = QFileInfo(dir).path();
+        }
+    }
+    return true;
+}
+
+std::optional<ModJournal> openModJournal(const QString &downloadDir) {
+    // Listed before the journal is read: a placement writes its record before it makes its
+    // stash, so a stash listed here that has a record is named in what is read next.
+    const QStringList stashes = stashesOnDisk(downloadDir);
+    std::optional<ModJournal> journal = loadModJournal(downloadDir);
+    if (!journal) {
+        if (!setAside(downloadDir, kModJournalName, QStringLiteral("it cannot be read"))) {
+            return std::nullopt;
+        }
+        journal = ModJournal{};
+    }
+    for (const QString &stash : stashes) {
+        if (!namedByARecord(*journal, stash)) {
+            setAside(downloadDir, stash, QStringLiteral("no record of the placing journal names it"));
+        }
+    }
+    return journal;
+}
+
+bool keepInRecovery(const QString &downloadDir, const QString &folder, const QString &name) {
+    return recover(downloadDir, folder, name);
 }
 
 } // namespace stelo

@@ -7,15 +7,39 @@
 
 #include "manager/mod/mod_journal.h"
 
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace stelo {
 
 // Takes our unchanged files out of folder (unless they are out already), deletes the parts a
 // crash left beside the record's names, and puts the user's moved files back. Where something
 // the user put or changed stands at the name of a moved file, it goes to the recovery folder
-// beside the journal first, and the log says where. The record goes when all is done; true then.
+// beside the journal first, and the log says where. A record whose folder is gone from the disk
+// gives its moved files to the recovery folder instead. The record goes when all is done; true
+// then.
 bool settleRecord(const QString &downloadDir, ModJournal &journal, const QString &folder);
+
+// Settles every record of the journal whose folder is gone from the disk; true when none is left.
+bool settleGoneRecords(const QString &downloadDir, ModJournal &journal);
+
+// Deletes the mod's own files from a folder that no record of ours holds (it moved with our files
+// in it, or its record was lost): a file at or below one of the mod's names whose bytes are those
+// of a known file of that name (what the archive places, what a record says it placed) is ours.
+// Folders that this leaves empty go too. True when every such file is gone.
+bool takeOutOwnFiles(const QString &folder, const QList<PlacedFile> &known);
+
+// The journal of a download folder, once whatever no readable record names is set aside, each in
+// a recovery slot of its own and logged: a journal that cannot be read (its bytes kept for
+// support), and every stash folder no record names (its journal was damaged, or deleted to get
+// going), so that the user's files in it are found there and a new stash never lands on it.
+// Nothing when a journal that cannot be read cannot be moved aside either.
+std::optional<ModJournal> openModJournal(const QString &downloadDir);
+
+// Moves what stands at name in folder into the download folder's recovery folder and logs where.
+bool keepInRecovery(const QString &downloadDir, const QString &folder, const QString &name);
 
 // "recovered" below the download folder.
 inline const QString kModRecoveryName = QStringLiteral("recovered");

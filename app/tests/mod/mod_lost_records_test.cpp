@@ -1,0 +1,258 @@
+#include "manager/mod/mod_journal.h"
+#include "manager/mod/mod_placement.h"
+#include "manager/mod/mod_settle.h"
+#include "mod/mod_placement_fixture.h"
+#include "mod/zip_fixture.h"
+#include "support/file_bytes.h"
+#include "support/qt_printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace stelo {
+namespace {
+
+// What the user keeps in the mod folder before the game's first start with the mod.
+const QList<std::pair<QString, QByteArray>> kUsersFiles = {
+    {QStringLiteral("dxgi.dll"), "user's own dxgi"},
+    {QStringLiteral("reshade-shaders/user.fx"), "user's shader"},
+    {QStringLiteral("addon/mine.addon"), "user's addon"},
+    {QStringLiteral("readme.txt"), "untouched"}};
+
+// The same mod, updated: every file of it has other bytes.
+QList<test::ZipEntry> updatedModEntries() {
+    QList<test::ZipEntry> entries = test::typicalModEntries();
+    for (test::ZipEntry &entry : entries) {
+        if (!entry.data.isEmpty()) {
+            entry.data += " v2";
+        }
+    }
+    return entries;
+}
+
+QList<QByteArray> bothVersionsBytes() {
+    return test::fileEntryBytes(test::typicalModEntries() + updatedModEntries());
+}
+
+// The steps that follow the event under test: a start with the mod (placing, then the removal at
+// its end), a start in 2D (the removal alone), the clean-up of the next application start, an
+// update of the mod's archive.
+enum class Step { start, start2D, startUp, update };
+
+struct Order {
+    const char *label;
+    QList<Step> steps;
+};
+
+// The mod's files were placed over the user's own (which went to the stash) when the journal
+// stopped matching the disk: the game folder moved, or the journal was damaged or deleted.
+class ModLostRecordsTest : public test::ModPlacementFixture {
+protected:
+    void SetUp() override {
+        ModPlacementFixture::SetUp();
+        m_game = m_install;
+        m_gameFolder = m_folder;
+    }
+
+    // An empty game folder at the first place, the download folder holding only the archive;
+    // the user's files in place and the mod placed over them.
+    void placeOverTheUsersFiles() {
+        QDir(m_dir.path() + QStringLiteral("/Games")).removeRecursively();
+        QDir(m_dir.path() + QStringLiteral("/Library")).removeRecursively();
+        QDir(m_download).removeRecursively();
+        QDir().mkpath(m_download);
+        ASSERT_TRUE(test::writeZip(m_download + QStringLiteral("/mod"), test::typicalModEntries()));
+        m_game = m_install;
+        m_gameFolder = m_folder;
+        for (const auto &[name, bytes] : kUsersFiles) {
+            test::writeFileBytes(at(name), bytes);
+        }
+        ASSERT_TRUE(placeModFiles(job()).isEmpty());
+        ASSERT_TRUE(generatorModTagFile({m_install}, QStringLiteral("3")).isEmpty());
+        ASSERT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "MZ mod loader");
+    }
+
+    // The game's folder as it is now, and a placement into it.
+    ModPlacementJob currentJob() const {
+        ModPlacementJob moved = job();
+        moved.targets.first().folder = m_gameFolder;
+        moved.targets.first().installPath = m_game;
+        return moved;
+    }
+
+    void run(Step step) {
+        switch (step) {
+        case Step::start:
+            ASSERT_TRUE(placeModFiles(currentJob()).isEmpty());
+            ASSERT_TRUE(generatorModTagFile({m_game}, QStringLiteral("3")).isEmpty());
+            EXPECT_TRUE(
+                bothVersionsBytes().contains(test::fileBytes(m_gameFolder + QStringLiteral("/dxgi.dll"))));
+            EXPECT_TRUE(removePlacedModFiles(m_download, m_gameFolder, m_game));
+            break;
+        case Step::start2D:
+            EXPECT_TRUE(removePlacedModFiles(m_download, m_gameFolder, m_game));
+            break;
+        case Step::startUp:
+            cleanupStalePlacements(QFileInfo(m_download).path(),
+                                   [](const PlacedFolder &) { return GameRunState::notRunning; });
+            break;
+        case Step::update:
+            ASSERT_TRUE(test::writeZip(m_download + QStringLiteral("/mod"), updatedModEntries()));
+            break;
+        }
+    }
+
+    // Every byte of the user's is at its name in the game folder or in the recovery folder, and
+    // the user's readme never moved; nothing of the mod is left anywhere in a game folder, and
+    // no record, stash or journal is left.
+    void expectTheUsersFilesKeptAndNothingOfOursLeft(
+        const QList<std::pair<QString, QByteArray>> &addedLater = {}) const {
+        const QList<QByteArray> recovered =
+            test::filesBelow(m_download + QLatin1Char('/') + kModRecoveryName).values();
+        for (const auto &[name, bytes] : kUsersFiles + addedLater) {
+            EXPECT_TRUE(test::fileBytes(m_gameFolder + QLatin1Char('/') + name) == bytes ||
+                        recovered.contains(bytes))
+                << name.toStdString();
+        }
+        EXPECT_EQ(test::fileBytes(m_gameFolder + QStringLiteral("/readme.txt")), "untouched");
+        for (const QString &games : {QStringLiteral("/Games"), QStringLiteral("/Library")}) {
+            const QMap<QString, QByteArray> files = test::filesBelow(m_dir.path() + games);
+            for (auto file = files.cbegin(); file != files.cend(); ++file) {
+                EXPECT_FALSE(bothVersionsBytes().contains(file.value())) << file.key().toStdString();
+                EXPECT_NE(file.key().section(QLatin1Char('/'), -1), QStringLiteral("modVersion.st"));
+            }
+        }
+        EXPECT_TRUE(journalGone());
+        EXPECT_TRUE(QDir(m_download + QLatin1Char('/') + kModStashFolder)
+                        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                        .isEmpty());
+    }
+
+    // The game's install folder and its mod folder now.
+    QString m_game;
+    QString m_gameFolder;
+};
+
+// A launcher's "move install folder" (or a moved prefix) while the mod was in: the mod's files
+// moved with the game, the record names a folder that is gone. What holds the mod's bytes is the
+// mod's, so it never goes to a stash and comes back; the old record's stash goes to the recovery
+// folder and the record ends.
+TEST_F(ModLostRecordsTest, AGameFolderMovedWhileTheModWasIn) {
+    const QList<std::pair<QString, QByteArray>> none;
+    const QList<std::pair<QString, QByteArray>> presetAdded = {
+        {QStringLiteral("reshade-shaders/Shaders/preset.fx"), "user's preset after the move"}};
+    const QString library = QStringLiteral("Library/Foo");
+    const QString inCase = QStringLiteral("Games/FOO");
+    const struct {
+        Order order;
+        // Where the game's folder goes, below the temporary folder.
+        QString movedTo;
+        // What the user puts into the moved folder before the steps.
+        QList<std::pair<QString, QByteArray>> afterMove;
+    } cases[] = {
+        {{"the game starts from its new folder", {Step::start}}, library, none},
+        {{"the game starts in 2D from its new folder", {Step::start2D}}, library, none},
+        {{"the application starts, then the game", {Step::startUp, Step::start}}, library, none},
+        {{"the application starts, then the game in 2D", {Step::startUp, Step::start2D}}, library, none},
+        {{"the mod is updated, then the game starts", {Step::update, Step::start}}, library, none},
+        {{"the game starts twice", {Step::start, Step::start}}, library, none},
+        {{"the user adds a preset to the moved shaders, then the game starts", {Step::start}},
+         library,
+         presetAdded},
+        {{"the user adds a preset to the moved shaders, then a start in 2D", {Step::start2D}},
+         library,
+         presetAdded},
+        {{"renamed in case alone, then the game starts", {Step::start}}, inCase, none},
+        {{"renamed in case alone, then the application starts", {Step::startUp}}, inCase, none},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.order.label);
+        placeOverTheUsersFiles();
+        m_game = m_dir.path() + QLatin1Char('/') + each.movedTo;
+        m_gameFolder = m_game + QStringLiteral("/bin");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(m_game).path()));
+        ASSERT_TRUE(QDir().rename(m_install, m_game));
+        for (const auto &[name, bytes] : each.afterMove) {
+            test::writeFileBytes(m_gameFolder + QLatin1Char('/') + name, bytes);
+        }
+
+        for (const Step step : each.order.steps) {
+            run(step);
+        }
+        expectTheUsersFilesKeptAndNothingOfOursLeft(each.afterMove);
+        for (const auto &[name, bytes] : each.afterMove) {
+            EXPECT_EQ(test::fileBytes(m_gameFolder + QLatin1Char('/') + name), bytes) << "it never left";
+        }
+        if (each.movedTo == inCase) {
+            for (const auto &[name, bytes] : kUsersFiles) {
+                EXPECT_EQ(test::fileBytes(m_gameFolder + QLatin1Char('/') + name), bytes)
+                    << "Windows takes the folder for the same one: " << name.toStdString();
+            }
+        }
+    }
+}
+
+// The journal cannot be read (damaged, or written in a form this version refuses) or the user
+// deleted it to get going: it never blocks a placement or a removal, it is kept in the recovery
+// folder, and the stash it named goes there too, never wiped by a new stash.
+TEST_F(ModLostRecordsTest, AJournalDamagedOrDeletedWhileTheModWasIn) {
+    const struct {
+        const char *label;
+        // Nothing: the journal is deleted.
+        std::optional<QByteArray> journal;
+    } journals[] = {
+        {"a damaged journal", QByteArray(R"({"folders":[{"state":"pla)")},
+        {"a journal with climbing items",
+         QByteArray(
+             R"({"folders":[{"state":"placed","folder":"/x","stash":"displaced/0","items":["../../etc"]}]})")},
+        {"a deleted journal", std::nullopt},
+    };
+    const Order orders[] = {
+        {"the game starts again", {Step::start}},
+        {"the game starts in 2D", {Step::start2D}},
+        {"the application starts, then the game", {Step::startUp, Step::start}},
+    };
+    for (const auto &journal : journals) {
+        for (const auto &order : orders) {
+            SCOPED_TRACE(std::string(journal.label) + ", " + order.label);
+            placeOverTheUsersFiles();
+            const QString journalPath = m_download + QLatin1Char('/') + kModJournalName;
+            ASSERT_TRUE(QFile::remove(journalPath));
+            if (journal.journal) {
+                test::writeFileBytes(journalPath, *journal.journal);
+                ASSERT_FALSE(loadModJournal(m_download)) << "this version cannot read it";
+            }
+
+            for (const Step step : order.steps) {
+                run(step);
+            }
+            expectTheUsersFilesKeptAndNothingOfOursLeft();
+            const QMap<QString, QByteArray> recovered =
+                test::filesBelow(m_download + QLatin1Char('/') + kModRecoveryName);
+            EXPECT_EQ(recovered.values().contains(journal.journal.value_or(QByteArray())),
+                      journal.journal.has_value())
+                << "the unreadable journal is kept";
+        }
+    }
+}
+
+// A stash left on disk that no record names is never written into: a new stash takes the next
+// free name.
+TEST_F(ModLostRecordsTest, ANewStashTakesANameFreeOnDisk) {
+    ModJournal journal;
+    EXPECT_EQ(journal.freeStash(m_download), kModStashFolder + QStringLiteral("/0"));
+    test::writeFileBytes(m_download + QLatin1Char('/') + kModStashFolder + QStringLiteral("/0/dxgi.dll"),
+                         "user's own dxgi");
+    EXPECT_EQ(journal.freeStash(m_download), kModStashFolder + QStringLiteral("/1"));
+    journal.folders.append(PlacedFolder());
+    journal.folders.first().stash = kModStashFolder + QStringLiteral("/1");
+    EXPECT_EQ(journal.freeStash(m_download), kModStashFolder + QStringLiteral("/2"));
+}
+
+} // namespace
+} // namespace stelo
