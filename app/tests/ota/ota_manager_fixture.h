@@ -140,8 +140,9 @@ protected:
         co_await stepDuringCheck();
         co_return valid;
     }
-    QCoro::Task<std::optional<QString>> heldCopy(ModuleType owner, OTAInfo info, bool sweepStale) {
-        std::optional<QString> copy = co_await copyInstallerInBackground(owner, std::move(info), sweepStale);
+    QCoro::Task<InstallerCopy> heldCopy(ModuleType owner, OTAInfo info, bool sweepStale) {
+        InstallerCopy copy =
+            co_await copyInstallerInBackground(owner, std::move(info), sweepStale, copyWriter);
         co_await stepDuringCheck();
         co_return copy;
     }
@@ -165,6 +166,8 @@ protected:
     InstallerHooks installer = InstallerHooks::application();
     // Runs while the next file check holds its result.
     std::function<QCoro::Task<>()> duringCheck;
+    // What writes the installer copies.
+    InstallerCopyWriter copyWriter = writeToCopy;
 };
 
 } // namespace stelo::test
