@@ -13,6 +13,7 @@
 #include "support/temp_log_folder.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -45,6 +46,14 @@ inline OTAInfo offer(ModuleType type, const QString &version, bool force = false
     info.isForce = force;
     info.fileName = QStringLiteral("setup_") + version + QStringLiteral(".exe");
     return info;
+}
+
+// An offer whose file is content: its MD5 and size.
+inline OTAInfo offerOfContent(ModuleType type, const QString &version, const QByteArray &content,
+                              bool force = false) {
+    return offer(type, version, force,
+                 QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex()),
+                 content.size());
 }
 
 // A download service that only records what it was asked.

@@ -44,10 +44,7 @@ protected:
 
     OtaItemPtr itemWithScript(ModuleType type, const QString &version, const QByteArray &script,
                               bool executable = true, const QString &fileName = QString()) {
-        OTAInfo info = test::offer(
-            type, version, false,
-            QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Md5).toHex()),
-            script.size());
+        OTAInfo info = test::offerOfContent(type, version, script);
         if (!fileName.isEmpty()) {
             info.fileName = fileName;
         }
@@ -247,10 +244,7 @@ QByteArray namingInstaller(const QByteArray &name, const QString &record) {
 }
 
 OTAInfo offerOf(const QString &version, const QByteArray &content) {
-    return test::offer(
-        ModuleType::nerinDepth3d, version, false,
-        QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex()),
-        content.size());
+    return test::offerOfContent(ModuleType::nerinDepth3d, version, content);
 }
 
 // While the downloaded installer is checked before it runs, the backend's answer for the item

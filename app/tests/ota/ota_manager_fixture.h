@@ -84,10 +84,7 @@ protected:
 
     // An offer with the size and MD5 of its installer.
     static OTAInfo fileOffer(ModuleType type, const QString &version, bool force = false) {
-        const QByteArray content = installerOf(version);
-        return offer(type, version, force,
-                     QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex()),
-                     content.size());
+        return offerOfContent(type, version, installerOf(version), force);
     }
 
     // Puts the offer's file into its module's folder, matching the offer or damaged.
