@@ -7,7 +7,7 @@
 #include "support/qt_printers.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -18,18 +18,8 @@ namespace {
 
 class OtaLeftoversTest : public test::SteloOtaTest {
 protected:
-    // Writes a file below the update folder; returns its path.
-    QString write(const QString &relative, const QByteArray &content = "bytes") const {
-        const QString path = prefix.otaDir() + QLatin1Char('/') + relative;
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        return path;
-    }
-    bool exists(const QString &relative) const {
-        return QFileInfo::exists(prefix.otaDir() + QLatin1Char('/') + relative);
-    }
+    QString inOtaDir(const QString &relative) const { return prefix.otaDir() + QLatin1Char('/') + relative; }
+    bool exists(const QString &relative) const { return QFileInfo::exists(inOtaDir(relative)); }
     // Starts the manager and waits for the removal the start begins.
     std::unique_ptr<SteloOta> startAndSweep() {
         auto ota = started();
@@ -75,12 +65,14 @@ TEST_F(OtaLeftoversTest, AStartRemovesWhatNoProcessUsesAndWhatEarlierVersionsWro
     };
     for (const QString &name : removed + kept) {
         if (!exists(name)) {
-            write(name, name.endsWith(QStringLiteral("exe.part.json")) ? meta : QByteArray("user's notes"));
+            test::writeFileAt(inOtaDir(name), name.endsWith(QStringLiteral("exe.part.json"))
+                                                  ? meta
+                                                  : QByteArray("user's notes"));
         }
     }
     // A folder by the file name of another stored offer is no download of ours.
     seed(ModuleType::stelo, OtaStatus::available, test::offer(ModuleType::stelo, QStringLiteral("9.0.0.0")));
-    QDir().mkpath(prefix.otaDir() + QStringLiteral("/setup_9.0.0.0.exe"));
+    QDir().mkpath(inOtaDir(QStringLiteral("setup_9.0.0.0.exe")));
     auto running =
         std::make_unique<test::ProcessIn>(prefix.installersDir() + QStringLiteral("/nerinDepth3d-Ij56Kl"));
 
