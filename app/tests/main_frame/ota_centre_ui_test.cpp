@@ -8,6 +8,7 @@
 #include "support/qt_printers.h"
 #include "support/range_file_server.h"
 #include "support/screenshot.h"
+#include "support/small_disk.h"
 #include "ui/ota/ota_center.h"
 #include "ui/ota/ota_presenter.h"
 #include "ui/shell/engine_services.h"
@@ -28,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 Q_IMPORT_QML_PLUGIN(SteloPlugin)
 
@@ -318,6 +321,62 @@ TEST_F(OtaCentreUiTest, AnInstallerThatDoesNotStartIsToldAndTheRowOffersTheInsta
     ASSERT_TRUE(
         test::eventually([&] { return textOf(inRow(kDepth, "otaProgressButton")) == "Install Update"; }));
     EXPECT_TRUE(inRow(kDepth, "otaRedDot"));
+}
+
+TEST_F(OtaCentreUiTest, AFullDiskIsToldAsAFailedInstallAndTheDownloadStaysForTheNextTry) {
+    constexpr qint64 kDisk = 1 << 20;
+    // A 2 MiB installer, downloaded and verified; the copy an install runs has 1 MiB of room.
+    const QByteArray content = "#!/bin/sh\necho ran > '" + recordDir.filePath("ran").toUtf8() +
+                               "'\nexit 0\n#" + QByteArray(2 << 20, 'x') + "\n";
+    const OTAInfo info = test::offerOfContent(ModuleType::nerinDepth3d, QStringLiteral("2.4.0.0"), content);
+    const QString downloaded = prefix.writeOtaFile(ModuleType::nerinDepth3d, info.fileName, content);
+    QFile::setPermissions(downloaded, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    seed(ModuleType::nerinDepth3d, OtaStatus::downloaded, info);
+    test::SmallDisk disk(prefix.installersDir(), kDisk);
+    if (!disk.mounted()) {
+        // No right to mount here: the copy's writes fail as the disk's would.
+        copyWriter = [](QFile &copy, QByteArrayView bytes) -> std::optional<QString> {
+            if (copy.size() + bytes.size() > kDisk) {
+                return QString::fromLocal8Bit(std::strerror(ENOSPC));
+            }
+            return writeToCopy(copy, bytes);
+        };
+    }
+    start();
+    openCentre();
+    const OtaItemPtr depth = ota->getOtaItem(ModuleType::nerinDepth3d);
+    ASSERT_EQ(textOf(inRow(kDepth, "otaProgressButton")), "Install Update");
+    click(inRow(kDepth, "otaProgressButton"));
+    ASSERT_TRUE(test::eventually([&] {
+        return toasts().contains(QStringLiteral("Failed to update component. The game may be running."));
+    }));
+    test::saveScreenshot(window->grabWindow(), QStringLiteral("update_dialog_disk_full"));
+    EXPECT_FALSE(toasts().contains(QStringLiteral("Update file corrupted. Please download again.")));
+    ASSERT_TRUE(
+        test::eventually([&] { return textOf(inRow(kDepth, "otaProgressButton")) == "Install Update"; }));
+    EXPECT_EQ(depth->status(), OtaStatus::downloaded);
+    EXPECT_EQ(depth->offerVersion(), QStringLiteral("2.4.0.0"));
+    EXPECT_EQ(test::readFileAt(downloaded), content);
+    EXPECT_FALSE(prefix.logs.todayLines(QStringLiteral("otaChecker"))
+                     .filter(QStringLiteral("the installer copy could not be written"))
+                     .filter(QStringLiteral("No space left on device"))
+                     .isEmpty());
+    EXPECT_FALSE(mainLog()
+                     .filter(QStringLiteral(
+                         "_installOneOTA ModuleType.nerinDepth3d the installer copy could not be written"))
+                     .isEmpty());
+    // The half-written copy made no room for itself.
+    EXPECT_TRUE(QDir(prefix.installersDir()).isEmpty());
+    EXPECT_FALSE(installerRan());
+
+    // Room again: the same download installs.
+    if (disk.mounted()) {
+        ASSERT_TRUE(disk.resize(8 * kDisk));
+    } else {
+        copyWriter = writeToCopy;
+    }
+    click(inRow(kDepth, "otaProgressButton"));
+    ASSERT_TRUE(test::eventually([&] { return installerRan(); }));
 }
 
 TEST_F(OtaCentreUiTest, TheUpdateBarOffersOnlyTheApplicationsUpdate) {

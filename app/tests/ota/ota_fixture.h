@@ -13,10 +13,14 @@
 #include "support/temp_log_folder.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QProcess>
 #include <QString>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
@@ -42,6 +46,14 @@ inline OTAInfo offer(ModuleType type, const QString &version, bool force = false
     info.isForce = force;
     info.fileName = QStringLiteral("setup_") + version + QStringLiteral(".exe");
     return info;
+}
+
+// An offer whose file is content: its MD5 and size.
+inline OTAInfo offerOfContent(ModuleType type, const QString &version, const QByteArray &content,
+                              bool force = false) {
+    return offer(type, version, force,
+                 QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex()),
+                 content.size());
 }
 
 // A download service that only records what it was asked.
@@ -70,10 +82,38 @@ public:
     bool resumable = false;
 };
 
+// A real process that works in a folder, as an installer started there does, until it is ended.
+class ProcessIn {
+public:
+    explicit ProcessIn(const QString &folder) {
+        m_process.setWorkingDirectory(folder);
+        m_process.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+        EXPECT_TRUE(m_process.waitForStarted(kFramesWaitMs)) << m_process.errorString().toStdString();
+    }
+    ProcessIn(const ProcessIn &) = delete;
+    ProcessIn &operator=(const ProcessIn &) = delete;
+    ~ProcessIn() { end(); }
+
+    void end() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(kFramesWaitMs);
+        }
+    }
+
+private:
+    QProcess m_process;
+};
+
 // A temporary prefix with its log folder and an open preferences store.
 class OtaPrefix {
 public:
-    OtaPrefix() { await(store->init()); }
+    OtaPrefix() {
+        // The running processes are the machine's own: installers run as real processes.
+        QDir().mkpath(logs.prefix().sysroot());
+        QFile::link(QStringLiteral("/proc"), logs.prefix().sysroot() + QStringLiteral("/proc"));
+        await(store->init());
+    }
 
     void installDepth(const char *fixture) { logs.prefix().writeFile(kDepthExe, peFixture(fixture)); }
     QString otaDir() const { return WindowsUtils::getOwnDataDir(QStringLiteral("ota")); }

@@ -39,10 +39,12 @@ protected:
         const QByteArray script =
             "#!/bin/sh\n{ pwd -P; echo \"$0\"; for a in \"$@\"; do echo \"$a\"; done; } > '" +
             record().toUtf8() + "'\n";
-        OTAInfo info = test::offer(
-            type, version, false,
-            QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Md5).toHex()),
-            script.size());
+        return itemWithScript(type, version, script, executable, fileName);
+    }
+
+    OtaItemPtr itemWithScript(ModuleType type, const QString &version, const QByteArray &script,
+                              bool executable = true, const QString &fileName = QString()) {
+        OTAInfo info = test::offerOfContent(type, version, script);
         if (!fileName.isEmpty()) {
             info.fileName = fileName;
         }
@@ -73,6 +75,19 @@ protected:
 
     QStringList installerCopies() const {
         return QDir(prefix.installersDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+    // Completes once the process whose id the file holds has ended (or is a zombie, which
+    // holds no folder), or after the test kit's wait.
+    static QCoro::Task<> untilEnded(QString pidFile) {
+        for (int waited = 0; waited < test::kFramesWaitMs; waited += 5) {
+            const QByteArray pid = test::readFileAt(pidFile).trimmed();
+            const QByteArray stat =
+                test::readFileAt(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+            if (stat == "<missing>" || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z") {
+                co_return;
+            }
+            co_await QCoro::sleepFor(5ms);
+        }
     }
     QString record() const { return recordDir.filePath(QStringLiteral("argv")); }
     QStringList recorded() const {
@@ -142,6 +157,59 @@ TEST_F(OtaInstallTest, TheDepthModuleKeepsTheApplicationAndItsPollEndsWhenTheVer
                      .isEmpty());
 }
 
+TEST_F(OtaInstallTest, TheCopyGoesOnceTheVersionIsInPlaceAndItsInstallerHasEnded) {
+    prefix.installDepth("version32.exe");
+    // An installer that puts the new version in place and runs on until the test lets it end.
+    const QString release = recordDir.filePath(QStringLiteral("release"));
+    const QString pidFile = recordDir.filePath(QStringLiteral("pid"));
+    const QString installed = prefix.logs.prefix().root() + QLatin1Char('/') + test::kDepthExe;
+    const QByteArray script = "#!/bin/sh\necho $$ > '" + pidFile.toUtf8() +
+                              "'\ncp '" STELO_PE_FIXTURE_DIR "/version64.exe' '" + installed.toUtf8() +
+                              "'\nwhile [ ! -e '" + release.toUtf8() + "' ]; do sleep 0.05; done\n";
+    OtaItemPtr item;
+    QStringList copiesWhileItRuns;
+    // The poll's steps are a thousandth of the application's; the first step after the version
+    // was seen finds the installer running, and lets it end.
+    installer.wait = [&](std::chrono::microseconds duration) -> QCoro::Task<> {
+        if (item && item->status() == OtaStatus::none && copiesWhileItRuns.isEmpty()) {
+            copiesWhileItRuns = installerCopies();
+            test::writeFileAt(release, "end");
+            co_await untilEnded(pidFile);
+        }
+        co_await QCoro::sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(duration / 1000));
+    };
+    auto ota = makeOta();
+    item = itemWithScript(ModuleType::nerinDepth3d, QStringLiteral("2.3.4.5"), script);
+    EXPECT_TRUE(test::await(ota->installOneOTA(item)));
+    ASSERT_TRUE(test::eventually([&] { return item->status() == OtaStatus::none; }));
+    EXPECT_EQ(item->currentVersion(), QStringLiteral("2.3.4.5"));
+    ASSERT_TRUE(test::eventually([&] { return installerCopies().isEmpty(); }));
+    EXPECT_EQ(copiesWhileItRuns.size(), 1);
+    EXPECT_EQ(mainLog().filter(QStringLiteral("waits for its installer to end")).size(), 1);
+    EXPECT_EQ(prefix.logs.todayLines(QStringLiteral("otaChecker"))
+                  .filter(QStringLiteral("removed the installer copy ") + prefix.installersDir())
+                  .size(),
+              1);
+}
+
+TEST_F(OtaInstallTest, AReinstallKeepsTheCopyWhoseInstallerRuns) {
+    const QString running = prefix.installersDir() + QStringLiteral("/nerinDepth3d-Ab12Cd");
+    const QString left = prefix.installersDir() + QStringLiteral("/nerinDepth3d-Ef34Gh");
+    const QString otherModule = prefix.installersDir() + QStringLiteral("/modLauncher-Ij56Kl");
+    for (const QString &folder : {running, left, otherModule}) {
+        test::writeFileAt(folder + QStringLiteral("/setup.exe"), "an earlier installer");
+    }
+    const test::ProcessIn installerStillRunning(running);
+    auto ota = makeOta();
+    const OtaItemPtr item = itemWithInstaller(ModuleType::nerinDepth3d, QStringLiteral("3.0.0.0"));
+    EXPECT_TRUE(test::await(ota->installOneOTA(item)));
+    ASSERT_TRUE(test::eventually([&] { return recorded().size() == 2; }));
+    EXPECT_TRUE(QFileInfo::exists(running));
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(otherModule));
+    EXPECT_EQ(installerCopies().size(), 3);
+}
+
 TEST_F(OtaInstallTest, ThePollCountsOnlyWhileInstallingAndGivesUpAfterSixtyAttempts) {
     auto ota = makeOta();
     const OtaItemPtr item = itemWithInstaller(ModuleType::nerinDepth3d, QStringLiteral("3.0.0.0"));
@@ -176,10 +244,7 @@ QByteArray namingInstaller(const QByteArray &name, const QString &record) {
 }
 
 OTAInfo offerOf(const QString &version, const QByteArray &content) {
-    return test::offer(
-        ModuleType::nerinDepth3d, version, false,
-        QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex()),
-        content.size());
+    return test::offerOfContent(ModuleType::nerinDepth3d, version, content);
 }
 
 // While the downloaded installer is checked before it runs, the backend's answer for the item

@@ -84,10 +84,7 @@ protected:
 
     // An offer with the size and MD5 of its installer.
     static OTAInfo fileOffer(ModuleType type, const QString &version, bool force = false) {
-        const QByteArray content = installerOf(version);
-        return offer(type, version, force,
-                     QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex()),
-                     content.size());
+        return offerOfContent(type, version, installerOf(version), force);
     }
 
     // Puts the offer's file into its module's folder, matching the offer or damaged.
@@ -140,8 +137,9 @@ protected:
         co_await stepDuringCheck();
         co_return valid;
     }
-    QCoro::Task<std::optional<QString>> heldCopy(ModuleType owner, OTAInfo info, bool sweepStale) {
-        std::optional<QString> copy = co_await copyInstallerInBackground(owner, std::move(info), sweepStale);
+    QCoro::Task<InstallerCopy> heldCopy(ModuleType owner, OTAInfo info, bool sweepStale) {
+        InstallerCopy copy =
+            co_await copyInstallerInBackground(owner, std::move(info), sweepStale, copyWriter);
         co_await stepDuringCheck();
         co_return copy;
     }
@@ -165,6 +163,8 @@ protected:
     InstallerHooks installer = InstallerHooks::application();
     // Runs while the next file check holds its result.
     std::function<QCoro::Task<>()> duringCheck;
+    // What writes the installer copies.
+    InstallerCopyWriter copyWriter = writeToCopy;
 };
 
 } // namespace stelo::test

@@ -9,6 +9,7 @@
 
 #include "dimension/dimension.h"
 #include "manager/base/base_async_mgr.h"
+#include "manager/ota/ota_leftovers.h"
 #include "manager/ota/stelo_ota.h"
 #include "ui/ota/ota_center.h"
 #include "utils/download/file_download_service.h"
@@ -23,6 +24,8 @@
 #include "support/ui/qml_window.h"
 #include "wine/wine_prefix.h"
 
+#include <QDir>
+#include <QFile>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -54,6 +57,9 @@ protected:
             GTEST_SKIP() << test::WinePrefix::skipReason();
         }
         Dimension::getInstance().initDimensionFrom({"cn", "quorra", "stelo", "production", "official"});
+        // Wine's processes are the machine's own.
+        QDir().mkpath(prefix.sysroot());
+        QFile::link(QStringLiteral("/proc"), prefix.sysroot() + QStringLiteral("/proc"));
     }
 
     void TearDown() override {
@@ -186,6 +192,10 @@ TEST_F(OtaInstallWineTest, TheDemoPrefixOutlivesARestartAndTheDepthUpdateInstall
         << "no version text drawn in the row";
     EXPECT_FALSE(
         logs.todayLines(QStringLiteral("main")).filter(QStringLiteral("the installer did not start")).size());
+    // Once the installer and the Wine processes it ran with have left its copy, the copy goes.
+    const QDir installers(installerCopiesDir());
+    EXPECT_TRUE(eventually([&] { return installers.isEmpty(); }, 300000))
+        << installers.entryList(QDir::Dirs | QDir::NoDotAndDotDot).join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "manager/ota/ota_file_check.h"
 
+#include "manager/ota/ota_leftovers.h"
 #include "manager/ota/ota_log_tag.h"
 #include "utils/async/compute.h"
-#include "utils/async/run_detached.h"
 #include "utils/download/plain_file_name.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_utils.h"
@@ -21,7 +21,6 @@ namespace {
 
 constexpr qint64 kReadChunk = 1 << 20;
 const QString kOtaFolder = QStringLiteral("ota");
-const QString kInstallersFolder = QStringLiteral("ota/installers");
 const QString kCheckWorker = QStringLiteral("otaChecker");
 
 QString moduleText(const OTAInfo &info) {
@@ -33,9 +32,21 @@ struct ReadDigest {
     QString md5;
 };
 
-// The MD5 of the bytes read to the end of the file; with a copy, each piece read is written
-// there too, so the digest is that of the copy's bytes.
-ReadDigest readWhole(QFile &file, QFile *copy = nullptr) {
+// The installer copy could not be made: nothing is known against the downloaded file.
+struct CopyNotWritten : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void copyNotWritten(const QString &what, const QString &error = QString()) {
+    throw CopyNotWritten((error.isEmpty() ? what : what + QStringLiteral(": ") + error).toStdString());
+}
+
+// Where the bytes read go besides the digest.
+using ReadSink = std::function<void(QByteArrayView)>;
+
+// The MD5 of the bytes read to the end of the file; with a sink, each piece read is given to it
+// before it counts, so the digest is that of the bytes the sink took.
+ReadDigest readWhole(QFile &file, const ReadSink &sink = {}) {
     QCryptographicHash hash(QCryptographicHash::Md5);
     QByteArray buffer(kReadChunk, Qt::Uninitialized);
     ReadDigest read;
@@ -47,8 +58,8 @@ ReadDigest readWhole(QFile &file, QFile *copy = nullptr) {
         if (got == 0) {
             break;
         }
-        if (copy && copy->write(buffer.constData(), got) != got) {
-            throw std::runtime_error(copy->errorString().toStdString());
+        if (sink) {
+            sink(QByteArrayView(buffer.constData(), got));
         }
         hash.addData(QByteArrayView(buffer.constData(), got));
         read.length += got;
@@ -119,70 +130,69 @@ struct InstallerCopyJob {
     QString installers;
     QString module;
     bool sweepStale = false;
+    InstallerCopyWriter write;
 };
 
-void sweepStaleCopies(const InstallerCopyJob &job) {
-    QDir installers(job.installers);
-    const QStringList stale =
-        installers.entryList({job.module + QStringLiteral("-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &name : stale) {
-        if (!QDir(installers.filePath(name)).removeRecursively()) {
-            log.w(kSteloOtaTag, QStringLiteral("cannot remove the installer copy ") + name);
-        }
-    }
-}
-
 // The copy keeps the downloaded file's name (an installer may read it) and may be run, but is
-// written by nothing after this.
-std::optional<QString> copyInstaller(const InstallerCopyJob &job) {
+// written by nothing after this. A copy that fails half way goes with its folder.
+InstallerCopy copyInstaller(const InstallerCopyJob &job) {
     const OTAInfo info = offerFromJson(job.offerJson);
     if (job.sweepStale) {
-        sweepStaleCopies(job);
+        sweepInstallerCopies(job.installers, job.module);
     }
     QFile source(info.fileName);
     if (!openDownloaded(source, info)) {
-        return std::nullopt;
+        return {};
     }
     // Of the file opened, whatever takes its name later.
     const QFileDevice::Permissions permissions = source.permissions();
     if (!QDir().mkpath(job.installers)) {
-        throw std::runtime_error("cannot create " + job.installers.toStdString());
+        copyNotWritten(QStringLiteral("cannot create ") + job.installers);
     }
     QTemporaryDir folder(job.installers + QLatin1Char('/') + job.module + QStringLiteral("-XXXXXX"));
     if (!folder.isValid()) {
-        throw std::runtime_error(folder.errorString().toStdString());
+        copyNotWritten(QStringLiteral("cannot create a folder in ") + job.installers, folder.errorString());
     }
     QFile copy(folder.filePath(QFileInfo(info.fileName).fileName()));
     if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        throw std::runtime_error(copy.errorString().toStdString());
+        copyNotWritten(copy.fileName(), copy.errorString());
     }
-    const ReadDigest read = readWhole(source, &copy);
+    const ReadDigest read = readWhole(source, [&](QByteArrayView bytes) {
+        if (const std::optional<QString> error = job.write(copy, bytes)) {
+            copyNotWritten(copy.fileName(), *error);
+        }
+    });
     source.close();
     if (!copy.flush()) {
-        throw std::runtime_error(copy.errorString().toStdString());
+        copyNotWritten(copy.fileName(), copy.errorString());
     }
     copy.close();
     if (!matchesOffer(info, read)) {
         removeMismatch(info.fileName);
-        return std::nullopt;
+        return {};
     }
     const QFileDevice::Permissions writable =
         QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (!copy.setPermissions(permissions & ~writable)) {
-        throw std::runtime_error(copy.errorString().toStdString());
+        copyNotWritten(copy.fileName(), copy.errorString());
     }
     folder.setAutoRemove(false);
     log.d(kSteloOtaTag, QStringLiteral("_checkFile %1 the installer to run: %2, md5Hash:%3")
                             .arg(moduleText(info), copy.fileName(), read.md5));
-    return copy.fileName();
+    return {InstallerCopy::Result::copied, copy.fileName()};
 }
 
-std::optional<QString> copyInstallerOnWorker(const InstallerCopyJob &job) {
+InstallerCopy copyInstallerOnWorker(const InstallerCopyJob &job) {
     try {
         return copyInstaller(job);
+    } catch (const CopyNotWritten &error) {
+        log.e(kSteloOtaTag,
+              QStringLiteral("the installer copy could not be written, the download is kept: ") +
+                  QString::fromUtf8(error.what()));
+        return {InstallerCopy::Result::notWritten, QString()};
     } catch (const std::exception &error) {
         log.e(kSteloOtaTag, QStringLiteral("checkOtaFile error ") + QString::fromUtf8(error.what()));
-        return std::nullopt;
+        return {};
     }
 }
 
@@ -235,27 +245,22 @@ QCoro::Task<bool> checkOtaFileInBackground(ModuleType owner, OTAInfo info) {
     co_return co_await _compute(&checkOtaFileOnWorker, located->toJson().toText(), kCheckWorker);
 }
 
-QCoro::Task<std::optional<QString>> copyInstallerInBackground(ModuleType owner, OTAInfo info,
-                                                              bool sweepStale) {
-    const std::optional<OTAInfo> located = locatedOffer(owner, std::move(info));
-    if (!located) {
-        co_return std::nullopt;
+std::optional<QString> writeToCopy(QFile &copy, QByteArrayView bytes) {
+    if (copy.write(bytes.data(), bytes.size()) != bytes.size()) {
+        return copy.errorString();
     }
-    InstallerCopyJob job{located->toJson().toText(), WindowsUtils::getOwnDataDir(kInstallersFolder),
-                         moduleTypeName(owner), sweepStale};
-    co_return co_await _compute(&copyInstallerOnWorker, std::move(job), kCheckWorker);
+    return std::nullopt;
 }
 
-void removeInstallerCopy(const QString &copy) {
-    const QString folder = QFileInfo(copy).absolutePath();
-    runDetached(_compute(
-                    [](const QString &path) {
-                        if (!QDir(path).removeRecursively()) {
-                            log.w(kSteloOtaTag, QStringLiteral("cannot remove the installer copy ") + path);
-                        }
-                    },
-                    folder, kCheckWorker),
-                kSteloOtaTag);
+QCoro::Task<InstallerCopy> copyInstallerInBackground(ModuleType owner, OTAInfo info, bool sweepStale,
+                                                     InstallerCopyWriter write) {
+    const std::optional<OTAInfo> located = locatedOffer(owner, std::move(info));
+    if (!located) {
+        co_return InstallerCopy{};
+    }
+    InstallerCopyJob job{located->toJson().toText(), installerCopiesDir(), moduleTypeName(owner), sweepStale,
+                         std::move(write)};
+    co_return co_await _compute(&copyInstallerOnWorker, std::move(job), kCheckWorker);
 }
 
 } // namespace stelo

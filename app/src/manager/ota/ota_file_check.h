@@ -11,9 +11,12 @@
 #include "manager/business/beans/query_ota.h"
 #include "utils/struct/module_type.h"
 
+#include <QByteArrayView>
 #include <QCoroTask>
+#include <QFile>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace stelo {
@@ -35,14 +38,30 @@ bool checkOtaFileOnWorker(const QString &offerJson);
 // Runs the check of the module's file of an offer on a new "otaChecker" worker.
 QCoro::Task<bool> checkOtaFileInBackground(ModuleType owner, OTAInfo info);
 
-// On a new "otaChecker" worker: copies the module's file of an offer into a new folder of its
-// own while hashing the bytes written, and gives the copy's path when they are the offered ones.
-// A downloaded file that does not match is deleted, as the check deletes it. sweepStale first
-// removes the copies earlier installs of the module left behind.
-QCoro::Task<std::optional<QString>> copyInstallerInBackground(ModuleType owner, OTAInfo info,
-                                                              bool sweepStale);
+// What making the copy an install runs came to: the copy, a downloaded file that is missing,
+// unreadable or not the offered one, or a copy that could not be written (a full disk), which
+// says nothing against the download.
+struct InstallerCopy {
+    enum class Result { copied, invalidFile, notWritten };
 
-// Removes, on a worker, the folder of an installer copy and whatever its installer left there.
-void removeInstallerCopy(const QString &copy);
+    Result result = Result::invalidFile;
+    // The copy's path, when copied.
+    QString path;
+};
+
+// Writes bytes to the copy being made; gives the error text when not all of them were written.
+// Tests give one that fails as a full disk does.
+using InstallerCopyWriter = std::function<std::optional<QString>(QFile &copy, QByteArrayView bytes)>;
+
+// The writer of the application: the bytes go to the copy's file.
+std::optional<QString> writeToCopy(QFile &copy, QByteArrayView bytes);
+
+// On a new "otaChecker" worker: copies the module's file of an offer into a new folder of its
+// own while hashing the bytes written, and gives the copy when they are the offered ones. A
+// downloaded file that does not match is deleted, as the check deletes it; a copy that cannot be
+// written is removed and the download kept. sweepStale first removes the copies of earlier
+// installs of the module that no running process uses.
+QCoro::Task<InstallerCopy> copyInstallerInBackground(ModuleType owner, OTAInfo info, bool sweepStale,
+                                                     InstallerCopyWriter write = writeToCopy);
 
 } // namespace stelo

@@ -101,6 +101,7 @@ QCoro::Task<> SteloOta::initInternal() {
     // it did were fresh ones.
     co_await m_services.store->waitForDataReady();
     reloadItems();
+    sweepLeftovers();
     if (F::supportOtaForOtherModule()) {
         try {
             co_await loadOtaItems();

@@ -44,8 +44,10 @@ struct OtaServices {
     // The check of a module's downloaded file against its offer, and the verified copy of it an
     // install runs; tests hold them to change the offer meanwhile.
     std::function<QCoro::Task<bool>(ModuleType, OTAInfo)> fileCheck = checkOtaFileInBackground;
-    std::function<QCoro::Task<std::optional<QString>>(ModuleType, OTAInfo, bool)> installerCopy =
-        copyInstallerInBackground;
+    std::function<QCoro::Task<InstallerCopy>(ModuleType, OTAInfo, bool)> installerCopy =
+        [](ModuleType owner, OTAInfo info, bool sweepStale) {
+            return copyInstallerInBackground(owner, std::move(info), sweepStale);
+        };
 
     static OtaServices application();
 };
@@ -93,6 +95,9 @@ public:
     QCoro::Task<bool> installOneOTA(OtaItemPtr item);
     // Deletes the file of the item's current offer; the path is taken at the call.
     QCoro::Task<> deleteOldFile(OtaItemPtr item);
+    // Completes once the removal of what earlier runs left in the update folder, which the start
+    // begins, has ended.
+    QCoro::Task<> untilLeftoversSwept();
     // Follows the installed version of a 3D module until it is the offer's; a new poll of the
     // same item replaces a running one.
     QCoro::Task<> scheduleCheckInstallStatus(OtaItemPtr item);
@@ -127,8 +132,13 @@ private:
     // What a check of the offer the item held when it began means now.
     OfferCheck checkedOffer(const OtaItemPtr &item, const OTAInfo &offer, bool valid);
     // The install poll of a module other than the application, then the end of the installer
-    // copy it ran; the application's copy stays for its installer, which outlives it.
+    // copy it ran once its installer has ended; the application's copy stays for its installer,
+    // which outlives it, and goes at a later start.
     QCoro::Task<> followInstall(OtaItemPtr item, QString copy);
+    QCoro::Task<> removeCopyOnceUnused(QString copy);
+    // Starts the removal of what earlier runs and versions left in the update folder; installs
+    // wait for its end, so that it never meets a copy of this run.
+    void sweepLeftovers();
     // Completes once no install of the item runs.
     QCoro::Task<> untilInstallEnded(OtaItemPtr item);
     // An offer the item no longer holds: its download is cancelled, its kept part and its file
@@ -148,6 +158,7 @@ private:
     QList<OtaItemPtr> m_items;
     QMap<QString, DownloadTask> m_downloadTasks;
     std::optional<QFuture<void>> m_loadCompleter;
+    std::optional<QFuture<void>> m_leftoversSwept;
     // The newest install poll of each module.
     QMap<ModuleType, quint64> m_installPolls;
     struct RunningInstall {

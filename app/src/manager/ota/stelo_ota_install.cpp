@@ -1,5 +1,6 @@
 #include "manager/ota/ota_file_check.h"
 #include "manager/ota/ota_item_info_ext.h"
+#include "manager/ota/ota_leftovers.h"
 #include "manager/ota/stelo_ota.h"
 
 #include "manager/ota/ota_log_tag.h"
@@ -108,15 +109,25 @@ QCoro::Task<bool> SteloOta::installOneOTA(OtaItemPtr item) {
     // What is checked is what runs: this copy of the offer, and the copy of its file that the
     // check wrote, never the item's offer or the downloaded file read again.
     const OTAInfo offer = *item->otaInfo();
-    // Copies left by earlier installs of the module are in use only while one of them runs.
+    // A copy of an install of the item that runs in this process may not have started its
+    // installer yet.
     const bool sweepStale = !m_installs.contains(item.get());
     const InstallWindow window(this, item.get(), false);
-    const std::optional<QString> copy =
+    co_await untilLeftoversSwept();
+    const InstallerCopy made =
         co_await guarded(OwnerGuard(this), m_services.installerCopy(type, offer, sweepStale));
-    const OfferCheck check = checkedOffer(item, offer, copy.has_value());
+    const bool copied = made.result == InstallerCopy::Result::copied;
+    if (made.result == InstallerCopy::Result::notWritten && sameOffer(item->otaInfo(), offer)) {
+        // The disk, not the download, failed: the verified download stays for the next try.
+        log.w(kSteloOtaTag,
+              QStringLiteral("_installOneOTA %1 the installer copy could not be written").arg(toText(type)));
+        item->updateStatus(OtaStatus::downloaded);
+        co_return false;
+    }
+    const OfferCheck check = checkedOffer(item, offer, copied);
     if (check != OfferCheck::valid) {
-        if (copy) {
-            removeInstallerCopy(*copy);
+        if (copied) {
+            removeInstallerCopy(made.path);
         }
         if (check == OfferCheck::offerChanged) {
             log.w(kSteloOtaTag,
@@ -126,18 +137,19 @@ QCoro::Task<bool> SteloOta::installOneOTA(OtaItemPtr item) {
         co_return false;
     }
     log.d(kSteloOtaTag, QStringLiteral("_installOneOTA %1 ").arg(toText(type)));
+    const QString copy = made.path;
     OTAInfo installer = offer;
-    installer.url = *copy;
+    installer.url = copy;
     const InstallerHooks hooks = m_services.installer;
     co_await guarded(OwnerGuard(this), hooks.wait(kBeforeInstall));
     if (!sameOffer(item->otaInfo(), offer)) {
         log.w(kSteloOtaTag,
               QStringLiteral("_installOneOTA %1 abandoned: the offer changed before the installer ran")
                   .arg(toText(type)));
-        removeInstallerCopy(*copy);
+        removeInstallerCopy(copy);
         co_return false;
     }
-    runDetached(followInstall(item, *copy), kSteloOtaTag);
+    runDetached(followInstall(item, copy), kSteloOtaTag);
     const bool started = co_await guarded(OwnerGuard(this), WindowsAPI::installModule(installer, hooks));
     if (!started) {
         log.w(kSteloOtaTag,
@@ -145,7 +157,7 @@ QCoro::Task<bool> SteloOta::installOneOTA(OtaItemPtr item) {
         // Nothing to follow: the install poll ends, and with it the copy.
         ++m_installPolls[type];
         if (isApplication(type)) {
-            removeInstallerCopy(*copy);
+            removeInstallerCopy(copy);
         }
         item->updateStatus(OtaStatus::downloaded);
     }
@@ -157,7 +169,45 @@ QCoro::Task<> SteloOta::followInstall(OtaItemPtr item, QString copy) {
         co_return;
     }
     co_await scheduleCheckInstallStatus(std::move(item));
-    removeInstallerCopy(copy);
+    co_await removeCopyOnceUnused(std::move(copy));
+}
+
+// The installer may still run when its version is in place, and one that was given up on may
+// run on: the copy goes once it has ended, or else at a later start.
+QCoro::Task<> SteloOta::removeCopyOnceUnused(QString copy) {
+    const InstallerHooks hooks = m_services.installer;
+    for (int attempt = 0; attempt < kPollAttempts; ++attempt) {
+        if (co_await guarded(OwnerGuard(this), removeInstallerCopyIfUnused(copy))) {
+            co_return;
+        }
+        if (attempt == 0) {
+            log.d(kSteloOtaTag,
+                  QStringLiteral("the installer copy %1 waits for its installer to end").arg(copy));
+        }
+        co_await guarded(OwnerGuard(this), hooks.wait(kPollInterval));
+    }
+    log.w(kSteloOtaTag,
+          QStringLiteral("the installer copy %1 is still in use, kept for a later start").arg(copy));
+}
+
+void SteloOta::sweepLeftovers() {
+    auto swept = std::make_shared<QPromise<void>>();
+    swept->start();
+    m_leftoversSwept = swept->future();
+    runDetached(
+        [](QStringList offeredNames, std::shared_ptr<QPromise<void>> done) -> QCoro::Task<> {
+            co_await sweepOtaLeftovers(std::move(offeredNames));
+            done->finish();
+        }(storedOfferFileNames(*m_services.store), swept),
+        kSteloOtaTag);
+}
+
+QCoro::Task<> SteloOta::untilLeftoversSwept() {
+    if (m_leftoversSwept && !m_leftoversSwept->isFinished()) {
+        co_await guarded(OwnerGuard(this), [](QFuture<void> swept) -> QCoro::Task<> {
+            co_await swept;
+        }(*m_leftoversSwept));
+    }
 }
 
 QCoro::Task<> SteloOta::scheduleCheckInstallStatus(OtaItemPtr item) {

@@ -1,0 +1,54 @@
+#pragma once
+
+// A small disk on a folder, for the tests of a full disk: a tmpfs of the given size, mounted in
+// a mount namespace of the calling thread's own, so that no other process ever sees it and it
+// goes with the test program. Threads the calling thread starts afterwards (the workers) see it;
+// threads that ran before do not. Mounting needs CAP_SYS_ADMIN: where the test may not mount,
+// mounted() is false and the test takes its other way to a full disk. The folder is unmounted
+// when the guard goes; the thread keeps its own namespace, which then shows the same mounts.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <sched.h>
+#include <sys/mount.h>
+
+namespace stelo::test {
+
+class SmallDisk {
+public:
+    SmallDisk(const QString &folder, qint64 bytes)
+        : m_folder(QFile::encodeName(folder)) {
+        QDir().mkpath(folder);
+        // The namespace's mounts are its own: nothing mounted here reaches the machine.
+        m_mounted = ::unshare(CLONE_NEWNS) == 0 &&
+                    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                    ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                            sizeOption(bytes).constData()) == 0;
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    ~SmallDisk() {
+        if (m_mounted) {
+            ::umount2(m_folder.constData(), MNT_DETACH);
+        }
+    }
+
+    bool mounted() const { return m_mounted; }
+
+    // Gives the disk another size, keeping what it holds.
+    bool resize(qint64 bytes) {
+        return m_mounted && ::mount(nullptr, m_folder.constData(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV,
+                                    sizeOption(bytes).constData()) == 0;
+    }
+
+private:
+    static QByteArray sizeOption(qint64 bytes) { return "size=" + QByteArray::number(bytes); }
+
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+} // namespace stelo::test
