@@ -291,6 +291,11 @@ Item {
                 drawFrame(detail);
                 verify(TestSupport.grab(detail, "labels_detail" + i + "_" + data.tag));
                 verifyTextsInPlace(detail, "detail " + JSON.stringify(fields));
+                for (const name of ["launchButton", "gameNotInstalledButton", "downloadingButton"]) {
+                    const button = findChild(detail, name);
+                    if (button !== null)
+                        verifyWhole(button, name);
+                }
                 detail.destroy();
             }
 
