@@ -284,6 +284,7 @@ Item {
             verifyTextsInPlace(page, "library");
             for (const tab of ["tab0", "tab1", "tab2"])
                 verifyWhole(findChild(findChild(page, tab), "tabText"), tab);
+            verifyMenu(findChild(page, "sortButton"), "sortMenu");
 
             for (const [i, fields] of detailGames().entries()) {
                 const detail = createTemporaryObject(detailComponent, root, { game: TestSupport.game(fields) });
@@ -296,11 +297,27 @@ Item {
                     if (button !== null)
                         verifyWhole(button, name);
                 }
+                const runMode = findChild(detail, "runModeButton");
+                if (runMode !== null)
+                    verifyMenu(runMode, "runModeMenu");
                 detail.destroy();
             }
 
             verifyUpdateCentre(page, data.tag);
             verifyAgreement(data.tag);
+        }
+
+        // A menu opened by its button: its entries end inside it, inside the window.
+        function verifyMenu(button, where) {
+            const menu = findChild(button, where);
+            mouseClick(button);
+            tryCompare(menu, "opened", true, framesWaitMs);
+            drawFrame(menu.contentItem);
+            verifyTextsInPlace(menu.contentItem, where);
+            const box = rectOf(menu.contentItem);
+            verify(box.x >= -tolerance && box.x + box.w <= root.width + tolerance, where + " inside the window " + describe(box));
+            menu.close();
+            tryCompare(menu, "visible", false, framesWaitMs);
         }
 
         function verifyUpdateCentre(page, tag) {
