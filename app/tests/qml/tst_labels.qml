@@ -253,6 +253,9 @@ Item {
             return [
                 { "modState": "steloInstalled", "configState": "installed", "appId": "11" },
                 { "modState": "steloInstalled", "configState": "needUpdate", "appId": "11" },
+                { "modState": "steloInstalled", "configState": "configError", "configStateCode": 1, "appId": "11" },
+                { "modState": "steloInstalled", "configState": "manualInstall", "appId": "11" },
+                { "modState": "steloUpdating", "configState": "updating", "appId": "11" },
                 { "modState": "steloNeedUpdate", "configState": "installed", "appId": "11" },
                 { "modState": "steloNotInstall", "configState": "notInstall", "appId": "11" },
                 { "modState": "steloInstalling", "configState": "notInstall", "appId": "11" },
