@@ -184,7 +184,7 @@ TEST_F(STest, QmlTextsFollowEveryLoad) {
     };
     const Step steps[] = {
         {Locale(QStringLiteral("ja"), QStringLiteral("JP")), "更新センター", "バージョン番号1.2.3.4",
-         " を読み、同意しました"},
+         "を読み、同意しました"},
         {Locale(QStringLiteral("de"), QStringLiteral("DE")), "Update-Center", "Versionsnummer 1.2.3.4",
          "Ich habe die  gelesen und stimme zu"},
         {Locale(QStringLiteral("pt"), QStringLiteral("BR")), "Update Center", "Version Number 1.2.3.4",

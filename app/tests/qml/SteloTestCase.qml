@@ -30,6 +30,13 @@ TestCase {
         clock.destroy();
     }
 
+    // Draws a frame of the item's window and waits until it is shown: waitForRendering alone waits
+    // for a frame that a scene without changes never draws, and its time-out is silent.
+    function drawFrame(item) {
+        item.Window.window.update();
+        verify(waitForRendering(item, framesWaitMs), "a frame drawn");
+    }
+
     // Qt Test forgets the pattern after each test, so it is set again before each one. A file's
     // own set-up before each test goes in prepare(): a file that replaced init() would lose it.
     function init() {

@@ -78,7 +78,7 @@ Rectangle {
             mouseClick(userRow, 5, userRow.height / 2);
             mouseClick(privacyRow, 5, privacyRow.height / 2);
             verify(panel.bothChecked);
-            waitForRendering(panel);
+            drawFrame(panel);
             waitForAnimations(100);
             verify(TestSupport.grab(root, "agreement_after"));
             corner = enter.mapToItem(root, 6, enter.height / 2);
@@ -113,7 +113,7 @@ Rectangle {
             agreement.showIfNeeded();
             tryVerify(() => agreement.dialog.opened && agreement.dialog.contentItem !== null, framesWaitMs);
             const panel = agreement.dialog.contentItem;
-            waitForRendering(panel);
+            drawFrame(panel);
             waitForAnimations(200);
             verify(TestSupport.grab(root, "agreement_sentence_" + data.tag));
             const rows = [["userAgreementRow", "str_agree_read_user_agreement"],

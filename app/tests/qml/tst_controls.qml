@@ -68,19 +68,19 @@ Rectangle {
             const button = createTemporaryObject(buttonComponent, root);
             tapSpy.target = button;
             tapSpy.clear();
-            waitForRendering(button);
+            drawFrame(button);
             verify(TestSupport.grab(button, "button_normal"));
             comparePixel(45, 45, "#1A7AFF", "normal");
 
             mouseMove(button, 100, 30);
             tryCompare(button, "mouseState", MouseState.Hover);
-            waitForRendering(button);
+            drawFrame(button);
             verify(TestSupport.grab(button, "button_hover"));
             comparePixel(45, 45, "#3087FF", "hover");
 
             mousePress(button, 100, 30);
             tryCompare(button, "mouseState", MouseState.Tap);
-            waitForRendering(button);
+            drawFrame(button);
             verify(TestSupport.grab(button, "button_pressed"));
             comparePixel(45, 45, "#4794FF", "pressed");
 
@@ -96,7 +96,7 @@ Rectangle {
             const spy = createTemporaryObject(signalSpy, testCase, { target: detector, signalName: "secondaryTapped" });
             mouseMove(detector, 40, 40);
             tryCompare(detector, "mouseState", MouseState.Hover);
-            waitForRendering(detector);
+            drawFrame(detector);
             verify(TestSupport.grab(detector, "detector_hover"));
             // White at alpha 25 over black.
             comparePixel(340, 80, Qt.rgba(25 / 255, 25 / 255, 25 / 255, 1), "highlight");
@@ -158,7 +158,7 @@ Rectangle {
             ToastHelper.simpleShow(root, "second toast", XTheme.fontSubInfo("white"));
             const secondShown = clock.now;
             compare(column.children.length, 2, "the first toast is still there a second later");
-            waitForRendering(root);
+            drawFrame(root);
             verify(TestSupport.grab(root, "toasts"));
             verify(column.children[0].visible && column.children[1].visible);
             tryVerify(() => column.children.length === 0, framesWaitMs);
@@ -176,7 +176,7 @@ Rectangle {
 
         function test_gallery() {
             const gallery = createTemporaryObject(galleryComponent, root);
-            waitForRendering(gallery);
+            drawFrame(gallery);
             const tips = findChild(gallery, "galleryTips");
             tryVerify(() => tips.width > 0);
             waitForAnimations(100);

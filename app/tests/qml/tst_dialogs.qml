@@ -64,7 +64,7 @@ Rectangle {
             dialog.content = boxComponent;
             dialog.show(dismissible);
             tryVerify(() => dialog.opened && dialog.contentItem !== null && dialog.contentItem.objectName === "box", framesWaitMs);
-            waitForRendering(dialog.contentItem);
+            drawFrame(dialog.contentItem);
         }
 
         function test_barrierClickClosesOnlyADismissibleDialog() {
@@ -120,7 +120,7 @@ Rectangle {
             const cancel = findChild(alert.dialog.contentItem, "alertCancel");
             const close = findChild(alert.dialog.contentItem, "alertClose");
             tryVerify(() => confirm.width > 0 && alert.dialog.opened, framesWaitMs);
-            waitForRendering(alert.dialog.contentItem);
+            drawFrame(alert.dialog.contentItem);
             verify(TestSupport.grab(root, "alert_dialog"));
             const confirmCorner = confirm.mapToItem(root, 8, 29);
             comparePixel(confirmCorner.x, confirmCorner.y, XColors.primary, "confirm button");

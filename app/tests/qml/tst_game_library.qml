@@ -105,7 +105,7 @@ Item {
             tryCompare(page.viewModel, "revision", page.viewModel.revision);
             tryVerify(() => cards(page, GamePageTab.NotStelo) === 2);
             compare(cards(page, GamePageTab.Origin3D), 1);
-            waitForRendering(page);
+            drawFrame(page);
             verify(TestSupport.grab(page, "game_library"));
 
             const chip = findChild(page, "chip_" + GamePageTab.AllSupport);
@@ -125,7 +125,7 @@ Item {
             tryVerify(() => cards(page, GamePageTab.NotStelo) === 1);
             verify(!findChild(page, "section_" + GamePageTab.Installed3D).visible);
             verify(!findChild(page, "chip_" + GamePageTab.Installed3D).visible);
-            waitForRendering(page);
+            drawFrame(page);
             verify(TestSupport.grab(page, "game_library_search"));
             field.text = "";
             tryVerify(() => findChild(page, "section_" + GamePageTab.Installed3D).visible, framesWaitMs);
@@ -135,7 +135,7 @@ Item {
             const page = openPage(fixture());
             tryVerify(() => cards(page, GamePageTab.NotStelo) === 2);
             const section = findChild(page, "section_" + GamePageTab.NotStelo);
-            waitForRendering(page);
+            drawFrame(page);
             mouseClick(findChild(section, "sectionHeader"));
             // Folded at once, the grid fades out before it goes.
             compare(findChild(section, "sectionToggleText").text, "Expand");
@@ -143,7 +143,7 @@ Item {
             verify(body.item !== null && body.opacity > 0, "the grid fades out");
             tryVerify(() => cards(page, GamePageTab.NotStelo) === -1);
             compare(findChild(section, "sectionTriangle").rotation, 270);
-            waitForRendering(page);
+            drawFrame(page);
             verify(TestSupport.grab(page, "game_library_folded"));
             mouseClick(findChild(page, "chip_" + GamePageTab.NotStelo));
             tryVerify(() => cards(page, GamePageTab.NotStelo) === 2);
@@ -194,7 +194,6 @@ Item {
         // A game that is not installed shows its network cover grey, also when the picture comes
         // after the card was first drawn without it.
         function test_aNetworkCoverThatComesLateShowsGreyOnACardNotInstalled() {
-            const before = LibraryFixture.serverRequests();
             const address = LibraryFixture.heldPictureUrl("late_cover.png", "#D02020");
             const page = openPage([loneGame({
                                              "modState": "appNotInstall",
@@ -206,19 +205,46 @@ Item {
             const card = cardsOf(grid)[0];
             const picture = findChild(card, "coverPicture");
             compare(String(picture.source), address);
-            tryVerify(() => LibraryFixture.serverRequests() > before, 5000);
-            waitForRendering(page);
+            tryVerify(() => LibraryFixture.serverRequestsFor("late_cover.png") > 0, 5000);
+            drawFrame(page);
             compare(picture.status, Image.Loading, "drawn while the picture loads");
 
             LibraryFixture.releasePictures();
             tryCompare(picture, "status", Image.Ready, 5000);
-            waitForRendering(page);
+            drawFrame(page);
             verify(TestSupport.grab(page, "game_card_late_network_cover"));
+            compare(LibraryFixture.serverRequestsFor("late_cover.png"), 1, "the picture is asked for once");
             const box = findChild(card, "coverBox");
             const middle = box.mapToItem(null, box.width / 2, box.height / 2);
             // Grey as the mean of the red's channels, not the box's #2A2A2E nor the placeholder.
             const grey = Math.round((0xD0 + 0x20 + 0x20) / 3);
             comparePixel(middle.x, middle.y, Qt.rgba(grey / 255, grey / 255, grey / 255, 1), "the greyed picture");
+        }
+
+        // Each card asks once for its network picture, greyed or not: a second request made while
+        // the card is being made would cancel the first and fetch the picture twice.
+        function test_eachCardAsksForItsPictureOnce() {
+            const games = [];
+            for (let i = 1; i <= 6; ++i) {
+                games.push(loneGame({
+                                        "gameId": i,
+                                        "name": "Game " + i,
+                                        "modState": i % 2 ? "steloInstalled" : "appNotInstall",
+                                        "coverImageUrl": LibraryFixture.pictureUrl("once_" + i + ".png", "#2080D0")
+                                    }));
+            }
+            const page = openPage(games);
+            tryVerify(() => cards(page, GamePageTab.Installed3D) === 3);
+            const covers = [];
+            for (const tab of [GamePageTab.Installed3D, GamePageTab.NotStelo]) {
+                for (const card of cardsOf(findChild(page, "grid_" + tab)))
+                    covers.push(findChild(card, "coverPicture"));
+            }
+            compare(covers.length, 6);
+            for (const picture of covers)
+                tryCompare(picture, "status", Image.Ready, 5000);
+            for (let i = 1; i <= 6; ++i)
+                compare(LibraryFixture.serverRequestsFor("once_" + i + ".png"), 1, "requests of picture " + i);
         }
 
         // The card of the only game on the page, once its cover has loaded.
@@ -250,7 +276,7 @@ Item {
             const card = cardsOf(findChild(root, "grid_" + GamePageTab.Installed3D))[0];
             verify(!findChild(card, "coverFill").visible);
             tryCompare(half.picture, "status", Image.Ready, 5000);
-            waitForRendering(root);
+            drawFrame(root);
             verify(TestSupport.grab(root, "game_card_cover_box"));
             const box = findChild(card, "coverBox");
             const middle = box.mapToItem(null, box.width / 2, box.height / 2);
@@ -280,7 +306,7 @@ Item {
             tryCompare(page.viewModel, "pageState", PageState.Normal);
             const scroller = findChild(page, "gameScroller");
             tryVerify(() => scroller.contentHeight > 10000, 20000);
-            waitForRendering(page);
+            drawFrame(page);
             LibraryFixture.startFrameTimes(page.Window.window);
             for (let step = 0; step < 60; ++step) {
                 scroller.contentY = Math.min(scroller.contentHeight - scroller.height, step * 400);
@@ -356,7 +382,7 @@ Item {
             verify(neighbour !== null);
             tryCompare(findChild(neighbour, "gameCover"), "iconStatus", Image.Ready, 5000);
             verifyCardsMatchTheirPlaces(section);
-            waitForRendering(page);
+            drawFrame(page);
             verify(TestSupport.grab(page, "game_library_jump"));
 
             // The icon in the middle of the cover, and its blur over the cover's edge, in the icon's
@@ -406,7 +432,7 @@ Item {
             tryVerify(() => scroller.contentHeight > 20000, 20000);
             const section = findChild(page, "section_" + GamePageTab.NotStelo);
             const grid = findChild(page, "grid_" + GamePageTab.NotStelo);
-            waitForRendering(page);
+            drawFrame(page);
 
             // A jump renews every card: before the next frame only the rows in the middle of the screen
             // have their games, and every card still stands at the place of the game it shows.
@@ -420,7 +446,7 @@ Item {
             // Frame by frame the rest come, and no card shows a game at another game's place meanwhile.
             let frames = 0;
             while (shownPlaces(section).length < onScreen.length && frames < 10) {
-                waitForRendering(page);
+                drawFrame(page);
                 ++frames;
                 verifyCardsMatchTheirPlaces(section);
             }
@@ -432,7 +458,7 @@ Item {
             compare(cards.length, onScreen.length);
             for (const card of cards)
                 tryCompare(findChild(card, "gameCover"), "iconStatus", Image.Ready, 5000);
-            waitForRendering(page);
+            drawFrame(page);
             verify(TestSupport.grab(page, "game_library_jump_frames"));
             for (const card of cards) {
                 const game = section.games[placeOf(grid, card)];
@@ -455,7 +481,7 @@ Item {
             const sections = page.sectionTabs.map(tab => findChild(page, "section_" + tab)).filter(section => section.visible);
             verify(sections.length > 1);
             scroller.contentY = scroller.contentHeight / 2;
-            waitForRendering(page);
+            drawFrame(page);
 
             findChild(page, "searchField").text = "1234";
             tryVerify(() => sections.filter(section => section.visible).length === 1, framesWaitMs);
@@ -479,7 +505,7 @@ Item {
             for (const section of sections)
                 verifyCardsMatchTheirPlaces(section);
             scroller.contentY = scroller.contentHeight / 2;
-            waitForRendering(page);
+            drawFrame(page);
             for (const section of sections)
                 verifyCardsMatchTheirPlaces(section);
         }
@@ -512,7 +538,7 @@ Item {
             const name = findChild(card, "gameName");
             verify(name.mapToItem(card, 0, name.height).y > card.height, "the name ends below the cell");
             compare(grid.rowStride, strideBefore);
-            waitForRendering(page);
+            drawFrame(page);
             verify(TestSupport.grab(page, "game_library_last_row"));
 
             const top = name.mapToItem(scroller, 0, 0);
@@ -547,7 +573,7 @@ Item {
             const list = findChild(app, "liteGameList");
             tryCompare(list, "count", 2);
             tryCompare(findChild(app, "detailName"), "text", "原神");
-            waitForRendering(app);
+            drawFrame(app);
             verify(TestSupport.grab(app, "lite_main_page"));
             const row = list.itemAtIndex(0);
             const rowPoint = row.mapToItem(null, 4, row.height / 2);
@@ -606,7 +632,7 @@ Item {
                 for (const size of [[1100, 1000], [700, 1000], [400, 300]]) {
                     app.width = size[0];
                     app.height = size[1];
-                    waitForRendering(app);
+                    drawFrame(app);
                     const name = size[0] + "x" + size[1];
                     verify(TestSupport.grab(app, "lite_detail_text_" + name));
                     const box = findChild(detail, "panelBox");
@@ -637,15 +663,15 @@ Item {
                 mouseClick(findChild(app, "liteGameList").itemAtIndex(0));
                 tryCompare(lite.viewModel, "selectedGameId", 7);
                 LibraryFixture.library.setGames(games("steloInstalling"));
-                waitForRendering(app);
+                drawFrame(app);
                 LibraryFixture.library.setGames(games("steloInstalled"));
-                waitForRendering(app);
+                drawFrame(app);
                 findChild(app, "searchField").text = "Apex";
                 tryCompare(lite.viewModel, "selectedGameId", -1);
-                waitForRendering(app);
+                drawFrame(app);
                 findChild(app, "searchField").text = "";
                 tryVerify(() => findChild(app, "liteGameList").count === 2);
-                waitForRendering(app);
+                drawFrame(app);
             } finally {
                 window.width = windowSize.width;
                 window.height = windowSize.height;
@@ -759,7 +785,7 @@ Item {
                 const detail = findChild(app, "liteDetail");
                 verify(findChild(detail, "modSection").visible);
                 compare(findChild(detail, "sourceLabel").visible, true);
-                waitForRendering(app);
+                drawFrame(app);
                 verify(TestSupport.grab(app, "lite_main_page_detail"));
                 verify(lightIn(findChild(bar, "actionBarTitle")) > 0, "title drawn");
                 verify(lightIn(findChild(updateBar, "otaBarVersion")) > 0, "version drawn");

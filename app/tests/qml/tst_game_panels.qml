@@ -74,7 +74,7 @@ Rectangle {
             tryVerify(() => findChild(panel, "keyGuide") !== null);
             const config = findChild(panel, "configSection");
             const guide = findChild(panel, "keyGuide");
-            waitForRendering(panel);
+            drawFrame(panel);
             verify(TestSupport.grab(panel, "detail_key_guide_divider_0.6"));
             const top = config.mapToItem(root, 0, config.height).y;
             const bottom = guide.mapToItem(root, 0, 0).y;
@@ -141,7 +141,7 @@ Rectangle {
             compare(findChild(area, "statusText").text, S.str_updatable_3d_quality);
             mouseMove(root, 1500, 900);
             tryCompare(launch, "mouseState", MouseState.Normal);
-            waitForRendering(area);
+            drawFrame(area);
             verify(TestSupport.grab(area, "detail_status_need_update"));
             const centre = centreOf(dot);
             comparePixel(centre.x, centre.y, "#E63812", "red dot");
@@ -163,7 +163,7 @@ Rectangle {
             tryVerify(() => tip !== null);
             verify(tip.visible);
             compare(findChild(withGuide, "chipText").text, S.str_auto_config_failed);
-            waitForRendering(withGuide);
+            drawFrame(withGuide);
             verify(TestSupport.grab(withGuide, "detail_config_error_guide"));
             const chipText = findChild(withGuide, "chipText");
             const chip = findChild(withGuide, "configChip");
@@ -181,7 +181,7 @@ Rectangle {
             });
             tryVerify(() => findChild(noGuide, "stateTip") !== null);
             verify(!findChild(noGuide, "stateTip").visible);
-            waitForRendering(noGuide);
+            drawFrame(noGuide);
             verify(TestSupport.grab(noGuide, "detail_config_error_no_guide"));
         }
 
@@ -233,7 +233,7 @@ Rectangle {
                                                     { game: TestSupport.game({ "appId": "2310" }) });
                 const path = findChild(panel, "installPath");
                 compare(path.text, longPath);
-                waitForRendering(panel);
+                drawFrame(panel);
                 verify(TestSupport.grab(root, "basic_info_long_path"));
 
                 const box = findChild(panel, "panelBox");
@@ -273,7 +273,7 @@ Rectangle {
             // White60 lightens while pointed at.
             mouseMove(button, button.width / 2, button.height / 2);
             tryCompare(button, "mouseState", MouseState.Hover);
-            waitForRendering(action);
+            drawFrame(action);
             verify(TestSupport.grab(action, "detail_uninstall"));
             const origin = button.mapToItem(root, 0, 0);
             verify(TestSupport.lightPixels(origin.x, origin.y, button.width, button.height) > 20);

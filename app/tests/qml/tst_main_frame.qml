@@ -47,7 +47,7 @@ Item {
             compare(findChild(page, "actionBar").height, Units.dp(74));
             compare(findChild(page, "tabColumn").width, Units.dp(358));
             waitForAnimations(100);
-            waitForRendering(page);
+            drawFrame(page);
             verify(TestSupport.grab(page, "main_frame_960x600"));
 
             const selected = topLeftOf(findChild(tab, "tabBackground"));
@@ -78,7 +78,7 @@ Item {
             verify(findChild(panel, "aboutVersion").text.startsWith("Version Number "));
             compare(panel.width, 900 * 0.6);
             waitForAnimations(100);
-            waitForRendering(panel);
+            drawFrame(panel);
             verify(TestSupport.grab(panel, "about_dialog"));
             const link = findChild(panel, "aboutUserAgreement");
             const corner = topLeftOf(panel);

@@ -35,7 +35,7 @@ Rectangle {
 
         function test_halfProgressFillsTheLeftHalfWithTheBrandColour() {
             const button = createTemporaryObject(progressComponent, root, { progress: 0.5 });
-            waitForRendering(button);
+            drawFrame(button);
             verify(TestSupport.grab(button, "progress_button_half"));
             // Sampled on the top band, clear of the label.
             comparePixel(40 + 50, 42, XColors.primary, "a quarter in");
@@ -44,11 +44,11 @@ Rectangle {
 
         function test_fullAndEmptyFaces() {
             const full = createTemporaryObject(progressComponent, root, { progress: 1 });
-            waitForRendering(full);
+            drawFrame(full);
             verify(TestSupport.grab(full, "progress_button_full"));
             comparePixel(40 + 197, 62, XColors.primary, "right end of a full face");
             full.progress = 0;
-            waitForRendering(full);
+            drawFrame(full);
             verify(TestSupport.grab(full, "progress_button_empty"));
             comparePixel(40 + 3, 62, "white", "left end of an empty face");
         }

@@ -86,7 +86,7 @@ Item {
                 compare(label.text, text);
                 compare(label.font.family, "NotoSansSC-Regular");
                 compare(label.font.weight, 500);
-                waitForRendering(label);
+                drawFrame(label);
                 verify(TestSupport.grab(label, screen));
                 const origin = label.mapToItem(root, 0, 0);
                 verify(TestSupport.lightPixels(origin.x, origin.y, label.width, label.height) > 50, name);

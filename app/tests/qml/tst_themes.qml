@@ -128,7 +128,7 @@ Item {
             tryVerify(() => findChild(page, "sectionTriangle") !== null);
             mouseMove(root, 1500, 900);
             waitForAnimations(200);
-            waitForRendering(page);
+            drawFrame(page);
             verify(TestSupport.grab(page, "theme_" + data.theme + "_main_page"));
 
             const bar = findChild(page, "actionBar");
@@ -146,7 +146,7 @@ Item {
             tryCompare(bar.otaDialog, "opened", true, framesWaitMs);
             const centre = bar.otaDialog.contentItem;
             waitForAnimations(200);
-            waitForRendering(centre);
+            drawFrame(centre);
             verify(TestSupport.grab(centre, "theme_" + data.theme + "_update_centre"));
             verify(lightIn(findChild(centre, "otaDialogClose")) > 5, "update centre's close icon drawn light");
             bar.otaDialog.dismiss();
@@ -167,7 +167,7 @@ Item {
             mouseMove(root, 1590, 990);
             tryVerify(() => findChild(done, "chipIcon") !== null && findChild(done, "launchButton") !== null);
             waitForAnimations(200);
-            waitForRendering(done);
+            drawFrame(done);
             verify(TestSupport.grab(done, "theme_" + data.theme + "_detail_panels"));
             verifyDrawnLight(done, ["infoTipIcon"], "detail");
             const check = findChild(done, "chipIcon");
@@ -185,7 +185,7 @@ Item {
             });
             tryVerify(() => findChild(open, "chipIcon") !== null);
             waitForAnimations(200);
-            waitForRendering(open);
+            drawFrame(open);
             verify(TestSupport.grab(open, "theme_" + data.theme + "_detail_not_configured"));
             verify(lightIn(findChild(open, "chipIcon")) > 5, "the not-configured mark is drawn light");
         }
@@ -219,7 +219,7 @@ Item {
             tryCompare(list, "count", 2);
             mouseMove(root, 1590, 990);
             waitForAnimations(200);
-            waitForRendering(app);
+            drawFrame(app);
             verify(TestSupport.grab(app, "theme_" + data.theme + "_lite_page"));
 
             const selected = list.itemAtIndex(0);

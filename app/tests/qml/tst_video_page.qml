@@ -26,7 +26,7 @@ Rectangle {
         function openPage(router) {
             const page = createTemporaryObject(pageComponent, root, { router: router || null });
             verify(page);
-            waitForRendering(page);
+            drawFrame(page);
             return page;
         }
 
@@ -48,7 +48,7 @@ Rectangle {
             compare(text.text, "No videos available");
             const picture = findChild(page, "emptyPicture");
             tryCompare(picture, "status", Image.Ready);
-            waitForRendering(page);
+            drawFrame(page);
             verify(TestSupport.grab(root, "video_page_empty"));
             const at = picture.mapToItem(root, 0, 0);
             verify(TestSupport.lightPixels(at.x, at.y, picture.width, picture.height) > 0, "the empty picture is drawn");
@@ -72,7 +72,7 @@ Rectangle {
             verify(!sectionOf(page, VideoPageTab.VideoUndefined).visible);
             compare(findChild(card(page, "deep.mp4"), "cardBadge").path, "images/ic_video_card_3d.svg");
 
-            waitForRendering(page);
+            drawFrame(page);
             verify(TestSupport.grab(root, "video_page_one_3d"));
             // The selected chip is filled with the brand colour.
             const at = overview.mapToItem(root, 8, overview.height / 2);
@@ -95,7 +95,7 @@ Rectangle {
             const last = card(page, "clip1.mp4");
             const name = findChild(last, "cardName");
             verify(name.height >= name.implicitHeight, "name box " + name.height + " for text " + name.implicitHeight);
-            waitForRendering(page);
+            drawFrame(page);
             verify(TestSupport.grab(root, "video_page_last_row"));
 
             const top = name.mapToItem(scroller, 0, 0);
@@ -118,7 +118,7 @@ Rectangle {
             verify(!sectionOf(page, VideoPageTab.Video3D).visible);
             tryCompare(findChild(card(page, "turn.mp4"), "cardBadge"), "path", "images/ic_video_card_2d.svg");
             compare(findChild(page, "videoTab2").label, "2D Video (1)");
-            waitForRendering(page);
+            drawFrame(page);
             verify(TestSupport.grab(root, "video_page_set_2d"));
         }
 
@@ -143,7 +143,7 @@ Rectangle {
             const dialog = findChild(page, "missingVideoDialog");
             tryVerify(() => dialog.showing, framesWaitMs);
             compare(router.page, SteloRouter.Shell);
-            waitForRendering(page);
+            drawFrame(page);
             verify(TestSupport.grab(root, "video_page_missing_file"));
             dialog.confirm();
             tryVerify(() => !dialog.showing, framesWaitMs);

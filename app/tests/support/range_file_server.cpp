@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <memory>
 
 namespace stelo::test {
@@ -108,6 +109,12 @@ void RangeFileServer::serveContent(const QString &name, const QByteArray &conten
     serveFile(name, path);
 }
 
+qsizetype RangeFileServer::requestsFor(const QString &name) const {
+    const QByteArray path = '/' + name.toUtf8();
+    return std::count_if(m_requests.cbegin(), m_requests.cend(),
+                         [&path](const ServedRequest &request) { return request.path == path; });
+}
+
 void RangeFileServer::onConnection() {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -141,12 +148,14 @@ void RangeFileServer::answer(QTcpSocket *socket, const QByteArray &head) {
         }
     }
     m_requests << request;
+    const QString name = QString::fromUtf8(request.path.mid(1));
     ReplyScript script;
-    if (!m_scripts.empty()) {
+    if (const auto held = m_held.constFind(name); held != m_held.cend()) {
+        script = *held;
+    } else if (!m_scripts.empty()) {
         script = m_scripts.front();
         m_scripts.pop_front();
     }
-    const QString name = QString::fromUtf8(request.path.mid(1));
     const auto served = m_files.constFind(name);
     if (script.status != 0 || served == m_files.cend()) {
         const int status = script.status != 0 ? script.status : 404;

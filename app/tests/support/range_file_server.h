@@ -4,7 +4,8 @@
 // GET with the file, Range requests with 206 guarded by If-Range against the file's ETag,
 // streams from disk (memory stays flat for any size), and can be scripted per request to fail
 // with a status, cut the connection after some bytes, or send the body in pieces the test lets
-// go one at a time.
+// go one at a time; a name can be held, so that however often a client asks for it, every request
+// waits for the test.
 
 #include <QByteArray>
 #include <QHash>
@@ -52,10 +53,18 @@ public:
     void serveContent(const QString &name, const QByteArray &content);
     // The next requests get these replies, in order; later ones are served normally.
     void script(ReplyScript reply) { m_scripts.push_back(reply); }
-    // Lets every reply sent in pieces send its next piece.
-    void release() { emit released(); }
+    // Every request of name gets this reply until release(); later ones are served normally. The
+    // queued scripts are left for the other names.
+    void hold(const QString &name, ReplyScript reply) { m_held.insert(name, reply); }
+    // Lets every reply sent in pieces send its next piece, and ends the holds.
+    void release() {
+        m_held.clear();
+        emit released();
+    }
 
     const QList<ServedRequest> &requests() const { return m_requests; }
+    // How many requests asked for name.
+    qsizetype requestsFor(const QString &name) const;
 
 signals:
     void released();
@@ -73,6 +82,7 @@ private:
     QTemporaryDir m_dir;
     QHash<QString, Served> m_files;
     std::deque<ReplyScript> m_scripts;
+    QHash<QString, ReplyScript> m_held;
     QList<ServedRequest> m_requests;
     int m_versions = 0;
 };

@@ -69,16 +69,21 @@ BlurredPanel {
                 model: [[S.str_app_name, 2], [S.str_features, 3], [S.str_current_version, 3]]
                 StyledText {
                     required property var modelData
+                    objectName: "otaHeading"
                     width: modelData[1] * content.unit
                     anchors.verticalCenter: parent.verticalCenter
+                    rightPadding: Units.dp(8)
+                    elide: Text.ElideRight
                     text: modelData[0]
                     textStyle: XTheme.fontSubPriorityInfo("white")
                 }
             }
             StyledText {
+                objectName: "otaHeading"
                 width: Units.dp(160)
                 anchors.verticalCenter: parent.verticalCenter
                 leftPadding: Units.dp(8)
+                elide: Text.ElideRight
                 text: S.str_actions
                 textStyle: XTheme.fontSubPriorityInfo("white")
             }

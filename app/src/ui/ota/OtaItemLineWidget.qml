@@ -39,20 +39,30 @@ Item {
             text: OtaCenter.desc(row.type)
             textStyle: XTheme.fontSubPriorityInfo("white")
         }
+        // The version and the chip end inside the cell, clear of the button beside it: the chip
+        // takes what the version leaves, and either ends in an ellipsis.
         Row {
+            id: versionCell
+            objectName: "otaVersionCell"
             width: 3 * row.unit
             anchors.verticalCenter: parent.verticalCenter
             spacing: Units.dp(8)
+            readonly property real room: width - spacing
 
             StyledText {
+                id: version
                 objectName: "otaVersion"
                 anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, versionCell.room - Math.min(chip.naturalWidth, versionCell.room / 2))
+                elide: Text.ElideRight
                 text: row.otaItem && row.validVersion ? row.otaItem.currentVersion : S.str_not_installed
                 textStyle: XTheme.fontSubPriorityInfo("white")
             }
             HighLightTips {
+                id: chip
                 objectName: "otaChip"
                 anchors.verticalCenter: parent.verticalCenter
+                maxWidth: versionCell.room - version.width
                 backgroundColor: "#D2FF3F"
                 textStyle: XFonts.t18("black")
                 text: row.otaItem ? OtaPresenter.chipFor(row.otaItem.hasOffer, row.otaItem.status, row.validVersion, row.otaItem.offerVersion) : ""

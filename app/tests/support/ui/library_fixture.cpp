@@ -30,6 +30,16 @@ void storeLauncherApps(LocalAppList apps) {
     await(repo.loadFromDB());
 }
 
+QByteArray pictureBytes(const QColor &colour) {
+    QImage picture(200, 300, QImage::Format_ARGB32);
+    picture.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
 } // namespace
 
 void LibraryFixture::storeInstalledApp(const QString &appId, const QString &installPath) {
@@ -52,16 +62,20 @@ int LibraryFixture::serverRequests() const {
     return static_cast<int>(m_server.requests().size());
 }
 
-QString LibraryFixture::heldPictureUrl(const QString &name, const QColor &colour) {
-    QImage picture(200, 300, QImage::Format_ARGB32);
-    picture.fill(colour);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    m_server.serveContent(name, png);
-    m_server.script({0, -1, png.size() - 1});
+QString LibraryFixture::pictureUrl(const QString &name, const QColor &colour) {
+    m_server.serveContent(name, pictureBytes(colour));
     return m_server.url(name);
+}
+
+QString LibraryFixture::heldPictureUrl(const QString &name, const QColor &colour) {
+    const QByteArray png = pictureBytes(colour);
+    m_server.serveContent(name, png);
+    m_server.hold(name, {0, -1, png.size() - 1});
+    return m_server.url(name);
+}
+
+int LibraryFixture::serverRequestsFor(const QString &name) const {
+    return static_cast<int>(m_server.requestsFor(name));
 }
 
 QString LibraryFixture::iconFile(const QColor &colour) {

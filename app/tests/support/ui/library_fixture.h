@@ -37,10 +37,14 @@ public:
     // An address on the loopback server that answers 404, and how many requests it answered.
     Q_INVOKABLE QString missingPictureUrl(const QString &name) const;
     Q_INVOKABLE int serverRequests() const;
-    // An address on the loopback server of a 200 x 300 PNG of one colour, whose next request gets
-    // all but its last byte until releasePictures(): the picture is still loading while the test
-    // lets frames be drawn.
+    // An address on the loopback server of a 200 x 300 PNG of one colour.
+    Q_INVOKABLE QString pictureUrl(const QString &name, const QColor &colour);
+    // The same picture, whose every request gets all but its last byte until releasePictures():
+    // the picture is still loading while the test lets frames be drawn, whichever request the
+    // picture reader keeps.
     Q_INVOKABLE QString heldPictureUrl(const QString &name, const QColor &colour);
+    // How many requests the loopback server answered for the name.
+    Q_INVOKABLE int serverRequestsFor(const QString &name) const;
     Q_INVOKABLE void releasePictures() { m_server.release(); }
     // The path of a 256 x 256 PNG icon of one colour, in a folder the fixture removes.
     Q_INVOKABLE QString iconFile(const QColor &colour);

@@ -16,6 +16,8 @@ Item {
     property var startAction
     // (game, prefer3D), not awaited.
     property var preferAction
+    // The width the area may take, in pixels; the status text ends in it.
+    property real availableWidth: Infinity
     readonly property var view: GamePanels.status(game, fullEdition)
     readonly property color white10: "#1AFFFFFF"
 
@@ -155,6 +157,8 @@ Item {
         id: statusText
         Item {
             property real maxWidth: 198
+            // What the area leaves it, in pixels.
+            property real room: Infinity
             implicitWidth: label.width + 2 * Units.dp(16)
             implicitHeight: label.implicitHeight
 
@@ -162,7 +166,7 @@ Item {
                 id: label
                 objectName: "statusText"
                 x: Units.dp(16)
-                width: Math.min(implicitWidth, Units.dp(parent.maxWidth))
+                width: Math.max(0, Math.min(implicitWidth, Units.dp(parent.maxWidth), parent.room - 2 * Units.dp(16)))
                 text: area.view.statusKey !== "" ? S[area.view.statusKey] : ""
                 textStyle: XFonts.t20()
                 scroll: true
@@ -203,13 +207,17 @@ Item {
         id: unsupportedCase
         StatusBox {
             Loader {
+                id: unsupportedLaunch
                 anchors.verticalCenter: parent.verticalCenter
                 sourceComponent: launchButton
             }
             Loader {
                 anchors.verticalCenter: parent.verticalCenter
                 sourceComponent: statusText
-                onLoaded: item.maxWidth = 298
+                onLoaded: {
+                    item.maxWidth = 298;
+                    item.room = Qt.binding(() => area.availableWidth - unsupportedLaunch.width);
+                }
             }
         }
     }
@@ -217,19 +225,23 @@ Item {
     Component {
         id: normalFull
         Row {
+            id: fullRow
             spacing: Units.dp(12)
             Loader {
+                id: fullLaunch
                 sourceComponent: launchButton
             }
             StatusBox {
                 redDot: area.view.redDot
                 Loader {
+                    id: fullPrefer
                     anchors.verticalCenter: parent.verticalCenter
                     sourceComponent: preferMenu
                 }
                 Loader {
                     anchors.verticalCenter: parent.verticalCenter
                     sourceComponent: statusText
+                    onLoaded: item.room = Qt.binding(() => area.availableWidth - fullLaunch.width - fullRow.spacing - fullPrefer.width)
                 }
             }
         }
@@ -240,12 +252,14 @@ Item {
         StatusBox {
             redDot: area.view.redDot
             Loader {
+                id: liteLaunch
                 anchors.verticalCenter: parent.verticalCenter
                 sourceComponent: launchButton
             }
             Loader {
                 anchors.verticalCenter: parent.verticalCenter
                 sourceComponent: statusText
+                onLoaded: item.room = Qt.binding(() => area.availableWidth - liteLaunch.width)
             }
         }
     }

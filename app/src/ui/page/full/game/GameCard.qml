@@ -111,6 +111,7 @@ MouseGestureDetector {
         id: plainCover
         GameCover {
             game: card.game
+            pictureSize: Qt.size(coverBox.width, coverBox.height)
         }
     }
 
@@ -120,6 +121,7 @@ MouseGestureDetector {
         id: greyCover
         GameCover {
             game: card.game
+            pictureSize: Qt.size(coverBox.width, coverBox.height)
             layer.enabled: true
             layer.effect: Desaturate {
                 objectName: "greyCover"

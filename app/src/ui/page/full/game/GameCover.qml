@@ -11,6 +11,10 @@ Item {
     objectName: "gameCover"
 
     required property var game
+    // The size the card shows it at, given when the cover is made: a source size that followed
+    // the Images' own size would change as their anchors size them during their completion and
+    // start a load that their completion then cancels with a second one.
+    required property size pictureSize
     readonly property int kind: GameCardInfo.coverKind(game)
     readonly property url source: GameCardInfo.coverSource(game)
     // The icon's loading state, Image.Null while the card shows no icon.
@@ -28,7 +32,7 @@ Item {
         visible: cover.showsPlaceholder
         asynchronous: true
         source: GameCardInfo.placeholderSource(cover.game)
-        sourceSize: Qt.size(width, height)
+        sourceSize: cover.pictureSize
     }
 
     Image {
@@ -39,6 +43,6 @@ Item {
         asynchronous: true
         source: cover.kind === GameCardInfo.Placeholder ? "" : cover.source
         fillMode: cover.kind === GameCardInfo.Network ? Image.PreserveAspectCrop : Image.Stretch
-        sourceSize: Qt.size(width, height)
+        sourceSize: cover.pictureSize
     }
 }
