@@ -109,8 +109,16 @@ def relative(location):
     return location[len(SOURCE_ROOT):] if location.startswith(SOURCE_ROOT) else location
 
 
+def has_symbol_table(path):
+    result = subprocess.run(["readelf", "-S", "--wide", path], capture_output=True, text=True)
+    return " .symtab " in result.stdout
+
+
 def symbolize(path, offsets):
     """offset -> list of (function, location), innermost first, for the offsets addr2line knows."""
+    # Without a symbol table addr2line takes the nearest exported name before an address, often
+    # another function's; the log already has the exported names.
+    names_without_lines = has_symbol_table(path)
     addresses = sorted(offsets)
     result = subprocess.run(["addr2line", "-a", "-C", "-f", "-i", "-e", path] +
                             [hex(offset) for offset in addresses], capture_output=True, text=True)
@@ -128,7 +136,7 @@ def symbolize(path, offsets):
             break
         function, location = lines[i], lines[i + 1]
         # Code without line tables (a static library's) may still have its function's name.
-        if function != "??":
+        if function != "??" and (names_without_lines or not location.startswith("??")):
             named[current].append((function, None if location.startswith("??") else relative(location)))
         i += 2
     return {offset: calls for offset, calls in named.items() if calls}
