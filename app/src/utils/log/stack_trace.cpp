@@ -1,7 +1,6 @@
 #include "utils/log/stack_trace.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -63,6 +62,17 @@ std::mutex modulesMutex;
 QHash<QString, Module> &seenModules() {
     static QHash<QString, Module> modules;
     return modules;
+}
+
+// The module a frame line "... (<module>+0x<offset>)" names, or "".
+QString moduleOf(const QString &frame) {
+    const qsizetype open = frame.lastIndexOf(QStringLiteral(" ("));
+    if (open < 0 || !frame.endsWith(QLatin1Char(')'))) {
+        return {};
+    }
+    const QString location = frame.mid(open + 2, frame.size() - open - 3);
+    const qsizetype plus = location.lastIndexOf(QStringLiteral("+0x"));
+    return plus > 0 ? location.left(plus) : QString();
 }
 
 #ifndef STELO_UNNAMED_STACK_FRAMES
@@ -251,12 +261,10 @@ QString StackTrace::toString() const {
 }
 
 QString StackTrace::moduleLine(const QStringList &frames) {
-    static const QRegularExpression reference(QStringLiteral("\\(([^()\\s]+)\\+0x[0-9a-f]+\\)$"));
     QStringList names;
     for (const QString &frame : frames) {
-        const QRegularExpressionMatch match = reference.match(frame);
-        if (match.hasMatch() && !names.contains(match.captured(1))) {
-            names << match.captured(1);
+        if (const QString name = moduleOf(frame); !name.isEmpty() && !names.contains(name)) {
+            names << name;
         }
     }
     QStringList entries;
