@@ -1,15 +1,13 @@
 // What the first error of a process costs the thread that makes it, beside the second: an HTTP
 // client error made on the UI thread and its failure result written out as a log line would take
-// it, and the same for a JSON decoding error; and one named in full once a worker has read the
-// debug information. Each iteration starts a fresh process (this program
-// again), because only the first error of a process pays for reading the program's debug
-// information; its resident memory before and after is reported too.
+// it, and the same for a JSON decoding error, its frames named by module and offset. Each
+// iteration starts a fresh process (this program again), so that nothing the first error looks
+// up is at hand yet; its resident memory before and after is reported too.
 
 #include "manager/business/business_api.h"
 #include "run_benchmarks.h"
 #include "utils/http/http_exception.h"
 #include "utils/json/json_read.h"
-#include "utils/log/stack_trace.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,7 +18,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
@@ -58,26 +55,19 @@ QString jsonErrorText() {
     return QString::fromUtf8(error.what()) + QLatin1Char('\n') + error.stackTrace().toString();
 }
 
-// The child's figures on one line: the first error's time, the second's, the memory growth; then,
-// once a worker has read the debug information, an error's time with its frames named, and the
-// memory growth since the start.
+// The child's figures on one line: the first error's time, the second's, the memory growth.
 template <typename Error> int runChild(Error error) {
     const double before = residentMib();
     const double first = millisecondsOf(error);
     const double after = residentMib();
     const double second = millisecondsOf(error);
-    loadStackTraceSymbols();
-    while (!stackTraceSymbolsLoaded()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    const double named = millisecondsOf(error);
-    std::printf("%f %f %f %f %f\n", first, second, after - before, named, residentMib() - before);
+    std::printf("%f %f %f\n", first, second, after - before);
     return 0;
 }
 
 // kind 0: an HTTP failure, 1: a JSON decoding error.
 void BM_FirstErrorOfAFreshProcess(benchmark::State &state) {
-    double totals[5] = {};
+    double totals[3] = {};
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -89,11 +79,11 @@ void BM_FirstErrorOfAFreshProcess(benchmark::State &state) {
             return;
         }
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() != 5) {
+        if (figures.size() != 3) {
             state.SkipWithError("the child process gave no figures");
             return;
         }
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 3; ++i) {
             totals[i] += figures[i].toDouble();
         }
     }
@@ -101,8 +91,6 @@ void BM_FirstErrorOfAFreshProcess(benchmark::State &state) {
     state.counters["first_ms"] = totals[0] / runs;
     state.counters["second_ms"] = totals[1] / runs;
     state.counters["first_rss_growth_mib"] = totals[2] / runs;
-    state.counters["named_ms"] = totals[3] / runs;
-    state.counters["named_rss_growth_mib"] = totals[4] / runs;
 }
 BENCHMARK(BM_FirstErrorOfAFreshProcess)
     ->ArgName("json")

@@ -37,7 +37,6 @@
 #include "ui/shell/engine_services.h"
 #include "ui/widget/video/video_texture_item.h"
 #include "utils/http/http_client.h"
-#include "utils/log/stack_trace.h"
 #include "utils/sp/sp_util.h"
 #include "utils/text/pinyin_table.h"
 
@@ -760,7 +759,5 @@ int main(int argc, char **argv) {
     QThread::currentThread()->setObjectName(QStringLiteral("main"));
     std::setlocale(LC_NUMERIC, "C");
     stelo::Dimension::getInstance().initDimension();
-    // As the application starts.
-    stelo::loadStackTraceSymbols();
     return stelo::bench::runBenchmarks(argc, argv);
 }

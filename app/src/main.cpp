@@ -6,7 +6,6 @@
 #include "ui/shell/first_frame_probe.h"
 #include "ui/shell/scene_graph_setup.h"
 #include "utils/async/run_detached.h"
-#include "utils/log/stack_trace.h"
 
 #include <QApplication>
 #include <QQmlEngine>
@@ -26,8 +25,6 @@ int main(int argc, char *argv[]) {
 
     // The build's variant names the log folder, so it is fixed before anything logs.
     stelo::Dimension::getInstance().initDimension();
-    // Off the UI thread and before the first error names its frames.
-    stelo::loadStackTraceSymbols();
     QQmlEngine engine;
     stelo::AppMain appMain(&engine);
     if (qEnvironmentVariableIsSet("STELO_EXIT_ON_FIRST_FRAME")) {

@@ -1,9 +1,7 @@
-#include "support/eventually.h"
 #include "support/temp_log_folder.h"
 #include "utils/log/fe_log.h"
 #include "utils/log/log_burst.h"
 #include "utils/log/quill_printer.h"
-#include "utils/log/stack_trace.h"
 #include "utils/log/torrin_log_output.h"
 #include "utils/windows/windows_utils.h"
 
@@ -132,20 +130,18 @@ TEST(FeLogFileTest, LineLayoutInTheThreadsDailyFileWithoutColours) {
 
 TEST(FeLogFileTest, WarningWithAnErrorWritesMsgAndFramesFromTheCaller) {
     test::TempLogFolder logs;
-    loadStackTraceSymbols();
-    ASSERT_TRUE(test::eventually(stackTraceSymbolsLoaded));
     log.w("Err", "failed", std::runtime_error("disk\nfull"));
     const QStringList lines = logs.todayLines("main");
-    ASSERT_GE(lines.size(), 3);
-    ASSERT_LE(lines.size(), 2 + 8);
+    ASSERT_GE(lines.size(), 4);
+    ASSERT_LE(lines.size(), 2 + 8 + 1);
     EXPECT_TRUE(lines[0].contains("[WARNING/Err][main]: failed (app/tests/log/log_test.cpp:"))
         << lines[0].toStdString();
     EXPECT_EQ(lines[1], "Msg: diskfull");
-    // The logging code's own frames are left out: the first frame is the test body.
+    // Frames by module and offset (stack_trace_test names them), then the line naming the module.
     EXPECT_TRUE(lines[2].startsWith("#0   ")) << lines[2].toStdString();
-    EXPECT_TRUE(lines[2].contains("app/tests/log/log_test.cpp:")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].contains("(test_log+0x")) << lines[2].toStdString();
+    EXPECT_TRUE(lines.last().startsWith("modules: /")) << lines.last().toStdString();
     for (const QString &line : lines) {
-        EXPECT_FALSE(line.contains("utils/log/")) << line.toStdString();
         EXPECT_FALSE(line.contains(esc));
     }
 }

@@ -113,6 +113,28 @@ std::optional<qint64> hexadecimal(const QByteArray &text) {
     return text.toLongLong(nullptr, 16);
 }
 
+// The size of a chunk size line: hex digits from the line's start, then optional whitespace
+// before the extensions' ";" or the line end (curl and Python's http.client read both). What
+// follows a ";" only names extensions, which nobody here reads; a CR or NUL anywhere in the line
+// could end it early for another reader, so the line is refused.
+std::optional<qint64> chunkSizeOf(const QByteArray &line) {
+    if (line.contains('\r') || line.contains('\0')) {
+        return std::nullopt;
+    }
+    const qsizetype digits =
+        std::find_if_not(line.begin(), line.end(),
+                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }) -
+        line.begin();
+    qsizetype rest = digits;
+    while (rest < line.size() && isOptionalWhitespace(line[rest])) {
+        ++rest;
+    }
+    if (rest < line.size() && line[rest] != ';') {
+        return std::nullopt;
+    }
+    return hexadecimal(line.left(digits));
+}
+
 // "HTTP/1.<digit> <three digits>", then the end or a space and a reason without NUL or CR.
 std::optional<int> statusCodeOf(const QByteArray &line) {
     constexpr qsizetype codeStart = 9;
@@ -483,14 +505,12 @@ void BoundedHttpExchange::startBody() {
     }
 }
 
-// The size is hex digits alone, up to the extension if there is one.
 void BoundedHttpExchange::takeChunkSize(const QByteArray &line) {
     if (line.size() > kMaxChunkSizeLine) {
         fail(malformed(QStringLiteral("a chunk size line is too long")));
         return;
     }
-    const std::optional<qint64> size =
-        line.contains('\r') ? std::nullopt : hexadecimal(line.split(';').first());
+    const std::optional<qint64> size = chunkSizeOf(line);
     if (!size) {
         fail(malformed(QStringLiteral("a chunk size is \"%1\"").arg(QString::fromUtf8(line.left(40)))));
         return;

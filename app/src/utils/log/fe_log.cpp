@@ -83,23 +83,25 @@ QString levelName(LogLevel level) {
     return {};
 }
 
-void FeLog::d(const QString &tag, const LogMessage &message, const LogError &error,
-              std::source_location where) const {
-    write(LogLevel::Debug, tag, message, error, where);
+// Never inlined, so that the address each returns to lies in the code that logged.
+[[gnu::noinline]] void FeLog::d(const QString &tag, const LogMessage &message, const LogError &error,
+                                std::source_location where) const {
+    write(LogLevel::Debug, tag, message, error, where, __builtin_return_address(0));
 }
 
-void FeLog::w(const QString &tag, const LogMessage &message, const LogError &error,
-              std::source_location where) const {
-    write(LogLevel::Warning, tag, message, error, where);
+[[gnu::noinline]] void FeLog::w(const QString &tag, const LogMessage &message, const LogError &error,
+                                std::source_location where) const {
+    write(LogLevel::Warning, tag, message, error, where, __builtin_return_address(0));
 }
 
-void FeLog::e(const QString &tag, const LogMessage &message, const LogError &error,
-              std::source_location where) const {
-    write(LogLevel::Error, tag, message, error, where);
+[[gnu::noinline]] void FeLog::e(const QString &tag, const LogMessage &message, const LogError &error,
+                                std::source_location where) const {
+    write(LogLevel::Error, tag, message, error, where, __builtin_return_address(0));
 }
 
-void FeLog::v(const QString &tag, const LogMessage &message, std::source_location where) const {
-    write(LogLevel::Trace, tag, message, {}, where);
+[[gnu::noinline]] void FeLog::v(const QString &tag, const LogMessage &message,
+                                std::source_location where) const {
+    write(LogLevel::Trace, tag, message, {}, where, __builtin_return_address(0));
 }
 
 void FeLog::flush() const {
@@ -107,7 +109,7 @@ void FeLog::flush() const {
 }
 
 void FeLog::write(LogLevel level, const QString &tag, const LogMessage &message, const LogError &error,
-                  const std::source_location &where) const {
+                  const std::source_location &where, const void *returnAddress) const {
     try {
         LogEvent event;
         event.level = level;
@@ -116,6 +118,7 @@ void FeLog::write(LogLevel level, const QString &tag, const LogMessage &message,
             message.render();
         event.error = error;
         event.time = localNow();
+        event.returnAddress = returnAddress;
         event.caller = QStringLiteral("%1:%2:%3")
                            .arg(projectRelativePath(where.file_name()))
                            .arg(where.line())

@@ -78,8 +78,9 @@ public:
     void flush() const;
 
 private:
+    // `returnAddress` is where the facade returns to in its caller: an error's frames start there.
     void write(LogLevel level, const QString &tag, const LogMessage &message, const LogError &error,
-               const std::source_location &where) const;
+               const std::source_location &where, const void *returnAddress) const;
 };
 
 extern const FeLog log;

@@ -16,6 +16,8 @@ struct LogEvent {
     QDateTime time;
     // "file:line:column" of the call site, relative to the project root; empty when unknown.
     QString caller;
+    // Where the facade returns to in the code that logged: an error's frames start there.
+    const void *returnAddress = nullptr;
 };
 
 } // namespace stelo

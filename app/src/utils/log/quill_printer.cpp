@@ -54,7 +54,8 @@ QStringList errorFrames(const QStringList &stackFrames) {
 } // namespace
 
 QStringList QuillPrinter::log(const LogEvent &event) const {
-    return format(event, event.error.present() ? StackTrace::current().frames() : QStringList());
+    return format(event, event.error.present() ? StackTrace::current().from(event.returnAddress).frames()
+                                               : QStringList());
 }
 
 QStringList QuillPrinter::format(const LogEvent &event, const QStringList &stackFrames) {
@@ -74,8 +75,12 @@ QStringList QuillPrinter::format(const LogEvent &event, const QStringList &stack
         errorText.remove(cr, 1);
     }
     lines << colorize(event.level, QStringLiteral("Msg: ") + errorText);
-    for (const QString &frame : errorFrames(stackFrames)) {
+    const QStringList frames = errorFrames(stackFrames);
+    for (const QString &frame : frames) {
         lines << colorize(event.level, frame);
+    }
+    if (const QString modules = StackTrace::moduleLine(frames); !modules.isEmpty()) {
+        lines << colorize(event.level, modules);
     }
     return lines;
 }

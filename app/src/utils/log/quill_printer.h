@@ -1,7 +1,8 @@
 #pragma once
 
 // Turns one log event into its output lines: the coloured time, the message and the caller on
-// one line, then for an error a "Msg:" line and a short stack.
+// one line, then for an error a "Msg:" line, a short stack from the code that logged and the
+// line naming the stack's modules.
 
 #include "utils/log/log_event.h"
 
@@ -13,7 +14,7 @@ class QuillPrinter {
 public:
     static constexpr int errorMethodCount = 8;
 
-    // Captures the current stack when the event carries an error.
+    // Captures the current stack, from the code that logged on, when the event carries an error.
     QStringList log(const LogEvent &event) const;
 
     // The lines for an event, given the current stack as frame lines "#<n>  <function> (<location>)".

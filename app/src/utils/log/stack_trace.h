@@ -1,9 +1,11 @@
 #pragma once
 
 // Errors carry the stack of the place that made them, and every error pays for it, so taking it
-// is cheap: program counters only. Naming them needs the program's debug information, whose first
-// read costs a quarter of a second to seconds and tens of MiB. It is read once, on a worker; until
-// it is there the UI thread names a frame by its module and offset, which never stops the window.
+// is cheap: program counters only. A frame is written as its module and the offset in it, which
+// reads no debug information and holds no lock of the dynamic loader for longer than a look at
+// its list of modules; a trace ends with a line naming each of its modules' paths and build ids.
+// scripts/symbolize-log.py turns such frames into functions, files and lines afterwards, from the
+// build's own debug information, so the user's machine never reads it.
 
 #include <QString>
 #include <QStringList>
@@ -20,22 +22,27 @@ public:
     // The caller's stack; `skip` more frames are left out.
     static StackTrace current(int skip = 0);
 
+    // The frames from the one that returns to `returnAddress` on (the whole trace when no frame
+    // does): the frames of the code that took the trace for its caller are left out.
+    StackTrace from(const void *returnAddress) const;
+
     bool isEmpty() const { return m_pcs.empty(); }
-    // One frame a line: "#<n>      <function> (<location>)". The location is "file:line" relative
-    // to the project root where debug information knows it, else "<module>+0x<offset>".
+    // One frame a line: "#<n>      <function> (<module>+0x<offset>)", the offset being the
+    // address in the module's file; the function is "<unknown>" where the module exports no name
+    // for it.
     QStringList frames() const;
+    // The frames, then the modules line of those frames.
     QString toString() const;
+
+    // "modules: <path> build id <hex>, ..." for the modules that the frame lines refer to, each
+    // once; empty when they refer to none this process has seen.
+    static QString moduleLine(const QStringList &frames);
 
     bool operator==(const StackTrace &other) const = default;
 
 private:
     std::vector<std::uintptr_t> m_pcs;
 };
-
-// Starts reading the debug information on a worker thread, once per process.
-void loadStackTraceSymbols();
-// Whether it has been read, so that frames get their functions and lines on every thread.
-bool stackTraceSymbolsLoaded();
 
 // A source file name as it stands in log lines: relative to the project root when inside it.
 QString projectRelativePath(const char *file);

@@ -230,19 +230,35 @@ TEST(HttpExchange, NoHeaderLineChangesHowTheBodyIsRead) {
         // curl fails: "Failed reading the chunked-encoded stream".
         {"trailer without a colon", "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\nX-Sum\r\n\r\n",
          "a header line has no colon"},
-        // curl reads "hello" in each of the chunk size lines below but the space before the size,
-        // where it fails ("Illegal or missing hexadecimal sequence in chunked-encoding").
+        // curl and http.client read "hello" in the next six: whitespace may stand after the size
+        // and around an extension's ";" and "=".
         {"chunk extension", "Transfer-Encoding: chunked\r\n\r\n5;name=value\r\nhello\r\n0\r\n\r\n", nullptr},
+        {"space after a chunk size", "Transfer-Encoding: chunked\r\n\r\n5 \r\nhello\r\n0\r\n\r\n", nullptr},
+        {"tab after a chunk size", "Transfer-Encoding: chunked\r\n\r\n5\t\r\nhello\r\n0 \t\r\n\r\n", nullptr},
+        {"space before an extension", "Transfer-Encoding: chunked\r\n\r\n5 ;a=b\r\nhello\r\n0\r\n\r\n",
+         nullptr},
+        {"tab before an extension", "Transfer-Encoding: chunked\r\n\r\n5\t;a=b\r\nhello\r\n0\t;a=b\r\n\r\n",
+         nullptr},
+        {"whitespace around the extension's parts",
+         "Transfer-Encoding: chunked\r\n\r\n5 \t; a = b ;\tc\r\nhello\r\n0\r\n\r\n", nullptr},
+        // Refused by curl ("Illegal or missing hexadecimal sequence in chunked-encoding") or read
+        // differently by the two (curl takes "0x5" for the last chunk, http.client for 5 bytes).
         {"space before a chunk size", "Transfer-Encoding: chunked\r\n\r\n 5\r\nhello\r\n0\r\n\r\n",
          "a chunk size is \" 5\""},
-        {"space after a chunk size", "Transfer-Encoding: chunked\r\n\r\n5 \r\nhello\r\n0\r\n\r\n",
-         "a chunk size is \"5 \""},
-        {"tab after a chunk size", "Transfer-Encoding: chunked\r\n\r\n5\t\r\nhello\r\n0\r\n\r\n",
-         "a chunk size is \"5\t\""},
-        {"space before an extension", "Transfer-Encoding: chunked\r\n\r\n5 ;a=b\r\nhello\r\n0\r\n\r\n",
-         "a chunk size is \"5 ;a=b\""},
+        {"text after a padded chunk size", "Transfer-Encoding: chunked\r\n\r\n5 x\r\nhello\r\n0\r\n\r\n",
+         "a chunk size is \"5 x\""},
+        {"no chunk size before an extension", "Transfer-Encoding: chunked\r\n\r\n;a=b\r\nhello\r\n0\r\n\r\n",
+         "a chunk size is \";a=b\""},
+        {"chunk size not hex", "Transfer-Encoding: chunked\r\n\r\n0x5\r\nhello\r\n0\r\n\r\n",
+         "a chunk size is \"0x5\""},
         {"CR in a chunk size line", "Transfer-Encoding: chunked\r\n\r\n5\r;x\r\nhello\r\n0\r\n\r\n",
          "a chunk size is \"5\r;x\""},
+        {"CR in the padding", "Transfer-Encoding: chunked\r\n\r\n5 \r ;x\r\nhello\r\n0\r\n\r\n",
+         "a chunk size is \"5 \r ;x\""},
+        // The refusal quotes the line's first 40 bytes, here those before the NUL.
+        {"NUL in an extension",
+         "Transfer-Encoding: chunked\r\n\r\n5;checksum=0123456789abcdef0123456789abc\0def\r\nhello\r\n0\r\n\r\n"s,
+         "a chunk size is \"5;checksum=0123456789abcdef0123456789abc\""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
