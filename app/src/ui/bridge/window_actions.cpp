@@ -4,36 +4,21 @@
 #include "utils/windows/windows_api.h"
 #include "utils/windows/windows_api_log_tag.h"
 
-#include <QWindow>
-
 namespace stelo {
 
 WindowActions::WindowActions(QObject *parent)
     : QObject(parent) {}
 
+void WindowActions::minimize(QWindow *window) {
+    WindowsAPI::minimizeWindow(window);
+}
+
 bool WindowActions::hide(QWindow *window) {
-    if (window == nullptr) {
-        return false;
-    }
-    // A hidden window stays hidden: minimising would show it again.
-    const bool wasVisible = window->isVisible();
-    if (wasVisible) {
-        window->showMinimized();
-    }
-    window->hide();
-    return wasVisible;
+    return WindowsAPI::hideWindow(window);
 }
 
 void WindowActions::restore(QWindow *window) {
-    if (window == nullptr) {
-        return;
-    }
-    if (!window->isVisible() || (window->windowStates() & Qt::WindowMinimized)) {
-        window->showNormal();
-    }
-    window->show();
-    window->raise();
-    window->requestActivate();
+    WindowsAPI::restoreWindow(window);
 }
 
 void WindowActions::exitApplication() {

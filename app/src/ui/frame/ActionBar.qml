@@ -187,10 +187,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             path: "images/ic_minimize.svg"
             name: "minimize"
-            onTapped: {
-                if (bar.Window.window)
-                    bar.Window.window.showMinimized();
-            }
+            onTapped: WindowActions.minimize(bar.Window.window)
         }
         FrameIconButton {
             objectName: "maximizeButton"

@@ -4,12 +4,37 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QVariant>
 #include <QWindow>
 
 #include <cstdlib>
 
 namespace stelo {
 namespace {
+
+const char *const kStatesBeforeHide = "steloStatesBeforeHide";
+
+// Qt takes a window off the taskbar by taking its maximised state off and putting it on again,
+// and a window manager may bring the window back un-maximised: once it answers, the window is
+// maximised again. The watch ends with the first answer that is not minimised, or with the next
+// restore.
+void keepMaximized(QWindow *window) {
+    const QString name = QStringLiteral("keepMaximized");
+    delete window->findChild<QObject *>(name, Qt::FindDirectChildrenOnly);
+    auto *watch = new QObject(window);
+    watch->setObjectName(name);
+    QObject::connect(window, &QWindow::windowStateChanged, watch, [window, watch] {
+        const Qt::WindowStates states = window->windowStates();
+        if (states & Qt::WindowMinimized) {
+            return;
+        }
+        watch->deleteLater();
+        if (!(states & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            // Once the showing in progress has ended.
+            QMetaObject::invokeMethod(window, &QWindow::showMaximized, Qt::QueuedConnection);
+        }
+    });
+}
 
 // Only the application's own windows are ever looked at, never another program's.
 QWindow *ownWindowByTitle(const QString &title) {
@@ -32,28 +57,54 @@ qint64 WindowsAPI::getWndByTitle(const QString &title) {
 }
 
 bool WindowsAPI::hideWindowByTitle(const QString &title) {
-    QWindow *window = ownWindowByTitle(title);
+    return hideWindow(ownWindowByTitle(title));
+}
+
+bool WindowsAPI::restoreWindowByTitle(const QString &title) {
+    restoreWindow(ownWindowByTitle(title));
+    return false;
+}
+
+void WindowsAPI::minimizeWindow(QWindow *window) {
+    if (window != nullptr) {
+        window->setWindowStates(window->windowStates() | Qt::WindowMinimized);
+    }
+}
+
+bool WindowsAPI::hideWindow(QWindow *window) {
     if (window == nullptr) {
         return false;
     }
-    window->showMinimized();
+    // A hidden window stays hidden: minimising would show it again.
     const bool wasVisible = window->isVisible();
+    if (wasVisible) {
+        // The window manager forgets a hidden window's state, and Qt with it.
+        window->setProperty(kStatesBeforeHide,
+                            static_cast<int>(window->windowStates() & ~Qt::WindowMinimized));
+        minimizeWindow(window);
+    }
     window->hide();
     return wasVisible;
 }
 
-bool WindowsAPI::restoreWindowByTitle(const QString &title) {
-    QWindow *window = ownWindowByTitle(title);
+void WindowsAPI::restoreWindow(QWindow *window) {
     if (window == nullptr) {
-        return false;
+        return;
     }
-    if (!window->isVisible() || (window->windowStates() & Qt::WindowMinimized)) {
-        window->showNormal();
+    Qt::WindowStates shown = window->windowStates() & ~Qt::WindowMinimized;
+    const QVariant beforeHide = window->property(kStatesBeforeHide);
+    if (!window->isVisible() && beforeHide.isValid()) {
+        shown = Qt::WindowStates(beforeHide.toInt());
+    }
+    window->setProperty(kStatesBeforeHide, QVariant());
+    window->setWindowStates(shown);
+    // Watched from here on: the window manager may answer while the window is being shown.
+    if (shown & Qt::WindowMaximized) {
+        keepMaximized(window);
     }
     window->show();
     window->raise();
     window->requestActivate();
-    return false;
 }
 
 QCoro::Task<> WindowsAPI::exitApplication() {
