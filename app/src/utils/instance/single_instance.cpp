@@ -23,7 +23,8 @@ const QString kTag = QStringLiteral("SingleInstance");
 constexpr int kKnocks = 100;
 constexpr std::chrono::milliseconds kKnockPause{100};
 constexpr std::chrono::milliseconds kConnectTimeout{2000};
-// A request is one short line; anything longer is not ours.
+// The one request a later start sends; anything longer is not ours.
+constexpr const char *kShowRequest = "show\n";
 constexpr qint64 kRequestLimit = 64;
 
 } // namespace

@@ -36,20 +36,16 @@ public:
     explicit SingleInstance(const QString &dataFolder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // Where lock and socket of a data folder lie: the user's runtime folder and a name made of the
-    // folder's hash. Empty when the user has no private runtime folder.
-    static QString endpointFor(const QString &dataFolder);
-
     QCoro::Task<InstanceClaim> claim();
-
-    // The one request a later start sends.
-    static constexpr const char *kShowRequest = "show\n";
 
 signals:
     // A later start asked for the window.
     void showRequested();
 
 private:
+    // Where lock and socket of a data folder lie: the user's runtime folder and a name made of the
+    // folder's hash. Empty when the user has no private runtime folder.
+    static QString endpointFor(const QString &dataFolder);
     void listen();
     void readRequest(QLocalSocket *socket);
     // Knocks up to `knocks` times; true once the running instance took the request.
