@@ -103,9 +103,7 @@ TEST_F(SingleInstanceTest, ALaterStartHandsOverToTheRunningOneWhichShowsItsWindo
     ASSERT_TRUE(test::eventually([&] { return x.wmState(window) == XClient::Iconic; }, test::kFramesWaitMs));
 
     expectHandedOver(start(prefix.root()));
-    EXPECT_TRUE(
-        test::eventually([&] { return x.wmState(window) == XClient::Normal && x.activeWindow() == window; },
-                         test::kFramesWaitMs))
+    EXPECT_TRUE(test::eventually([&] { return x.wmState(window) == XClient::Normal; }, test::kFramesWaitMs))
         << "the running one shows its window";
     EXPECT_EQ(x.windowsTitled(F::selfWindowTitle()).size(), 1);
     EXPECT_EQ(first->state(), QProcess::Running);

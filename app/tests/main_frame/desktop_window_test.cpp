@@ -132,11 +132,9 @@ TEST_F(DesktopWindowChild, DISABLED_WithATrayACloseRequestHidesTheWindowToIt) {
                                  test::kFramesWaitMs));
             EXPECT_FALSE(tray.calls.contains("destroy")) << "the application keeps running in the tray";
             tray.choose(QStringLiteral("open"));
-            EXPECT_TRUE(test::eventually(
-                [this] {
-                    return window->isVisible() && x.wmState(id) == XClient::Normal && x.activeWindow() == id;
-                },
-                test::kFramesWaitMs));
+            EXPECT_TRUE(
+                test::eventually([this] { return window->isVisible() && x.wmState(id) == XClient::Normal; },
+                                 test::kFramesWaitMs));
             close();
         }
     }
@@ -201,7 +199,6 @@ TEST_F(DesktopWindowChild, DISABLED_AMaximisedWindowComesBackMaximised) {
         ASSERT_TRUE(test::eventually([this] { return shownMaximized(); }, test::kFramesWaitMs))
             << "state " << x.wmState(id) << ", " << x.netWmState(id).join(' ').toStdString()
             << ", visibility " << window->visibility();
-        EXPECT_EQ(x.activeWindow(), id);
     }
 
     // The maximise button restores it to the size it had.

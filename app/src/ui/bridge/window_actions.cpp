@@ -4,6 +4,8 @@
 #include "utils/windows/windows_api.h"
 #include "utils/windows/windows_api_log_tag.h"
 
+#include <QWindow>
+
 namespace stelo {
 
 WindowActions::WindowActions(QObject *parent)
@@ -11,6 +13,18 @@ WindowActions::WindowActions(QObject *parent)
 
 void WindowActions::minimize(QWindow *window) {
     WindowsAPI::minimizeWindow(window);
+}
+
+void WindowActions::toggleMaximized(QWindow *window) {
+    if (window == nullptr) {
+        return;
+    }
+    WindowsAPI::stopKeepingMaximized(window);
+    if (window->visibility() == QWindow::Maximized) {
+        window->showNormal();
+    } else {
+        window->showMaximized();
+    }
 }
 
 bool WindowActions::hide(QWindow *window) {

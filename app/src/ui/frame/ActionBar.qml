@@ -92,13 +92,7 @@ Rectangle {
     }
 
     function toggleMaximized() {
-        const window = Window.window;
-        if (!window)
-            return;
-        if (window.visibility === Window.Maximized)
-            window.showNormal();
-        else
-            window.showMaximized();
+        WindowActions.toggleMaximized(Window.window);
     }
 
     Row {

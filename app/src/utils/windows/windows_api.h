@@ -106,6 +106,9 @@ public:
     static void minimizeWindow(QWindow *window);
     static bool hideWindow(QWindow *window);
     static void restoreWindow(QWindow *window);
+    // Called before a state the user or the application asks for: a restore no longer keeps the
+    // window maximised against the window manager.
+    static void stopKeepingMaximized(QWindow *window);
     // Flushes the logs and ends the event loop with exit code 0.
     static QCoro::Task<> exitApplication();
 

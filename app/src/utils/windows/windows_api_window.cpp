@@ -14,25 +14,24 @@ namespace {
 
 const char *const kStatesBeforeHide = "steloStatesBeforeHide";
 
+const char *const kKeepMaximized = "steloKeepMaximized";
+
 // Qt takes a window off the taskbar by taking its maximised state off and putting it on again,
-// and a window manager may bring the window back un-maximised: once it answers, the window is
-// maximised again. The watch ends with the first answer that is not minimised, or with the next
-// restore.
+// and a window manager may bring the window back un-maximised, even after it first said
+// maximised: when it does, the window is maximised again, once. The watch ends there, with the
+// next restore, or with a state the user or the application asks for.
 void keepMaximized(QWindow *window) {
-    const QString name = QStringLiteral("keepMaximized");
-    delete window->findChild<QObject *>(name, Qt::FindDirectChildrenOnly);
+    WindowsAPI::stopKeepingMaximized(window);
     auto *watch = new QObject(window);
-    watch->setObjectName(name);
+    watch->setObjectName(kKeepMaximized);
     QObject::connect(window, &QWindow::windowStateChanged, watch, [window, watch] {
-        const Qt::WindowStates states = window->windowStates();
-        if (states & Qt::WindowMinimized) {
+        if (window->windowStates() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
             return;
         }
+        QObject::disconnect(window, nullptr, watch, nullptr);
         watch->deleteLater();
-        if (!(states & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
-            // Once the showing in progress has ended.
-            QMetaObject::invokeMethod(window, &QWindow::showMaximized, Qt::QueuedConnection);
-        }
+        // Once the showing in progress has ended.
+        QMetaObject::invokeMethod(window, &QWindow::showMaximized, Qt::QueuedConnection);
     });
 }
 
@@ -63,6 +62,12 @@ bool WindowsAPI::hideWindowByTitle(const QString &title) {
 bool WindowsAPI::restoreWindowByTitle(const QString &title) {
     restoreWindow(ownWindowByTitle(title));
     return false;
+}
+
+void WindowsAPI::stopKeepingMaximized(QWindow *window) {
+    if (window != nullptr) {
+        delete window->findChild<QObject *>(kKeepMaximized, Qt::FindDirectChildrenOnly);
+    }
 }
 
 void WindowsAPI::minimizeWindow(QWindow *window) {
