@@ -2,7 +2,8 @@
 // with a window manager: the later start hands over to the running one, which shows its window as
 // the tray's "open" does, and ends before it starts anything that reads the folder. Starts on
 // another data folder run beside it, two starts at once leave one running, and a crashed
-// instance's lock and socket do not stop the next start.
+// instance's lock and socket do not stop the next start, while a running one that does not answer
+// is never run beside.
 
 #include "flavors/f.h"
 #include "support/eventually.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -129,6 +131,27 @@ TEST_F(SingleInstanceTest, TwoStartsAtOnceLeaveOneRunning) {
     expectHandedOver(ended);
     EXPECT_EQ(shownWindows(1).size(), 1);
     EXPECT_EQ(running->state(), QProcess::Running);
+}
+
+TEST_F(SingleInstanceTest, ALaterStartThatGetsNoAnswerEndsRatherThanRunBesideIt) {
+    QProcess *first = start(prefix.root());
+    ASSERT_EQ(shownWindows(1).size(), 1) << output(first).toStdString();
+    // The running one holds its lock but can no longer be reached.
+    QDir folder(runtime.path());
+    const QStringList sockets =
+        folder.entryList(QDir::System).filter(QRegularExpression(QStringLiteral("^stelo-[0-9a-f]+$")));
+    ASSERT_EQ(sockets.size(), 1);
+    ASSERT_TRUE(folder.remove(sockets.first()));
+
+    QProcess *later = start(prefix.root());
+    ASSERT_TRUE(later->waitForFinished(test::kFramesWaitMs));
+    const QString out = output(later);
+    EXPECT_EQ(later->exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(later->exitCode(), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains("does not answer")) << out.toStdString();
+    EXPECT_FALSE(out.contains("preInit")) << out.toStdString();
+    EXPECT_EQ(x.windowsTitled(F::selfWindowTitle()).size(), 1);
+    EXPECT_EQ(first->state(), QProcess::Running);
 }
 
 TEST_F(SingleInstanceTest, ACrashedInstanceLeavesNothingThatStopsTheNextStart) {

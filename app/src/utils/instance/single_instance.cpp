@@ -59,7 +59,8 @@ QCoro::Task<InstanceClaim> SingleInstance::claim() {
     if (m_lock->tryLock(0)) {
         // The lock file may have been removed under a running instance (a cleaner of temporary
         // files): one knock finds it before its socket is taken over.
-        if (co_await handOver(1)) {
+        const bool answered = co_await handOver(1);
+        if (answered) {
             co_return InstanceClaim::handedOver;
         }
         listen();
@@ -72,7 +73,8 @@ QCoro::Task<InstanceClaim> SingleInstance::claim() {
         co_return InstanceClaim::first;
     }
     log.d(kTag, QStringLiteral("another instance runs on this data folder, handing over to it"));
-    if (co_await handOver(kKnocks)) {
+    const bool answered = co_await handOver(kKnocks);
+    if (answered) {
         co_return InstanceClaim::handedOver;
     }
     log.w(kTag, QStringLiteral("the instance holding %1 does not answer").arg(m_lock->fileName()));
