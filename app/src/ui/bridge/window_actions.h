@@ -23,7 +23,7 @@ public:
     Q_INVOKABLE static void minimize(QWindow *window);
     // Maximised, or back to its size when it is maximised.
     Q_INVOKABLE static void toggleMaximized(QWindow *window);
-    // Minimised, then hidden (to the tray); false when it was not shown.
+    // Hidden (to the tray); false when it was not shown.
     Q_INVOKABLE static bool hide(QWindow *window);
     // Shown again as it was before it was minimised or hidden, raised and activated.
     Q_INVOKABLE static void restore(QWindow *window);

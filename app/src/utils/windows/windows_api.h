@@ -100,9 +100,9 @@ public:
     static bool hideWindowByTitle(const QString &title);
     static bool restoreWindowByTitle(const QString &title);
     // What those do to a window. Minimised keeps a maximised window's state under it, as the
-    // desktop's own minimise does; hidden is minimised, then hidden (to the tray), false when it
-    // was not shown; restored takes the minimised state off, so a window comes back maximised when
-    // it was, then shows, raises and activates it.
+    // desktop's own minimise does; hidden is hidden (to the tray), false when it was not shown;
+    // restored takes the minimised state off, or puts back the state a hidden window had, so a
+    // window comes back maximised when it was, then shows, raises and activates it.
     static void minimizeWindow(QWindow *window);
     static bool hideWindow(QWindow *window);
     static void restoreWindow(QWindow *window);

@@ -25,13 +25,16 @@ void keepMaximized(QWindow *window) {
     auto *watch = new QObject(window);
     watch->setObjectName(kKeepMaximized);
     QObject::connect(window, &QWindow::windowStateChanged, watch, [window, watch] {
-        if (window->windowStates() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        const Qt::WindowStates states = window->windowStates();
+        if (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
             return;
         }
         QObject::disconnect(window, nullptr, watch, nullptr);
         watch->deleteLater();
-        // Once the showing in progress has ended.
-        QMetaObject::invokeMethod(window, &QWindow::showMaximized, Qt::QueuedConnection);
+        // Minimised again: the desktop's own call. Else once the showing in progress has ended.
+        if (!(states & Qt::WindowMinimized)) {
+            QMetaObject::invokeMethod(window, &QWindow::showMaximized, Qt::QueuedConnection);
+        }
     });
 }
 
@@ -72,6 +75,7 @@ void WindowsAPI::stopKeepingMaximized(QWindow *window) {
 
 void WindowsAPI::minimizeWindow(QWindow *window) {
     if (window != nullptr) {
+        stopKeepingMaximized(window);
         window->setWindowStates(window->windowStates() | Qt::WindowMinimized);
     }
 }
@@ -80,13 +84,14 @@ bool WindowsAPI::hideWindow(QWindow *window) {
     if (window == nullptr) {
         return false;
     }
-    // A hidden window stays hidden: minimising would show it again.
+    stopKeepingMaximized(window);
     const bool wasVisible = window->isVisible();
     if (wasVisible) {
-        // The window manager forgets a hidden window's state, and Qt with it.
+        // Hidden as it is, not minimised first: a window minimised before it is hidden is shown
+        // minimised again on X11. The window manager forgets a hidden window's state, and Qt
+        // with it: the restore puts it back.
         window->setProperty(kStatesBeforeHide,
                             static_cast<int>(window->windowStates() & ~Qt::WindowMinimized));
-        minimizeWindow(window);
     }
     window->hide();
     return wasVisible;
