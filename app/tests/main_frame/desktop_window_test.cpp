@@ -110,7 +110,9 @@ protected:
                x.wmState(id) == XClient::Normal && x.maximized(id) && x.geometry(id) == x.screen();
     }
 
-    bool iconic() const { return x.wmState(id) == XClient::Iconic; }
+    // Minimised, as the window manager says and as Qt has seen it: a restore that comes before Qt
+    // has read the window manager's answer leaves Qt with a minimised window on the screen.
+    bool iconic() const { return x.wmState(id) == XClient::Iconic && !window->isExposed(); }
 
     XClient x;
     test::FakeTray tray;

@@ -30,11 +30,20 @@ void keepMaximized(QWindow *window) {
             return;
         }
         QObject::disconnect(window, nullptr, watch, nullptr);
-        watch->deleteLater();
-        // Minimised again: the desktop's own call. Else once the showing in progress has ended.
-        if (!(states & Qt::WindowMinimized)) {
-            QMetaObject::invokeMethod(window, &QWindow::showMaximized, Qt::QueuedConnection);
+        // Minimised again: the desktop's own call.
+        if (states & Qt::WindowMinimized) {
+            watch->deleteLater();
+            return;
         }
+        // Once the showing in progress has ended, unless the user or the application asked for
+        // a state meanwhile (which deletes the watch, and the call with it).
+        QMetaObject::invokeMethod(
+            watch,
+            [window, watch] {
+                window->showMaximized();
+                watch->deleteLater();
+            },
+            Qt::QueuedConnection);
     });
 }
 
