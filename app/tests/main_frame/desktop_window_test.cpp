@@ -107,7 +107,8 @@ protected:
 
     bool shownMaximized() const {
         return window->isVisible() && window->visibility() == QWindow::Maximized &&
-               x.wmState(id) == XClient::Normal && x.maximized(id) && x.geometry(id) == x.screen();
+               x.wmState(id) == XClient::Normal && x.maximized(id) && x.geometry(id) == x.screen() &&
+               window->size() == x.screen().size();
     }
 
     // Minimised, as the window manager says and as Qt has seen it: a restore that comes before Qt
@@ -196,7 +197,9 @@ TEST_F(DesktopWindowChild, DISABLED_AMaximisedWindowComesBackMaximised) {
     for (const Round &round : rounds) {
         SCOPED_TRACE(round.name);
         round.away();
-        ASSERT_TRUE(test::eventually(round.gone, test::kFramesWaitMs));
+        ASSERT_TRUE(test::eventually(round.gone, test::kFramesWaitMs))
+            << "state " << x.wmState(id) << ", " << x.netWmState(id).join(' ').toStdString() << ", exposed "
+            << window->isExposed() << ", Qt's states " << window->windowStates();
         round.back();
         ASSERT_TRUE(test::eventually([this] { return shownMaximized(); }, test::kFramesWaitMs))
             << "state " << x.wmState(id) << ", " << x.netWmState(id).join(' ').toStdString()
