@@ -162,10 +162,6 @@ TEST_F(DesktopWindowChild, DISABLED_WithoutATrayACloseRequestEndsTheApplicationA
 }
 
 TEST_F(DesktopWindowChild, DISABLED_AMaximisedWindowComesBackMaximised) {
-    open("stelo");
-    click("maximizeButton");
-    ASSERT_TRUE(test::eventually([this] { return shownMaximized(); }, test::kFramesWaitMs));
-
     struct Round {
         const char *name;
         std::function<void()> away;
@@ -194,8 +190,13 @@ TEST_F(DesktopWindowChild, DISABLED_AMaximisedWindowComesBackMaximised) {
              tray.leftDown();
          }},
     };
+    // Each round on a window of its own, as a user meets it: a minimise that follows a restore
+    // faster than Qt reads the window manager's answers is no user's.
     for (const Round &round : rounds) {
         SCOPED_TRACE(round.name);
+        open("stelo");
+        click("maximizeButton");
+        ASSERT_TRUE(test::eventually([this] { return shownMaximized(); }, test::kFramesWaitMs));
         round.away();
         ASSERT_TRUE(test::eventually(round.gone, test::kFramesWaitMs))
             << "state " << x.wmState(id) << ", " << x.netWmState(id).join(' ').toStdString() << ", exposed "
@@ -204,16 +205,16 @@ TEST_F(DesktopWindowChild, DISABLED_AMaximisedWindowComesBackMaximised) {
         ASSERT_TRUE(test::eventually([this] { return shownMaximized(); }, test::kFramesWaitMs))
             << "state " << x.wmState(id) << ", " << x.netWmState(id).join(' ').toStdString()
             << ", visibility " << window->visibility();
+        // The maximise button restores it to the size it had.
+        click("maximizeButton");
+        EXPECT_TRUE(test::eventually(
+            [this] {
+                return !x.maximized(id) && window->visibility() == QWindow::Windowed &&
+                       x.geometry(id).size() == QSize(960, 600);
+            },
+            test::kFramesWaitMs));
+        close();
     }
-
-    // The maximise button restores it to the size it had.
-    click("maximizeButton");
-    EXPECT_TRUE(test::eventually(
-        [this] {
-            return !x.maximized(id) && window->visibility() == QWindow::Windowed &&
-                   x.geometry(id).size() == QSize(960, 600);
-        },
-        test::kFramesWaitMs));
 }
 
 class DesktopWindowTest : public ::testing::Test {
