@@ -22,6 +22,7 @@ PACKAGES=(
   unzip sqlite3
   dbus-daemon
   xvfb xauth x11-apps imagemagick
+  openbox libxcb-xtest0-dev
   curl
   binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64
   wine wine64

@@ -1,11 +1,14 @@
-// The host: creates the application object and the QML engine, then hands over to the start-up
-// sequence.
+// The host: creates the application object, makes sure it is the only instance on its data
+// folder, then creates the QML engine and hands over to the start-up sequence.
 
 #include "dimension/dimension.h"
+#include "ui/bridge/window_actions.h"
 #include "ui/shell/app_main.h"
 #include "ui/shell/first_frame_probe.h"
 #include "ui/shell/scene_graph_setup.h"
 #include "utils/async/run_detached.h"
+#include "utils/instance/single_instance.h"
+#include "utils/windows/windows_utils.h"
 
 #include <QApplication>
 #include <QQmlEngine>
@@ -13,8 +16,43 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <clocale>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(SteloPlugin)
+
+namespace {
+
+// What the process runs once it knows it is the only instance; the engine goes before the
+// application object.
+struct Running {
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<stelo::AppMain> appMain;
+};
+
+// A later start only asks the running instance for its window and ends: it never reaches the
+// preferences, the database or a game folder.
+QCoro::Task<> startOnce(stelo::SingleInstance *instance, Running *running) {
+    const stelo::InstanceClaim claim = co_await instance->claim();
+    if (claim != stelo::InstanceClaim::first) {
+        // Queued: the claim may end before the event loop runs, and an exit then would be lost.
+        const int code = claim == stelo::InstanceClaim::handedOver ? 0 : 1;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+        co_return;
+    }
+    running->engine = std::make_unique<QQmlEngine>();
+    running->appMain = std::make_unique<stelo::AppMain>(running->engine.get());
+    stelo::AppMain *appMain = running->appMain.get();
+    // The tray's "open" and a later start bring the window back the same way.
+    QObject::connect(instance, &stelo::SingleInstance::showRequested, appMain,
+                     [appMain] { stelo::WindowActions::restore(appMain->window()); });
+    if (qEnvironmentVariableIsSet("STELO_EXIT_ON_FIRST_FRAME")) {
+        QObject::connect(appMain, &stelo::AppMain::windowReady, &stelo::exitOnFirstFrame);
+    }
+    stelo::runDetached(appMain->run(), QStringLiteral("main"));
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
     stelo::useSceneGraphSettings();
@@ -25,11 +63,8 @@ int main(int argc, char *argv[]) {
 
     // The build's variant names the log folder, so it is fixed before anything logs.
     stelo::Dimension::getInstance().initDimension();
-    QQmlEngine engine;
-    stelo::AppMain appMain(&engine);
-    if (qEnvironmentVariableIsSet("STELO_EXIT_ON_FIRST_FRAME")) {
-        QObject::connect(&appMain, &stelo::AppMain::windowReady, &stelo::exitOnFirstFrame);
-    }
-    stelo::runDetached(appMain.run(), QStringLiteral("main"));
+    stelo::SingleInstance instance(stelo::WindowsUtils::getApplicationSupportDir());
+    Running running;
+    stelo::runDetached(startOnce(&instance, &running), QStringLiteral("main"));
     return app.exec();
 }

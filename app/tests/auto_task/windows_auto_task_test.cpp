@@ -1,4 +1,5 @@
 #include "manager/auto_task/windows_auto_task.h"
+#include "support/eventually.h"
 
 #include "auto_task/fake_connectivity.h"
 #include "support/await.h"
@@ -88,7 +89,7 @@ TEST_F(AutoTaskTest, NothingRunsAtStartThenEachPeriodRescansChecksTheListAndTheO
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_FALSE(autoTask->autoLoading());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() >= 6; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() >= 6; }, test::kFramesWaitMs));
     EXPECT_EQ(calls.mid(0, 6),
               (QStringList{"library", "modList", "ota stelo", "library", "modList", "ota stelo"}));
     ASSERT_GE(autoLoading.size(), 4);
@@ -109,7 +110,7 @@ TEST_F(AutoTaskTest, TheUpdateCheckAsksForTheEditionsOwnModule) {
         calls.clear();
         const auto autoTask = task(20ms);
         test::await(autoTask->init());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() >= 3; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() >= 3; }, test::kFramesWaitMs));
         EXPECT_EQ(calls[2], c.expected);
     }
 }
@@ -118,7 +119,8 @@ TEST_F(AutoTaskTest, AFailedRescanStillEndsAutoLoadingAndTheTimerGoesOn) {
     libraryFails = true;
     const auto autoTask = task(40ms);
     test::await(autoTask->init());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls.count(QStringLiteral("library")) >= 2; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return calls.count(QStringLiteral("library")) >= 2; }, test::kFramesWaitMs));
     EXPECT_FALSE(calls.contains(QStringLiteral("modList")));
     EXPECT_EQ(autoLoading.mid(0, 4), (QList<bool>{true, false, true, false}));
     EXPECT_FALSE(autoTask->autoLoading());
@@ -139,7 +141,8 @@ TEST_F(AutoTaskTest, ARunThatFindsTheLastOneGoingIsSkipped) {
     EXPECT_TRUE(autoTask->autoLoading());
 
     gate.finish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls.count(QStringLiteral("library")) >= 2; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return calls.count(QStringLiteral("library")) >= 2; }, test::kFramesWaitMs));
     EXPECT_EQ(calls.mid(0, 3),
               (QStringList{"library", "modList", QStringLiteral("ota ") + moduleTypeName(ownModuleType())}));
     EXPECT_EQ(autoLoading.mid(0, 2), (QList<bool>{true, false}));

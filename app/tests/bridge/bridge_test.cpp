@@ -1,4 +1,5 @@
 #include "support/await.h"
+#include "support/eventually.h"
 #include "support/temp_log_folder.h"
 #include "ui/bridge/links.h"
 #include "ui/bridge/window_actions.h"
@@ -76,7 +77,7 @@ TEST(WindowActionsTest, HideAndRestoreTheGivenWindow) {
     QWindow window;
     window.resize(200, 100);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kFramesWaitMs));
     EXPECT_TRUE(WindowActions::hide(&window));
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(WindowActions::hide(&window));

@@ -298,7 +298,7 @@ TEST(BusinessTransportTest, ClosingTheClientCancelsARequestInFlight) {
     ASSERT_FALSE(done);
 
     client.reset();
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(test::kFramesWaitMs);
     while (!done && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     }

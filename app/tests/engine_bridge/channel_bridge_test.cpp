@@ -3,6 +3,7 @@
 #include "engine_bridge/event_channel.h"
 #include "engine_bridge/method_channel.h"
 #include "engine_bridge/qt_task_runner.h"
+#include "support/eventually.h"
 
 #include "support/await.h"
 
@@ -58,7 +59,7 @@ TEST(ChannelBridge, AWorkerSendReachesTheAppHandlerOnTheUiThread) {
             });
     });
     worker.join();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }, test::kFramesWaitMs));
     EXPECT_TRUE(handlerOnUi);
     EXPECT_TRUE(replyOnUi);
     EXPECT_EQ(response->value, engine::EncodableValue("seen"));
@@ -132,7 +133,7 @@ TEST(ChannelBridge, EventListenersShareOneSubscriptionAndHearAWorkerOnTheUiThrea
         first.append(event);
     });
     auto two = channel.listen([&](const QVariant &event) { second.append(event); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return handler->sink != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler->sink != nullptr; }, test::kFramesWaitMs));
     auto sendFromWorker = [handler](int state) {
         std::thread([handler, state] {
             std::lock_guard lock(handler->mutex);
@@ -143,7 +144,8 @@ TEST(ChannelBridge, EventListenersShareOneSubscriptionAndHearAWorkerOnTheUiThrea
         }).join();
     };
     sendFromWorker(4);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first.size() == 1 && second.size() == 1; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return first.size() == 1 && second.size() == 1; }, test::kFramesWaitMs));
     EXPECT_TRUE(eventsOnUi);
     const QVariant expected =
         QVariantMap{{QStringLiteral("steam_570"), QVariantMap{{QStringLiteral("state"), 4}}}};
@@ -151,15 +153,15 @@ TEST(ChannelBridge, EventListenersShareOneSubscriptionAndHearAWorkerOnTheUiThrea
 
     one.cancel();
     sendFromWorker(5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second.size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.size() == 2; }, test::kFramesWaitMs));
     EXPECT_EQ(first.size(), 1);
 
     two = EventSubscription();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return handler->calls.size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler->calls.size() == 2; }, test::kFramesWaitMs));
     auto three = channel.listen([&](const QVariant &event) { first.append(event); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return handler->sink != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler->sink != nullptr; }, test::kFramesWaitMs));
     sendFromWorker(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first.size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.size() == 2; }, test::kFramesWaitMs));
     EXPECT_EQ(handler->calls, (std::vector<std::string>{"listen", "cancel", "listen"}));
 }
 

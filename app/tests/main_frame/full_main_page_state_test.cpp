@@ -1,4 +1,5 @@
 #include "dimension/dimension.h"
+#include "support/eventually.h"
 #include "support/temp_log_folder.h"
 #include "support/ui/fake_tray.h"
 #include "ui/frame/action_bar_state.h"
@@ -25,7 +26,7 @@ protected:
         TrayIconService::setInstance(&tray);
         window.resize(320, 200);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kFramesWaitMs));
         state = std::make_unique<FullMainPageState>();
         state->setWindow(&window);
         state->start();
@@ -135,7 +136,7 @@ TEST(TrayExitTest, ExitQuitsTheApplicationWithCodeZero) {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_also_run_disabled_tests", "--gtest_filter=TrayExitChild.*"});
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(test::kFramesWaitMs));
     const QString out = QString::fromUtf8(child.readAllStandardOutput());
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();

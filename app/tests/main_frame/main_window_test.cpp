@@ -141,8 +141,10 @@ protected:
     }
 
     void TearDown() override {
+        // Hidden, not closed: a close is the user's request, which ends the application where
+        // there is no tray.
         if (window != nullptr) {
-            window->close();
+            window->hide();
         }
         app.reset();
         S::load(Locale(QStringLiteral("en"), QStringLiteral("US")));
@@ -156,7 +158,7 @@ protected:
         app->prepareWindow();
         ASSERT_TRUE(app->runApp());
         window = app->window();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, test::kFramesWaitMs));
         ASSERT_TRUE(test::eventually([this] { return item("GamePage") != nullptr; }));
     }
 
@@ -168,7 +170,7 @@ protected:
     QImage shot(const QString &name) {
         EXPECT_TRUE(test::eventually([this] { return !pictureLoading(window->contentItem()); }));
         window->update();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window, test::kFramesWaitMs));
         QCoreApplication::processEvents();
         const QImage picture = window->grabWindow();
         EXPECT_TRUE(test::saveScreenshot(picture, name));
@@ -364,7 +366,7 @@ TEST(MainWindowCloseChild, DISABLED_CloseWithoutATray) {
     app.prepareWindow();
     ASSERT_TRUE(app.runApp());
     QQuickWindow *window = app.window();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, test::kFramesWaitMs));
     QQuickItem *close = nullptr;
     ASSERT_TRUE(test::eventually(
         [&] { return (close = test::findShownItemBelow(window->contentItem(), "closeButton")); }));

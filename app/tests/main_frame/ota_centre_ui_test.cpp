@@ -80,7 +80,7 @@ protected:
                           QUrl(QStringLiteral("qrc:/ota_centre_test.qml")));
         window.reset(qobject_cast<QQuickWindow *>(component.create()));
         ASSERT_TRUE(window) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), test::kFramesWaitMs));
     }
 
     void openCentre() {
@@ -224,7 +224,8 @@ TEST_F(OtaCentreUiTest, TheRowDownloadsWithLiveProgressToDownloaded) {
         }
         files.release();
     }
-    ASSERT_TRUE(test::eventually([&] { return depth->status() == OtaStatus::downloaded; }, 20000));
+    ASSERT_TRUE(
+        test::eventually([&] { return depth->status() == OtaStatus::downloaded; }, test::kFramesWaitMs));
     EXPECT_TRUE(std::is_sorted(shownProgress.begin(), shownProgress.end()));
     EXPECT_GE(shownProgress.size(), 3) << "progress steps seen: " << shownProgress.size();
     // The row keeps its item: the button now offers the install, full and with its dot.
@@ -256,7 +257,7 @@ TEST_F(OtaCentreUiTest, TheApplicationsUpdateInstallsAfterTheConfirmation) {
     click(inRow(kApp, "otaProgressButton"));
     ASSERT_TRUE(test::eventually([&] { return item("alertConfirm") != nullptr; }));
     click(item("alertConfirm"));
-    ASSERT_TRUE(test::eventually([&] { return installerRan() && exits == 1; }, 10000));
+    ASSERT_TRUE(test::eventually([&] { return installerRan() && exits == 1; }, test::kFramesWaitMs));
 }
 
 TEST_F(OtaCentreUiTest, ACorruptedFileIsToldAndTheRowOffersTheCheckAgain) {

@@ -2,6 +2,7 @@
 // and a library that cannot be loaded is an error, not a crash. The loading is watched in a child
 // process of its own: any earlier test of this program may have loaded them already.
 
+#include "support/eventually.h"
 #include "utils/media/player.h"
 #include "utils/media/video_thumbnailer.h"
 
@@ -52,7 +53,7 @@ TEST(LazyMediaLibrariesChild, DISABLED_LoadedOnlyWhenAVideoPlaysOrAThumbnailIsDr
     ASSERT_FALSE(clip.isEmpty());
     Player player({QStringLiteral("null"), QStringLiteral("null"), QStringLiteral("error")});
     test::await(player.open({{{clip, {}}}, 0}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.position() > 200; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.position() > 200; }, test::kFramesWaitMs));
     EXPECT_TRUE(mapped(QStringLiteral("libmpv.so")));
     EXPECT_TRUE(mapped(QStringLiteral("libavcodec.so")));
     EXPECT_FALSE(mapped(QStringLiteral("libffmpegthumbnailer.so")));

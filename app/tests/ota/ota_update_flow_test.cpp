@@ -1,4 +1,5 @@
 #include "ota/ota_manager_fixture.h"
+#include "support/eventually.h"
 
 #include "manager/business/cache/cache_manager.h"
 #include "utils/download/file_download_service.h"
@@ -84,7 +85,7 @@ TEST_F(OtaUpdateFlowTest, AnOfferDownloadsWithProgressAndEndsVerified) {
         }
     });
     ota->downloadOta(item);
-    ASSERT_TRUE(test::eventually([&] { return item->status() == 4; }, 10000));
+    ASSERT_TRUE(test::eventually([&] { return item->status() == 4; }, test::kFramesWaitMs));
     EXPECT_EQ(statuses.first(), 2);
     EXPECT_EQ(item->downloadProcess(), 1.0);
     EXPECT_EQ(OtaItem::fromDb(ModuleType::nerinDepth3d, prefix.store.get())->status(), 4);
@@ -306,7 +307,7 @@ TEST_F(OtaUpdateFlowTest, TwoModulesOfferingTheSameFileNameEachInstallTheirOwn) 
     const OtaItemPtr plus = ota->getOtaItem(ModuleType::hv3dApp);
     ASSERT_TRUE(depth && plus);
     ota->downloadOta(depth);
-    ASSERT_TRUE(test::eventually([&] { return depth->status() == 4; }, 10000));
+    ASSERT_TRUE(test::eventually([&] { return depth->status() == 4; }, test::kFramesWaitMs));
 
     // While the first install waits to run, the other module downloads its file of that name.
     beforeLaunch = [&]() -> QCoro::Task<> {

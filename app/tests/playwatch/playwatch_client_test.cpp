@@ -3,6 +3,7 @@
 
 #include "playwatch/method_channel_playwatch.h"
 #include "playwatch/playwatch.h"
+#include "support/eventually.h"
 
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
@@ -114,7 +115,7 @@ TEST(PlaywatchClient, StatusMessagesAreReadAndBadOnesReachTheListenerAsErrors) {
     QObject::connect(stream, &GameStatusStream::statusReceived,
                      [&](const GameStatusMap &m) { received.push_back(m); });
     QObject::connect(stream, &GameStatusStream::errorReceived, [&](const QString &e) { errors.append(e); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *sink != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *sink != nullptr; }, test::kFramesWaitMs));
 
     const EncodableValue good = status(int32_t{4});
     const EncodableValue bad[] = {
@@ -143,7 +144,7 @@ TEST(PlaywatchClient, StatusMessagesAreReadAndBadOnesReachTheListenerAsErrors) {
                          {"a_3", status(int32_t{0}, "2024-05-06T07:08:10")}});
     });
     monitor.join();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, test::kFramesWaitMs));
     EXPECT_EQ(errors.size(), static_cast<qsizetype>(std::size(bad)))
         << errors.join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(received.size(), 1u);

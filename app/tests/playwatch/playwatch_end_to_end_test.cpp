@@ -2,6 +2,7 @@
 // beside the executable, over the host's messenger.
 
 #include "playwatch/method_channel_playwatch.h"
+#include "support/eventually.h"
 
 #include "engine_bridge/host_runner.h"
 #include "engine_bridge/qt_task_runner.h"
@@ -51,7 +52,7 @@ TEST(PlaywatchEndToEnd, RegisteredGameReportsItsStatesOnTheUiThread) {
                      [&](const QString &error) { errors.append(error); });
 
     test::await(client.addGame(2, QStringLiteral("vortia_7"), QStringLiteral("harbor run.EXE")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return states.size() >= 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return states.size() >= 2; }, test::kFramesWaitMs));
     EXPECT_EQ(states[0], GameState::platformRunning);
     EXPECT_EQ(states[1], GameState::gameStarting);
     EXPECT_TRUE(allOnUiThread);

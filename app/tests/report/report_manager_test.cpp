@@ -1,5 +1,6 @@
 #include "manager/report/report_events.h"
 #include "manager/report/report_manager.h"
+#include "support/eventually.h"
 
 #include "business/fake_backend.h"
 #include "report/report_test_machine.h"
@@ -55,7 +56,7 @@ protected:
     QString logText() const { return logs.todayLines(QStringLiteral("main")).join(QLatin1Char('\n')); }
 
     bool waitForLog(const QString &text) const {
-        return QTest::qWaitFor([&] { return logText().contains(text); }, 10000);
+        return QTest::qWaitFor([&] { return logText().contains(text); }, test::kFramesWaitMs);
     }
 
     ReportForm lastForm() const { return decodeForm(backend.requests().last().body); }

@@ -3,6 +3,7 @@
 // inhibition asked for and handed back as the player plays, pauses and goes, the player paused
 // when the application is paused or quits, and a release that overtakes the service's answer.
 
+#include "support/eventually.h"
 #include "ui/widget/video/video3d_state.h"
 #include "utils/media/player.h"
 #include "utils/power/display_wake_lock.h"
@@ -81,7 +82,7 @@ protected:
     }
 
     bool heldBecomes(int count) {
-        return QTest::qWaitFor([&] { return m_screenSaver.held.size() == count; }, 5000);
+        return QTest::qWaitFor([&] { return m_screenSaver.held.size() == count; }, test::kFramesWaitMs);
     }
 
     static inline test::PrivateBus *s_bus = nullptr;
@@ -93,7 +94,7 @@ TEST_F(ScreenSaverInhibitTest, AHeldLockInhibitsUntilReleasedOrGone) {
     auto lock = std::make_unique<DisplayWakeLock>(QStringLiteral("Playing a video"));
     lock->setHeld(true);
     ASSERT_TRUE(heldBecomes(1));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return lock->active(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lock->active(); }, test::kFramesWaitMs));
     EXPECT_EQ(m_screenSaver.reasons, QStringList{QStringLiteral("Playing a video")});
     lock->setHeld(true);
     lock->setHeld(false);
@@ -114,7 +115,7 @@ TEST_F(ScreenSaverInhibitTest, AReleaseOrAnEndBeforeTheAnswerStillHandsTheInhibi
     QSignalSpy active(&lock, &DisplayWakeLock::activeChanged);
     lock.setHeld(true);
     lock.setHeld(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_screenSaver.inhibitCalls == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_screenSaver.inhibitCalls == 1; }, test::kFramesWaitMs));
     EXPECT_TRUE(heldBecomes(0));
     // The lock sent the UnInhibit when the answer came, so it has seen that answer.
     EXPECT_EQ(active, (QList<QVariantList>{{true}, {false}}));
@@ -123,7 +124,7 @@ TEST_F(ScreenSaverInhibitTest, AReleaseOrAnEndBeforeTheAnswerStillHandsTheInhibi
     auto gone = std::make_unique<DisplayWakeLock>(QStringLiteral("Playing a video"));
     gone->setHeld(true);
     gone.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_screenSaver.inhibitCalls == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_screenSaver.inhibitCalls == 2; }, test::kFramesWaitMs));
     EXPECT_TRUE(heldBecomes(0));
 }
 
@@ -136,11 +137,11 @@ TEST_F(ScreenSaverInhibitTest, TheViewKeepsTheDisplayAwakeWhileItsPlayerPlaysAnd
     auto view = std::make_unique<Video3dState>();
     view->setPlayer(&player);
     auto open = player.open({{{clip, {}}}, 0});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.playing(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.playing(); }, test::kFramesWaitMs));
     ASSERT_TRUE(heldBecomes(1)) << "playing keeps the display awake";
 
     auto pause = player.pause();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.playing(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.playing(); }, test::kFramesWaitMs));
     EXPECT_TRUE(heldBecomes(0)) << "a pause lets it sleep";
 
     auto play = player.play();
@@ -150,18 +151,19 @@ TEST_F(ScreenSaverInhibitTest, TheViewKeepsTheDisplayAwakeWhileItsPlayerPlaysAnd
         QSignalSpy playing(&player, &Player::playingChanged);
         const qint64 from = player.position();
         view->onApplicationStateChanged(Qt::ApplicationInactive);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return player.position() > from + 500; }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return player.position() > from + 500; }, test::kFramesWaitMs));
         EXPECT_TRUE(playing.isEmpty()) << "only a paused application pauses the player";
     }
     view->onApplicationStateChanged(Qt::ApplicationSuspended);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !player.playing(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !player.playing(); }, test::kFramesWaitMs));
     EXPECT_TRUE(heldBecomes(0));
     {
         // A seek asked after the change comes back after anything the change asked for.
         QSignalSpy playing(&player, &Player::playingChanged);
         view->onApplicationStateChanged(Qt::ApplicationActive);
         auto seek = player.seek(20000);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(player.position() - 20000) < 100; }, 20000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return std::abs(player.position() - 20000) < 100; }, test::kFramesWaitMs));
         EXPECT_TRUE(playing.isEmpty()) << "it does not resume by itself";
         EXPECT_FALSE(player.playing());
     }
@@ -169,7 +171,8 @@ TEST_F(ScreenSaverInhibitTest, TheViewKeepsTheDisplayAwakeWhileItsPlayerPlaysAnd
     auto again = player.play();
     ASSERT_TRUE(heldBecomes(1));
     view->onDetached();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !player.playing(); }, 5000)) << "quitting pauses too";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !player.playing(); }, test::kFramesWaitMs))
+        << "quitting pauses too";
     EXPECT_TRUE(heldBecomes(0));
 
     auto last = player.play();

@@ -114,7 +114,8 @@ TEST_F(AppWindowTest, VideoPlayerGoesFullScreenAfterMaximisingAndShowsThePlayerT
     EXPECT_EQ(window->windowStates() & Qt::WindowFullScreen, Qt::WindowStates{});
 
     // The page follows the full-screen step, whenever a loaded machine gets to it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(window, "VideoPlayerPage") != nullptr; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return findItem(window, "VideoPlayerPage") != nullptr; }, test::kFramesWaitMs));
     EXPECT_TRUE(window->windowStates() & Qt::WindowFullScreen);
     EXPECT_TRUE(window->flags() & Qt::FramelessWindowHint);
     QQuickItem *page = findItem(window, "VideoPlayerPage");

@@ -1,5 +1,7 @@
 #include "support/private_bus.h"
 
+#include "support/eventually.h"
+
 #include <QFile>
 
 namespace stelo::test {
@@ -34,11 +36,11 @@ PrivateBus::PrivateBus() {
     m_daemon.start(QStringLiteral("dbus-daemon"),
                    {QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"),
                     QStringLiteral("--print-address=1")});
-    if (!m_daemon.waitForStarted(5000)) {
+    if (!m_daemon.waitForStarted(kFramesWaitMs)) {
         m_error = QStringLiteral("dbus-daemon did not start: ") + m_daemon.errorString();
         return;
     }
-    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {
+    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(kFramesWaitMs)) {
     }
     m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     if (m_address.isEmpty()) {
@@ -50,9 +52,9 @@ PrivateBus::PrivateBus() {
 PrivateBus::~PrivateBus() {
     if (m_daemon.state() != QProcess::NotRunning) {
         m_daemon.terminate();
-        if (!m_daemon.waitForFinished(3000)) {
+        if (!m_daemon.waitForFinished(kFramesWaitMs)) {
             m_daemon.kill();
-            m_daemon.waitForFinished(3000);
+            m_daemon.waitForFinished(kFramesWaitMs);
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "support/qml_task_result.h"
+#include "support/eventually.h"
 
 #include <QJSEngine>
 #include <QTest>
@@ -12,8 +13,8 @@ QVariant qmlTaskResult(QCoro::QmlTask task) {
     const QJSValue results = engine.newArray();
     engine.globalObject().setProperty(QStringLiteral("results"), results);
     task.then(engine.evaluate(QStringLiteral("(function (v) { results.push(v); })")));
-    const bool delivered =
-        QTest::qWaitFor([&] { return results.property(QStringLiteral("length")).toInt() > 0; });
+    const bool delivered = QTest::qWaitFor(
+        [&] { return results.property(QStringLiteral("length")).toInt() > 0; }, kFramesWaitMs);
     EXPECT_TRUE(delivered) << "the task gave no result";
     return delivered ? results.property(0).toVariant() : QVariant();
 }

@@ -1,3 +1,4 @@
+#include "support/eventually.h"
 #include "support/qml_warnings.h"
 #include "support/temp_log_folder.h"
 #include "ui/shell/engine_services.h"
@@ -211,7 +212,7 @@ TEST_F(ThemeTest, QmlBindsTextStylesAndBrandPicturesWithoutWarnings) {
               400);
     QQmlExpression(qmlContext(root.get()), root.get(), QStringLiteral("Units.scale = 1")).evaluate();
     EXPECT_EQ(styled->property("font").value<QFont>().pixelSize(), 20);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return logo->property("status").toInt() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logo->property("status").toInt() == 1; }, test::kFramesWaitMs));
     const QImage frame = window->grabWindow();
     EXPECT_EQ(frame.pixel(130 * frame.width() / 200, 4 * frame.height() / 100), 0xFF00FF71);
     root.reset();

@@ -2,6 +2,7 @@
 // stand-in engine of the video-output plugin loaded by the host runner.
 
 #include "stereolift/image_transpose.h"
+#include "support/eventually.h"
 
 #include "engine/method_codec.h"
 #include "engine_bridge/host_runner.h"
@@ -62,7 +63,7 @@ bool sentMessagesHandled() {
     bool reached = false;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
-    return QTest::qWaitFor([&reached] { return reached; }, 20000);
+    return QTest::qWaitFor([&reached] { return reached; }, test::kFramesWaitMs);
 }
 
 TEST(ImageTranspose, OverlappingLoadsSendOnceAndAllEndWithTheFinish) {
@@ -71,7 +72,7 @@ TEST(ImageTranspose, OverlappingLoadsSendOnceAndAllEndWithTheFinish) {
     ImageTranspose transpose(messenger->app());
     QCoro::Task<bool> first = transpose.load(QStringLiteral("/cache/quorra"));
     QCoro::Task<bool> second = transpose.load(QStringLiteral("/cache/quorra"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.loads == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.loads == 1; }, test::kFramesWaitMs));
     engine.finish();
     EXPECT_TRUE(test::await(std::move(first)));
     EXPECT_TRUE(test::await(std::move(second)));

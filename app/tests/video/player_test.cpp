@@ -1,5 +1,6 @@
 // The libmpv player on clips made at test time, with no picture and no sound.
 
+#include "support/eventually.h"
 #include "utils/media/player.h"
 #include "utils/media/player_registry.h"
 
@@ -51,14 +52,15 @@ TEST_F(PlayerTest, OpensAtTheIndexAndReportsPositionDurationAndIndexChanges) {
     QObject::connect(&player, &Player::playlistChanged,
                      [&](const Playlist &playlist) { indexes << playlist.index; });
     test::await(player.open(twoClips(1)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.playing() && player.duration() > 0; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return player.playing() && player.duration() > 0; }, test::kFramesWaitMs));
     EXPECT_EQ(indexes, QList<int>{1}) << "playback starts at the index, without passing the first item";
     EXPECT_EQ(player.currentExtras().value(QStringLiteral("title")), QStringLiteral("second"));
     EXPECT_NEAR(static_cast<double>(player.duration()), 3000.0, 150.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.position() > 300; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.position() > 300; }, test::kFramesWaitMs));
 
     test::await(player.previous());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return indexes.size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return indexes.size() == 2; }, test::kFramesWaitMs));
     EXPECT_EQ(indexes.last(), 0);
 }
 
@@ -69,7 +71,7 @@ TEST_F(PlayerTest, LoopModeStartsAgainWithTheFirstItemAfterTheLast) {
                      [&](const Playlist &playlist) { indexes << playlist.index; });
     test::await(player.setPlaylistMode(PlaylistMode::loop));
     test::await(player.open(twoClips(1)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return indexes.size() >= 2; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return indexes.size() >= 2; }, test::kFramesWaitMs));
     EXPECT_EQ(indexes.mid(0, 2), (QList<int>{1, 0}));
     EXPECT_EQ(player.getProperty(QStringLiteral("loop-playlist")).toString(), QStringLiteral("inf"));
     EXPECT_EQ(player.getProperty(QStringLiteral("loop-file")).toBool(), false);
@@ -78,19 +80,20 @@ TEST_F(PlayerTest, LoopModeStartsAgainWithTheFirstItemAfterTheLast) {
 TEST_F(PlayerTest, SeekBelowZeroGoesToTheStartNotToTheEnd) {
     Player player(m_silent);
     test::await(player.open(twoClips(0), false));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.duration() > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.duration() > 0; }, test::kFramesWaitMs));
     test::await(player.seek(2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.position() >= 1900; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.position() >= 1900; }, test::kFramesWaitMs));
     test::await(player.seek(-1000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.position() < 500; }, 10000)) << player.position();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.position() < 500; }, test::kFramesWaitMs))
+        << player.position();
 }
 
 TEST_F(PlayerTest, StopEndsPlaybackAndDecodersAndHandlesAreThere) {
     Player player(m_silent);
     test::await(player.open(twoClips(0)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.playing(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.playing(); }, test::kFramesWaitMs));
     test::await(player.stop());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.playing(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.playing(); }, test::kFramesWaitMs));
     EXPECT_EQ(player.count(), 0);
 
     const QVariantList decoders = player.getProperty(QStringLiteral("decoder-list")).toList();

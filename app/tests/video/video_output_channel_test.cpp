@@ -3,6 +3,7 @@
 
 #include "engine/method_codec.h"
 #include "engine_bridge/host_messenger.h"
+#include "support/eventually.h"
 #include "ui/widget/video/video_controller.h"
 #include "ui/widget/video/windows_video_body_state.h"
 #include "ui/widget/zcontainer/z_container_manager.h"
@@ -193,7 +194,7 @@ TEST_F(VideoOutputChannelTest, TextureWaitEndsAtItsLimitAndPlaybackIsNotHeldBack
     EXPECT_FALSE(opened) << "opening waits while the output is being made";
     EXPECT_THROW(test::await(silent.waitUntilCreated()), std::runtime_error);
     EXPECT_EQ(NativeVideoController::find(player.handle()), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, test::kFramesWaitMs));
 }
 
 TEST_F(VideoOutputChannelTest, ReleasingThePlayerDisposesItsOutput) {
@@ -205,7 +206,8 @@ TEST_F(VideoOutputChannelTest, ReleasingThePlayerDisposesItsOutput) {
         VideoController controller(&player, configuration());
         test::await(controller.waitUntilCreated());
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return plugin.count("VideoOutputManager.Dispose") == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plugin.count("VideoOutputManager.Dispose") == 1; },
+                                test::kFramesWaitMs));
     EXPECT_EQ(*plugin.last("VideoOutputManager.Dispose"),
               (EncodableValue(EncodableMap{{"handle", std::to_string(handle)}})));
     EXPECT_EQ(NativeVideoController::find(handle), nullptr);
@@ -253,7 +255,8 @@ TEST_F(VideoOutputChannelTest, TheSurfaceSendsTheMapsOfItsVideoAndTheZSwitchAndS
     const std::string filterMethod = "VideoOutputManager.SetVideoFilterAttributes";
     const std::string transposeMethod = "VideoOutputManager.SetTransposeAttributes";
     const auto sent = [&](int rounds) {
-        return QTest::qWaitFor([&] { return plugin.count(transposeMethod) == rounds; }, 5000) &&
+        return QTest::qWaitFor([&] { return plugin.count(transposeMethod) == rounds; },
+                               test::kFramesWaitMs) &&
                plugin.count(filterMethod) == rounds;
     };
     ASSERT_TRUE(sent(1));
@@ -281,7 +284,7 @@ TEST_F(VideoOutputChannelTest, TheSurfaceSendsTheMapsOfItsVideoAndTheZSwitchAndS
     const int globalOpensBefore = linesWith(logs, globalOpen);
     const int zChangesBefore = linesWith(logs, zChange);
     surface.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return plugin.count(transposeMethod) == 5; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plugin.count(transposeMethod) == 5; }, test::kFramesWaitMs));
     EXPECT_EQ(plugin.configurations(transposeMethod).back(),
               (EncodableValue(EncodableMap{{"support_transpose", false}})));
     EXPECT_FALSE(z.enableZ());

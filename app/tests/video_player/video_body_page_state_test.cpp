@@ -212,7 +212,7 @@ TEST_F(VideoBodyPagePlaybackTest, PlaysTheListInALoopFromTheStartIndexAndReports
     EXPECT_EQ(m_player->currentExtras(), (QVariantMap{{"title", "second"}, {"is3D", false}}));
 
     m_nowUs += 2'500'000;
-    ASSERT_TRUE(test::eventually([&] { return m_state->currentIndex() == 0; }, 15000))
+    ASSERT_TRUE(test::eventually([&] { return m_state->currentIndex() == 0; }, test::kFramesWaitMs))
         << "after the last item the list starts again";
     EXPECT_GE(m_reports.size(), 1);
     EXPECT_EQ(m_reports.first().kind, QStringLiteral("2D"));

@@ -78,7 +78,7 @@ protected:
         m_window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
             {{"playList", m_playList}, {"router", QVariant::fromValue(&m_router)}})));
         ASSERT_NE(m_window, nullptr) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get(), test::kFramesWaitMs));
         ASSERT_TRUE(QTest::qWaitFor([&] { return item("videoControls") != nullptr; }, test::kFramesWaitMs))
             << "the player comes after full screen and the engine's load";
         Player *player = PlayerManager::getInstance().player();
@@ -318,7 +318,7 @@ TEST_F(VideoPlayerPageTest, AfterAClickOnTheVolumeSliderTheKeysStillDriveTheCont
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     moveMouse(QPoint(m_window->width() / 2, m_window->height() / 3));
     QQuickItem *mute = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (mute = item("muteButton")) != nullptr; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (mute = item("muteButton")) != nullptr; }, test::kFramesWaitMs));
     const QPoint onMute = mute->mapToScene(QPointF(mute->width() / 2, mute->height() / 2)).toPoint();
     QQuickItem *panel = item("volumePanel");
     ASSERT_TRUE(QTest::qWaitFor(
@@ -351,7 +351,8 @@ TEST_F(VideoPlayerPageTest, AfterAClickOnTheVolumeSliderTheKeysStillDriveTheCont
     QTest::keyClick(m_window.get(), Qt::Key_Right);
     QTest::keyClick(m_window.get(), Qt::Key_Left);
     QTest::keyClick(m_window.get(), Qt::Key_Up);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(player->volume() - (volume + 5)) < 0.01; }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(player->volume() - (volume + 5)) < 0.01; },
+                                test::kFramesWaitMs))
         << "Up steps the volume by 5, as the controls do";
     for (qsizetype index = 0; index + 1 < volumes.size(); ++index) {
         EXPECT_EQ(volumes.at(index).at(0).toDouble(), volume) << "Left and Right seek; they leave the volume";
@@ -366,7 +367,8 @@ TEST_F(VideoPlayerPageTest, TheDrawnPointerIsAsLargeAsTheArrowAndFollowsThePoint
     EXPECT_LT(painter->height(), 22);
     for (const QPoint at : {QPoint(300, 200), QPoint(900, 500)}) {
         moveMouse(at);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return painter->pointerPosition() == QPointF(at); }, 20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return painter->pointerPosition() == QPointF(at); }, test::kFramesWaitMs));
         const QPointF corner = painter->mapToScene(QPointF(0, 0));
         EXPECT_EQ(corner, QPointF(at) - QPointF(1.5, 1.5)) << "the arrow's item sits at the pointer";
         QImage picture;
@@ -386,7 +388,8 @@ TEST_F(VideoPlayerPageTest, TheDrawnPointerIsAsLargeAsTheArrowAndFollowsThePoint
 TEST_F(VideoPlayerPageTest, SubtitlesShowInTheirStyleAndRiseAboveTheBarsWhileTheyShow) {
     QQuickItem *subtitle = item("videoSubtitle");
     ASSERT_NE(subtitle, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return subtitle->property("text").toString() == kSubtitle; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return subtitle->property("text").toString() == kSubtitle; },
+                                test::kFramesWaitMs));
     EXPECT_TRUE(subtitle->isVisible());
     EXPECT_EQ(subtitle->property("font").value<QFont>().pixelSize(), 32);
     EXPECT_EQ(subtitle->property("color").value<QColor>(), QColor(Qt::white));
@@ -418,7 +421,8 @@ TEST_F(VideoPlayerPageTest, QuitReturnsToTheLibraryAndLeavesFullScreen) {
     EXPECT_EQ(m_window->visibility(), QWindow::FullScreen);
     moveMouse(QPoint(m_window->width() / 2, m_window->height() / 3));
     QQuickItem *back = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (back = item("videoBackButton")) != nullptr; }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (back = item("videoBackButton")) != nullptr; }, test::kFramesWaitMs));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             jiggle();
@@ -430,7 +434,8 @@ TEST_F(VideoPlayerPageTest, QuitReturnsToTheLibraryAndLeavesFullScreen) {
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre);
     EXPECT_EQ(m_router.page(), SteloRouter::Page::Shell) << "back to the shell with the library";
     EXPECT_EQ(m_router.rootDepth(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->visibility() != QWindow::FullScreen; }, 20000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return m_window->visibility() != QWindow::FullScreen; }, test::kFramesWaitMs));
     EXPECT_FALSE(m_window->flags().testFlag(Qt::FramelessWindowHint));
 }
 

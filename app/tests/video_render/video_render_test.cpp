@@ -104,7 +104,7 @@ protected:
         component.setData(kScene, QUrl(QStringLiteral("qrc:/video_render_test.qml")));
         m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
         ASSERT_NE(m_window, nullptr) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get(), test::kFramesWaitMs));
     }
 
     void TearDown() override {
@@ -199,7 +199,8 @@ TEST_F(VideoRenderTest, NewPicturesAreShownWithoutSynchronisingTheScene) {
         Qt::DirectConnection);
     const int shownBefore = texture->framesShown();
     constexpr int kPictures = 20;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return texture->framesShown() >= shownBefore + kPictures; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texture->framesShown() >= shownBefore + kPictures; },
+                                test::kFramesWaitMs));
     EXPECT_LT(syncs->load(), kPictures / 4) << "pictures shown: " << texture->framesShown() - shownBefore;
 }
 
@@ -216,7 +217,8 @@ TEST_F(VideoRenderTest, ZRootDrawsItsSubtreeForEachEyeAndInputIsNotMoved) {
                near(picture.pixel(50, top), Qt::white) && near(picture.pixel(25, 400 + 80), Qt::white);
     }));
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(50, top));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->property("clicks").toInt() == 1; }, 20000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return m_window->property("clicks").toInt() == 1; }, test::kFramesWaitMs));
 }
 
 // While z is off the subtree is drawn as it is and its layer rests; z on again draws what the
@@ -317,7 +319,7 @@ TEST_F(VideoRenderTest, AnOutputThatMissedItsAnnouncementIsAnnouncedOnTheNextCre
 
     NativeVideoController::setWaitLimit(NativeVideoController::kDefaultWaitLimit);
     m_window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get(), test::kFramesWaitMs));
     VideoController again(&player, configuration);
     test::await(again.waitUntilFirstFrameRendered());
     EXPECT_GT(again.textureId(), 0);

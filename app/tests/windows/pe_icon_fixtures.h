@@ -3,6 +3,8 @@
 // Windows executables with icon resources, made at test time: the resources are written as a
 // .res file, turned into an object by windres and linked by ld (both from the MinGW binutils).
 
+#include "support/eventually.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
@@ -169,7 +171,7 @@ inline bool runTool(const QString &tool, const QStringList &arguments, const QBy
     process.start(program, arguments);
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+    if (!process.waitForFinished(kFramesWaitMs) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
         ADD_FAILURE() << tool.toStdString() << " failed: " << process.readAllStandardError().toStdString();
         return false;

@@ -238,7 +238,7 @@ TEST_F(GameDetailWineTest, InstallFromThePageThenPlayIn3DWhileTheModFilesAreInTh
     ASSERT_EQ(modState(), SteloState::steloNotInstall);
 
     click(QStringLiteral("installButton"));
-    ASSERT_TRUE(eventually([this] { return modState() == SteloState::steloInstalled; }, 30000));
+    ASSERT_TRUE(eventually([this] { return modState() == SteloState::steloInstalled; }, test::kFramesWaitMs));
     ASSERT_TRUE(eventually([this] { return item(QStringLiteral("launchButton")) != nullptr; }));
     EXPECT_EQ(textOf(QStringLiteral("runModeButton")).right(2), QStringLiteral("3D"));
     // Mod files enter the game folder only while the game runs.

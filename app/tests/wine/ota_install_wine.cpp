@@ -169,7 +169,7 @@ TEST_F(OtaInstallWineTest, TheDemoPrefixOutlivesARestartAndTheDepthUpdateInstall
     click(inDepthRow(QStringLiteral("otaPlainButton")));
     const OtaItemPtr depth = ota->getOtaItem(ModuleType::nerinDepth3d);
     ASSERT_TRUE(depth);
-    ASSERT_TRUE(eventually([&] { return depth->status() == OtaStatus::downloaded; }, 60000));
+    ASSERT_TRUE(eventually([&] { return depth->status() == OtaStatus::downloaded; }, test::kFramesWaitMs));
     ASSERT_TRUE(eventually([&] { return inDepthRow(QStringLiteral("otaProgressButton")) != nullptr; }));
     click(inDepthRow(QStringLiteral("otaProgressButton")));
 

@@ -11,29 +11,28 @@ namespace stelo {
 WindowActions::WindowActions(QObject *parent)
     : QObject(parent) {}
 
-bool WindowActions::hide(QWindow *window) {
-    if (window == nullptr) {
-        return false;
-    }
-    // A hidden window stays hidden: minimising would show it again.
-    const bool wasVisible = window->isVisible();
-    if (wasVisible) {
-        window->showMinimized();
-    }
-    window->hide();
-    return wasVisible;
+void WindowActions::minimize(QWindow *window) {
+    WindowsAPI::minimizeWindow(window);
 }
 
-void WindowActions::restore(QWindow *window) {
+void WindowActions::toggleMaximized(QWindow *window) {
     if (window == nullptr) {
         return;
     }
-    if (!window->isVisible() || (window->windowStates() & Qt::WindowMinimized)) {
+    WindowsAPI::stopKeepingMaximized(window);
+    if (window->visibility() == QWindow::Maximized) {
         window->showNormal();
+    } else {
+        window->showMaximized();
     }
-    window->show();
-    window->raise();
-    window->requestActivate();
+}
+
+bool WindowActions::hide(QWindow *window) {
+    return WindowsAPI::hideWindow(window);
+}
+
+void WindowActions::restore(QWindow *window) {
+    WindowsAPI::restoreWindow(window);
 }
 
 void WindowActions::exitApplication() {

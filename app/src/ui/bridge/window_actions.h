@@ -19,9 +19,13 @@ class WindowActions : public QObject {
 public:
     explicit WindowActions(QObject *parent = nullptr);
 
-    // Minimised, then hidden (to the tray); false when it was not shown.
+    // Minimised, a maximised window staying maximised under it.
+    Q_INVOKABLE static void minimize(QWindow *window);
+    // Maximised, or back to its size when it is maximised.
+    Q_INVOKABLE static void toggleMaximized(QWindow *window);
+    // Hidden (to the tray); false when it was not shown.
     Q_INVOKABLE static bool hide(QWindow *window);
-    // Shown again, raised and activated.
+    // Shown again as it was before it was minimised or hidden, raised and activated.
     Q_INVOKABLE static void restore(QWindow *window);
     Q_INVOKABLE static void exitApplication();
 };

@@ -92,13 +92,7 @@ Rectangle {
     }
 
     function toggleMaximized() {
-        const window = Window.window;
-        if (!window)
-            return;
-        if (window.visibility === Window.Maximized)
-            window.showNormal();
-        else
-            window.showMaximized();
+        WindowActions.toggleMaximized(Window.window);
     }
 
     Row {
@@ -187,10 +181,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             path: "images/ic_minimize.svg"
             name: "minimize"
-            onTapped: {
-                if (bar.Window.window)
-                    bar.Window.window.showMinimized();
-            }
+            onTapped: WindowActions.minimize(bar.Window.window)
         }
         FrameIconButton {
             objectName: "maximizeButton"

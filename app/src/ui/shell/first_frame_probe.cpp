@@ -20,8 +20,10 @@ void exitOnFirstFrame(QQuickWindow *window) {
             }
             std::fputs("first-frame\n", stdout);
             std::fflush(stdout);
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
-                                      Qt::QueuedConnection);
+            // An exit, not a quit: a quit asks the windows to close, and the main window turns
+            // a close into a hide while a tray icon is up.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         },
         Qt::DirectConnection);
 }

@@ -1,5 +1,7 @@
 #include "ui/shell/window_frame.h"
 
+#include "utils/windows/windows_api.h"
+
 #include <QScreen>
 #include <QWindow>
 
@@ -30,6 +32,7 @@ void WindowFrame::applyFullEditionGeometry(QWindow *window) {
 }
 
 void WindowFrame::setFullScreen(QWindow *window, bool on) {
+    WindowsAPI::stopKeepingMaximized(window);
     if (on) {
         window->showFullScreen();
     } else {
@@ -38,10 +41,12 @@ void WindowFrame::setFullScreen(QWindow *window, bool on) {
 }
 
 void WindowFrame::maximize(QWindow *window) {
+    WindowsAPI::stopKeepingMaximized(window);
     window->showMaximized();
 }
 
 void WindowFrame::restore(QWindow *window) {
+    WindowsAPI::stopKeepingMaximized(window);
     window->showNormal();
 }
 

@@ -5,6 +5,8 @@
 #include "ui/bridge/window_actions.h"
 #include "utils/log/fe_log.h"
 
+#include <QEvent>
+
 namespace stelo {
 
 MainPageTray::MainPageTray(QObject *parent)
@@ -17,9 +19,26 @@ MainPageTray::~MainPageTray() {
 
 void MainPageTray::setWindow(QWindow *window) {
     if (window != m_window) {
+        if (m_window != nullptr) {
+            m_window->removeEventFilter(this);
+        }
         m_window = window;
+        if (m_window != nullptr) {
+            m_window->installEventFilter(this);
+        }
         emit windowChanged();
     }
+}
+
+bool MainPageTray::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != m_window || event->type() != QEvent::Close) {
+        return false;
+    }
+    // The window stays; what happens to it is the close button's call.
+    event->ignore();
+    log.d(m_tag, "close request from the desktop");
+    closeWindow();
+    return true;
 }
 
 void MainPageTray::setTag(const QString &tag) {

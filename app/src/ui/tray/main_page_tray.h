@@ -4,7 +4,8 @@
 // and the "open" and "exit" menu; a click or "open" brings the page's own window back, "exit"
 // takes the icon down and ends the application. Closing the window hides it to the icon; with no
 // icon up (a desktop without a tray) it ends the application as "exit" does, since nothing could
-// bring the window back. Log lines go under the page's tag.
+// bring the window back. A close request from the desktop (Alt+F4, the taskbar, the window
+// manager's button) is the title bar's close. Log lines go under the page's tag.
 
 #include "ui/tray/tray_icon_service.h"
 
@@ -40,6 +41,9 @@ public:
     void onTrayIconRightMouseDown() override;
     void onTrayIconRightMouseUp() override;
     void onTrayMenuItemClick(const TrayMenuItem &item) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
     void windowChanged();

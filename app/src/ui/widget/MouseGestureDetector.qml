@@ -4,6 +4,9 @@ import Stelo
 // Gives its content a hover and press state (`mouseState`, a MouseState value) and, with
 // `highlight`, paints a white overlay that lightens on hover and press. Presses and the right
 // button are taken only with `tapEnabled`; without it the state still reaches hover.
+// The hover look never outlives the pointer: it is the area's own knowledge of the pointer, and
+// when the window changes size or state, or hides, under a pointer that did not move (leaving the
+// full-screen player, a minimise, the tray), it waits for the pointer's next movement over the item.
 Item {
     id: detector
 
@@ -11,7 +14,7 @@ Item {
     property bool tapEnabled: false
     property bool highlight: false
     property int cursorShape: tapEnabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-    property bool hovered: false
+    readonly property bool hovered: area.containsMouse && area.pointerSeen
     property bool pressed: false
     readonly property int mouseState: pressed ? MouseState.Tap : (hovered ? MouseState.Hover : MouseState.Normal)
 
@@ -34,13 +37,32 @@ Item {
         anchors.fill: parent
     }
 
+    Connections {
+        target: detector.Window.window
+        function onVisibilityChanged() {
+            area.pointerSeen = false;
+        }
+        function onWidthChanged() {
+            area.pointerSeen = false;
+        }
+        function onHeightChanged() {
+            area.pointerSeen = false;
+        }
+    }
+
     MouseArea {
+        id: area
+
+        // The pointer moved over the area since the window last changed under it.
+        property bool pointerSeen: false
+
         anchors.fill: parent
         hoverEnabled: true
         acceptedButtons: detector.tapEnabled ? (Qt.LeftButton | Qt.RightButton) : Qt.NoButton
         cursorShape: detector.cursorShape
-        onEntered: detector.hovered = true
-        onExited: detector.hovered = false
+        onEntered: pointerSeen = true
+        onPositionChanged: pointerSeen = true
+        onExited: pointerSeen = false
         onPressed: mouse => {
             if (mouse.button === Qt.LeftButton)
                 detector.pressed = true;

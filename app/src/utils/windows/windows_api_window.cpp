@@ -4,12 +4,48 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QVariant>
 #include <QWindow>
 
 #include <cstdlib>
 
 namespace stelo {
 namespace {
+
+const char *const kStatesBeforeHide = "steloStatesBeforeHide";
+
+const char *const kKeepMaximized = "steloKeepMaximized";
+
+// Qt takes a window off the taskbar by taking its maximised state off and putting it on again,
+// and a window manager may bring the window back un-maximised, even after it first said
+// maximised: when it does, the window is maximised again, once. The watch ends there, with the
+// next restore, or with a state the user or the application asks for.
+void keepMaximized(QWindow *window) {
+    WindowsAPI::stopKeepingMaximized(window);
+    auto *watch = new QObject(window);
+    watch->setObjectName(kKeepMaximized);
+    QObject::connect(window, &QWindow::windowStateChanged, watch, [window, watch] {
+        const Qt::WindowStates states = window->windowStates();
+        if (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+            return;
+        }
+        QObject::disconnect(window, nullptr, watch, nullptr);
+        // Minimised again: the desktop's own call.
+        if (states & Qt::WindowMinimized) {
+            watch->deleteLater();
+            return;
+        }
+        // Once the showing in progress has ended, unless the user or the application asked for
+        // a state meanwhile (which deletes the watch, and the call with it).
+        QMetaObject::invokeMethod(
+            watch,
+            [window, watch] {
+                window->showMaximized();
+                watch->deleteLater();
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 // Only the application's own windows are ever looked at, never another program's.
 QWindow *ownWindowByTitle(const QString &title) {
@@ -32,28 +68,62 @@ qint64 WindowsAPI::getWndByTitle(const QString &title) {
 }
 
 bool WindowsAPI::hideWindowByTitle(const QString &title) {
-    QWindow *window = ownWindowByTitle(title);
+    return hideWindow(ownWindowByTitle(title));
+}
+
+bool WindowsAPI::restoreWindowByTitle(const QString &title) {
+    restoreWindow(ownWindowByTitle(title));
+    return false;
+}
+
+void WindowsAPI::stopKeepingMaximized(QWindow *window) {
+    if (window != nullptr) {
+        delete window->findChild<QObject *>(kKeepMaximized, Qt::FindDirectChildrenOnly);
+    }
+}
+
+void WindowsAPI::minimizeWindow(QWindow *window) {
+    if (window != nullptr) {
+        stopKeepingMaximized(window);
+        window->setWindowStates(window->windowStates() | Qt::WindowMinimized);
+    }
+}
+
+bool WindowsAPI::hideWindow(QWindow *window) {
     if (window == nullptr) {
         return false;
     }
-    window->showMinimized();
+    stopKeepingMaximized(window);
     const bool wasVisible = window->isVisible();
+    if (wasVisible) {
+        // Hidden as it is, not minimised first: a window minimised before it is hidden is shown
+        // minimised again on X11. The window manager forgets a hidden window's state, and Qt
+        // with it: the restore puts it back.
+        window->setProperty(kStatesBeforeHide,
+                            static_cast<int>(window->windowStates() & ~Qt::WindowMinimized));
+    }
     window->hide();
     return wasVisible;
 }
 
-bool WindowsAPI::restoreWindowByTitle(const QString &title) {
-    QWindow *window = ownWindowByTitle(title);
+void WindowsAPI::restoreWindow(QWindow *window) {
     if (window == nullptr) {
-        return false;
+        return;
     }
-    if (!window->isVisible() || (window->windowStates() & Qt::WindowMinimized)) {
-        window->showNormal();
+    Qt::WindowStates shown = window->windowStates() & ~Qt::WindowMinimized;
+    const QVariant beforeHide = window->property(kStatesBeforeHide);
+    if (!window->isVisible() && beforeHide.isValid()) {
+        shown = Qt::WindowStates(beforeHide.toInt());
+    }
+    window->setProperty(kStatesBeforeHide, QVariant());
+    window->setWindowStates(shown);
+    // Watched from here on: the window manager may answer while the window is being shown.
+    if (shown & Qt::WindowMaximized) {
+        keepMaximized(window);
     }
     window->show();
     window->raise();
     window->requestActivate();
-    return false;
 }
 
 QCoro::Task<> WindowsAPI::exitApplication() {

@@ -1,4 +1,5 @@
 #include "support/ui/qml_window.h"
+#include "support/eventually.h"
 
 #include "ui/shell/engine_services.h"
 
@@ -22,7 +23,7 @@ std::unique_ptr<QQuickWindow> showQmlWindow(std::unique_ptr<QQmlEngine> &engine,
         error = component.errorString();
         return nullptr;
     }
-    if (!QTest::qWaitForWindowExposed(window.get())) {
+    if (!QTest::qWaitForWindowExposed(window.get(), test::kFramesWaitMs)) {
         error = QStringLiteral("the window was not exposed");
         return nullptr;
     }

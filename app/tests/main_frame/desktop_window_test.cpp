@@ -1,0 +1,246 @@
+// The main window as the desktop handles it: the real window under a real window manager
+// (openbox) on an X server of the test's own, driven as a user's keyboard and taskbar drive it. A
+// close request from the desktop does what the title bar's close button does, in both editions,
+// and a maximised window comes back maximised however it was minimised or hidden and brought back.
+
+#include "support/await.h"
+#include "support/child_test.h"
+#include "support/eventually.h"
+#include "support/private_display.h"
+#include "support/qml_warnings.h"
+#include "support/scoped_variant.h"
+#include "support/ui/fake_tray.h"
+#include "support/x_client.h"
+#include "ui/router_config/stelo_router_config.h"
+#include "ui/shell/app_main.h"
+#include "ui/tray/tray_icon_service.h"
+#include "utils/sp/sp_util.h"
+
+#include <QApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace stelo {
+namespace {
+
+using test::XClient;
+
+DimensionTexts desktopEdition(const char *product) {
+    return {"cn", "quorra", product, "production", "official"};
+}
+
+// What a user does to ask the window to close.
+struct CloseRequest {
+    const char *name;
+    std::function<void(const XClient &, std::uint32_t)> ask;
+};
+
+const CloseRequest kCloseRequests[] = {
+    {"Alt+F4",
+     [](const XClient &x, std::uint32_t) {
+         x.pressChord({XClient::kAltL, XClient::kF4});
+     }},
+    {"the taskbar's close",
+     [](const XClient &x, std::uint32_t window) {
+         x.askToClose(window);
+     }},
+};
+
+// The disabled tests below run only as children of the tests at the end, on their display.
+class DesktopWindowChild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(x.connected());
+        ASSERT_TRUE(x.windowManagerRunning());
+        test::await(SpUtil::getInstance().init());
+        test::await(SpUtil::getInstance().setBool(QStringLiteral("_agreement_accepted"), true));
+        TrayIconService::setInstance(&tray);
+    }
+
+    void TearDown() override {
+        close();
+        TrayIconService::setInstance(nullptr);
+    }
+
+    // The edition's real window, shown, managed and focused.
+    void open(const char *product) {
+        variant.emplace(desktopEdition(product));
+        SteloRouterConfig::getConfig()->go(SteloRouter::initialLocation());
+        app = std::make_unique<AppMain>(&engine);
+        app->prepareWindow();
+        ASSERT_TRUE(app->runApp());
+        window = app->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, test::kFramesWaitMs));
+        id = static_cast<std::uint32_t>(window->winId());
+        ASSERT_TRUE(
+            test::eventually([this] { return x.wmState(id) == XClient::Normal && x.activeWindow() == id; },
+                             test::kFramesWaitMs))
+            << product << " is managed and focused";
+    }
+
+    void close() {
+        app.reset();
+        window = nullptr;
+        variant.reset();
+    }
+
+    QQuickItem *item(const char *name) const {
+        return test::findShownItemBelow(window->contentItem(), QString::fromLatin1(name));
+    }
+
+    void click(const char *name) {
+        QQuickItem *target = nullptr;
+        ASSERT_TRUE(test::eventually([&] { return (target = item(name)) != nullptr; }, test::kFramesWaitMs))
+            << name;
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    bool shownMaximized() const {
+        return window->isVisible() && window->visibility() == QWindow::Maximized &&
+               x.wmState(id) == XClient::Normal && x.maximized(id) && x.geometry(id) == x.screen() &&
+               window->size() == x.screen().size();
+    }
+
+    // Minimised, as the window manager says and as Qt has seen it: a restore that comes before Qt
+    // has read the window manager's answer leaves Qt with a minimised window on the screen.
+    bool iconic() const { return x.wmState(id) == XClient::Iconic && !window->isExposed(); }
+
+    XClient x;
+    test::FakeTray tray;
+    std::optional<test::ScopedVariant> variant;
+    QQmlEngine engine;
+    std::unique_ptr<AppMain> app;
+    QQuickWindow *window = nullptr;
+    std::uint32_t id = 0;
+};
+
+TEST_F(DesktopWindowChild, DISABLED_WithATrayACloseRequestHidesTheWindowToIt) {
+    for (const char *product : {"stelo", "steloLite"}) {
+        for (const CloseRequest &request : kCloseRequests) {
+            SCOPED_TRACE(std::string(product) + ", " + request.name);
+            open(product);
+            request.ask(x, id);
+            ASSERT_TRUE(
+                test::eventually([this] { return !window->isVisible() && x.wmState(id) != XClient::Normal; },
+                                 test::kFramesWaitMs));
+            EXPECT_FALSE(tray.calls.contains("destroy")) << "the application keeps running in the tray";
+            tray.choose(QStringLiteral("open"));
+            EXPECT_TRUE(
+                test::eventually([this] { return window->isVisible() && x.wmState(id) == XClient::Normal; },
+                                 test::kFramesWaitMs));
+            close();
+        }
+    }
+}
+
+TEST_F(DesktopWindowChild, DISABLED_WithoutATrayACloseRequestEndsTheApplicationAsQuitDoes) {
+    tray.shown = false;
+    for (const char *product : {"stelo", "steloLite"}) {
+        for (const CloseRequest &request : kCloseRequests) {
+            SCOPED_TRACE(std::string(product) + ", " + request.name);
+            open(product);
+            tray.calls.clear();
+            const QObject guardScope;
+            QTimer::singleShot(test::kFramesWaitMs, &guardScope, [] { QCoreApplication::exit(7); });
+            QTimer::singleShot(0, &guardScope, [this, &request] { request.ask(x, id); });
+            EXPECT_EQ(QApplication::exec(), 0);
+            // "Quit" takes the tray icon down before the application ends.
+            EXPECT_EQ(tray.calls, QStringList{"destroy"});
+            close();
+        }
+    }
+}
+
+TEST_F(DesktopWindowChild, DISABLED_AMaximisedWindowComesBackMaximised) {
+    struct Round {
+        const char *name;
+        std::function<void()> away;
+        std::function<bool()> gone;
+        std::function<void()> back;
+    };
+    const Round rounds[] = {
+        {"the title bar's minimise, the tray's open", [this] { click("minimizeButton"); },
+         [this] { return iconic(); },
+         [this] {
+             tray.choose(QStringLiteral("open"));
+         }},
+        {"the title bar's minimise, the taskbar", [this] { click("minimizeButton"); },
+         [this] { return iconic(); },
+         [this] {
+             x.askToActivate(id);
+         }},
+        {"the title bar's close, the tray's open", [this] { click("closeButton"); },
+         [this] { return !window->isVisible(); },
+         [this] {
+             tray.choose(QStringLiteral("open"));
+         }},
+        {"the taskbar's minimise, a click on the tray icon", [this] { x.askToIconify(id); },
+         [this] { return iconic(); },
+         [this] {
+             tray.leftDown();
+         }},
+    };
+    // Each round on a window of its own, as a user meets it: a minimise that follows a restore
+    // faster than Qt reads the window manager's answers is no user's.
+    for (const Round &round : rounds) {
+        SCOPED_TRACE(round.name);
+        open("stelo");
+        click("maximizeButton");
+        ASSERT_TRUE(test::eventually([this] { return shownMaximized(); }, test::kFramesWaitMs));
+        round.away();
+        ASSERT_TRUE(test::eventually(round.gone, test::kFramesWaitMs))
+            << "state " << x.wmState(id) << ", " << x.netWmState(id).join(' ').toStdString() << ", exposed "
+            << window->isExposed() << ", Qt's states " << window->windowStates();
+        round.back();
+        ASSERT_TRUE(test::eventually([this] { return shownMaximized(); }, test::kFramesWaitMs))
+            << "state " << x.wmState(id) << ", " << x.netWmState(id).join(' ').toStdString()
+            << ", visibility " << window->visibility();
+        // The maximise button restores it to the size it had.
+        click("maximizeButton");
+        EXPECT_TRUE(test::eventually(
+            [this] {
+                return !x.maximized(id) && window->visibility() == QWindow::Windowed &&
+                       x.geometry(id).size() == QSize(960, 600);
+            },
+            test::kFramesWaitMs));
+        close();
+    }
+}
+
+class DesktopWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(display.name().isEmpty()) << display.error().toStdString(); }
+
+    test::PrivateDisplay display;
+};
+
+TEST_F(DesktopWindowTest, WithATrayACloseRequestFromTheDesktopHidesTheWindowToIt) {
+    test::expectChildTestPasses(
+        QStringLiteral("DesktopWindowChild.DISABLED_WithATrayACloseRequestHidesTheWindowToIt"),
+        display.environment());
+}
+
+TEST_F(DesktopWindowTest, WithoutATrayACloseRequestFromTheDesktopEndsTheApplicationAsQuitDoes) {
+    test::expectChildTestPasses(
+        QStringLiteral("DesktopWindowChild.DISABLED_WithoutATrayACloseRequestEndsTheApplicationAsQuitDoes"),
+        display.environment());
+}
+
+TEST_F(DesktopWindowTest, AMaximisedWindowComesBackMaximisedFromMinimiseAndTheTray) {
+    test::expectChildTestPasses(
+        QStringLiteral("DesktopWindowChild.DISABLED_AMaximisedWindowComesBackMaximised"),
+        display.environment());
+}
+
+} // namespace
+} // namespace stelo
