@@ -186,10 +186,12 @@ TEST_F(OtaInstallTest, TheCopyGoesOnceTheVersionIsInPlaceAndItsInstallerHasEnded
     ASSERT_TRUE(test::eventually([&] { return installerCopies().isEmpty(); }));
     EXPECT_EQ(copiesWhileItRuns.size(), 1);
     EXPECT_EQ(mainLog().filter(QStringLiteral("waits for its installer to end")).size(), 1);
-    EXPECT_EQ(prefix.logs.todayLines(QStringLiteral("otaChecker"))
-                  .filter(QStringLiteral("removed the installer copy ") + prefix.installersDir())
-                  .size(),
-              1);
+    // The worker writes its line once the folder is gone.
+    EXPECT_TRUE(test::eventually([&] {
+        return prefix.logs.todayLines(QStringLiteral("otaChecker"))
+                   .filter(QStringLiteral("removed the installer copy ") + prefix.installersDir())
+                   .size() == 1;
+    }));
 }
 
 TEST_F(OtaInstallTest, AReinstallKeepsTheCopyWhoseInstallerRuns) {

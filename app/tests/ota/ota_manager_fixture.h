@@ -51,6 +51,12 @@ protected:
     }
 
     void TearDown() override {
+        // A manager's install poll may still wait when the test ends, in a hook that refers to the
+        // test's own variables: from now on its waits end at once, without the test's hook, and the
+        // poll runs out before the next test. Left waiting, it would end with the process and its
+        // frames never freed.
+        installerWaits->testEnded = true;
+        EXPECT_TRUE(eventually([this] { return installerWaits->underWay == 0; }));
         CacheManager::getInstance().clear();
         Dimension::getInstance().initDimension();
     }
@@ -115,6 +121,10 @@ protected:
         };
         services.downloads = service ? service : &downloads;
         services.installer = installer;
+        services.installer.wait = [wait = installer.wait,
+                                   waits = installerWaits](std::chrono::microseconds step) {
+            return countedWait(wait, waits, step);
+        };
         services.fileCheck = [this](ModuleType owner, OTAInfo info) {
             return heldCheck(owner, std::move(info));
         };
@@ -150,6 +160,21 @@ protected:
         }
     }
 
+    // The installer waits that have begun and not ended, kept beyond the manager's life.
+    struct InstallerWaits {
+        int underWay = 0;
+        bool testEnded = false;
+    };
+    static QCoro::Task<> countedWait(std::function<QCoro::Task<>(std::chrono::microseconds)> wait,
+                                     std::shared_ptr<InstallerWaits> waits, std::chrono::microseconds step) {
+        if (waits->testEnded) {
+            co_return;
+        }
+        ++waits->underWay;
+        co_await wait(step);
+        --waits->underWay;
+    }
+
     QStringList mainLog() const { return prefix.logs.todayLines(QStringLiteral("main")); }
 
     OtaPrefix prefix;
@@ -161,6 +186,7 @@ protected:
     // the application's hooks unless a test sets others.
     DownloadService *service = nullptr;
     InstallerHooks installer = InstallerHooks::application();
+    std::shared_ptr<InstallerWaits> installerWaits = std::make_shared<InstallerWaits>();
     // Runs while the next file check holds its result.
     std::function<QCoro::Task<>()> duringCheck;
     // What writes the installer copies.
