@@ -20,8 +20,6 @@ namespace stelo {
 namespace {
 
 constexpr qint64 kReadChunk = 1 << 20;
-const QString kOtaFolder = QStringLiteral("ota");
-const QString kCheckWorker = QStringLiteral("otaChecker");
 
 QString moduleText(const OTAInfo &info) {
     return info.moduleType ? toText(*info.moduleType) : QStringLiteral("null");
@@ -242,7 +240,7 @@ QCoro::Task<bool> checkOtaFileInBackground(ModuleType owner, OTAInfo info) {
     if (!located) {
         co_return false;
     }
-    co_return co_await _compute(&checkOtaFileOnWorker, located->toJson().toText(), kCheckWorker);
+    co_return co_await _compute(&checkOtaFileOnWorker, located->toJson().toText(), kOtaCheckWorker);
 }
 
 std::optional<QString> writeToCopy(QFile &copy, QByteArrayView bytes) {
@@ -260,7 +258,7 @@ QCoro::Task<InstallerCopy> copyInstallerInBackground(ModuleType owner, OTAInfo i
     }
     InstallerCopyJob job{located->toJson().toText(), installerCopiesDir(), moduleTypeName(owner), sweepStale,
                          std::move(write)};
-    co_return co_await _compute(&copyInstallerOnWorker, std::move(job), kCheckWorker);
+    co_return co_await _compute(&copyInstallerOnWorker, std::move(job), kOtaCheckWorker);
 }
 
 } // namespace stelo

@@ -21,6 +21,11 @@
 
 namespace stelo {
 
+// The own data folder's sub-folder of the updates, and the worker that checks, copies and sweeps
+// their files.
+inline const QString kOtaFolder = QStringLiteral("ota");
+inline const QString kOtaCheckWorker = QStringLiteral("otaChecker");
+
 // The own "ota" folder's sub-folder of the module's downloads.
 QString otaModuleFolder(ModuleType owner);
 

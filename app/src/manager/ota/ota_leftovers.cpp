@@ -1,5 +1,6 @@
 #include "manager/ota/ota_leftovers.h"
 
+#include "manager/ota/ota_file_check.h"
 #include "manager/ota/ota_item.h"
 #include "manager/ota/ota_log_tag.h"
 #include "utils/async/compute.h"
@@ -23,8 +24,7 @@
 namespace stelo {
 namespace {
 
-const QString kUpdatesFolder = QStringLiteral("ota");
-const QString kSweepWorker = QStringLiteral("otaChecker");
+// The names an earlier version gave a download's kept part and its address beside it.
 const QString kPartSuffix = QStringLiteral(".part");
 const QString kPartMetaSuffix = QStringLiteral(".part.json");
 // The meta file is a few hundred bytes; more is not ours.
@@ -115,7 +115,7 @@ struct LeftoverSweep {
 } // namespace
 
 QString installerCopiesDir() {
-    return WindowsUtils::getOwnDataDir(kUpdatesFolder + QStringLiteral("/installers"));
+    return WindowsUtils::getOwnDataDir(kOtaFolder + QStringLiteral("/installers"));
 }
 
 QStringList storedOfferFileNames(SpUtil &store) {
@@ -157,18 +157,18 @@ void sweepInstallerCopies(const QString &installersDir, const QString &module) {
 }
 
 QCoro::Task<> sweepOtaLeftovers(QStringList offeredNames) {
-    LeftoverSweep sweep{WindowsUtils::getOwnDataDir(kUpdatesFolder), installerCopiesDir(),
+    LeftoverSweep sweep{WindowsUtils::getOwnDataDir(kOtaFolder), installerCopiesDir(),
                         std::move(offeredNames)};
     co_await _compute(
         [](const LeftoverSweep &job) {
             sweepInstallerCopies(job.installersDir, QString());
             removeEarlierDownloads(job.otaDir, job.offeredNames);
         },
-        std::move(sweep), kSweepWorker);
+        std::move(sweep), kOtaCheckWorker);
 }
 
 void removeInstallerCopy(const QString &copy) {
-    runDetached(_compute(&removeCopyFolder, QFileInfo(copy).absolutePath(), kSweepWorker), kSteloOtaTag);
+    runDetached(_compute(&removeCopyFolder, QFileInfo(copy).absolutePath(), kOtaCheckWorker), kSteloOtaTag);
 }
 
 QCoro::Task<bool> removeInstallerCopyIfUnused(QString copy) {
@@ -178,7 +178,7 @@ QCoro::Task<bool> removeInstallerCopyIfUnused(QString copy) {
                 win32::foldersInUse({std::filesystem::path(QFile::encodeName(folder).toStdString())}).front();
             return use == win32::FolderUse::unused && removeCopyFolder(folder);
         },
-        QFileInfo(copy).absolutePath(), kSweepWorker);
+        QFileInfo(copy).absolutePath(), kOtaCheckWorker);
 }
 
 } // namespace stelo
