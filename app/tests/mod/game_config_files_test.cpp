@@ -7,13 +7,17 @@
 #include "utils/windows/windows_utils.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace stelo {
 namespace {
@@ -33,11 +37,46 @@ protected:
         return {row, app};
     }
     QString install() { return m_logs.prefix().driveC() + QStringLiteral("/Games/NightTram"); }
+    // The same game under another launcher, listed as a game of its own, whose settings go to the
+    // same place in Documents.
+    GamePair otherLauncher(const QString &relative) {
+        SteloGameDao row(10, QStringLiteral("Night Tram"), 2, 0, 0);
+        row.platformGameId = QStringLiteral("nighttram");
+        row.useConfigFile = true;
+        row.configPathType = 4;
+        row.configRelativePath = relative;
+        LocalApp app(QStringLiteral("nighttram"), QStringLiteral("Night Tram"), QString());
+        return {row, app};
+    }
     static QString store(const QString &name) {
         return WindowsUtils::getOwnDataDir(QStringLiteral("mod_9/1_570")) + QLatin1Char('/') + name;
     }
 
+    // The text a link at path holds, "" when there is none.
+    static QString linkAt(const QString &path) {
+        std::error_code error;
+        return QString::fromStdString(std::filesystem::read_symlink(path.toStdString(), error).string());
+    }
+    // Every file our own data folder keeps of the games' configurations: the kept files, records
+    // and recovered files of games 9 and 10.
+    static QMap<QString, QByteArray> ownFiles() {
+        QMap<QString, QByteArray> files;
+        for (const QString &game : {QStringLiteral("mod_9"), QStringLiteral("mod_10")}) {
+            for (const QString &folder : {QStringLiteral("user_config"), QStringLiteral("recovered")}) {
+                const QString path = WindowsUtils::getOwnDataDir(game + QLatin1Char('/') + folder);
+                const QMap<QString, QByteArray> below = test::filesBelow(path);
+                for (auto file = below.cbegin(); file != below.cend(); ++file) {
+                    files.insert(game + QLatin1Char('/') + folder + QLatin1Char('/') + file.key(),
+                                 file.value());
+                }
+            }
+        }
+        return files;
+    }
+
     test::TempLogFolder m_logs;
+    // A synced folder of the user's, outside every folder we work in.
+    QTemporaryDir m_sync;
     test::LoopbackServer m_server;
     QNetworkAccessManager m_network;
 };
@@ -391,6 +430,199 @@ TEST_F(GameConfigFilesTest, SettingsChangedWhileTheModsConfigurationIsInSurvive)
         std::sort(recovered.begin(), recovered.end());
         EXPECT_EQ(recovered, each.recovered);
         EXPECT_TRUE(QDir(records).entryList(QDir::Files).isEmpty()) << "every record ended";
+    }
+}
+
+// A settings file the user keeps in a synced folder and links into the game's settings folder:
+// while the mod's configuration is in, it replaces the link itself; at the removal the link comes
+// back with its very text, and the synced file is never written, whatever happens in between.
+TEST_F(GameConfigFilesTest, ALinkTheUserMadeStaysALinkAndTheFileItLeadsToIsNeverWritten) {
+    enum class Between { nothing, listUpdate, gameChanges, userLinksAgain };
+    using enum Between;
+    const QString folder = install() + QStringLiteral("/Saved");
+    const QString destination = folder + QStringLiteral("/Engine.ini");
+    const QString synced = m_sync.path() + QStringLiteral("/Engine.ini");
+    const QByteArray user = "user's synced settings";
+    const QByteArray ours = "list settings 1";
+    const QByteArray update = "list settings 2";
+    const QByteArray edited = "settings the game changed";
+    const QDateTime stamp(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC);
+    const GamePair installed = pair(1, QStringLiteral("Saved/Engine.ini"));
+    const struct {
+        const char *label;
+        QString link;
+        Between between;
+        QList<QByteArray> recovered;
+    } cases[] = {
+        {"a link to a synced file", synced, nothing, {}},
+        {"a relative link", QDir(folder).relativeFilePath(synced), nothing, {}},
+        {"a link into a synced folder not there now",
+         m_sync.path() + QStringLiteral("/away/Engine.ini"),
+         nothing,
+         {}},
+        {"an update while the configuration is in", synced, listUpdate, {}},
+        {"the game changes its settings while the configuration is in", synced, gameChanges, {edited}},
+        {"the user links the file again while the configuration is in", synced, userLinksAgain, {}},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.label);
+        QDir(install()).removeRecursively();
+        QDir(WindowsUtils::getOwnDataDir(QStringLiteral("mod_9"))).removeRecursively();
+        test::writeFileBytes(synced, user);
+        QFile stamped(synced);
+        ASSERT_TRUE(stamped.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(stamped.setFileTime(stamp, QFileDevice::FileModificationTime));
+        stamped.close();
+        QDir().mkpath(folder);
+        std::filesystem::create_symlink(each.link.toStdString(), destination.toStdString());
+        test::writeFileBytes(store(QStringLiteral("Engine.ini")), ours);
+        const auto expectSyncedUntouched = [&] {
+            EXPECT_EQ(test::fileBytes(synced), user);
+            EXPECT_EQ(QFileInfo(synced).lastModified().toUTC().toString(Qt::ISODateWithMs),
+                      stamp.toString(Qt::ISODateWithMs));
+            EXPECT_EQ(QDir(m_sync.path()).entryList(QDir::Files), QStringList{QStringLiteral("Engine.ini")});
+        };
+
+        ASSERT_EQ(test::await(copyGameConfigFiles({installed})).first().first.configStateCode, configCopied);
+        EXPECT_EQ(linkAt(destination), QString()) << "our file stands in the link's place";
+        EXPECT_EQ(test::fileBytes(destination), ours);
+        expectSyncedUntouched();
+        switch (each.between) {
+        case nothing:
+            break;
+        case listUpdate:
+            test::writeFileBytes(store(QStringLiteral("Engine.ini")), update);
+            ASSERT_EQ(test::await(copyGameConfigFiles({installed})).first().first.configStateCode,
+                      configCopied);
+            EXPECT_EQ(test::fileBytes(destination), update);
+            break;
+        case gameChanges:
+            test::writeFileBytes(destination, edited);
+            break;
+        case userLinksAgain:
+            QFile::remove(destination);
+            std::filesystem::create_symlink(each.link.toStdString(), destination.toStdString());
+            ASSERT_EQ(test::await(copyGameConfigFiles({installed})).first().first.configStateCode,
+                      configCopied);
+            EXPECT_EQ(linkAt(destination), QString());
+            EXPECT_EQ(test::fileBytes(destination), ours);
+            break;
+        }
+        expectSyncedUntouched();
+
+        EXPECT_TRUE(test::await(restoreUserConfigFiles({installed.first})).isEmpty());
+        EXPECT_EQ(linkAt(destination), each.link) << "the very link is back";
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden),
+                  QStringList{QStringLiteral("Engine.ini")});
+        expectSyncedUntouched();
+        QList<QByteArray> left = ownFiles().values();
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, each.recovered) << "no record, no kept file, nothing of ours recovered";
+    }
+}
+
+// One game under two launchers, listed as two games whose settings go to one place in Documents:
+// once both mods are out, in any order, the user's own file or link is back at its name and no
+// configuration of the mods is left, neither there nor in our folders. Records that an earlier
+// version left (the second game kept the first one's copy as the user's) end the same way.
+TEST_F(GameConfigFilesTest, TwoGamesWithOneDestinationLeaveTheUsersFileOnceBothAreOut) {
+    enum class Out { steamFirst, epicFirst, together, steamUpdatesThenFirst };
+    using enum Out;
+    const QString relative = QStringLiteral("My Games/NightTram/Engine.ini");
+    const QString destination = m_logs.prefix().documents() + QLatin1Char('/') + relative;
+    const QString synced = m_sync.path() + QStringLiteral("/Engine.ini");
+    const QString epicStore =
+        WindowsUtils::getOwnDataDir(QStringLiteral("mod_10/2_nighttram")) + QStringLiteral("/Engine.ini");
+    const QByteArray user = "user's settings";
+    const QByteArray steamSettings = "steam list settings";
+    const QByteArray epicSettings = "epic list settings";
+    const QByteArray steamUpdate = "steam list settings 2";
+    const GamePair steam = pair(4, relative);
+    const GamePair epic = otherLauncher(relative);
+    const struct {
+        const char *label;
+        bool link;
+        bool earlierRecords;
+        Out out;
+    } cases[] = {
+        {"the first game out first", false, false, steamFirst},
+        {"the second game out first", false, false, epicFirst},
+        {"both out in one removal", false, false, together},
+        {"the first game updates after the second copied, then goes first", false, false,
+         steamUpdatesThenFirst},
+        {"a link, the first game out first", true, false, steamFirst},
+        {"a link, the second game out first", true, false, epicFirst},
+        {"earlier records, the first game out first", false, true, steamFirst},
+        {"earlier records, the second game out first", false, true, epicFirst},
+    };
+    const auto copy = [](const GamePair &game) {
+        return test::await(copyGameConfigFiles({game})).first().first.configStateCode;
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.label);
+        QDir(m_logs.prefix().documents() + QStringLiteral("/My Games")).removeRecursively();
+        for (const char *game : {"mod_9", "mod_10"}) {
+            QDir(WindowsUtils::getOwnDataDir(QString::fromLatin1(game))).removeRecursively();
+        }
+        QDir().mkpath(QFileInfo(destination).path());
+        test::writeFileBytes(synced, user);
+        if (each.link) {
+            std::filesystem::create_symlink(synced.toStdString(), destination.toStdString());
+        } else {
+            test::writeFileBytes(destination, user);
+        }
+        test::writeFileBytes(store(QStringLiteral("Engine.ini")), steamSettings);
+        test::writeFileBytes(epicStore, epicSettings);
+
+        ASSERT_EQ(copy(steam), configCopied);
+        if (each.earlierRecords) {
+            // As an earlier version left it: the second game kept the first one's copy aside.
+            const QString key = QString::fromLatin1(
+                QCryptographicHash::hash(destination.toLower().toUtf8(), QCryptographicHash::Sha1).toHex());
+            const QString records = WindowsUtils::getOwnDataDir(QStringLiteral("mod_10/user_config"));
+            const QString copied = QString::fromLatin1(
+                QCryptographicHash::hash(epicSettings, QCryptographicHash::Sha256).toHex());
+            test::writeFileBytes(records + QLatin1Char('/') + key + QStringLiteral(".user"), steamSettings);
+            test::writeFileBytes(records + QLatin1Char('/') + key + QStringLiteral(".user.json"),
+                                 QJsonDocument(QJsonObject{{QStringLiteral("destination"), destination},
+                                                           {QStringLiteral("kept"), true},
+                                                           {QStringLiteral("copied"), copied}})
+                                     .toJson());
+            test::writeFileBytes(destination, epicSettings);
+        } else {
+            ASSERT_EQ(copy(epic), configCopied);
+        }
+        EXPECT_EQ(test::fileBytes(destination), epicSettings);
+
+        switch (each.out) {
+        case steamFirst:
+            EXPECT_TRUE(test::await(restoreUserConfigFiles({steam.first})).isEmpty());
+            EXPECT_EQ(test::fileBytes(destination), epicSettings) << "the second game's mod is still in";
+            EXPECT_TRUE(test::await(restoreUserConfigFiles({epic.first})).isEmpty());
+            break;
+        case epicFirst:
+            EXPECT_TRUE(test::await(restoreUserConfigFiles({epic.first})).isEmpty());
+            EXPECT_EQ(test::fileBytes(destination), epicSettings) << "the first game's mod is still in";
+            EXPECT_TRUE(test::await(restoreUserConfigFiles({steam.first})).isEmpty());
+            break;
+        case together:
+            EXPECT_TRUE(test::await(restoreUserConfigFiles({steam.first, epic.first})).isEmpty());
+            break;
+        case steamUpdatesThenFirst:
+            test::writeFileBytes(store(QStringLiteral("Engine.ini")), steamUpdate);
+            ASSERT_EQ(copy(steam), configCopied);
+            EXPECT_EQ(test::fileBytes(destination), steamUpdate);
+            EXPECT_TRUE(test::await(restoreUserConfigFiles({steam.first})).isEmpty());
+            EXPECT_TRUE(test::await(restoreUserConfigFiles({epic.first})).isEmpty());
+            break;
+        }
+
+        EXPECT_EQ(linkAt(destination), each.link ? synced : QString());
+        EXPECT_EQ(test::fileBytes(destination), user);
+        EXPECT_EQ(test::fileBytes(synced), user);
+        EXPECT_EQ(QDir(QFileInfo(destination).path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+                  QStringList{QStringLiteral("Engine.ini")});
+        EXPECT_TRUE(ownFiles().isEmpty()) << ownFiles().keys().join(QLatin1Char(' ')).toStdString();
     }
 }
 

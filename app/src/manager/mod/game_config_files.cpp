@@ -1,8 +1,10 @@
 #include "manager/mod/game_config_files.h"
 
+#include "manager/mod/mod_files_lock.h"
 #include "manager/mod/mod_log_tags.h"
 #include "manager/mod/mod_paths.h"
 #include "manager/mod/mod_settle.h"
+#include "manager/mod/safe_file_ops.h"
 #include "utils/async/compute.h"
 #include "utils/file/file_sha256.h"
 #include "utils/file/resolve_inside.h"
@@ -25,6 +27,10 @@
 
 #include <algorithm>
 
+#include <cerrno>
+
+#include <unistd.h>
+
 namespace stelo {
 namespace {
 
@@ -43,33 +49,50 @@ QString names(const QList<GamePair> &pairs) {
     return list.join(QStringLiteral(", "));
 }
 
+// Writes a copy of source beside destination and renames it into place: a link standing at
+// destination is replaced, never written through.
 QString copyReplacing(const QString &source, const QString &destination) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         return in.errorString();
     }
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly)) {
+    QFile out;
+    if (!openBeside(destination, out)) {
         return out.errorString();
     }
-    while (!in.atEnd()) {
+    QString error;
+    while (error.isEmpty() && !in.atEnd()) {
         const QByteArray chunk = in.read(kCopyChunk);
         if (chunk.isEmpty() && in.error() != QFile::NoError) {
-            return in.errorString();
-        }
-        if (out.write(chunk) != chunk.size()) {
-            return out.errorString();
+            error = in.errorString();
+        } else if (out.write(chunk) != chunk.size()) {
+            error = out.errorString();
         }
     }
-    return out.commit() ? QString() : out.errorString();
+    if (error.isEmpty() && !out.flush()) {
+        error = out.errorString();
+    }
+    if (error.isEmpty() && ::fsync(out.handle()) != 0) {
+        error = qt_error_string(errno);
+    }
+    out.close();
+    const bool committed = error.isEmpty() && commitBeside(out.fileName(), destination, &error);
+    if (!committed) {
+        QFile::remove(out.fileName());
+    }
+    return committed ? QString() : error;
 }
 
 // The user's own configuration files that a first copy replaced are kept per game and per
 // destination in "<mod_<gameId>>/user_config": "<key>.user" is the file and "<key>.user.json" its
-// record (the destination, whether a file of the user's was there, and the hash of the bytes we
-// last copied there), key naming the destination as Windows compares names. Keyed by
-// destination, a configuration that the list moves or renames finds no record at its new place
-// and keeps the user's file there. Records from before stand beside the stored copy
+// record (the destination, whether something of the user's was there, the text of the link when
+// that was a link, and the hash of the bytes we last copied there), key naming the destination as
+// Windows compares names. A link is kept as its text and made again, so the file it leads to is
+// never written. Keyed by destination, a configuration that the list moves or renames finds no
+// record at its new place and keeps the user's file there. Two games that copy to one
+// destination (one game under two launchers) keep the user's file once: the later game's record
+// is "shared", and the first game out hands what it keeps to a game still in, so the last one
+// out puts it back. Records from before stand beside the stored copy
 // ("<platform>_<id>/<name>.user.json") and are read the same way; records of earlier versions
 // have no hash.
 const QString kKeptFolder = QStringLiteral("user_config");
@@ -81,6 +104,10 @@ struct KeptConfig {
     bool kept = false;
     // "" in a record of an earlier version: no file at the destination is known to be our copy.
     QString copied{};
+    // The text of the user's link that stood at destination; "" when it was none.
+    QString link{};
+    // Another game's record of the destination keeps what the user had there.
+    bool shared = false;
 };
 
 // The game's folder of a stored copy "<mod_<gameId>>/<platform>_<id>/<name>", or of a record
@@ -108,14 +135,25 @@ std::optional<KeptConfig> readRecord(const QString &recordPath, QString *error) 
         return std::nullopt;
     }
     const QJsonObject record = QJsonDocument::fromJson(file.read(kMaxRecordBytes)).object();
-    KeptConfig config{recordPath, record.value(QStringLiteral("destination")).toString(),
+    KeptConfig config{recordPath,
+                      record.value(QStringLiteral("destination")).toString(),
                       record.value(QStringLiteral("kept")).toBool(),
-                      record.value(QStringLiteral("copied")).toString()};
+                      record.value(QStringLiteral("copied")).toString(),
+                      record.value(QStringLiteral("link")).toString(),
+                      record.value(QStringLiteral("shared")).toBool()};
     if (config.destination.isEmpty()) {
         *error = QStringLiteral("unreadable record %1").arg(recordPath);
         return std::nullopt;
     }
     return config;
+}
+
+// Moves a record and the file it kept into the game's recovery folder; false when either stays.
+bool setRecordAside(const QString &gameFolder, const QString &recordPath) {
+    const QFileInfo kept(keptPathOf(recordPath));
+    const QFileInfo info(recordPath);
+    return (!kept.exists() || keepInRecovery(gameFolder, kept.path(), kept.fileName())) &&
+           keepInRecovery(gameFolder, info.path(), info.fileName());
 }
 
 // A record that cannot be read names no destination to act on: it goes to the game's recovery
@@ -129,10 +167,7 @@ std::optional<KeptConfig> readRecordOrSetAside(const QString &gameFolder, const 
     }
     log.w(kModConfigTag, QStringLiteral("gameConfig record %1 unreadable, it is set aside").arg(recordPath),
           *error);
-    const QFileInfo kept(keptPathOf(recordPath));
-    const QFileInfo info(recordPath);
-    if ((kept.exists() && !keepInRecovery(gameFolder, kept.path(), kept.fileName())) ||
-        !keepInRecovery(gameFolder, info.path(), info.fileName())) {
+    if (!setRecordAside(gameFolder, recordPath)) {
         *error = QStringLiteral("cannot set aside the unreadable record %1").arg(recordPath);
         return std::nullopt;
     }
@@ -162,9 +197,15 @@ QString writeRecord(const KeptConfig &config) {
     if (!record.open(QIODevice::WriteOnly)) {
         return record.errorString();
     }
-    const QJsonObject json{{QStringLiteral("destination"), config.destination},
-                           {QStringLiteral("kept"), config.kept},
-                           {QStringLiteral("copied"), config.copied}};
+    QJsonObject json{{QStringLiteral("destination"), config.destination},
+                     {QStringLiteral("kept"), config.kept},
+                     {QStringLiteral("copied"), config.copied}};
+    if (!config.link.isEmpty()) {
+        json.insert(QStringLiteral("link"), config.link);
+    }
+    if (config.shared) {
+        json.insert(QStringLiteral("shared"), true);
+    }
     record.write(QJsonDocument(json).toJson(QJsonDocument::Compact));
     return record.commit() ? QString() : record.errorString();
 }
@@ -188,25 +229,73 @@ std::optional<KeptConfig> recordOf(const QString &gameFolder, const QString &des
     return std::nullopt;
 }
 
-// Keeps the file at destination aside and writes the destination's record, with the hash of the
-// copy about to be made; "" when done. The record is written only after the kept file is complete.
+// The records of destination of the other games, whose folders stand beside gameFolder.
+QList<KeptConfig> otherGamesRecordsOf(const QString &gameFolder, const QString &destination, QString *error) {
+    QList<KeptConfig> records;
+    const QFileInfo own(QDir::cleanPath(gameFolder));
+    const QDir ownData = own.absoluteDir();
+    for (const QString &name : ownData.entryList({QStringLiteral("mod_*")}, QDir::Dirs | QDir::NoSymLinks)) {
+        if (name == own.fileName()) {
+            continue;
+        }
+        const std::optional<KeptConfig> record = recordOf(ownData.filePath(name), destination, error);
+        if (!error->isEmpty()) {
+            return {};
+        }
+        if (record) {
+            records.append(*record);
+        }
+    }
+    return records;
+}
+
+QStringList copiedBy(const QList<KeptConfig> &records) {
+    QStringList hashes;
+    for (const KeptConfig &record : records) {
+        hashes.append(record.copied);
+    }
+    return hashes;
+}
+
+bool sameBytes(const QString &one, const QString &other) {
+    const std::optional<QString> first = fileSha256(one);
+    return first && first == fileSha256(other);
+}
+
+// Whether what the record keeps of the user's stands at its destination again: the very link, or
+// a plain file with the kept bytes.
+bool originalStands(const KeptConfig &record) {
+    if (!record.kept) {
+        return false;
+    }
+    const std::optional<QString> link = linkText(record.destination);
+    if (!record.link.isEmpty() || link) {
+        return link == record.link;
+    }
+    return sameBytes(record.destination, keptPathOf(record.recordPath));
+}
+
+// Keeps what stands at destination aside and writes the destination's record, with the hash of
+// the copy about to be made; "" when done. A link is kept as its text; a file is copied, and the
+// record is written only after the kept file is complete.
 QString keepUsersFile(const QString &gameFolder, const QString &destination, const QString &copied) {
     const QString recordPath = recordPathFor(gameFolder, destination);
     if (!QDir().mkpath(QFileInfo(recordPath).path())) {
         return QStringLiteral("cannot make %1").arg(QFileInfo(recordPath).path());
     }
-    const bool existed = QFileInfo(destination).isFile();
-    if (existed) {
+    const std::optional<QString> link = linkText(destination);
+    const bool existed = link || QFileInfo(destination).isFile();
+    if (existed && !link) {
         const QString error = copyReplacing(destination, keptPathOf(recordPath));
         if (!error.isEmpty()) {
             return error;
         }
     }
-    return writeRecord({recordPath, destination, existed, copied});
+    return writeRecord({recordPath, destination, existed, copied, link.value_or(QString())});
 }
 
-// Whether what stands at destination is the user's: a file (or a link) whose bytes are none of
-// ours, or cannot be read. Nothing standing there, or a folder (no copy goes over it), is not.
+// Whether what stands at destination is the user's: a link, or a file whose bytes are none of
+// ours or cannot be read. Nothing standing there, or a folder (no copy goes over it), is not.
 bool usersFileAt(const QString &destination, const QStringList &ours) {
     const QFileInfo info(destination);
     if (info.isSymLink()) {
@@ -228,15 +317,30 @@ QString keepUsersChange(const QString &gameFolder, const QString &destination) {
                : QStringLiteral("cannot keep the user's %1").arg(destination);
 }
 
-bool sameBytes(const QString &one, const QString &other) {
-    const std::optional<QString> first = fileSha256(one);
-    return first && first == fileSha256(other);
+// The first copy of a game into a destination that another game's copy holds: what the user kept
+// there is that game's to put back; a file changed since goes to the recovery folder first.
+QString joinOtherGames(const QString &gameFolder, const QString &destination, const QString &copied,
+                       const QList<KeptConfig> &others) {
+    const bool anyStands = std::any_of(others.begin(), others.end(), &originalStands);
+    if (usersFileAt(destination, copiedBy(others) << copied) && !anyStands) {
+        const QString error = keepUsersChange(gameFolder, destination);
+        if (!error.isEmpty()) {
+            return error;
+        }
+    }
+    const QString recordPath = recordPathFor(gameFolder, destination);
+    if (!QDir().mkpath(QFileInfo(recordPath).path())) {
+        return QStringLiteral("cannot make %1").arg(QFileInfo(recordPath).path());
+    }
+    KeptConfig record{recordPath, destination, false, copied};
+    record.shared = true;
+    return writeRecord(record);
 }
 
-// Copies source over destination while destination holds our copy (or nothing): the first copy
-// keeps the user's file aside to come back at the removal; a later one moves the file that the
-// user or the game changed since into the recovery folder first (the very bytes kept aside for
-// the removal need no second copy there).
+// Copies source over destination while destination holds a copy of ours (or nothing): the first
+// copy keeps the user's file aside to come back at the removal; a later one moves the file that
+// the user or the game changed since into the recovery folder first (the very file or link kept
+// aside for the removal needs no second copy there).
 QString copyConfig(const QString &source, const QString &destination) {
     const QString gameFolder = gameFolderOf(source);
     const std::optional<QString> copied = fileSha256(source);
@@ -245,14 +349,20 @@ QString copyConfig(const QString &source, const QString &destination) {
     }
     QString error;
     std::optional<KeptConfig> record = recordOf(gameFolder, destination, &error);
+    const QList<KeptConfig> others =
+        error.isEmpty() ? otherGamesRecordsOf(gameFolder, destination, &error) : QList<KeptConfig>();
     if (!error.isEmpty()) {
         return error;
     }
     if (!record) {
-        error = keepUsersFile(gameFolder, destination, *copied);
-    } else if (usersFileAt(destination, {record->copied, *copied}) &&
-               !sameBytes(destination, keptPathOf(record->recordPath))) {
-        error = keepUsersChange(gameFolder, destination);
+        error = others.isEmpty() ? keepUsersFile(gameFolder, destination, *copied)
+                                 : joinOtherGames(gameFolder, destination, *copied, others);
+    } else {
+        const QList<KeptConfig> all = QList<KeptConfig>(others) << *record;
+        if (usersFileAt(destination, copiedBy(all) << *copied) &&
+            std::none_of(all.begin(), all.end(), &originalStands)) {
+            error = keepUsersChange(gameFolder, destination);
+        }
     }
     if (error.isEmpty()) {
         error = copyReplacing(source, destination);
@@ -264,41 +374,124 @@ QString copyConfig(const QString &source, const QString &destination) {
     return error;
 }
 
-// Puts one kept file back while the destination holds our copy (or nothing); what the user or
-// the game changed there since goes to the recovery folder first. Without a kept file (nothing
-// was there before our copy) the destination stays as it is. The record goes once the file is
-// back, the kept file after it. A record without its kept file was left by a crash after the file
-// went back, when the kept file went before its record: it only goes.
-QString restoreRecord(const KeptConfig &record) {
-    const QString kept = keptPathOf(record.recordPath);
-    if (record.kept && QFileInfo::exists(kept)) {
-        if (!QFileInfo(record.destination).isSymLink() && sameBytes(record.destination, kept)) {
-            log.d(kModConfigTag, QStringLiteral("the user's gameConfig %1 is back").arg(record.destination));
-        } else {
-            QString error;
-            if (usersFileAt(record.destination, {record.copied})) {
-                error = keepUsersChange(gameFolderOf(record.recordPath), record.destination);
-            }
-            if (error.isEmpty()) {
-                error = copyReplacing(kept, record.destination);
-            }
+QString putOriginalBack(const KeptConfig &record) {
+    if (record.link.isEmpty()) {
+        return copyReplacing(keptPathOf(record.recordPath), record.destination);
+    }
+    QString error;
+    return placeLinkBeside(record.destination, record.link, &error) ? QString() : error;
+}
+
+// The record goes, the kept file after it.
+QString forget(const KeptConfig &record) {
+    QFile file(record.recordPath);
+    if (!file.remove()) {
+        return file.errorString();
+    }
+    QFile::remove(keptPathOf(record.recordPath));
+    return {};
+}
+
+// Whether the record kept, as the user's file, a copy of ours whose hash is hash: versions
+// without shared records did so when a second game copied over the first game's copy.
+bool keptCopyOf(const KeptConfig &record, const QString &hash) {
+    return record.kept && record.link.isEmpty() && !hash.isEmpty() &&
+           fileSha256(keptPathOf(record.recordPath)) == hash;
+}
+
+bool sameOriginal(const KeptConfig &one, const KeptConfig &other) {
+    if (one.kept != other.kept || one.link != other.link) {
+        return false;
+    }
+    return !one.kept || !one.link.isEmpty() ||
+           sameBytes(keptPathOf(one.recordPath), keptPathOf(other.recordPath));
+}
+
+// Ends a game's record while other games' copies still hold its destination: the destination
+// stays as it is for the last of them, which takes over our copy standing there and, when it
+// keeps nothing of its own, what this record keeps of the user's. Two records that each kept a
+// different file of the user's keep both: this one goes to the recovery folder.
+QString handOver(const KeptConfig &record, const QList<KeptConfig> &others) {
+    const auto shared =
+        std::find_if(others.begin(), others.end(), [](const KeptConfig &each) { return each.shared; });
+    const KeptConfig before = shared != others.end() ? *shared : others.first();
+    KeptConfig receiver = before;
+    if (!QFileInfo(record.destination).isSymLink() && !record.copied.isEmpty() &&
+        fileSha256(record.destination) == record.copied) {
+        receiver.copied = record.copied;
+    }
+    const bool takes = !record.shared && (before.shared || keptCopyOf(before, record.copied));
+    const bool keepsBoth = !takes && !record.shared && record.kept && !keptCopyOf(record, before.copied) &&
+                           !sameOriginal(record, before);
+    if (takes) {
+        if (record.kept && record.link.isEmpty()) {
+            const QString error =
+                copyReplacing(keptPathOf(record.recordPath), keptPathOf(receiver.recordPath));
             if (!error.isEmpty()) {
                 return error;
             }
+        }
+        receiver.kept = record.kept;
+        receiver.link = record.link;
+        receiver.shared = false;
+    }
+    if (receiver.copied != before.copied || receiver.kept != before.kept || receiver.link != before.link ||
+        receiver.shared != before.shared) {
+        const QString error = writeRecord(receiver);
+        if (!error.isEmpty()) {
+            return error;
+        }
+    }
+    if (keepsBoth) {
+        log.w(kModConfigTag, QStringLiteral("two records keep gameConfig %1, %2 is set aside")
+                                 .arg(record.destination, record.recordPath));
+        return setRecordAside(gameFolderOf(record.recordPath), record.recordPath)
+                   ? QString()
+                   : QStringLiteral("cannot set aside %1").arg(record.recordPath);
+    }
+    log.d(kModConfigTag,
+          QStringLiteral("gameConfig %1 stays for %2").arg(record.destination, receiver.recordPath));
+    return forget(record);
+}
+
+// Puts what one record kept back while the destination holds our copy (or nothing); what the
+// user or the game changed there since goes to the recovery folder first. Without a kept file or
+// link (nothing was there before our copy) the destination stays as it is. While another game's
+// copy holds the destination, the record hands over to that game instead. A record without its
+// kept file was left by a crash after the file went back, when the kept file went before its
+// record: it only goes.
+QString restoreRecord(const KeptConfig &record) {
+    QString error;
+    const QList<KeptConfig> others =
+        otherGamesRecordsOf(gameFolderOf(record.recordPath), record.destination, &error);
+    if (!error.isEmpty()) {
+        return error;
+    }
+    if (!others.isEmpty()) {
+        return handOver(record, others);
+    }
+    const bool original =
+        record.kept && (!record.link.isEmpty() || QFileInfo::exists(keptPathOf(record.recordPath)));
+    if (original && originalStands(record)) {
+        log.d(kModConfigTag, QStringLiteral("the user's gameConfig %1 is back").arg(record.destination));
+    } else if (original) {
+        if (usersFileAt(record.destination, {record.copied})) {
+            error = keepUsersChange(gameFolderOf(record.recordPath), record.destination);
+        }
+        if (error.isEmpty()) {
+            error = putOriginalBack(record);
+        }
+        if (!error.isEmpty()) {
+            return error;
         }
     } else if (!record.kept && usersFileAt(record.destination, {record.copied})) {
         log.w(kModConfigTag,
               QStringLiteral("gameConfig %1 changed since our copy, it stays").arg(record.destination));
     } else if (record.kept) {
-        log.w(kModConfigTag,
-              QStringLiteral("kept gameConfig %1 is gone, its record %2 goes").arg(kept, record.recordPath));
+        log.w(kModConfigTag, QStringLiteral("kept gameConfig %1 is gone, its record %2 goes")
+                                 .arg(keptPathOf(record.recordPath), record.recordPath));
     }
-    QFile file(record.recordPath);
-    if (!file.remove()) {
-        return file.errorString();
-    }
-    QFile::remove(kept);
-    return {};
+    return forget(record);
 }
 
 // Puts back every kept file of the game whose destination is not in keep; false when one stays.
@@ -324,7 +517,13 @@ bool restoreRecords(const QString &gameFolder, const QStringList &keep = {}) {
     return restored;
 }
 
+// The games' records of one destination are read and changed across games: one worker at a time,
+// in this process and any other, under the lock of the own data folder.
 QStringList restoreUserConfigTexts(const QStringList &gameFolders) {
+    const ModFilesLock lock(gameFolders.value(0));
+    if (!lock.held()) {
+        return gameFolders;
+    }
     QStringList failed;
     for (const QString &gameFolder : gameFolders) {
         if (!restoreRecords(gameFolder)) {
@@ -464,6 +663,13 @@ QCoro::Task<bool> downloadConfig(QNetworkAccessManager *network, SteloGameDao ro
 }
 
 QStringList copyGameConfigTexts(const QStringList &copies) {
+    if (copies.isEmpty()) {
+        return {};
+    }
+    const ModFilesLock lock(gameFolderOf(copies.first().section(kConfigCopySeparator, 0, 0)));
+    if (!lock.held()) {
+        return copies;
+    }
     QStringList failed;
     QMap<QString, QStringList> destinations;
     for (const QString &text : copies) {

@@ -285,6 +285,36 @@ bool writeFileBeside(const QString &path, const QByteArray &bytes, QString *erro
     return true;
 }
 
+bool placeLinkBeside(const QString &path, const QString &text, QString *error) {
+    std::error_code code;
+    for (int attempt = 0; attempt < kBesideAttempts; ++attempt) {
+        const QString part = QStringLiteral("%1.%2.part").arg(path).arg(attempt);
+        fs::create_symlink(toPath(text), toPath(part), code);
+        if (code == std::errc::file_exists) {
+            continue;
+        }
+        if (code) {
+            break;
+        }
+        if (!commitBeside(part, path, error)) {
+            fs::remove(toPath(part), code);
+            return false;
+        }
+        return true;
+    }
+    setError(error, code);
+    return false;
+}
+
+std::optional<QString> linkText(const QString &path) {
+    std::error_code code;
+    const fs::path text = fs::read_symlink(toPath(path), code);
+    if (code) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(text.string());
+}
+
 bool pathExists(const QString &path) {
     std::error_code code;
     return fs::exists(fs::symlink_status(toPath(path), code));

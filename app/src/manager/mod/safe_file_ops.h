@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace stelo {
 
@@ -43,6 +44,13 @@ bool commitBeside(const QString &part, const QString &target, QString *error);
 // Writes bytes beside path and renames them into place: a link standing at path is replaced,
 // never written through, and a failure leaves path as it was.
 bool writeFileBeside(const QString &path, const QByteArray &bytes, QString *error);
+
+// Makes a symbolic link holding text beside path and renames it into place: what stands at path
+// (a file or a link, never a folder) is replaced, not written through.
+bool placeLinkBeside(const QString &path, const QString &text, QString *error);
+
+// The text a symbolic link at path holds, as it was made; nothing when path is no link.
+std::optional<QString> linkText(const QString &path);
 
 // True when something (also a dangling link) stands at path.
 bool pathExists(const QString &path);
