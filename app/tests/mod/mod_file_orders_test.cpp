@@ -202,6 +202,22 @@ TEST_F(ModFileOrdersTest, TheUsersFilesSurviveEveryOrder) {
          },
          {{QStringLiteral("reshade-shaders/precious.fx"), "outside precious"}},
          {}},
+        {"a link to a file elsewhere stands at a mod file's name",
+         {},
+         [&] {
+             const QString target = outside + QStringLiteral("/precious.fx");
+             const QString stamp = QFileInfo(target).lastModified().toString(Qt::ISODateWithMs);
+             ASSERT_TRUE(QFile::link(target, at(QStringLiteral("dxgi.dll"))));
+             ASSERT_TRUE(place(7).isEmpty());
+             EXPECT_FALSE(QFileInfo(at(QStringLiteral("dxgi.dll"))).isSymLink());
+             EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "MZ mod loader");
+             EXPECT_EQ(test::fileBytes(target), "outside precious");
+             EXPECT_TRUE(remove(7));
+             EXPECT_EQ(QFileInfo(at(QStringLiteral("dxgi.dll"))).symLinkTarget(), target);
+             EXPECT_EQ(QFileInfo(target).lastModified().toString(Qt::ISODateWithMs), stamp);
+         },
+         {{QStringLiteral("dxgi.dll"), "outside precious"}},
+         {}},
     };
     for (const auto &order : orders) {
         SCOPED_TRACE(order.label);
