@@ -155,8 +155,13 @@ TEST_F(GameConfigFilesTest, CodesThreeTwoZeroAndFour) {
 
     QDir().mkpath(install() + QStringLiteral("/Saved/Config"));
     test::writeFileBytes(install() + QStringLiteral("/Saved/Config/Engine.ini"), "old user settings");
+    const QFileDevice::Permissions ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    ASSERT_TRUE(QFile::setPermissions(install() + QStringLiteral("/Saved/Config/Engine.ini"), ownerOnly));
     EXPECT_EQ(test::await(copyGameConfigFiles({each})).first().first.configStateCode, configCopied);
     EXPECT_EQ(test::fileBytes(install() + QStringLiteral("/Saved/Config/Engine.ini")), "settings");
+    EXPECT_EQ(QFile::permissions(install() + QStringLiteral("/Saved/Config/Engine.ini")), ownerOnly)
+        << "the replaced file's permissions stay";
     EXPECT_TRUE(QDir(install() + QStringLiteral("/Saved/Config")).entryList(QDir::Files) ==
                 QStringList{QStringLiteral("Engine.ini")})
         << "no temporary file is left beside it";

@@ -50,8 +50,14 @@ QString names(const QList<GamePair> &pairs) {
 }
 
 // Writes a copy of source beside destination and renames it into place: a link standing at
-// destination is replaced, never written through.
+// destination is replaced, never written through. A file there keeps its permissions, and one the
+// user made read-only is not replaced.
 QString copyReplacing(const QString &source, const QString &destination) {
+    const QFileInfo existing(destination);
+    const bool plainFile = existing.isFile() && !existing.isSymLink();
+    if (plainFile && !existing.isWritable()) {
+        return QStringLiteral("%1 is not writable").arg(destination);
+    }
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         return in.errorString();
@@ -69,7 +75,7 @@ QString copyReplacing(const QString &source, const QString &destination) {
             error = out.errorString();
         }
     }
-    if (error.isEmpty() && !out.flush()) {
+    if (error.isEmpty() && (!out.flush() || (plainFile && !out.setPermissions(existing.permissions())))) {
         error = out.errorString();
     }
     if (error.isEmpty() && ::fsync(out.handle()) != 0) {
