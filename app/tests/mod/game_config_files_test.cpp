@@ -531,7 +531,7 @@ TEST_F(GameConfigFilesTest, ALinkTheUserMadeStaysALinkAndTheFileItLeadsToIsNever
 // configuration of the mods is left, neither there nor in our folders. Records that an earlier
 // version left (the second game kept the first one's copy as the user's) end the same way.
 TEST_F(GameConfigFilesTest, TwoGamesWithOneDestinationLeaveTheUsersFileOnceBothAreOut) {
-    enum class Out { steamFirst, epicFirst, together, steamUpdatesThenFirst };
+    enum class Out { steamFirst, epicFirst, together, atOnce, steamUpdatesThenFirst };
     using enum Out;
     const QString relative = QStringLiteral("My Games/NightTram/Engine.ini");
     const QString destination = m_logs.prefix().documents() + QLatin1Char('/') + relative;
@@ -553,6 +553,8 @@ TEST_F(GameConfigFilesTest, TwoGamesWithOneDestinationLeaveTheUsersFileOnceBothA
         {"the first game out first", false, false, steamFirst},
         {"the second game out first", false, false, epicFirst},
         {"both out in one removal", false, false, together},
+        {"both out at once, each removal on its own worker", false, false, atOnce},
+        {"a link, both out at once", true, false, atOnce},
         {"the first game updates after the second copied, then goes first", false, false,
          steamUpdatesThenFirst},
         {"a link, the first game out first", true, false, steamFirst},
@@ -613,6 +615,13 @@ TEST_F(GameConfigFilesTest, TwoGamesWithOneDestinationLeaveTheUsersFileOnceBothA
         case together:
             EXPECT_TRUE(test::await(restoreUserConfigFiles({steam.first, epic.first})).isEmpty());
             break;
+        case atOnce: {
+            QCoro::Task<QList<SteloGameDao>> first = restoreUserConfigFiles({steam.first});
+            QCoro::Task<QList<SteloGameDao>> second = restoreUserConfigFiles({epic.first});
+            EXPECT_TRUE(test::await(std::move(first)).isEmpty());
+            EXPECT_TRUE(test::await(std::move(second)).isEmpty());
+            break;
+        }
         case steamUpdatesThenFirst:
             test::writeFileBytes(store(QStringLiteral("Engine.ini")), steamUpdate);
             ASSERT_EQ(copy(steam), configCopied);
