@@ -237,6 +237,34 @@ TEST_F(ModFileOrdersTest, TheUsersFilesSurviveEveryOrder) {
     }
 }
 
+// The archive places its settings file over the user's own, and the mod rewrites it while the
+// game runs: every end puts the user's file back, and the recovery folder keeps one copy of the
+// mod's, the latest, however many runs there were.
+TEST_F(ModFileOrdersTest, AFileTheModRewritesEveryRunKeepsOneCopy) {
+    QList<test::ZipEntry> entries = test::typicalModEntries();
+    entries.append({QStringLiteral("ReShade.ini"), "mod's ini"});
+    ASSERT_TRUE(test::writeZip(download(7) + QStringLiteral("/mod"), entries));
+    write(QStringLiteral("ReShade.ini"), "user's ini");
+    QByteArray latest;
+    for (int run = 1; run <= 5; ++run) {
+        const std::string label = "run " + std::to_string(run);
+        ASSERT_TRUE(place(7).isEmpty()) << label;
+        EXPECT_EQ(test::fileBytes(at(QStringLiteral("ReShade.ini"))), "mod's ini") << label;
+        // The last run leaves the mod's settings as they came.
+        if (run < 5) {
+            latest = "settings of " + QByteArray::fromStdString(label);
+            write(QStringLiteral("ReShade.ini"), latest);
+        }
+        EXPECT_TRUE(remove(7)) << label;
+
+        EXPECT_EQ(test::fileBytes(at(QStringLiteral("ReShade.ini"))), "user's ini") << label;
+        EXPECT_EQ(filesBelow(download(7) + QLatin1Char('/') + kModRecoveryName),
+                  (QMap<QString, QByteArray>{{QStringLiteral("latest/ReShade.ini"), latest}}))
+            << label;
+        expectNothingOfOursLeft(label);
+    }
+}
+
 // Two games placing into one folder at the same time, each on its own worker: whichever comes
 // first holds the folder and the other is refused.
 TEST_F(ModFileOrdersTest, TwoGamesPlacingAtOnceNeverShareTheFolder) {

@@ -1,6 +1,7 @@
 #include "manager/mod/mod_journal.h"
 #include "manager/mod/mod_placement.h"
 #include "manager/mod/mod_settle.h"
+#include "manager/mod/safe_file_ops.h"
 #include "mod/mod_placement_fixture.h"
 #include "mod/zip_fixture.h"
 #include "support/file_bytes.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -59,19 +61,27 @@ protected:
         m_gameFolder = m_folder;
     }
 
-    // An empty game folder at the first place, the download folder holding only the archive;
-    // the user's files in place and the mod placed over them.
-    void placeOverTheUsersFiles() {
-        QDir(m_dir.path() + QStringLiteral("/Games")).removeRecursively();
-        QDir(m_dir.path() + QStringLiteral("/Library")).removeRecursively();
+    // An empty game folder at the first place holding files, the download folder holding only
+    // the archive.
+    void freshGame(const QList<std::pair<QString, QByteArray>> &files) {
+        for (const QString &games : {QStringLiteral("/Games"), QStringLiteral("/Library")}) {
+            QDir(m_dir.path() + games).removeRecursively();
+            QDir(m_dir.path() + games + QStringLiteral(".away")).removeRecursively();
+        }
         QDir(m_download).removeRecursively();
         QDir().mkpath(m_download);
         ASSERT_TRUE(test::writeZip(m_download + QStringLiteral("/mod"), test::typicalModEntries()));
         m_game = m_install;
         m_gameFolder = m_folder;
-        for (const auto &[name, bytes] : kUsersFiles) {
+        QDir().mkpath(m_folder);
+        for (const auto &[name, bytes] : files) {
             test::writeFileBytes(at(name), bytes);
         }
+    }
+
+    // The user's files in place and the mod placed over them.
+    void placeOverTheUsersFiles() {
+        freshGame(kUsersFiles);
         ASSERT_TRUE(placeModFiles(job()).isEmpty());
         ASSERT_TRUE(generatorModTagFile({m_install}, QStringLiteral("3")).isEmpty());
         ASSERT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "MZ mod loader");
@@ -237,6 +247,182 @@ TEST_F(ModLostRecordsTest, AJournalDamagedOrDeletedWhileTheModWasIn) {
             EXPECT_EQ(recovered.values().contains(journal.journal.value_or(QByteArray())),
                       journal.journal.has_value())
                 << "the unreadable journal is kept";
+        }
+    }
+}
+
+// The user installed the very build of the loader that the mod ships, in a folder that no record
+// of ours names and without our version file: its files are the user's own copy whatever their
+// bytes. A start in 2D leaves them, a start with the mod stashes them and its end puts them back,
+// also while a record of this game names another folder that is not there.
+TEST_F(ModLostRecordsTest, TheUsersOwnCopyOfTheModsFilesStays) {
+    QList<std::pair<QString, QByteArray>> ownCopy = {{QStringLiteral("readme.txt"), "untouched"}};
+    for (const test::ZipEntry &entry : test::typicalModEntries()) {
+        if (!entry.data.isEmpty()) {
+            ownCopy.append({entry.name, entry.data});
+        }
+    }
+    QMap<QString, QByteArray> expected;
+    for (const auto &[name, bytes] : ownCopy) {
+        expected.insert(QStringLiteral("bin/") + name, bytes);
+    }
+    const Order orders[] = {
+        {"a start in 2D", {Step::start2D}},
+        {"a start with the mod and its end", {Step::start}},
+        {"the application starts, then the game", {Step::startUp, Step::start}},
+        {"two starts", {Step::start, Step::start}},
+        {"a start in 2D, then one with the mod", {Step::start2D, Step::start}},
+        {"the mod is updated, then the game starts", {Step::update, Step::start}},
+    };
+    for (const bool recordOfAFolderGone : {false, true}) {
+        for (const Order &order : orders) {
+            SCOPED_TRACE(std::string(order.label) +
+                         (recordOfAFolderGone ? ", a record names a deleted folder" : ""));
+            if (recordOfAFolderGone) {
+                placeOverTheUsersFiles();
+                ASSERT_TRUE(QDir(m_install).removeRecursively());
+                m_game = m_dir.path() + QStringLiteral("/Library/Foo");
+                m_gameFolder = m_game + QStringLiteral("/bin");
+                for (const auto &[name, bytes] : ownCopy) {
+                    test::writeFileBytes(m_gameFolder + QLatin1Char('/') + name, bytes);
+                }
+            } else {
+                freshGame(ownCopy);
+            }
+
+            for (const Step step : order.steps) {
+                run(step);
+            }
+            EXPECT_EQ(test::filesBelow(m_game), expected);
+            EXPECT_FALSE(QFileInfo::exists(m_download + QLatin1Char('/') + kModRecoveryName));
+            const std::optional<ModJournal> journal = loadModJournal(m_download);
+            ASSERT_TRUE(journal);
+            EXPECT_EQ(journal->folders.size(), recordOfAFolderGone ? 1 : 0);
+        }
+    }
+}
+
+// The drive the game lies on is not mounted when the application starts (a second disk, a Wine
+// drive whose target is an empty mount point): the game's folder cannot be seen, which is not a
+// folder that is gone. Its record and stash stay whatever runs meanwhile; once the drive is back,
+// the next start puts the user's files back at their names and takes the mod's out.
+TEST_F(ModLostRecordsTest, ADriveNotMountedKeepsTheRecordUntilItIsBack) {
+    const QString drive = m_dir.path() + QStringLiteral("/Games");
+    const QString away = drive + QStringLiteral(".away");
+    const Order whileAway[] = {
+        {"the application starts", {Step::startUp}},
+        {"a start in 2D", {Step::start2D}},
+        {"a start with the mod", {Step::start}},
+        {"the application starts, then the game in 2D and with the mod",
+         {Step::startUp, Step::start2D, Step::start}},
+    };
+    const Order onceBack[] = {
+        {"the application starts", {Step::startUp}},
+        {"the game starts", {Step::start}},
+        {"the game starts in 2D", {Step::start2D}},
+    };
+    for (const Order &unseen : whileAway) {
+        for (const Order &back : onceBack) {
+            SCOPED_TRACE(std::string(unseen.label) + " while the drive is away; once back, " + back.label);
+            placeOverTheUsersFiles();
+            const QString stashFolder = m_download + QLatin1Char('/') + kModStashFolder;
+            const QMap<QString, QByteArray> stash = test::filesBelow(stashFolder);
+            ASSERT_EQ(stash.size(), 3);
+            ASSERT_TRUE(QDir().rename(drive, away));
+            ASSERT_TRUE(QDir().mkpath(drive));
+
+            for (const Step step : unseen.steps) {
+                switch (step) {
+                case Step::startUp:
+                    EXPECT_EQ(
+                        cleanupStalePlacements(QFileInfo(m_download).path(),
+                                               [](const PlacedFolder &) { return GameRunState::notRunning; })
+                            .cleaned,
+                        0);
+                    break;
+                case Step::start2D:
+                    EXPECT_FALSE(removePlacedModFiles(m_download, m_gameFolder, m_game));
+                    break;
+                default:
+                    EXPECT_EQ(placeModFiles(currentJob()), QStringList{m_gameFolder});
+                    break;
+                }
+                const std::optional<ModJournal> journal = loadModJournal(m_download);
+                ASSERT_TRUE(journal);
+                ASSERT_EQ(journal->folders.size(), 1);
+                EXPECT_EQ(journal->folders.first().folder, m_folder);
+                EXPECT_EQ(test::filesBelow(stashFolder), stash);
+                EXPECT_FALSE(QFileInfo::exists(m_download + QLatin1Char('/') + kModRecoveryName));
+            }
+            ASSERT_TRUE(QDir().rmdir(drive));
+            ASSERT_TRUE(QDir().rename(away, drive));
+            for (const Step step : back.steps) {
+                run(step);
+            }
+            for (const auto &[name, bytes] : kUsersFiles) {
+                EXPECT_EQ(test::fileBytes(at(name)), bytes) << name.toStdString();
+            }
+            EXPECT_FALSE(QFileInfo::exists(m_download + QLatin1Char('/') + kModRecoveryName));
+            expectTheUsersFilesKeptAndNothingOfOursLeft();
+        }
+    }
+}
+
+struct SeamCrash {};
+
+// A crash stops a start right after one of the user's items went into the stash, before the
+// journal says so; then something is written at its name (the user puts a backup back, the game
+// writes it anew). The next settle loses neither: one stays at the name, the other is kept in the
+// recovery folder. Also with the download folder on another disk, where the move is a copy.
+TEST_F(ModLostRecordsTest, ACrashBetweenAMoveAsideAndItsRecordLosesNeitherCopy) {
+    const struct {
+        const char *label;
+        // Which move of the placing the crash stops: dxgi.dll, reshade-shaders, addon.
+        int move;
+        QString name;
+        QByteArray bytes;
+    } writes[] = {
+        {"the user puts a backup of the loader back", 0, QStringLiteral("dxgi.dll"), "user's older dxgi"},
+        {"the game writes its shader anew", 1, QStringLiteral("reshade-shaders/user.fx"), "game's shader"},
+    };
+    const Order orders[] = {
+        {"the application starts", {Step::startUp}},
+        {"the game starts", {Step::start}},
+        {"the game starts in 2D", {Step::start2D}},
+    };
+    QTemporaryDir otherDisk(QStringLiteral("/dev/shm/stelo-seam-XXXXXX"));
+    QStringList downloads{m_download};
+    if (otherDisk.isValid() && onOtherDisk(otherDisk.path())) {
+        downloads.append(otherDisk.path() + QStringLiteral("/mod_7"));
+    }
+    for (const QString &download : downloads) {
+        m_download = download;
+        for (const auto &written : writes) {
+            for (const Order &order : orders) {
+                SCOPED_TRACE(std::string(written.label) + ", then " + order.label + ", download folder " +
+                             download.toStdString());
+                freshGame(kUsersFiles);
+                int wholeCopies = 0;
+                setMoveStepHook([&wholeCopies, &written](MoveStep step) {
+                    if (step == MoveStep::whole && wholeCopies++ == written.move) {
+                        throw SeamCrash{};
+                    }
+                });
+                bool crashed = false;
+                try {
+                    placeModFiles(currentJob());
+                } catch (const SeamCrash &) {
+                    crashed = true;
+                }
+                setMoveStepHook({});
+                ASSERT_TRUE(crashed);
+                test::writeFileBytes(at(written.name), written.bytes);
+
+                for (const Step step : order.steps) {
+                    run(step);
+                }
+                expectTheUsersFilesKeptAndNothingOfOursLeft({{written.name, written.bytes}});
+            }
         }
     }
 }

@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace stelo {
 namespace {
 
@@ -90,6 +93,9 @@ QJsonObject toJson(const PlacedFolder &record) {
                        {QStringLiteral("gameId"), record.game.gameId},
                        {QStringLiteral("launcher"), record.game.launcher},
                        {QStringLiteral("launcherGameId"), record.game.launcherGameId}};
+    if (!record.identity.isEmpty()) {
+        object.insert(QStringLiteral("identity"), record.identity);
+    }
     addPlaced(object, record);
     return object;
 }
@@ -111,6 +117,7 @@ std::optional<PlacedFolder> fromJson(const QJsonObject &object) {
     record.game.gameId = object.value(QStringLiteral("gameId")).toInteger();
     record.game.launcher = object.value(QStringLiteral("launcher")).toInteger();
     record.game.launcherGameId = object.value(QStringLiteral("launcherGameId")).toString();
+    record.identity = object.value(QStringLiteral("identity")).toString();
     if (!resolveInside(QStringLiteral("r"), record.stash)) {
         return std::nullopt;
     }
@@ -156,6 +163,26 @@ QString ModJournal::freeStash(const QString &downloadDir) const {
             return name;
         }
     }
+}
+
+QString folderIdentityOf(const QString &path) {
+    struct statx info {};
+    if (path.isEmpty() ||
+        ::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_INO | STATX_TYPE | STATX_BTIME,
+                &info) != 0 ||
+        !S_ISDIR(info.stx_mode)) {
+        return QString();
+    }
+    QString identity = QStringLiteral("%1:%2:%3")
+                           .arg(info.stx_dev_major)
+                           .arg(info.stx_dev_minor)
+                           .arg(static_cast<quint64>(info.stx_ino));
+    // An inode number freed by a deleted folder is soon given to a new one; its birth time tells
+    // them apart where the file system keeps one.
+    if ((info.stx_mask & STATX_BTIME) != 0) {
+        identity += QStringLiteral(":%1.%2").arg(info.stx_btime.tv_sec).arg(info.stx_btime.tv_nsec);
+    }
+    return identity;
 }
 
 std::optional<ModJournal> loadModJournal(const QString &downloadDir) {

@@ -57,6 +57,9 @@ struct PlacedFolder {
     QStringList stashed;
     // Empty in journals written before it was recorded.
     PlacedGame game{};
+    // The folder's identity on disk when the record was made (see folderIdentityOf): what knows
+    // the folder again once it moved. Empty in journals written before it was recorded.
+    QString identity{};
 
     // What we put into the folder, written before the first file goes in: only a file that still
     // has its recorded bytes is ours to delete, and only an archive folder we created, once
@@ -78,6 +81,10 @@ struct ModJournal {
     // journal that is gone is never written into.
     QString freeStash(const QString &downloadDir) const;
 };
+
+// The device, inode and (where the file system keeps it) birth time of the folder that path
+// leads to, as one text; "" when no folder is there.
+QString folderIdentityOf(const QString &path);
 
 // The journal of a download folder; an empty one when there is none. A journal that cannot be
 // decoded gives nothing.

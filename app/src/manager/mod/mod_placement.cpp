@@ -242,6 +242,7 @@ PlacedFolder freshRecord(const QString &gameId, const PlacementTarget &target, c
     record.placedFiles = files;
     record.placedDirs = dirs;
     record.game = {gameId.toLongLong(), target.launcher, target.launcherGameId};
+    record.identity = folderIdentityOf(target.folder);
     return record;
 }
 
@@ -253,15 +254,13 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
     QStringList fresh;
     std::optional<ModJournal> journal = openModJournal(job.downloadDir);
     const QList<PlacedFile> known = journal ? knownModFiles(*journal, files) : files;
-    if (journal) {
-        settleGoneRecords(job.downloadDir, *journal);
-    }
     for (const PlacementTarget &target : job.targets) {
         const QString &folder = target.folder;
         if (folder.isEmpty() || !QFileInfo(folder).isDir() || fresh.contains(folder, Qt::CaseInsensitive)) {
             continue;
         }
-        if (!journal || !mayPlaceInto(job.downloadDir, *journal, folder) || !takeOutOwnFiles(folder, known)) {
+        if (!journal || !mayPlaceInto(job.downloadDir, *journal, folder) ||
+            !takeOutOwnFiles(job.downloadDir, *journal, folder, target.installPath, known)) {
             failed.insert(folder);
             continue;
         }
@@ -388,12 +387,12 @@ bool removePlacedModFiles(const QString &downloadDir, const QString &folder, con
     if (folder.isEmpty() || journal->find(folder) == nullptr) {
         // The version file of a folder that another game's placing holds is that game's.
         removed = (!folder.isEmpty() && !heldByOtherGame(downloadDir, folder).isEmpty()) ||
-                  (takeOutOwnFiles(folder, knownModFiles(*journal, archiveFilesFor(downloadDir, folder))) &&
+                  (takeOutOwnFiles(downloadDir, *journal, folder, installPath,
+                                   knownModFiles(*journal, archiveFilesFor(downloadDir, folder))) &&
                    removeModVersionFile(installPath));
     } else {
         removed = settleRecord(downloadDir, *journal, folder) && removeModVersionFile(installPath);
     }
-    settleGoneRecords(downloadDir, *journal);
     return removed;
 }
 

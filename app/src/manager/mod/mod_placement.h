@@ -44,9 +44,10 @@ QStringList placeModFiles(const ModPlacementJob &job);
 QSet<QString> generatorModTagFile(const QStringList &installPaths, const QString &versionText);
 
 // Settles the folder's record (see settleRecord): our unchanged files and the version file go,
-// the user's moved files come back. Without a journal record the folder holds none of our files,
-// so only the version file is removed, unless another game's placing holds the folder. True when
-// everything is done.
+// the user's moved files come back; a record whose folder cannot be seen stays, and the removal
+// is not done. Without a record at the folder's path, the mod's own files go only where something
+// ties the folder to us (see takeOutOwnFiles), then the version file; nothing is touched when
+// another game's placing holds the folder. True when everything is done.
 bool removePlacedModFiles(const QString &downloadDir, const QString &folder, const QString &installPath);
 
 // Whether a game runs, as far as the machine can tell.

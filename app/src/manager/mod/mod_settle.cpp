@@ -5,6 +5,7 @@
 #include "manager/mod/mod_removal.h"
 #include "manager/mod/safe_file_ops.h"
 #include "utils/file/file_sha256.h"
+#include "utils/http/file_download.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/host_path.h"
 
@@ -24,6 +25,8 @@ namespace stelo {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr qint64 kMaxVersionFileBytes = 64;
 
 QString pathBelow(const QString &folder, const QString &name) {
     return folder + QLatin1Char('/') + name;
@@ -178,6 +181,66 @@ bool isRemnantOf(const fs::path &path, const fs::path &whole) {
     return !code;
 }
 
+// The record says item never left the folder (or is back in it), yet the stash holds a copy and
+// something stands at its name. A crash between a move and its record leaves that: a copy cut
+// short, or the whole item renamed away before something new was written at its name. The copy
+// goes only when what stands there holds all of it; otherwise it is kept in the recovery folder.
+bool settleUnrecordedCopy(const QString &downloadDir, const PlacedFolder &record, const QString &item,
+                          const QStringList &standing) {
+    const QString stash = pathBelow(downloadDir, record.stash);
+    const QString copy = pathBelow(stash, item);
+    const bool remnant = std::any_of(standing.begin(), standing.end(), [&](const QString &name) {
+        return isRemnantOf(copy.toStdString(), pathBelow(record.folder, name).toStdString());
+    });
+    if (remnant) {
+        return removePathNoFollow(copy, nullptr);
+    }
+    return recover(downloadDir, stash, item);
+}
+
+// The name of a file we placed at name, when what stands there now is a plain file: the mod or
+// the user rewrote it while the game ran.
+std::optional<QString> rewrittenPlacedFile(const PlacedFolder &record, const QString &name) {
+    const QFileInfo info(pathBelow(record.folder, name));
+    if (!info.isFile() || info.isSymLink()) {
+        return std::nullopt;
+    }
+    for (const PlacedFile &placed : record.placedFiles) {
+        if (placed.name.compare(name, Qt::CaseInsensitive) == 0) {
+            return placed.name;
+        }
+    }
+    return std::nullopt;
+}
+
+// Keeps the file at name in "recovered/latest" under the name we placed it as, in place of the
+// copy an earlier run kept there: a file the mod rewrites every run (its settings) leaves one
+// copy, not one per run.
+bool keepLatestCopy(const QString &downloadDir, const QString &folder, const QString &name,
+                    const QString &placedName) {
+    const QString from = pathBelow(folder, name);
+    const QString to =
+        pathBelow(pathBelow(pathBelow(downloadDir, kModRecoveryName), kModLatestRecoveryName), placedName);
+    QString part;
+    for (int attempt = 0; part.isEmpty() || pathExists(part); ++attempt) {
+        part = QStringLiteral("%1.%2.part").arg(to).arg(attempt);
+    }
+    QString error;
+    if (!movePath(from, part, &error, [] { return true; }) || !renameReplacing(part, to, &error)) {
+        log.w(kModFilesTag, QStringLiteral("keep %1 in %2 error").arg(from, to), error);
+        return false;
+    }
+    log.w(kModFilesTag, QStringLiteral("the latest %1 was kept in %2").arg(from, to));
+    return true;
+}
+
+// Keeps what the user or the mod left at name, where the user's own item comes back.
+bool keepStanding(const QString &downloadDir, const PlacedFolder &record, const QString &name) {
+    const std::optional<QString> placed = rewrittenPlacedFile(record, name);
+    return placed ? keepLatestCopy(downloadDir, record.folder, name, *placed)
+                  : recover(downloadDir, record.folder, name);
+}
+
 // What stands in the folder where item comes back: its own name and every case twin of it that
 // is not another item of the record.
 QStringList standingAt(const PlacedFolder &record, const QString &item) {
@@ -213,15 +276,13 @@ bool restoreItem(const QString &downloadDir, ModJournal &journal, PlacedFolder &
         return true;
     }
     if (!record.stashed.contains(item) && !standing.isEmpty()) {
-        // The copy in the stash may be a part: the user's item never left the folder.
-        removePathNoFollow(from, nullptr);
-        return true;
+        return settleUnrecordedCopy(downloadDir, record, item, standing);
     }
     for (const QString &name : standing) {
         const QString path = pathBelow(record.folder, name);
         const bool remnant =
             isRemnantOf(path.toStdString(), from.toStdString()) && removePathNoFollow(path, nullptr);
-        if (!remnant && !recover(downloadDir, record.folder, name)) {
+        if (!remnant && !keepStanding(downloadDir, record, name)) {
             return false;
         }
     }
@@ -301,14 +362,44 @@ bool setAside(const QString &downloadDir, const QString &name, const QString &wh
     return true;
 }
 
-// A record whose folder is gone from the disk (moved, deleted, or on a drive not there now) can
-// put nothing back: the user's files it moved aside go to the recovery folder and it ends.
-bool settleGoneRecord(const QString &downloadDir, ModJournal &journal, const PlacedFolder &record) {
+// A record whose folder moved (found elsewhere by its identity) can put nothing back where it
+// was: the user's files it moved aside go to the recovery folder and it ends.
+bool endMovedRecord(const QString &downloadDir, ModJournal &journal, const PlacedFolder &record,
+                    const QString &movedTo) {
     if (record.state == PlacedFolder::State::placed && !removeModVersionFile(record.installPath)) {
         return false;
     }
-    const QString why = QStringLiteral("the folder %1 they were moved from is gone").arg(record.folder);
+    const QString why =
+        QStringLiteral("the folder %1 they were moved from is now %2").arg(record.folder, movedTo);
     return setAside(downloadDir, record.stash, why) && dropRecord(downloadDir, journal, record.folder);
+}
+
+// The record of this game whose folder is not at its name and whose identity is folder's: the
+// folder moved there.
+std::optional<PlacedFolder> recordMovedTo(const ModJournal &journal, const QString &folder) {
+    const QString identity = folderIdentityOf(folder);
+    for (const PlacedFolder &record : journal.folders) {
+        if (!identity.isEmpty() && record.identity == identity && folderOnDisk(record.folder).isEmpty()) {
+            return record;
+        }
+    }
+    return std::nullopt;
+}
+
+// Our version file stands in installPath: the placing of this install's mod folder has not
+// been taken back.
+bool holdsOurVersionFile(const QString &installPath) {
+    if (installPath.isEmpty()) {
+        return false;
+    }
+    static const QRegularExpression content(QStringLiteral("^\\{version: \\d+\\}$"));
+    const std::optional<QString> path = resolveWindowsName(installPath, kModVersionFileName);
+    const QFileInfo info(path.value_or(QString()));
+    if (!path || !info.isFile() || info.isSymLink() || info.size() > kMaxVersionFileBytes) {
+        return false;
+    }
+    QFile file(*path);
+    return file.open(QIODevice::ReadOnly) && content.match(QString::fromUtf8(file.readAll())).hasMatch();
 }
 
 // The stash folders on disk, as a record names them.
@@ -335,7 +426,9 @@ bool settleRecord(const QString &downloadDir, ModJournal &journal, const QString
     PlacedFolder *record = journal.find(folder);
     const QString onDisk = folderOnDisk(record->folder);
     if (onDisk.isEmpty()) {
-        return settleGoneRecord(downloadDir, journal, PlacedFolder(*record));
+        log.w(kModFilesTag, QStringLiteral("the folder %1 cannot be seen: its placing record and %2 stay")
+                                .arg(record->folder, pathBelow(downloadDir, record->stash)));
+        return false;
     }
     record->folder = onDisk;
     if (const QString install = folderOnDisk(record->installPath); !install.isEmpty()) {
@@ -355,18 +448,19 @@ bool settleRecord(const QString &downloadDir, ModJournal &journal, const QString
     return restoreItems(downloadDir, journal, folder) && dropRecord(downloadDir, journal, folder);
 }
 
-bool settleGoneRecords(const QString &downloadDir, ModJournal &journal) {
-    bool settled = true;
-    for (const PlacedFolder &record : QList<PlacedFolder>(journal.folders)) {
-        if (folderOnDisk(record.folder).isEmpty()) {
-            settled = settleRecord(downloadDir, journal, record.folder) && settled;
-        }
+bool takeOutOwnFiles(const QString &downloadDir, ModJournal &journal, const QString &folder,
+                     const QString &installPath, const QList<PlacedFile> &known) {
+    const std::optional<PlacedFolder> moved = recordMovedTo(journal, folder);
+    if (moved && !endMovedRecord(downloadDir, journal, *moved, folder)) {
+        return false;
     }
-    return settled;
-}
-
-bool takeOutOwnFiles(const QString &folder, const QList<PlacedFile> &known) {
     if (!holdsAModItem(folder)) {
+        return true;
+    }
+    if (!moved && !holdsOurVersionFile(installPath)) {
+        log.d(kModFilesTag, QStringLiteral("the mod's names in %1 are the user's: no record or version "
+                                           "file of ours ties the folder to us")
+                                .arg(folder));
         return true;
     }
     QStringList emptied;

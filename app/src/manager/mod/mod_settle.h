@@ -17,19 +17,21 @@ namespace stelo {
 // Takes our unchanged files out of folder (unless they are out already), deletes the parts a
 // crash left beside the record's names, and puts the user's moved files back. Where something
 // the user put or changed stands at the name of a moved file, it goes to the recovery folder
-// beside the journal first, and the log says where. A record whose folder is gone from the disk
-// gives its moved files to the recovery folder instead. The record goes when all is done; true
-// then.
+// beside the journal first, and the log says where; a file we placed that changed while the game
+// ran keeps only its latest copy there. A record whose folder cannot be seen (a drive not
+// mounted) changes nothing and stays with its stash until the folder is seen again or found
+// elsewhere. The record goes when all is done; true then.
 bool settleRecord(const QString &downloadDir, ModJournal &journal, const QString &folder);
 
-// Settles every record of the journal whose folder is gone from the disk; true when none is left.
-bool settleGoneRecords(const QString &downloadDir, ModJournal &journal);
-
-// Deletes the mod's own files from a folder that no record of ours holds (it moved with our files
-// in it, or its record was lost): a file at or below one of the mod's names whose bytes are those
-// of a known file of that name (what the archive places, what a record says it placed) is ours.
-// Folders that this leaves empty go too. True when every such file is gone.
-bool takeOutOwnFiles(const QString &folder, const QList<PlacedFile> &known);
+// Deletes the mod's own files from a folder that no record names at its path, where something
+// ties the folder to us: a record of this game whose folder moved here (its identity on disk is
+// the recorded one; that record ends and its stash is kept in the recovery folder), or our version
+// file in installPath. There, a file at or below one of the mod's names whose bytes are those of a
+// known file of that name (what the archive places, what a record says it placed) is ours, and
+// folders this leaves empty go too. Without a tie such files are the user's own copy and stay.
+// True when every file of ours is gone.
+bool takeOutOwnFiles(const QString &downloadDir, ModJournal &journal, const QString &folder,
+                     const QString &installPath, const QList<PlacedFile> &known);
 
 // The journal of a download folder, once whatever no readable record names is set aside, each in
 // a recovery slot of its own and logged: a journal that cannot be read (its bytes kept for
@@ -43,5 +45,8 @@ bool keepInRecovery(const QString &downloadDir, const QString &folder, const QSt
 
 // "recovered" below the download folder.
 inline const QString kModRecoveryName = QStringLiteral("recovered");
+// The folder below it that holds the latest copy of each placed file that changed while its game
+// ran.
+inline const QString kModLatestRecoveryName = QStringLiteral("latest");
 
 } // namespace stelo
