@@ -3,6 +3,8 @@
 
 #include "ota/ota_manager_fixture.h"
 
+#include "l10n/s.h"
+#include "manager/locale/locale.h"
 #include "support/eventually.h"
 #include "support/qml_warnings.h"
 #include "support/qt_printers.h"
@@ -60,6 +62,7 @@ protected:
         EXPECT_EQ(qmlWarnings.warnings(), QStringList());
         window.reset();
         engine.reset();
+        S::load(Locale(QStringLiteral("en"), QStringLiteral("US")));
         OtaCenter::instance().setManager(nullptr);
         SteloOtaTest::TearDown();
     }
@@ -71,6 +74,7 @@ protected:
 
     // A window with the given QML inside (the title bar or the update bar).
     void show(const QByteArray &body) {
+        window.reset();
         engine = std::make_unique<QQmlEngine>();
         EngineServices::install(engine.get());
         QQmlComponent component(engine.get());
@@ -378,6 +382,61 @@ TEST_F(OtaCentreUiTest, AFullDiskIsToldAsAFailedInstallAndTheDownloadStaysForThe
     }
     click(inRow(kDepth, "otaProgressButton"));
     ASSERT_TRUE(test::eventually([&] { return installerRan(); }));
+}
+
+// A module without its program offers its downloaded update as "Install", a word some languages
+// make too long for the button: under the pointer it scrolls, and its letters stay drawn on the
+// full face, inside the label's insets.
+TEST_F(OtaCentreUiTest, AnInstallLabelThatScrollsUnderThePointerStaysDrawn) {
+    ASSERT_TRUE(QFile::remove(prefix.logs.prefix().root() + QLatin1Char('/') + test::kDepthExe));
+    seedDownloadedDepthUpdate();
+    start();
+    for (const Locale &locale : {Locale(QStringLiteral("de"), QStringLiteral("DE")),
+                                 Locale(QStringLiteral("ja"), QStringLiteral("JP"))}) {
+        const QString tag = locale.toString();
+        SCOPED_TRACE(tag.toStdString());
+        S::load(locale);
+        openCentre();
+        QQuickItem *button = inRow(kDepth, "otaProgressButton");
+        ASSERT_TRUE(button);
+        ASSERT_EQ(textOf(button), S::current().str_to_install());
+        QQuickItem *label = test::findItemBelow(button, QStringLiteral("progressLabel"));
+        ASSERT_TRUE(label);
+        ASSERT_TRUE(label->property("overflowing").toBool());
+
+        // The pointer comes from outside the button, wherever the last test left it.
+        QTest::mouseMove(window.get(), QPoint(5, 590));
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseMove(window.get(), centre.toPoint());
+        // The marquee has begun its pass.
+        ASSERT_TRUE(test::eventually(
+            [&] {
+                const QQuickItem *row = test::findItemBelow(label, QStringLiteral("marqueeRow"));
+                return row != nullptr && row->x() < -4;
+            },
+            test::kFramesWaitMs));
+        const QImage screen = window->grabWindow();
+        EXPECT_TRUE(test::saveScreenshot(screen, QStringLiteral("update_dialog_install_scrolling_") + tag));
+
+        const QPointF origin = button->mapToScene(QPointF(0, 0));
+        const QPointF labelOrigin = label->mapToScene(QPointF(0, 0));
+        const qreal ratio = screen.devicePixelRatio();
+        // The face under the pointer, left of the label's inset at mid height.
+        const QColor face = screen.pixelColor(qRound((origin.x() + 3) * ratio),
+                                              qRound((origin.y() + button->height() / 2) * ratio));
+        const QColor ink = XColors::onPrimary();
+        const QRectF labelArea(labelOrigin, QSizeF(label->width(), label->height()));
+        EXPECT_GT(test::inkPixels(screen, labelArea, ink, face), label->height())
+            << "face " << face.name().toStdString();
+        // Nothing of the words in the insets either side of the label.
+        const QRectF leftInset(origin.x() + 2, labelOrigin.y(), labelOrigin.x() - origin.x() - 4,
+                               label->height());
+        const qreal labelRight = labelOrigin.x() + label->width();
+        const QRectF rightInset(labelRight + 2, labelOrigin.y(),
+                                origin.x() + button->width() - labelRight - 4, label->height());
+        EXPECT_EQ(test::inkPixels(screen, leftInset, ink, face), 0);
+        EXPECT_EQ(test::inkPixels(screen, rightInset, ink, face), 0);
+    }
 }
 
 TEST_F(OtaCentreUiTest, TheUpdateBarOffersOnlyTheApplicationsUpdate) {

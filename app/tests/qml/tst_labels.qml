@@ -3,9 +3,10 @@ import QtTest
 import Stelo
 
 // The labels of the full edition at 960 x 600 in each of the seven catalogs: in the main page
-// with the library, the detail page's panels, the update centre and the agreement, every text
-// ends inside its own box and its cell, inside the window's sides, and over no other text and no control
-// that is not its own; the labels a catalog words to fit are whole at rest.
+// with the library, the detail page's panels, the update centre, the video format dialog and the
+// agreement, every text ends inside its own box and its cell, inside the window's sides, and over
+// no other text and no control that is not its own; the labels a catalog words to fit are whole
+// at rest.
 Item {
     id: root
     width: 960
@@ -21,6 +22,11 @@ Item {
     Component {
         id: agreementComponent
         AgreementDialog {}
+    }
+
+    Component {
+        id: formatComponent
+        VideoFormatDialog {}
     }
 
     // The detail page's content where the main page shows it, beside the tab column and under
@@ -307,6 +313,7 @@ Item {
             }
 
             verifyUpdateCentre(page, data.tag);
+            verifyVideoFormats(data.tag);
             verifyAgreement(data.tag);
         }
 
@@ -379,6 +386,35 @@ Item {
             verify(TestSupport.grab(root, "labels_agreement_" + tag));
             verifyTextsInPlace(panel, "agreement");
             verifyWhole(findChild(panel, "enterButton"), "enter button");
+        }
+
+        // Each tile's notice reads whole inside its tile, clear of the tile's edges and its title.
+        function verifyVideoFormats(tag) {
+            const formats = createTemporaryObject(formatComponent, root);
+            formats.show();
+            tryVerify(() => formats.dialog.opened && formats.dialog.contentItem !== null, framesWaitMs);
+            const panel = formats.dialog.contentItem;
+            waitForAnimations(300);
+            drawFrame(panel);
+            verify(TestSupport.grab(root, "labels_video_format_" + tag));
+            verifyTextsInPlace(panel, "video format");
+            for (const name of ["videoFormat2D", "videoFormat3D"]) {
+                const tile = findChild(panel, name);
+                const title = paintedRect(findChild(tile, "videoFormatTileTitle"));
+                const noticeText = findChild(tile, "videoFormatNotice");
+                const notice = paintedRect(noticeText);
+                const tileRect = rectOf(tile);
+                const margin = Units.dp(4);
+                const room = { x: tileRect.x + margin, y: tileRect.y + margin,
+                               w: tileRect.w - 2 * margin, h: tileRect.h - 2 * margin };
+                verify(inside(notice, room), name + ": " + label(noticeText) + " draws " + describe(notice)
+                       + " on or outside the edges of its tile " + describe(tileRect));
+                verify(notice.y >= title.y + title.h, name + ": " + label(noticeText) + " at " + describe(notice)
+                       + " reaches the title at " + describe(title));
+                verifyWhole(noticeText, name);
+            }
+            formats.dialog.dismiss();
+            tryCompare(formats.dialog, "showing", false, framesWaitMs);
         }
     }
 }

@@ -7,6 +7,7 @@ Item {
     id: formatDialog
 
     readonly property alias showing: dialog.showing
+    readonly property alias dialog: dialog
 
     signal chosen(bool is3D)
     signal closed

@@ -1,8 +1,10 @@
 import QtQuick
 import Stelo
 
-// One choice of the format dialog: a picture, the format's name and, in a band at the bottom,
-// what the format means.
+// One choice of the format dialog: a picture, the format's name and, under it, what the format
+// means. Some languages need four lines for the notice: it gets all the room between the name and
+// the tile's foot, centred in it, with lines set a little closer than the font's own spacing; a
+// notice longer still ends in an ellipsis inside the tile.
 MouseGestureDetector {
     id: tile
 
@@ -24,9 +26,10 @@ MouseGestureDetector {
         color: "#1AFFFFFF"
 
         Column {
+            id: heading
             anchors.horizontalCenter: parent.horizontalCenter
-            y: Units.dp(24)
-            spacing: Units.dp(12)
+            y: Units.dp(16)
+            spacing: Units.dp(8)
 
             BrandSvgAsset {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -36,25 +39,26 @@ MouseGestureDetector {
             }
 
             StyledText {
+                objectName: "videoFormatTileTitle"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: tile.title
                 textStyle: XTheme.fontSubTitle()
             }
         }
 
-        Item {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: Units.dp(84)
-
-            StyledText {
-                anchors.centerIn: parent
-                width: parent.width - 2 * Units.dp(16)
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: tile.notice
-                textStyle: XTheme.fontMinorInfo()
-            }
+        StyledText {
+            objectName: "videoFormatNotice"
+            x: Units.dp(16)
+            y: heading.y + heading.height + Units.dp(6)
+            width: parent.width - 2 * Units.dp(16)
+            height: parent.height - y - Units.dp(6)
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.Wrap
+            lineHeight: 0.85
+            elide: Text.ElideRight
+            text: tile.notice
+            textStyle: XTheme.fontMinorInfo()
         }
     }
 }

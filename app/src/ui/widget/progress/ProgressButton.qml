@@ -49,11 +49,24 @@ Item {
             }
         }
 
+        // The label is drawn through its own layer, recoloured by the gradient: a layer keeps the
+        // label in the scene, so a scrolling label, itself drawn through a layer, still paints.
         Item {
             id: labelBox
+            objectName: "progressLabelPaint"
             width: detector.width
             height: detector.height
-            visible: false
+            layer.enabled: true
+            layer.effect: LinearGradient {
+                start: Qt.point(0, 0)
+                end: Qt.point(width, 0)
+                gradient: Gradient {
+                    GradientStop { position: 0; color: XColors.onPrimary }
+                    GradientStop { position: button.progress; color: XColors.onPrimary }
+                    GradientStop { position: button.edge; color: button.full ? XColors.onPrimary : MouseStateColorExt.getColor(detector.mouseState, XColors.primary) }
+                    GradientStop { position: 1; color: button.full ? XColors.onPrimary : MouseStateColorExt.getColor(detector.mouseState, XColors.primary) }
+                }
+            }
 
             MaybeMarqueeText {
                 id: label
@@ -67,21 +80,6 @@ Item {
                 textStyle: XFonts.t(Units.dp(button.fontSize), "white")
                 scroll: detector.mouseState !== MouseState.Normal
                 horizontalAlignment: Text.AlignHCenter
-            }
-        }
-
-        LinearGradient {
-            objectName: "progressLabelPaint"
-            width: detector.width
-            height: detector.height
-            source: labelBox
-            start: Qt.point(0, 0)
-            end: Qt.point(width, 0)
-            gradient: Gradient {
-                GradientStop { position: 0; color: XColors.onPrimary }
-                GradientStop { position: button.progress; color: XColors.onPrimary }
-                GradientStop { position: button.edge; color: button.full ? XColors.onPrimary : MouseStateColorExt.getColor(detector.mouseState, XColors.primary) }
-                GradientStop { position: 1; color: button.full ? XColors.onPrimary : MouseStateColorExt.getColor(detector.mouseState, XColors.primary) }
             }
         }
 
