@@ -39,6 +39,7 @@ namespace {
 using test::XClient;
 
 const QString kHandedOver = QStringLiteral("handed over to the running instance");
+const QString kUnanswered = QStringLiteral("does not answer");
 // What the running instance logs for each request it takes.
 const QString kTaken = QStringLiteral("a second start asks for the window");
 
@@ -140,34 +141,24 @@ protected:
     static void expectNoLaterStartLogged() {
         const QStringList lines = folderLogLines();
         EXPECT_TRUE(lines.filter(kHandedOver).isEmpty());
-        EXPECT_TRUE(lines.filter(QStringLiteral("does not answer")).isEmpty());
+        EXPECT_TRUE(lines.filter(kUnanswered).isEmpty());
     }
 
-    // Ended by itself with code 1, saying the running one does not answer, before the start-up
-    // sequence began.
-    static void expectUnanswered(QProcess *app) {
+    // Ended by itself with `code` and only `line` of the two endings, before the start-up sequence
+    // began: nothing of the preferences, the database or the game library was started.
+    static void expectEnded(QProcess *app, int code, const QString &line) {
         ASSERT_TRUE(app->state() == QProcess::NotRunning || app->waitForFinished(test::kFramesWaitMs))
             << "the later start ends";
         const QString out = output(app);
         EXPECT_EQ(app->exitStatus(), QProcess::NormalExit) << out.toStdString();
-        EXPECT_EQ(app->exitCode(), 1) << out.toStdString();
-        EXPECT_TRUE(out.contains("does not answer")) << out.toStdString();
-        EXPECT_FALSE(out.contains(kHandedOver)) << out.toStdString();
-        EXPECT_FALSE(out.contains("preInit")) << out.toStdString();
-    }
-
-    // Ended by itself with code 0 after handing over, before the start-up sequence began.
-    static void expectHandedOver(QProcess *app) {
-        ASSERT_TRUE(app->state() == QProcess::NotRunning || app->waitForFinished(test::kFramesWaitMs))
-            << "the later start ends";
-        const QString out = output(app);
-        EXPECT_EQ(app->exitStatus(), QProcess::NormalExit) << out.toStdString();
-        EXPECT_EQ(app->exitCode(), 0) << out.toStdString();
-        EXPECT_TRUE(out.contains(kHandedOver)) << out.toStdString();
-        // Nothing of the preferences, the database or the game library was started.
+        EXPECT_EQ(app->exitCode(), code) << out.toStdString();
+        EXPECT_TRUE(out.contains(line)) << out.toStdString();
+        EXPECT_EQ(out.contains(kHandedOver) + out.contains(kUnanswered), 1) << out.toStdString();
         EXPECT_FALSE(out.contains("preInit")) << out.toStdString();
         EXPECT_FALSE(out.contains("/SpUtil]")) << out.toStdString();
     }
+    static void expectHandedOver(QProcess *app) { expectEnded(app, 0, kHandedOver); }
+    static void expectUnanswered(QProcess *app) { expectEnded(app, 1, kUnanswered); }
 
     QTemporaryDir runtime;
     // TMPDIR, below which Qt makes a runtime folder for a start without one.
@@ -295,14 +286,9 @@ TEST_F(SingleInstanceTest, StartsWhileTheInstanceQuitsAreTakenOrTakeOver) {
             EXPECT_EQ(shownWindows(1).size(), 1) << output(app).toStdString();
             continue;
         }
-        const QString out = output(app);
-        EXPECT_EQ(app->exitStatus(), QProcess::NormalExit) << out.toStdString();
-        if (app->exitCode() == 0) {
-            EXPECT_TRUE(out.contains(kHandedOver)) << out.toStdString();
-            ++handedOver;
-        } else {
-            EXPECT_TRUE(out.contains("does not answer")) << out.toStdString();
-        }
+        const bool handed = app->exitCode() == 0;
+        expectEnded(app, handed ? 0 : 1, handed ? kHandedOver : kUnanswered);
+        handedOver += handed ? 1 : 0;
     }
     // Every start that said it handed over was taken by a running instance, as their logs count.
     EXPECT_EQ(folderLogLines().filter(kTaken).size(), handedOver);
