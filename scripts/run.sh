@@ -8,7 +8,11 @@ root=$(pwd)
 
 bash scripts/install-deps.sh
 # The optimised build with debug information that users run; `dev` is the debug build for development.
-cmake --preset release >/dev/null
+# Configured once: a later run only builds, and the build configures again by itself when a CMake
+# file changed.
+if [ ! -f build/release/build.ninja ]; then
+    cmake --preset release >/dev/null
+fi
 # Only what runs: the application, its plugins and the local backend (no tests, no benchmarks).
 cmake --build --preset release -j "$(nproc)" --target stelo video_output_plugin playwatch_plugin \
     logbridge_plugin devbackend

@@ -8,6 +8,8 @@
 #include "ui/shell/scene_graph_setup.h"
 #include "utils/async/run_detached.h"
 #include "utils/instance/single_instance.h"
+#include "utils/log/fe_log.h"
+#include "utils/log/torrin_log_output.h"
 #include "utils/windows/windows_utils.h"
 
 #include <QApplication>
@@ -30,7 +32,7 @@ struct Running {
 };
 
 // A later start only asks the running instance for its window and ends: it never reaches the
-// preferences, the database or a game folder.
+// preferences, the database or a game folder, and its lines stay on the console.
 QCoro::Task<> startOnce(stelo::SingleInstance *instance, Running *running) {
     const stelo::InstanceClaim claim = co_await instance->claim();
     if (claim != stelo::InstanceClaim::first) {
@@ -40,6 +42,9 @@ QCoro::Task<> startOnce(stelo::SingleInstance *instance, Running *running) {
             QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
         co_return;
     }
+    // The folder is this process's now: the lines printed so far reach their file too.
+    stelo::TorrinLogOutput::openFiles();
+    stelo::log.flush();
     running->engine = std::make_unique<QQmlEngine>();
     running->appMain = std::make_unique<stelo::AppMain>(running->engine.get());
     stelo::AppMain *appMain = running->appMain.get();
@@ -61,10 +66,15 @@ int main(int argc, char *argv[]) {
     // The video player library needs the C numeric locale.
     std::setlocale(LC_NUMERIC, "C");
 
+    // Nothing is written into the data folder before this process knows the folder is its own.
+    stelo::TorrinLogOutput::shutFiles();
     // The build's variant names the log folder, so it is fixed before anything logs.
     stelo::Dimension::getInstance().initDimension();
     stelo::SingleInstance instance(stelo::WindowsUtils::getApplicationSupportDir());
     Running running;
     stelo::runDetached(startOnce(&instance, &running), QStringLiteral("main"));
-    return app.exec();
+    const int code = app.exec();
+    // The application quits: a later start waits for the lock while `running` is torn down.
+    instance.stopListening();
+    return code;
 }

@@ -5,6 +5,7 @@
 // each hold a FileLock of one path exclude each other, but one thread must not take a second
 // lock of a path it holds.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -29,6 +30,13 @@ public:
     Status status() const { return m_status; }
     // Why the lock failed (empty otherwise).
     const std::string &error() const { return m_error; }
+
+    // The holder's note to the processes that find the lock busy (where they can reach it), in
+    // place of what the file held; false when the lock is not held or the write fails.
+    bool write(const std::string &note);
+    // The note in the lock file at path, up to limit bytes, read without the lock, without
+    // following a link and without creating the file; empty when there is none.
+    static std::string read(const std::filesystem::path &path, std::size_t limit);
 
 private:
     int m_fd = -1;

@@ -218,6 +218,40 @@ TEST(TorrinLogOutputTest, HeldLinesAreWrittenAtTheLimitAtANewDayOrWhenAsked) {
     EXPECT_EQ(read(file2), "c\n");
 }
 
+// A start that may yet hand over to a running instance prints its lines and writes them into the
+// folder only once the folder is its own, or never.
+TEST(TorrinLogOutputTest, WhileFilesAreShutLinesReachTheConsoleAndTheirDaysFileOnlyOnceOpen) {
+    for (const bool keepFileOpen : {true, false}) {
+        SCOPED_TRACE(keepFileOpen ? "kept open" : "appended");
+        test::TempLogFolder logs;
+        const QString file1 = logs.folder() + "/2025-3-7.main.log";
+        const QString file2 = logs.folder() + "/2025-3-8.main.log";
+        struct OpenAgain {
+            ~OpenAgain() { TorrinLogOutput::openFiles(); }
+        } openAgain;
+        TorrinLogOutput::shutFiles();
+        {
+            TorrinLogOutput ended(keepFileOpen, "main");
+            ended.output({"never filed"}, QDate(2025, 3, 7));
+        }
+        TorrinLogOutput output(keepFileOpen, "main");
+        testing::internal::CaptureStdout();
+        output.output({"one"}, QDate(2025, 3, 7));
+        output.output({"two"}, QDate(2025, 3, 8));
+        output.flush();
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_NE(console.find("one\ntwo\n"), std::string::npos) << console;
+        EXPECT_FALSE(QFileInfo::exists(logs.folder()));
+
+        TorrinLogOutput::openFiles();
+        output.flush();
+        EXPECT_EQ(read(file1), "one\n");
+        EXPECT_EQ(read(file2), "two\n");
+        output.output({"three"}, QDate(2025, 3, 8));
+        EXPECT_EQ(read(file2), "two\nthree\n");
+    }
+}
+
 TEST(TorrinLogOutputTest, WorkerAppendsEachLineAndSurvivesAnUncreatableFolder) {
     test::TempLogFolder logs;
     TorrinLogOutput worker(false, "modCopy");

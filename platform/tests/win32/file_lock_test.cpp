@@ -33,5 +33,30 @@ TEST(FileLock, OneHolderAtATimeAndALinkIsNeverFollowed) {
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 
+TEST(FileLock, TheHolderLeavesANoteThatOthersReadWithoutALinkOrANewFile) {
+    test::ScratchDir dir;
+    const std::filesystem::path path = dir.root() / "instance.lock";
+    FileLock holder(path, false);
+    ASSERT_EQ(holder.status(), FileLock::Status::held) << holder.error();
+    ASSERT_TRUE(holder.write("/run/user/1000/a-longer-first-note"));
+    ASSERT_TRUE(holder.write("/run/short"));
+    // The second note replaces the first one whole.
+    EXPECT_EQ(FileLock::read(path, 4096), "/run/short");
+    EXPECT_EQ(FileLock::read(path, 4), "/run");
+    EXPECT_EQ(FileLock(path, false).status(), FileLock::Status::busy);
+
+    const FileLock other(dir.root() / "other.lock", false);
+    ASSERT_EQ(other.status(), FileLock::Status::held);
+    FileLock busy(dir.root() / "other.lock", false);
+    EXPECT_FALSE(busy.write("taken"));
+
+    const std::filesystem::path link = dir.root() / "linked.lock";
+    std::filesystem::create_symlink(path, link);
+    EXPECT_EQ(FileLock::read(link, 4096), "");
+    const std::filesystem::path missing = dir.root() / "missing.lock";
+    EXPECT_EQ(FileLock::read(missing, 4096), "");
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 } // namespace
 } // namespace stelo::win32

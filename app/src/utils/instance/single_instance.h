@@ -1,29 +1,31 @@
 #pragma once
 
-// One running application per user and data folder. The first start holds the folder's instance
-// lock for its whole life and listens beside it; a later start finds the lock held, asks the
-// running one to show its window, and ends before it touches the folder. Lock and socket lie in
-// the user's own runtime folder (mode 0700), so no other user can answer or listen in, and a lock
-// left by a crash is taken over once its process is gone.
+// One running application per data folder, whatever session started it. The first start holds
+// the lock file in the data folder itself for its whole life, listens in the user's runtime folder
+// (mode 0700) and notes that socket in the lock file, since a start from another session has
+// another runtime folder. A later start finds the lock held, reads the note, asks the running one
+// to show its window and ends once it answers that it did, having written nothing into the
+// folder. A lock left by a crash goes with its process.
 
-#include <QByteArray>
+#include "win32/file_lock.h"
+
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
-#include <memory>
+#include <optional>
 
 namespace stelo {
 
 enum class InstanceClaim {
     // This process is the one that runs; it listens for later starts.
     first,
-    // A running instance took the request to show its window: this process ends.
+    // A running instance showed its window on this process's request: this process ends.
     handedOver,
-    // A live process holds the lock but took no request: this process ends too, rather than run
-    // beside it on the same files.
+    // A live process holds the lock but did not answer in time: this process ends too, rather
+    // than run beside it on the same files.
     unanswered,
 };
 
@@ -37,22 +39,37 @@ public:
     ~SingleInstance() override;
 
     QCoro::Task<InstanceClaim> claim();
+    // The application quits: later starts find nobody to hand over to and wait for the lock,
+    // which goes with this process.
+    void stopListening();
 
 signals:
-    // A later start asked for the window.
+    // A later start asked for the window; it is told so once the handlers have run.
     void showRequested();
 
 private:
-    // Where lock and socket of a data folder lie: the user's runtime folder and a name made of the
-    // folder's hash. Empty when the user has no private runtime folder.
+    enum class Knock {
+        // The running instance showed its window.
+        answered,
+        // Nobody listens there, or the connection closed without an answer (an instance that quits).
+        unreachable,
+        // Connected, but no answer came in time.
+        silent,
+    };
+
+    // The socket this process listens on: the runtime folder and a name made of the folder's
+    // hash. Empty when the user has no private runtime folder.
     static QString endpointFor(const QString &dataFolder);
+    QString lockPath() const;
+    QString notedEndpoint() const;
+    QCoro::Task<InstanceClaim> becomeFirst(QDeadlineTimer deadline);
+    static QCoro::Task<Knock> knock(QString endpoint, QDeadlineTimer deadline);
     void listen();
     void readRequest(QLocalSocket *socket);
-    // Knocks up to `knocks` times; true once the running instance took the request.
-    QCoro::Task<bool> handOver(int knocks);
 
+    QString m_dataFolder;
     QString m_endpoint;
-    std::unique_ptr<QLockFile> m_lock;
+    std::optional<win32::FileLock> m_lock;
     QLocalServer m_server;
 };
 

@@ -10,6 +10,7 @@
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,7 @@ namespace {
 
 std::mutex supportDirMutex;
 QString supportDir; // empty until the lookup succeeded once
+std::atomic<bool> filesShut{false};
 
 // The lines arrive formatted; the console gets them as they are, shared by every thread.
 spdlog::logger &console() {
@@ -101,7 +103,21 @@ void TorrinLogOutput::writeHeld() {
 void TorrinLogOutput::write(const QStringList &lines, const QDate &today) {
     // One message of all lines: the console sink writes each message out at once.
     console().log(spdlog::level::info, utf8(lines.join(QLatin1Char('\n'))));
+    if (filesShut.load()) {
+        m_unfiled.append({today, lines});
+        return;
+    }
+    writeUnfiled();
+    writeFile(lines, today);
+}
 
+void TorrinLogOutput::writeUnfiled() {
+    for (const auto &[day, lines] : std::exchange(m_unfiled, {})) {
+        writeFile(lines, day);
+    }
+}
+
+void TorrinLogOutput::writeFile(const QStringList &lines, const QDate &today) {
     if (today != m_day) {
         m_day = today;
         m_dayFileName = fileName(today, m_threadName);
@@ -116,6 +132,9 @@ void TorrinLogOutput::write(const QStringList &lines, const QDate &today) {
 
 void TorrinLogOutput::flush() {
     writeHeld();
+    if (!filesShut.load()) {
+        writeUnfiled();
+    }
     console().flush();
     if (m_file) {
         m_file->flush();
@@ -255,6 +274,14 @@ QString TorrinLogOutput::logFolder() {
 void TorrinLogOutput::forgetApplicationSupportDir() {
     std::lock_guard lock(supportDirMutex);
     supportDir.clear();
+}
+
+void TorrinLogOutput::shutFiles() {
+    filesShut.store(true);
+}
+
+void TorrinLogOutput::openFiles() {
+    filesShut.store(false);
 }
 
 } // namespace stelo

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 namespace spdlog {
 class logger;
@@ -47,8 +48,17 @@ public:
     // Forgets the application-support folder found so far (for tests that switch prefixes).
     static void forgetApplicationSupportDir();
 
+    // A start that may still hand over to a running instance writes nothing into that instance's
+    // data folder: while the files are shut, every thread's lines reach the console only and wait
+    // in memory, and a thread writes them to their files with its first lines (or flush) after
+    // the files are open again. Open unless shut.
+    static void shutFiles();
+    static void openFiles();
+
 private:
     void write(const QStringList &lines, const QDate &day);
+    void writeFile(const QStringList &lines, const QDate &day);
+    void writeUnfiled();
     void writeKeptOpen(const QString &path, const QStringList &lines);
     void appendLines(const QString &path, const QStringList &lines);
     bool openForAppend(const QString &path);
@@ -66,6 +76,8 @@ private:
     QStringList m_held;
     QDate m_heldDay;
     qsizetype m_heldBytes = 0;
+    // Lines printed while the files were shut, with their day.
+    QList<std::pair<QDate, QStringList>> m_unfiled;
 };
 
 } // namespace stelo
