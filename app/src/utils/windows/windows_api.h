@@ -49,6 +49,8 @@ public:
 
     // Known folders.
     static QString getDocumentsPath();
+    // The profile's Videos folder as it is named on disk; "" when the profile has none.
+    static QString getVideosPath();
     static QString getCurrentUserPath();
     static QString getSystemDiskPath();
     static QString getAppDataRoamingPath();
