@@ -68,6 +68,14 @@ const CloseRequest kCloseRequests[] = {
      }},
 };
 
+// A way for the window to leave the screen (away, done once gone says so) and to come back.
+struct Round {
+    const char *name;
+    std::function<void()> away;
+    std::function<bool()> gone;
+    std::function<void()> back;
+};
+
 // The disabled tests below run only as children of the tests at the end, on their display.
 class DesktopWindowChild : public ::testing::Test {
 protected:
@@ -175,12 +183,6 @@ TEST_F(DesktopWindowChild, DISABLED_WithoutATrayACloseRequestEndsTheApplicationA
 }
 
 TEST_F(DesktopWindowChild, DISABLED_AMaximisedWindowComesBackMaximised) {
-    struct Round {
-        const char *name;
-        std::function<void()> away;
-        std::function<bool()> gone;
-        std::function<void()> back;
-    };
     const Round rounds[] = {
         {"the title bar's minimise, the tray's open", [this] { click("minimizeButton"); },
          [this] { return iconic(); },
@@ -350,12 +352,6 @@ TEST_F(FullScreenPlayerChild, DISABLED_AFullScreenPlayerComesBackFullScreen) {
         EXPECT_EQ(later.exitCode(), 0) << later.readAll().toStdString();
     };
 
-    struct Round {
-        const char *name;
-        std::function<void()> away;
-        std::function<bool()> gone;
-        std::function<void()> back;
-    };
     const Round rounds[] = {
         {"the taskbar's minimise, the tray's open", [this] { x.askToIconify(id); },
          [this] { return iconic(); },
