@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache lld pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-svg-dev qt6-5compat-dev qt6-httpserver-dev qt6-websockets-dev
-  libqt6opengl6-dev libqt6sql6-sqlite libgl-dev libglx-dev
+  libqt6opengl6-dev libqt6sql6-sqlite libgl-dev libglx-dev qt6-translations-l10n
   qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick
   qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-window
   qml6-module-qtquick-layouts qml6-module-qtquick-dialogs qml6-module-qt5compat-graphicaleffects

@@ -3,6 +3,7 @@
 #include "l10n/intl_lookup.h"
 #include "l10n/locale_names.h"
 #include "l10n/messages_all.h"
+#include "l10n/qt_translations.h"
 #include "l10n/s.h"
 #include "l10n/s_load_notifier.h"
 #include "manager/locale/locale.h"
@@ -26,6 +27,7 @@ const S &S::load(const Locale &locale) {
     // Without a catalog the accessors give their English texts, so the load goes on either way.
     intl::initializeMessages(name);
     intl::setCurrentLocaleName(name);
+    QtTranslations::install(name);
     emit SLoadNotifier::instance().loaded();
     return current();
 }

@@ -166,6 +166,7 @@ const KeyText kKeys[] = {
     {"str_video_already_exists", "Video already exists"},
     {"str_video_delete_tips", "The original link of this video has been deleted. Do you want to delete this "
                               "video and its link together?"},
+    {"str_videos", "Videos"},
     {"str_view_solutions", "View possible solutions"},
     {"str_welcome_use", "Welcome to "},
 };
@@ -264,6 +265,12 @@ const FixedText kFixedTranslations[] = {
     {"str_mod_download_failed", "zh_CN", "Mod文件下载失败，请稍后重试"},
     {"str_data_load_failed", "zh_CN", "数据加载失败，请稍后重试"},
     {"str_video_delete_tips", "zh_CN", "该视频原始链接已被删除，是否将该视频与链接一并删除"},
+    {"str_videos", "de", "Videos"},
+    {"str_videos", "es", "Vídeos"},
+    {"str_videos", "fr", "Vidéos"},
+    {"str_videos", "ja", "ビデオ"},
+    {"str_videos", "ko", "비디오"},
+    {"str_videos", "zh_CN", "视频"},
 };
 
 const QSet<QString> kProgressKeys = {"str_configuring",    "str_downloading",  "str_loading",
@@ -320,7 +327,7 @@ TEST(CatalogsTest, EveryCatalogHoldsEveryKeyInCodeUnitOrder) {
     for (const KeyText &k : kKeys) {
         expected.append(QString::fromUtf8(k.key));
     }
-    ASSERT_EQ(expected.size(), 141);
+    ASSERT_EQ(expected.size(), 142);
     QStringList sorted = expected;
     sorted.sort(Qt::CaseSensitive);
     EXPECT_EQ(sorted, expected);

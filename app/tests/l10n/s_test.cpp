@@ -46,7 +46,7 @@ TEST_F(STest, AccessorsCoverTheKeysOfTheCatalogsButFive) {
         expected.removeOne(QString::fromUtf8(unread));
     }
     EXPECT_EQ(keys, expected);
-    EXPECT_EQ(keys.size(), 136);
+    EXPECT_EQ(keys.size(), 137);
 }
 
 TEST_F(STest, EnglishDefaultsEqualTheEnglishCatalog) {

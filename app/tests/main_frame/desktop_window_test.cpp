@@ -1,7 +1,8 @@
 // The main window as the desktop handles it: the real window under a real window manager
 // (openbox) on an X server of the test's own, driven as a user's keyboard and taskbar drive it. A
 // close request from the desktop does what the title bar's close button does, in both editions,
-// and a maximised window comes back maximised however it was minimised or hidden and brought back.
+// also once the desktop's tray has gone away, and a maximised window or a full-screen player comes
+// back as it was however it was minimised or hidden and brought back.
 
 #include "support/await.h"
 #include "support/child_test.h"
@@ -9,25 +10,37 @@
 #include "support/private_display.h"
 #include "support/qml_warnings.h"
 #include "support/scoped_variant.h"
+#include "support/screenshot.h"
+#include "support/test_clips.h"
 #include "support/ui/fake_tray.h"
+#include "support/video_host.h"
 #include "support/x_client.h"
+#include "ui/bridge/window_actions.h"
 #include "ui/router_config/stelo_router_config.h"
 #include "ui/shell/app_main.h"
 #include "ui/tray/tray_icon_service.h"
+#include "utils/instance/single_instance.h"
 #include "utils/sp/sp_util.h"
+#include "utils/windows/windows_utils.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace stelo {
 namespace {
@@ -53,6 +66,14 @@ const CloseRequest kCloseRequests[] = {
      [](const XClient &x, std::uint32_t window) {
          x.askToClose(window);
      }},
+};
+
+// A way for the window to leave the screen (away, done once gone says so) and to come back.
+struct Round {
+    const char *name;
+    std::function<void()> away;
+    std::function<bool()> gone;
+    std::function<void()> back;
 };
 
 // The disabled tests below run only as children of the tests at the end, on their display.
@@ -162,12 +183,6 @@ TEST_F(DesktopWindowChild, DISABLED_WithoutATrayACloseRequestEndsTheApplicationA
 }
 
 TEST_F(DesktopWindowChild, DISABLED_AMaximisedWindowComesBackMaximised) {
-    struct Round {
-        const char *name;
-        std::function<void()> away;
-        std::function<bool()> gone;
-        std::function<void()> back;
-    };
     const Round rounds[] = {
         {"the title bar's minimise, the tray's open", [this] { click("minimizeButton"); },
          [this] { return iconic(); },
@@ -217,6 +232,168 @@ TEST_F(DesktopWindowChild, DISABLED_AMaximisedWindowComesBackMaximised) {
     }
 }
 
+TEST_F(DesktopWindowChild, DISABLED_WhenTheTrayGoesAwayACloseRequestEndsTheApplicationAsQuitDoes) {
+    TrayIconService::setInstance(nullptr);
+    struct Close {
+        std::string name;
+        std::function<void()> ask;
+    };
+    std::vector<Close> closes{{"the title bar's close", [this] {
+                                   click("closeButton");
+                               }}};
+    for (const CloseRequest &request : kCloseRequests) {
+        closes.push_back({request.name, [this, &request] {
+                              request.ask(x, id);
+                          }});
+    }
+    for (const char *product : {"stelo", "steloLite"}) {
+        for (const Close &request : closes) {
+            SCOPED_TRACE(std::string(product) + ", " + request.name);
+            // The desktop's tray, there when the application starts.
+            auto panel = std::make_unique<XClient>();
+            ASSERT_TRUE(panel->holdSystemTray());
+            open(product);
+            request.ask();
+            ASSERT_TRUE(test::eventually([this] { return !window->isVisible(); }, test::kFramesWaitMs))
+                << "with the tray there the window hides to it";
+            WindowActions::restore(window);
+            ASSERT_TRUE(
+                test::eventually([this] { return window->isVisible() && x.wmState(id) == XClient::Normal; },
+                                 test::kFramesWaitMs));
+
+            // The panel ends, its tray with it.
+            panel.reset();
+            ASSERT_TRUE(test::eventually([] { return !QSystemTrayIcon::isSystemTrayAvailable(); },
+                                         test::kFramesWaitMs));
+            const QObject guardScope;
+            QTimer::singleShot(test::kFramesWaitMs, &guardScope, [] { QCoreApplication::exit(7); });
+            QTimer::singleShot(0, &guardScope, [&request] { request.ask(); });
+            EXPECT_EQ(QApplication::exec(), 0) << "the application ends, not hidden into nothing";
+            EXPECT_FALSE(TrayIconService::instance().isShown());
+            close();
+        }
+    }
+}
+
+// The full edition's player, playing a side-by-side clip full screen: each eye's picture fills its
+// half of the screen.
+class FullScreenPlayerChild : public DesktopWindowChild {
+protected:
+    void SetUp() override {
+        DesktopWindowChild::SetUp();
+        ASSERT_EQ(test::VideoHost::instance().error(), QString());
+        clip = test::makeClip(test::VideoHost::instance().folder(), QStringLiteral("eyes"),
+                              QStringLiteral("color=red:s=640x360[l];color=blue:s=640x360[r];[l][r]hstack"),
+                              120);
+        ASSERT_FALSE(clip.isEmpty());
+    }
+
+    void play() {
+        open("stelo");
+        const QVariantList playList{QVariantMap{{"id", 1},
+                                                {"name", "Eyes"},
+                                                {"path", clip},
+                                                {"is3D", true},
+                                                {"encodeFormat", "AVC"},
+                                                {"videoWidth", 1280},
+                                                {"videoHeight", 360},
+                                                {"spliceType", "full"}}};
+        SteloRouter *router = SteloRouterConfig::getConfig();
+        ASSERT_TRUE(router->push(SteloRouter::videoPlayerLocation(0), playList));
+        ASSERT_TRUE(test::eventually([this] { return playingFullScreen(); }, test::kFramesWaitMs))
+            << "state " << x.wmState(id) << ", " << x.netWmState(id).join(' ').toStdString();
+    }
+
+    bool shownFullScreen() const {
+        return window->isVisible() && window->visibility() == QWindow::FullScreen &&
+               x.wmState(id) == XClient::Normal && x.netWmState(id).contains("_NET_WM_STATE_FULLSCREEN") &&
+               x.geometry(id) == x.screen() && window->size() == x.screen().size();
+    }
+
+    // The left eye's picture on the left half of the whole screen, the right eye's on the right
+    // (sampled off each half's centre, where the player draws the pointer).
+    bool playingFullScreen() {
+        if (!shownFullScreen()) {
+            return false;
+        }
+        picture = window->grabWindow();
+        const int row = picture.height() / 3;
+        return picture.size() == x.screen().size() &&
+               near(picture.pixelColor(picture.width() / 8, row), Qt::red) &&
+               near(picture.pixelColor(picture.width() * 5 / 8, row), Qt::blue);
+    }
+
+    static bool near(QColor colour, QColor expected) {
+        return std::abs(colour.red() - expected.red()) < 40 &&
+               std::abs(colour.green() - expected.green()) < 40 &&
+               std::abs(colour.blue() - expected.blue()) < 40;
+    }
+
+    QString clip;
+    QImage picture;
+};
+
+TEST_F(FullScreenPlayerChild, DISABLED_AFullScreenPlayerComesBackFullScreen) {
+    // A later start asks the running one for its window, as the application wires it.
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    SingleInstance instance(WindowsUtils::getApplicationSupportDir());
+    ASSERT_EQ(test::await(instance.claim()), InstanceClaim::first);
+    QObject::connect(&instance, &SingleInstance::showRequested, &instance,
+                     [this] { WindowActions::restore(window); });
+    const auto secondStart = [] {
+        QProcess later;
+        later.start(QStringLiteral(STELO_APP_BINARY));
+        ASSERT_TRUE(later.waitForStarted(test::kFramesWaitMs));
+        // Waited for with the event loop running: this process answers it.
+        ASSERT_TRUE(
+            test::eventually([&] { return later.state() == QProcess::NotRunning; }, test::kFramesWaitMs));
+        EXPECT_EQ(later.exitCode(), 0) << later.readAll().toStdString();
+    };
+
+    const Round rounds[] = {
+        {"the taskbar's minimise, the tray's open", [this] { x.askToIconify(id); },
+         [this] { return iconic(); },
+         [this] {
+             tray.choose(QStringLiteral("open"));
+         }},
+        {"the taskbar's minimise, a click on the tray icon", [this] { x.askToIconify(id); },
+         [this] { return iconic(); },
+         [this] {
+             tray.leftDown();
+         }},
+        {"the taskbar's minimise, a second start", [this] { x.askToIconify(id); },
+         [this] { return iconic(); }, secondStart},
+        {"Alt+F4, the tray's open",
+         [this] {
+             x.pressChord({XClient::kAltL, XClient::kF4});
+         },
+         [this] { return !window->isVisible(); },
+         [this] {
+             tray.choose(QStringLiteral("open"));
+         }},
+        {"the taskbar's close, a second start", [this] { x.askToClose(id); },
+         [this] { return !window->isVisible(); }, secondStart},
+    };
+    int number = 0;
+    for (const Round &round : rounds) {
+        SCOPED_TRACE(round.name);
+        ++number;
+        play();
+        round.away();
+        ASSERT_TRUE(test::eventually(round.gone, test::kFramesWaitMs))
+            << "state " << x.wmState(id) << ", " << x.netWmState(id).join(' ').toStdString();
+        round.back();
+        const bool back = test::eventually([this] { return playingFullScreen(); }, test::kFramesWaitMs);
+        test::saveScreenshot(window->grabWindow(), QStringLiteral("desktop_player_back_%1").arg(number));
+        EXPECT_TRUE(back) << "state " << x.wmState(id) << ", " << x.netWmState(id).join(' ').toStdString()
+                          << ", visibility " << window->visibility() << ", size " << window->width() << "x"
+                          << window->height();
+        close();
+    }
+}
+
 class DesktopWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(display.name().isEmpty()) << display.error().toStdString(); }
@@ -239,6 +416,19 @@ TEST_F(DesktopWindowTest, WithoutATrayACloseRequestFromTheDesktopEndsTheApplicat
 TEST_F(DesktopWindowTest, AMaximisedWindowComesBackMaximisedFromMinimiseAndTheTray) {
     test::expectChildTestPasses(
         QStringLiteral("DesktopWindowChild.DISABLED_AMaximisedWindowComesBackMaximised"),
+        display.environment());
+}
+
+TEST_F(DesktopWindowTest, WhenTheTrayGoesAwayACloseRequestFromTheDesktopEndsTheApplicationAsQuitDoes) {
+    test::expectChildTestPasses(
+        QStringLiteral(
+            "DesktopWindowChild.DISABLED_WhenTheTrayGoesAwayACloseRequestEndsTheApplicationAsQuitDoes"),
+        display.environment());
+}
+
+TEST_F(DesktopWindowTest, AFullScreenPlayerComesBackFullScreenFromMinimiseTheTrayAndASecondStart) {
+    test::expectChildTestPasses(
+        QStringLiteral("FullScreenPlayerChild.DISABLED_AFullScreenPlayerComesBackFullScreen"),
         display.environment());
 }
 

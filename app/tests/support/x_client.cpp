@@ -35,6 +35,7 @@ XClient::XClient(const QString &display) {
     }
     m_connection = connection;
     m_root = screens.data->root;
+    m_screenNumber = screenNumber;
 }
 
 XClient::~XClient() {
@@ -163,6 +164,34 @@ void XClient::askToActivate(std::uint32_t window) const {
 void XClient::askToIconify(std::uint32_t window) const {
     constexpr std::uint32_t kIconicState = 3;
     sendToRoot(window, "WM_CHANGE_STATE", {kIconicState});
+}
+
+bool XClient::holdSystemTray() const {
+    const QByteArray selectionName = "_NET_SYSTEM_TRAY_S" + QByteArray::number(m_screenNumber);
+    const std::uint32_t selection = atom(selectionName.constData());
+    const xcb_window_t tray = xcb_generate_id(m_connection);
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, tray, m_root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_set_selection_owner(m_connection, tray, selection, XCB_CURRENT_TIME);
+    auto owner = owned(xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, selection), nullptr));
+    if (!owner || owner->owner != tray) {
+        xcb_destroy_window(m_connection, tray);
+        sync();
+        return false;
+    }
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = m_root;
+    event.type = atom("MANAGER");
+    event.data.data32[0] = XCB_CURRENT_TIME;
+    event.data.data32[1] = selection;
+    event.data.data32[2] = tray;
+    xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&event));
+    sync();
+    return true;
 }
 
 std::uint8_t XClient::keycode(std::uint32_t keysym) const {

@@ -45,6 +45,11 @@ public:
     void askToActivate(std::uint32_t window) const;
     // A taskbar's minimise (WM_CHANGE_STATE to iconic).
     void askToIconify(std::uint32_t window) const;
+    // Takes the screen's system tray selection with a window of its own and announces it (the
+    // MANAGER message), as a panel's tray does; false when another client holds it. The tray goes
+    // away with this client, as when the panel's process ends: the server destroys its window.
+    bool holdSystemTray() const;
+
     // Presses the keys in order through the server's test extension, then lets them go in
     // reverse order: what the window manager's key bindings see of a user's chord.
     void pressChord(const QList<std::uint32_t> &keysyms) const;
@@ -64,6 +69,7 @@ private:
 
     xcb_connection_t *m_connection = nullptr;
     std::uint32_t m_root = 0;
+    int m_screenNumber = 0;
 };
 
 } // namespace stelo::test

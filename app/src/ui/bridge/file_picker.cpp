@@ -1,9 +1,13 @@
 #include "ui/bridge/file_picker.h"
 
+#include "l10n/s.h"
+#include "utils/windows/windows_api.h"
+
 #include <QCoroSignal>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QStandardPaths>
 
 namespace stelo {
 
@@ -12,12 +16,18 @@ QString FilePicker::nameFilter(const QStringList &extensions) {
     for (const QString &extension : extensions) {
         patterns << QStringLiteral("*.") + extension.toLower() << QStringLiteral("*.") + extension.toUpper();
     }
-    return QStringLiteral("Videos (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    return S::current().str_videos() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+           QLatin1Char(')');
+}
+
+QString FilePicker::startFolder() {
+    const QString videos = WindowsAPI::getVideosPath();
+    return videos.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) : videos;
 }
 
 QCoro::Task<std::optional<FilePickerResult>> FilePicker::pickFiles(FilePickRequest request) {
     QPointer<QFileDialog> dialog =
-        new QFileDialog(nullptr, QString(), QString(), nameFilter(request.allowedExtensions));
+        new QFileDialog(nullptr, QString(), startFolder(), nameFilter(request.allowedExtensions));
     dialog->setFileMode(request.allowMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->open();
     const int outcome = co_await qCoro(dialog.data(), &QFileDialog::finished);

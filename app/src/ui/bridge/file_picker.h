@@ -1,8 +1,9 @@
 #pragma once
 
 // The desktop's file picker, opened without blocking: the task completes when the user chose a
-// file or closed the picker. Linux file names are case-sensitive, so every extension is offered
-// in lower and in upper case.
+// file or closed the picker. It opens where the user keeps videos and speaks the application's
+// language (Qt's own texts follow it too). Linux file names are case-sensitive, so every extension
+// is offered in lower and in upper case.
 
 #include "manager/media/windows_3d_media_repo.h"
 
@@ -28,8 +29,10 @@ class FilePicker {
 public:
     // Absent when the user closed the picker without a choice.
     static QCoro::Task<std::optional<FilePickerResult>> pickFiles(FilePickRequest request);
-    // "Videos (*.avi *.AVI ...)": the name filter of the picker.
+    // "Videos (*.avi *.AVI ...)" in the application's language: the name filter of the picker.
     static QString nameFilter(const QStringList &extensions);
+    // The prefix profile's Videos folder where there is one, else the system's videos folder.
+    static QString startFolder();
 };
 
 } // namespace stelo

@@ -19,7 +19,7 @@ void WindowActions::toggleMaximized(QWindow *window) {
     if (window == nullptr) {
         return;
     }
-    WindowsAPI::stopKeepingMaximized(window);
+    WindowsAPI::stopKeepingShownState(window);
     if (window->visibility() == QWindow::Maximized) {
         window->showNormal();
     } else {

@@ -32,7 +32,7 @@ void WindowFrame::applyFullEditionGeometry(QWindow *window) {
 }
 
 void WindowFrame::setFullScreen(QWindow *window, bool on) {
-    WindowsAPI::stopKeepingMaximized(window);
+    WindowsAPI::stopKeepingShownState(window);
     if (on) {
         window->showFullScreen();
     } else {
@@ -41,12 +41,12 @@ void WindowFrame::setFullScreen(QWindow *window, bool on) {
 }
 
 void WindowFrame::maximize(QWindow *window) {
-    WindowsAPI::stopKeepingMaximized(window);
+    WindowsAPI::stopKeepingShownState(window);
     window->showMaximized();
 }
 
 void WindowFrame::restore(QWindow *window) {
-    WindowsAPI::stopKeepingMaximized(window);
+    WindowsAPI::stopKeepingShownState(window);
     window->showNormal();
 }
 

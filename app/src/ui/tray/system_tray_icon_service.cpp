@@ -64,7 +64,9 @@ void SystemTrayIconService::destroy() {
 }
 
 bool SystemTrayIconService::isShown() const {
-    return m_icon && m_icon->isVisible();
+    // The icon's own flag stays up when the tray goes away (a panel restarted or removed): only a
+    // tray there now can bring a hidden window back.
+    return m_icon && m_icon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 } // namespace stelo

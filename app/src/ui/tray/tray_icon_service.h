@@ -43,7 +43,8 @@ public:
     virtual void setContextMenu(const QList<TrayMenuItem> &items) = 0;
     virtual void popUpContextMenu() = 0;
     virtual void destroy() = 0;
-    // Whether the icon is up, so that the user can bring a hidden window back through it.
+    // Whether the icon is up in a tray that is there now, so that the user can bring a hidden
+    // window back through it.
     virtual bool isShown() const = 0;
 
 protected:

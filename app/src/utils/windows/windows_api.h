@@ -49,6 +49,8 @@ public:
 
     // Known folders.
     static QString getDocumentsPath();
+    // The profile's Videos folder as it is named on disk; "" when the profile has none.
+    static QString getVideosPath();
     static QString getCurrentUserPath();
     static QString getSystemDiskPath();
     static QString getAppDataRoamingPath();
@@ -99,16 +101,16 @@ public:
     static qint64 getWndByTitle(const QString &title);
     static bool hideWindowByTitle(const QString &title);
     static bool restoreWindowByTitle(const QString &title);
-    // What those do to a window. Minimised keeps a maximised window's state under it, as the
-    // desktop's own minimise does; hidden is hidden (to the tray), false when it was not shown;
-    // restored takes the minimised state off, or puts back the state a hidden window had, so a
-    // window comes back maximised when it was, then shows, raises and activates it.
+    // What those do to a window. Minimised keeps a maximised or full-screen window's state under
+    // it, as the desktop's own minimise does; hidden is hidden (to the tray), false when it was not
+    // shown; restored takes the minimised state off, or puts back the state a hidden window had, so
+    // a window comes back maximised or full screen when it was, then shows, raises and activates it.
     static void minimizeWindow(QWindow *window);
     static bool hideWindow(QWindow *window);
     static void restoreWindow(QWindow *window);
     // Called before a state the user or the application asks for: a restore no longer keeps the
-    // window maximised against the window manager.
-    static void stopKeepingMaximized(QWindow *window);
+    // window maximised or full screen against the window manager.
+    static void stopKeepingShownState(QWindow *window);
     // Flushes the logs and ends the event loop with exit code 0.
     static QCoro::Task<> exitApplication();
 

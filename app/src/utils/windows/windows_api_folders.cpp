@@ -5,6 +5,8 @@
 #include "win32/prefix.h"
 #include "win32/user_folders.h"
 
+#include <filesystem>
+
 namespace stelo {
 namespace {
 
@@ -21,6 +23,12 @@ QString WindowsAPI::getCurrentUserPath() {
 // The native logging plugin finds the same folder through the same function.
 QString WindowsAPI::getDocumentsPath() {
     return QString::fromStdString(win32::documentsFolder());
+}
+
+QString WindowsAPI::getVideosPath() {
+    const std::string videos = win32::matchBelow(win32::profileFolder(), "Videos");
+    std::error_code error;
+    return std::filesystem::is_directory(videos, error) ? QString::fromStdString(videos) : QString();
 }
 
 QString WindowsAPI::getSystemDiskPath() {

@@ -14,19 +14,28 @@ namespace {
 
 const char *const kStatesBeforeHide = "steloStatesBeforeHide";
 
-const char *const kKeepMaximized = "steloKeepMaximized";
+const char *const kKeepShownState = "steloKeepShownState";
 
-// Qt takes a window off the taskbar by taking its maximised state off and putting it on again,
-// and a window manager may bring the window back un-maximised, even after it first said
-// maximised: when it does, the window is maximised again, once. The watch ends there, with the
+// The state a restore brings back and then keeps: full screen over maximised, none for a window
+// of its own size.
+Qt::WindowState keptState(Qt::WindowStates shown) {
+    if (shown & Qt::WindowFullScreen) {
+        return Qt::WindowFullScreen;
+    }
+    return shown & Qt::WindowMaximized ? Qt::WindowMaximized : Qt::WindowNoState;
+}
+
+// Qt takes a window off the taskbar by taking its maximised or full-screen state off and putting
+// it on again, and a window manager may bring the window back without it, even after it first
+// said it had it: when it does, the state is put on again, once. The watch ends there, with the
 // next restore, or with a state the user or the application asks for.
-void keepMaximized(QWindow *window) {
-    WindowsAPI::stopKeepingMaximized(window);
+void keepShownState(QWindow *window, Qt::WindowState kept) {
+    WindowsAPI::stopKeepingShownState(window);
     auto *watch = new QObject(window);
-    watch->setObjectName(kKeepMaximized);
-    QObject::connect(window, &QWindow::windowStateChanged, watch, [window, watch] {
+    watch->setObjectName(kKeepShownState);
+    QObject::connect(window, &QWindow::windowStateChanged, watch, [window, watch, kept] {
         const Qt::WindowStates states = window->windowStates();
-        if (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        if (states & kept) {
             return;
         }
         QObject::disconnect(window, nullptr, watch, nullptr);
@@ -39,8 +48,12 @@ void keepMaximized(QWindow *window) {
         // a state meanwhile (which deletes the watch, and the call with it).
         QMetaObject::invokeMethod(
             watch,
-            [window, watch] {
-                window->showMaximized();
+            [window, watch, kept] {
+                if (kept == Qt::WindowFullScreen) {
+                    window->showFullScreen();
+                } else {
+                    window->showMaximized();
+                }
                 watch->deleteLater();
             },
             Qt::QueuedConnection);
@@ -76,15 +89,15 @@ bool WindowsAPI::restoreWindowByTitle(const QString &title) {
     return false;
 }
 
-void WindowsAPI::stopKeepingMaximized(QWindow *window) {
+void WindowsAPI::stopKeepingShownState(QWindow *window) {
     if (window != nullptr) {
-        delete window->findChild<QObject *>(kKeepMaximized, Qt::FindDirectChildrenOnly);
+        delete window->findChild<QObject *>(kKeepShownState, Qt::FindDirectChildrenOnly);
     }
 }
 
 void WindowsAPI::minimizeWindow(QWindow *window) {
     if (window != nullptr) {
-        stopKeepingMaximized(window);
+        stopKeepingShownState(window);
         window->setWindowStates(window->windowStates() | Qt::WindowMinimized);
     }
 }
@@ -93,7 +106,7 @@ bool WindowsAPI::hideWindow(QWindow *window) {
     if (window == nullptr) {
         return false;
     }
-    stopKeepingMaximized(window);
+    stopKeepingShownState(window);
     const bool wasVisible = window->isVisible();
     if (wasVisible) {
         // Hidden as it is, not minimised first: a window minimised before it is hidden is shown
@@ -118,8 +131,9 @@ void WindowsAPI::restoreWindow(QWindow *window) {
     window->setProperty(kStatesBeforeHide, QVariant());
     window->setWindowStates(shown);
     // Watched from here on: the window manager may answer while the window is being shown.
-    if (shown & Qt::WindowMaximized) {
-        keepMaximized(window);
+    const Qt::WindowState kept = keptState(shown);
+    if (kept != Qt::WindowNoState) {
+        keepShownState(window, kept);
     }
     window->show();
     window->raise();
