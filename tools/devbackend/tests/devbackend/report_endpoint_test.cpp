@@ -30,10 +30,16 @@ protected:
         test::await(preferences.init());
     }
 
-    std::unique_ptr<ReportManager> manager(ReportUtils &utils) {
+    // The application's reports from this machine, to the local backend.
+    std::unique_ptr<ReportManager> manager() {
+        ReportSources sources = ReportSources::machine();
+        sources.environment = [this]() -> Environment & {
+            return *environment;
+        };
+        utils = std::make_unique<ReportUtils>(sources);
         return ReportManager::create({backend.origin() + ReportTarget::path(),
                                       QStringLiteral("devgroup000001"), QStringLiteral("devstream00001")},
-                                     utils, consent);
+                                     *utils, consent);
     }
 
     QStringList reportedLines() const {
@@ -51,18 +57,14 @@ protected:
     QString log;
     QTextStream logStream{&log};
     devbackend::DevBackend backend{logStream, reportFile};
+    test::ScopedVariant china{{"cn", "quorra", "stelo", "test", "official"}};
+    std::unique_ptr<Environment> environment = Environment::create(EnvironmentSources::machine());
+    std::unique_ptr<ReportUtils> utils;
 };
 
 TEST_F(ReportEndpointTest, TheApplicationsReportsAreAcceptedAndAppendedLineByLine) {
-    test::ScopedVariant china({"cn", "quorra", "stelo", "test", "official"});
     test::await(preferences.setBool(SpKeys::agreementAccepted(), true));
-    auto environment = Environment::create(EnvironmentSources::machine());
-    ReportSources sources = ReportSources::machine();
-    sources.environment = [&environment]() -> Environment & {
-        return *environment;
-    };
-    ReportUtils utils(sources);
-    const auto reports = manager(utils);
+    const auto reports = manager();
 
     EXPECT_TRUE(test::await(reports->reportEvent(QStringLiteral("start_app"))));
     EXPECT_TRUE(test::await(
@@ -81,14 +83,7 @@ TEST_F(ReportEndpointTest, TheApplicationsReportsAreAcceptedAndAppendedLineByLin
 }
 
 TEST_F(ReportEndpointTest, OnAFirstStartNothingIsRecordedBeforeTheAgreementIsAccepted) {
-    test::ScopedVariant china({"cn", "quorra", "stelo", "test", "official"});
-    auto environment = Environment::create(EnvironmentSources::machine());
-    ReportSources sources = ReportSources::machine();
-    sources.environment = [&environment]() -> Environment & {
-        return *environment;
-    };
-    ReportUtils utils(sources);
-    const auto reports = manager(utils);
+    const auto reports = manager();
     test::await(reports->init());
     QNetworkAccessManager network;
     test::httpGet(network, backend.origin() + QStringLiteral("/"));
