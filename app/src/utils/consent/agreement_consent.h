@@ -22,8 +22,8 @@ public:
     bool needsDialog() const;
     // The edition does not ask, consent was kept from an earlier start, or given in this run.
     bool given() const;
-    // The user accepted: stored (not awaited) each time, announced the first time. A store that cannot keep
-    // it still leaves consent given for this run; the dialog then comes again at the next start.
+    // The user accepted: stored (not awaited) each time, announced the first time. A store that
+    // cannot keep it still leaves consent given for this run; the dialog comes again next start.
     void accept();
 
 signals:
