@@ -12,6 +12,7 @@
 #include "support/qt_printers.h"
 #include "support/scoped_variant.h"
 #include "support/temp_log_folder.h"
+#include "support/temp_prefix.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -367,19 +368,25 @@ TEST_F(ReportFirstStartTest, WithoutAnAgreementToWaitForStartAppGoesAtStart) {
         {"lite edition, which never asks", "steloLite", false, "Lite"},
         {"full edition accepted on an earlier start", "stelo", true, "Full"},
     };
+    // The log stays where the test began, whichever edition a case builds.
+    const QString logFile = logs.todayFile(QStringLiteral("main"));
+    const auto answered = [&logFile] {
+        return QString::fromUtf8(test::readFileAt(logFile)).count(QStringLiteral("Report success: "));
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         const test::ScopedVariant edition({"cn", "quorra", c.product, "production", "official"});
         test::await(preferences.setBool(SpKeys::agreementAccepted(), c.stored));
         const qsizetype before = receivedEvents().size();
+        const qsizetype answeredBefore = answered();
         const auto reports = manager();
         test::await(reports->init());
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return receivedEvents().size() == before + 1; }, test::kFramesWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered() == answeredBefore + 1; }, test::kFramesWaitMs));
+        ASSERT_EQ(receivedEvents().size(), before + 1);
         EXPECT_EQ(receivedEvents().last(), "start_app");
         EXPECT_EQ(receivedForms().last().fields[0], c.clientVariant);
     }
-    EXPECT_FALSE(logText().contains(QStringLiteral("held until the agreement is accepted")));
+    EXPECT_FALSE(test::readFileAt(logFile).contains("held until the agreement is accepted"));
 }
 
 TEST(ReportUtilsTest, AnEmptyMachineValueIsReadAgainAndAPresentOneIsKept) {
