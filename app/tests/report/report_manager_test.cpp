@@ -1,12 +1,18 @@
 #include "manager/report/report_events.h"
 #include "manager/report/report_manager.h"
 #include "support/eventually.h"
+#include "utils/consent/agreement_consent.h"
+#include "utils/sp/sp_keys.h"
+#include "utils/sp/sp_util.h"
 
 #include "business/fake_backend.h"
 #include "report/report_test_machine.h"
 #include "support/await.h"
+#include "support/http_get.h"
+#include "support/qt_printers.h"
 #include "support/scoped_variant.h"
 #include "support/temp_log_folder.h"
+#include "support/temp_prefix.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -19,6 +25,7 @@ namespace {
 
 const QString kGroupId = QStringLiteral("grp7k2m9x4q1zb");
 const QString kStreamId = QStringLiteral("str3v8n6c0w5ya");
+const QString kProbePath = QStringLiteral("/probe");
 
 struct ReportForm {
     QStringList keys;
@@ -39,6 +46,8 @@ ReportForm decodeForm(const QByteArray &body) {
     return form;
 }
 
+// A start of the full edition after the user accepted the agreement on an earlier one, unless a
+// test says otherwise.
 class ReportManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,11 +55,15 @@ protected:
         environment = test::startedEnvironment();
         utils = std::make_unique<ReportUtils>(test::fixtureSources(*environment, driverVersion));
         backend.replyJson(ReportTarget::path(), R"({"code":0,"msg":"success"})");
+        test::await(preferences.init());
+        if (agreementStored) {
+            test::await(preferences.setBool(SpKeys::agreementAccepted(), true));
+        }
     }
 
     std::unique_ptr<ReportManager> manager(std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
         return ReportManager::create({backend.origin() + ReportTarget::path(), kGroupId, kStreamId, timeout},
-                                     *utils);
+                                     *utils, consent);
     }
 
     QString logText() const { return logs.todayLines(QStringLiteral("main")).join(QLatin1Char('\n')); }
@@ -63,6 +76,9 @@ protected:
 
     test::ScopedVariant variant{{"cn", "quorra", "stelo", "production", "official"}};
     test::TempLogFolder logs;
+    bool agreementStored = true;
+    SpUtil preferences;
+    AgreementConsent consent{preferences};
     std::unique_ptr<Environment> environment;
     std::optional<QString> driverVersion = QStringLiteral("2.1.0.5");
     std::unique_ptr<ReportUtils> utils;
@@ -161,8 +177,8 @@ TEST_F(ReportManagerTest, MachineValuesWithSeparatorsOrMissingLeaveNineteenField
         return QStringLiteral("Adapter | Pro");
     };
     ReportUtils bareUtils(sources);
-    const auto reports =
-        ReportManager::create({backend.origin() + ReportTarget::path(), kGroupId, kStreamId}, bareUtils);
+    const auto reports = ReportManager::create({backend.origin() + ReportTarget::path(), kGroupId, kStreamId},
+                                               bareUtils, consent);
     EXPECT_TRUE(test::await(reports->reportEvent(QStringLiteral("start_app"))));
     const ReportForm form = lastForm();
     ASSERT_EQ(form.fields.size(), 19);
@@ -222,15 +238,15 @@ TEST_F(ReportManagerTest, OnlyStatus200WithCodeZeroIsSuccess) {
 }
 
 TEST_F(ReportManagerTest, UnreachableOrStalledEndpointFailsWithoutThrowing) {
-    const auto refused =
-        ReportManager::create({test::refusingOrigin() + ReportTarget::path(), kGroupId, kStreamId}, *utils);
+    const auto refused = ReportManager::create(
+        {test::refusingOrigin() + ReportTarget::path(), kGroupId, kStreamId}, *utils, consent);
     EXPECT_FALSE(test::await(refused->reportEvent(QStringLiteral("start_app"))));
     EXPECT_TRUE(logText().contains("[ERROR/ReportManager][main]: Report exception: "));
 
     test::SilentServer silent;
     const auto stalled = ReportManager::create(
-        {silent.origin() + ReportTarget::path(), kGroupId, kStreamId, std::chrono::milliseconds(300)},
-        *utils);
+        {silent.origin() + ReportTarget::path(), kGroupId, kStreamId, std::chrono::milliseconds(300)}, *utils,
+        consent);
     EXPECT_FALSE(test::await(stalled->reportEvent(QStringLiteral("start_app"))));
 }
 
@@ -238,7 +254,7 @@ TEST_F(ReportManagerTest, AnOversizedOrEndlessAnswerIsCutOff) {
     ReportTarget target{backend.origin() + ReportTarget::path(), kGroupId, kStreamId};
     target.maxReplyBytes = 1024;
     backend.replyJson(ReportTarget::path(), R"({"code":0,"msg":")" + QByteArray(100'000, 'x') + R"("})");
-    const auto small = ReportManager::create(target, *utils);
+    const auto small = ReportManager::create(target, *utils, consent);
     EXPECT_FALSE(test::await(small->reportEvent(QStringLiteral("start_app"))));
     EXPECT_TRUE(logText().contains("Report exception: The reply is larger than 1024 bytes and was aborted"));
     EXPECT_FALSE(logText().contains(QStringLiteral("xxxxxxxxxx")));
@@ -247,7 +263,7 @@ TEST_F(ReportManagerTest, AnOversizedOrEndlessAnswerIsCutOff) {
     test::SilentServer silent;
     target.url = silent.origin() + ReportTarget::path();
     target.deadline = std::chrono::milliseconds(300);
-    const auto stalled = ReportManager::create(target, *utils);
+    const auto stalled = ReportManager::create(target, *utils, consent);
     EXPECT_FALSE(test::await(stalled->reportEvent(QStringLiteral("start_app"))));
     EXPECT_TRUE(logText().contains("Report exception: The request took longer than 300 ms in all"));
 }
@@ -260,6 +276,117 @@ TEST_F(ReportManagerTest, OtherRegionBuildsAndLogsTheLineButSendsNothing) {
     EXPECT_TRUE(backend.requests().isEmpty());
     EXPECT_TRUE(logText().contains(QRegularExpression(QStringLiteral(
         R"(\[DEBUG/ReportManager\]\[main\]: reportEvent body=Full\|1\.0\.0\.0\|0\|1\|.*\|test\|start_app\|\|\d{14})"))));
+}
+
+// The first start of the full edition: the agreement dialog is open and not yet accepted.
+class ReportFirstStartTest : public ReportManagerTest {
+protected:
+    ReportFirstStartTest() { agreementStored = false; }
+
+    void SetUp() override {
+        ReportManagerTest::SetUp();
+        backend.replyJson(kProbePath, "{}");
+    }
+
+    // The reports the server received, in the order it received them.
+    QList<ReportForm> receivedForms() const {
+        QList<ReportForm> forms;
+        for (const test::RecordedRequest &request : backend.requests()) {
+            if (request.path == ReportTarget::path()) {
+                forms.append(decodeForm(request.body));
+            }
+        }
+        return forms;
+    }
+
+    QStringList receivedEvents() const {
+        QStringList names;
+        for (const ReportForm &form : receivedForms()) {
+            names.append(form.fields.value(16));
+        }
+        return names;
+    }
+
+    // A request of the test's own, answered by the server: a report sent before it has had its
+    // turn on the loopback connection.
+    void roundTripToTheServer() {
+        QNetworkAccessManager network;
+        EXPECT_EQ(test::httpGet(network, backend.origin() + kProbePath).status, 200);
+    }
+};
+
+TEST_F(ReportFirstStartTest, EveryReportWaitsForTheAgreementAndStartAppGoesOnceWhenItIsAccepted) {
+    const auto reports = manager();
+    test::await(reports->init());
+    GameLaunchEvent launch;
+    launch.gameName = QStringLiteral("Glacier Run");
+    EXPECT_FALSE(test::await(reports->reportEvent(GameLaunchEvent::eventName(), launch.toMap())));
+    roundTripToTheServer();
+    EXPECT_EQ(receivedEvents(), QStringList());
+    EXPECT_TRUE(
+        logText().contains(QStringLiteral("reportEvent held until the agreement is accepted: start_app")));
+    EXPECT_TRUE(
+        logText().contains(QStringLiteral("reportEvent held until the agreement is accepted: game_launch")));
+
+    consent.accept();
+    // An event while the held ones go out queues behind them.
+    EXPECT_FALSE(test::await(reports->reportEvent(QStringLiteral("video_play_complete"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logText().count(QStringLiteral("Report success: ")) == 3; },
+                                test::kFramesWaitMs));
+    EXPECT_EQ(receivedEvents(), (QStringList{"start_app", "game_launch", "video_play_complete"}));
+    const ReportForm start = receivedForms().first();
+    EXPECT_EQ(start.fields[12], "BRD-77");
+    EXPECT_EQ(start.fields[13], "AA:BB:CC:DD:EE:01");
+    EXPECT_TRUE(preferences.getBool(SpKeys::agreementAccepted()));
+
+    // Once they are out, an event goes at once, and nothing held goes twice.
+    EXPECT_TRUE(test::await(reports->reportEvent(QStringLiteral("video_play_complete"))));
+    consent.accept();
+    roundTripToTheServer();
+    EXPECT_EQ(receivedEvents(),
+              (QStringList{"start_app", "game_launch", "video_play_complete", "video_play_complete"}));
+}
+
+TEST_F(ReportFirstStartTest, ARunThatEndsBeforeTheAgreementIsAcceptedSendsNothing) {
+    auto reports = manager();
+    test::await(reports->init());
+    reports.reset();
+    consent.accept();
+    roundTripToTheServer();
+    EXPECT_EQ(receivedEvents(), QStringList());
+    EXPECT_TRUE(
+        logText().contains(QStringLiteral("reportEvent held until the agreement is accepted: start_app")));
+}
+
+TEST_F(ReportFirstStartTest, WithoutAnAgreementToWaitForStartAppGoesAtStart) {
+    const struct {
+        const char *label;
+        const char *product;
+        bool stored;
+        const char *clientVariant;
+    } cases[] = {
+        {"lite edition, which never asks", "steloLite", false, "Lite"},
+        {"full edition accepted on an earlier start", "stelo", true, "Full"},
+    };
+    // The log stays where the test began, whichever edition a case builds.
+    const QString logFile = logs.todayFile(QStringLiteral("main"));
+    const auto answered = [&logFile] {
+        return QString::fromUtf8(test::readFileAt(logFile)).count(QStringLiteral("Report success: "));
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const test::ScopedVariant edition({"cn", "quorra", c.product, "production", "official"});
+        test::await(preferences.setBool(SpKeys::agreementAccepted(), c.stored));
+        const qsizetype before = receivedEvents().size();
+        const qsizetype answeredBefore = answered();
+        const auto reports = manager();
+        test::await(reports->init());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered() == answeredBefore + 1; }, test::kFramesWaitMs));
+        ASSERT_EQ(receivedEvents().size(), before + 1);
+        EXPECT_EQ(receivedEvents().last(), "start_app");
+        EXPECT_EQ(receivedForms().last().fields[0], c.clientVariant);
+    }
+    EXPECT_FALSE(test::readFileAt(logFile).contains("held until the agreement is accepted"));
 }
 
 TEST(ReportUtilsTest, AnEmptyMachineValueIsReadAgainAndAPresentOneIsKept) {

@@ -4,6 +4,7 @@
 #include "report_settings.h"
 #include "utils/async/owner_guard.h"
 #include "utils/async/run_detached.h"
+#include "utils/consent/agreement_consent.h"
 #include "utils/http/bounded_http_exchange.h"
 #include "utils/log/fe_log.h"
 
@@ -97,17 +98,22 @@ QString _formatEventParams(const std::optional<ReportParams> &params) {
 }
 
 ReportManager &ReportManager::getInstance() {
-    static auto *instance = new ReportManager(ReportTarget::fromBuild(), ReportUtils::getInstance());
+    static auto *instance = new ReportManager(ReportTarget::fromBuild(), ReportUtils::getInstance(),
+                                              AgreementConsent::getInstance());
     return *instance;
 }
 
-std::unique_ptr<ReportManager> ReportManager::create(ReportTarget target, ReportUtils &utils) {
-    return std::unique_ptr<ReportManager>(new ReportManager(std::move(target), utils));
+std::unique_ptr<ReportManager> ReportManager::create(ReportTarget target, ReportUtils &utils,
+                                                     AgreementConsent &consent) {
+    return std::unique_ptr<ReportManager>(new ReportManager(std::move(target), utils, consent));
 }
 
-ReportManager::ReportManager(ReportTarget target, ReportUtils &utils)
+ReportManager::ReportManager(ReportTarget target, ReportUtils &utils, AgreementConsent &consent)
     : m_target(std::move(target))
-    , m_utils(utils) {}
+    , m_utils(utils)
+    , m_consent(consent) {
+    connect(&m_consent, &AgreementConsent::accepted, this, &ReportManager::_sendHeldLines);
+}
 
 QCoro::Task<> ReportManager::initInternal() {
     log.d(kReportManagerTag, "init start");
@@ -139,6 +145,14 @@ QCoro::Task<bool> ReportManager::reportEvent(QString eventName, std::optional<Re
         if (Dimension::getInstance().region() != Region::cn) {
             co_return false;
         }
+        if (!m_consent.given() || m_sendingHeld) {
+            m_heldLines.append(line);
+            log.d(kReportManagerTag,
+                  (m_sendingHeld ? QStringLiteral("reportEvent queued behind the held reports: ")
+                                 : QStringLiteral("reportEvent held until the agreement is accepted: ")) +
+                      eventName);
+            co_return false;
+        }
         co_return co_await _sendToFerrow(line);
     } catch (const OwnerGone &) {
         throw;
@@ -148,6 +162,24 @@ QCoro::Task<bool> ReportManager::reportEvent(QString eventName, std::optional<Re
         log.e(kReportManagerTag, QStringLiteral("reportEvent error: unknown error"));
     }
     co_return false;
+}
+
+void ReportManager::_sendHeldLines() {
+    if (m_sendingHeld || m_heldLines.isEmpty()) {
+        return;
+    }
+    log.d(kReportManagerTag,
+          QStringLiteral("agreement accepted, sending %1 held reports").arg(m_heldLines.size()));
+    m_sendingHeld = true;
+    runDetached(_sendHeldInOrder(), kReportManagerTag);
+}
+
+QCoro::Task<> ReportManager::_sendHeldInOrder() {
+    const OwnerGuard guard(this);
+    while (!m_heldLines.isEmpty()) {
+        co_await guarded(guard, _sendToFerrow(m_heldLines.takeFirst()));
+    }
+    m_sendingHeld = false;
 }
 
 QCoro::Task<bool> ReportManager::_sendToFerrow(QString line) {

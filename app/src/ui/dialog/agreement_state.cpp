@@ -1,13 +1,10 @@
 #include "ui/dialog/agreement_state.h"
 
-#include "flavors/f.h"
 #include "l10n/s.h"
 #include "l10n/s_load_notifier.h"
 #include "l10n/text_around_argument.h"
-#include "utils/async/run_detached.h"
+#include "utils/consent/agreement_consent.h"
 #include "utils/log/fe_log.h"
-#include "utils/sp/sp_keys.h"
-#include "utils/sp/sp_util.h"
 
 #include <QJSEngine>
 
@@ -46,7 +43,7 @@ QStringList AgreementState::privacySentence() {
 }
 
 bool AgreementState::needsDialog() {
-    return F::hasAgreementPrivacyPolicy() && !SpUtil::getInstance().getBool(SpKeys::agreementAccepted());
+    return AgreementConsent::getInstance().needsDialog();
 }
 
 void AgreementState::markAccepted() {
@@ -58,8 +55,7 @@ void AgreementState::markAccepted() {
 
 void AgreementState::accept() {
     log.d(QStringLiteral("AgreementDialog"), "accepted");
-    runDetached(SpUtil::getInstance().setBool(SpKeys::agreementAccepted(), true),
-                QStringLiteral("AgreementDialog"));
+    AgreementConsent::getInstance().accept();
     markAccepted();
 }
 

@@ -34,7 +34,7 @@ public:
     // The edition shows the dialog and the stored preference is not true.
     Q_INVOKABLE static bool needsDialog();
     Q_INVOKABLE void markAccepted();
-    // Stores the acceptance (not awaited) and marks it.
+    // Gives the user's consent (stored, and announced to what waits for it) and marks it.
     Q_INVOKABLE void accept();
     // Back to not accepted, as at the start of a run (tests run several in one process).
     void reset() { m_accepted = false; }
