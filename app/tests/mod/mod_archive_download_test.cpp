@@ -53,10 +53,10 @@ TEST_F(ModArchiveDownloadTest, GoodDownloadReplacesTheArchive) {
     EXPECT_FALSE(QFileInfo::exists(tmp()));
 }
 
-// A placing or removal reads the archive under the mod files lock and removes an unreadable one:
-// the new archive reaches its name only once the lock is free, never between their read and
-// their removal.
-TEST_F(ModArchiveDownloadTest, TheArchiveIsRenamedIntoPlaceOnlyOnceThePlacingsLockIsFree) {
+// The new archive goes to its name under the mod files lock, which a placing or removal holds
+// while it reads the archive and removes an unreadable one: a download that finishes meanwhile
+// waits for it (never fails for it), and its archive is in place once the lock is free.
+TEST_F(ModArchiveDownloadTest, ADownloadFinishingWhileAPlacingHoldsTheLockPutsItsArchiveInPlaceOnceItIsFree) {
     const QByteArray body(300000, 'n');
     m_server.serve(QStringLiteral("mod.zip"), body);
     std::optional<ModFilesLock> placing(std::in_place, modDownloadDir(kGame));
