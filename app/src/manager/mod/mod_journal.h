@@ -57,6 +57,11 @@ struct PlacedFolder {
     QStringList stashed;
     // Empty in journals written before it was recorded.
     PlacedGame game{};
+    // When the placing ran (milliseconds since the epoch) and the prefix of the instance that
+    // placed it, so that a start in the first moments of the game's launch leaves it; 0 and ""
+    // in journals written before they were recorded.
+    qint64 placedAtMs = 0;
+    QString prefix{};
 
     // What we put into the folder, written before the first file goes in: only a file that still
     // has its recorded bytes is ours to delete, and only an archive folder we created, once
