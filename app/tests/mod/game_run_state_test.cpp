@@ -4,9 +4,9 @@
 // process of any prefix that works in its folder.
 
 #include "manager/mod/mod_placement.h"
-#include "mod/game_process.h"
 #include "mod/zip_fixture.h"
 #include "support/file_bytes.h"
+#include "support/sleeping_process.h"
 #include "support/temp_prefix.h"
 
 #include <QDir>
@@ -216,7 +216,7 @@ TEST_F(GameRunStateTest, AGameRunningUnderAnotherPrefixKeepsItsModUntilItEnds) {
                 .isEmpty());
         ASSERT_EQ(test::fileBytes(folder + QStringLiteral("/dxgi.dll")), "MZ mod loader");
         {
-            const test::GameProcess game(otherPrefix.path(), c.argv0, c.workingDir, c.heldFile);
+            const test::SleepingProcess game({c.workingDir, c.argv0, otherPrefix.path(), c.heldFile});
 
             const StalePlacementCleanup running = cleanupStalePlacements(ownData, &placedGameRunState);
             EXPECT_EQ(running.cleaned, 0);

@@ -6,8 +6,8 @@
 #include "manager/mod/mod_journal.h"
 #include "manager/mod/mod_launch_window.h"
 #include "manager/mod/mod_paths.h"
-#include "mod/game_process.h"
 #include "mod/mod_files_fixture.h"
+#include "support/sleeping_process.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -83,10 +83,10 @@ TEST_F(LaunchRestartTest, ARestartWhileTheLaunchIsUnderWayLeavesTheModUntilTheLa
         repo.reset();
         planned.clear();
         now = launched + c.restartAfterMs;
-        std::unique_ptr<test::GameProcess> launcher;
+        std::unique_ptr<test::SleepingProcess> launcher;
         if (c.launcherRuns) {
-            launcher = std::make_unique<test::GameProcess>(
-                prefix.root(), QStringLiteral("C:\\Program Files (x86)\\Steam\\steam.exe"), steam);
+            launcher = std::make_unique<test::SleepingProcess>(test::SleepingProcess::Options{
+                steam, QStringLiteral("C:\\Program Files (x86)\\Steam\\steam.exe"), prefix.root()});
         }
         started();
         EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/dxgi.dll")), "MZ mod loader")
@@ -97,10 +97,10 @@ TEST_F(LaunchRestartTest, ARestartWhileTheLaunchIsUnderWayLeavesTheModUntilTheLa
         EXPECT_EQ(planned.first().delay.count(), c.restartAfterMs < limit ? limit - c.restartAfterMs : limit);
         EXPECT_EQ(planned.first().context, repo.get());
 
-        std::unique_ptr<test::GameProcess> game;
+        std::unique_ptr<test::SleepingProcess> game;
         if (c.gameStarts) {
-            game = std::make_unique<test::GameProcess>(
-                prefix.root(), QStringLiteral("C:\\Games\\Foo\\bin\\Foo.exe"), folder);
+            game = std::make_unique<test::SleepingProcess>(test::SleepingProcess::Options{
+                folder, QStringLiteral("C:\\Games\\Foo\\bin\\Foo.exe"), prefix.root()});
         }
         now += planned.first().delay.count();
         planned.takeFirst().run();
