@@ -21,7 +21,8 @@ std::chrono::milliseconds launchTimeLimit();
 // Until when the record's launch may still be under way: a limit after its placing while that
 // is younger than the limit, else, when launcherCounts, a limit from now while its launcher's
 // program runs in the prefix that placed it; nothing otherwise, and for a record whose placing
-// time was not recorded.
+// time was not recorded or lies ahead of now (the clock was turned back): the run state alone
+// decides for those, as before the time was recorded.
 std::optional<qint64> launchUnderWayUntil(const PlacedFolder &record, qint64 nowMs, bool launcherCounts);
 
 // The start-up clean-up (see cleanupStalePlacements) by placedGameRunState, leaving besides the

@@ -511,10 +511,6 @@ GameRunState programRunStateIn(const QString &exeName, const QString &prefix) {
 }
 
 GameRunState processRunState(const QString &exeName, const QStringList &folders) {
-    const QDir proc(QString::fromStdString(win32::sysrootPath("/proc").string()));
-    if (!proc.exists()) {
-        return GameRunState::unknown;
-    }
     if (processWorksIn(folders)) {
         return GameRunState::running;
     }
