@@ -1,6 +1,7 @@
 #include "win32/folder_use.h"
 
 #include "win32/paths.h"
+#include "win32/prefix.h"
 #include "win32/sysroot.h"
 
 #include <fcntl.h>
@@ -124,9 +125,10 @@ std::optional<fs::path> linkTarget(const fs::path &link, bool *hidden) {
     return fs::path(text);
 }
 
-// The program argv[0] names: a host path, or the Windows path Wine shows; none for a bare or
-// relative name (the working folder tells where that one runs).
-std::optional<fs::path> programPath(std::string_view argv0) {
+// The program argv[0] names: a host path, or the Windows path Wine shows, taken through the drives
+// of the prefix the process runs in; none for a bare or relative name (the working folder tells
+// where that one runs).
+std::optional<fs::path> programPath(std::string_view argv0, const fs::path &prefix) {
     if (argv0.starts_with('/')) {
         return comparable(fs::path(argv0));
     }
@@ -135,7 +137,7 @@ std::optional<fs::path> programPath(std::string_view argv0) {
     if (!windowsPath) {
         return std::nullopt;
     }
-    const std::string host = toHostPath(argv0);
+    const std::string host = toHostPathIn(prefix, argv0);
     return host.empty() ? std::nullopt : std::optional<fs::path>(comparable(fs::path(host)));
 }
 
@@ -152,7 +154,8 @@ std::optional<ProcessPlaces> readProcess(const fs::path &processDir, const std::
             return std::nullopt;
         }
         seen.hidden = own;
-    } else if (const auto program = programPath(std::string_view(cmdline->c_str()))) {
+    } else if (const auto program = programPath(std::string_view(cmdline->c_str()),
+                                                processPrefix(procPath).value_or(prefixRoot()))) {
         seen.places.push_back(*program);
     }
     for (const char *link : {"exe", "cwd"}) {

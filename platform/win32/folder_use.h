@@ -3,8 +3,9 @@
 // Whether running processes work in a folder, as Windows knows from the handles a process holds
 // on its image, its current folder and its open files. Here the processes come from /proc below
 // the sysroot: a process uses a folder when its executable, its argv[0] (a Windows path under
-// Wine, taken through the prefix), its working folder or, where they can be read, one of the
-// files it holds open lies inside the folder.
+// Wine, taken through the drives of the prefix it runs in, this one's when that cannot be read),
+// its working folder or, where they can be read, one of the files it holds open lies inside the
+// folder, whatever its prefix.
 
 #include <filesystem>
 #include <vector>

@@ -12,6 +12,10 @@
 
 namespace stelo::win32 {
 
+// How long "wine start" may take to hand a launcher address over: it may first have to bring up
+// the prefix's Wine server. A launch is under way that long after it began.
+inline constexpr std::chrono::seconds kWineStartLimit{60};
+
 // The program named by STELO_OPENER when set and not empty, else "xdg-open".
 std::string openerProgram();
 

@@ -72,8 +72,8 @@ std::string matchComponent(const fs::path &dir, const std::string &component) {
 
 // As on Windows, ".." at the root stays at the root, so a path from outside data never leads
 // out of its drive.
-std::string onDrive(char letter, std::string_view rest) {
-    const auto root = driveRoot(letter);
+std::string onDrive(const fs::path &prefix, char letter, std::string_view rest) {
+    const auto root = driveRootIn(prefix, letter);
     if (!root) {
         return {};
     }
@@ -115,16 +115,20 @@ bool isInside(const fs::path &path, const fs::path &folder) {
 } // namespace
 
 std::string toHostPath(std::string_view windowsPath) {
+    return toHostPathIn(prefixRoot(), windowsPath);
+}
+
+std::string toHostPathIn(const fs::path &prefix, std::string_view windowsPath) {
     const bool hasDrive = windowsPath.size() >= 2 && windowsPath[1] == ':' &&
                           std::isalpha(static_cast<unsigned char>(windowsPath[0]));
     if (hasDrive) {
-        return onDrive(windowsPath[0], windowsPath.substr(2));
+        return onDrive(prefix, windowsPath[0], windowsPath.substr(2));
     }
     if (windowsPath.size() >= 2 && isSeparator(windowsPath[0]) && isSeparator(windowsPath[1])) {
         return {};
     }
     if (!windowsPath.empty() && isSeparator(windowsPath[0])) {
-        return onDrive('C', windowsPath);
+        return onDrive(prefix, 'C', windowsPath);
     }
     return relative(windowsPath);
 }

@@ -3,6 +3,7 @@
 // Turning a Windows path read from outside data (registry values, launcher files, downloaded
 // JSON) into a host path inside the prefix. This is the one place where that happens.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,6 +19,8 @@ namespace stelo::win32 {
 // normalised and gives "" when ".." climbs above its start. A network (UNC) path and an unknown
 // drive give "".
 std::string toHostPath(std::string_view windowsPath);
+// The same through the drives of another prefix, as a program running there sees its paths.
+std::string toHostPathIn(const std::filesystem::path &prefix, std::string_view windowsPath);
 
 // hostFolder followed by the components of relative ("/" or "\\" separated, "." and ".." already
 // resolved away), each matched against what is on disk as toHostPath matches a component, so a

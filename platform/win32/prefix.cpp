@@ -1,7 +1,9 @@
 #include "win32/prefix.h"
 
 #include "win32/environment.h"
+#include "win32/sysroot.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <vector>
@@ -54,12 +56,35 @@ fs::path prefixRoot() {
     return prefixOf(envValue("WINEPREFIX"), home).value_or(fs::path(".wine"));
 }
 
+std::optional<fs::path> processPrefix(const std::string &procPath) {
+    const std::optional<std::string> environment = readSysrootFile(procPath + "/environ", 1 << 20);
+    if (!environment) {
+        return std::nullopt;
+    }
+    std::optional<std::string> winePrefix;
+    std::optional<std::string> home;
+    for (std::size_t start = 0; start < environment->size();) {
+        const std::size_t end = std::min(environment->find('\0', start), environment->size());
+        const std::string_view entry(environment->data() + start, end - start);
+        if (entry.starts_with("WINEPREFIX=")) {
+            winePrefix = entry.substr(11);
+        } else if (entry.starts_with("HOME=")) {
+            home = entry.substr(5);
+        }
+        start = end + 1;
+    }
+    return prefixOf(winePrefix, home);
+}
+
 std::optional<fs::path> driveRoot(char letter) {
+    return driveRootIn(prefixRoot(), letter);
+}
+
+std::optional<fs::path> driveRootIn(const fs::path &root, char letter) {
     const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
     if (lower < 'a' || lower > 'z') {
         return std::nullopt;
     }
-    const fs::path root = prefixRoot();
     if (lower == 'c') {
         return root / "drive_c";
     }

@@ -19,9 +19,16 @@ std::filesystem::path prefixRoot();
 std::optional<std::filesystem::path> prefixOf(const std::optional<std::string> &winePrefix,
                                               const std::optional<std::string> &home);
 
+// The prefix the process in procPath ("/proc/<pid>", read below the sysroot) works in, by the
+// same rule from its own environment; nothing when its environment cannot be read or names
+// neither.
+std::optional<std::filesystem::path> processPrefix(const std::string &procPath);
+
 // The host folder behind a drive letter (case-insensitive), or nothing when the prefix has no
 // such drive.
 std::optional<std::filesystem::path> driveRoot(char letter);
+// The same in another prefix, as a program running there sees its drives.
+std::optional<std::filesystem::path> driveRootIn(const std::filesystem::path &prefix, char letter);
 
 // The Windows user name used inside the prefix: the login name ($USER, else the account's), or
 // "wine", as Wine names it when it cannot tell, when there is none or it is not a plain folder

@@ -194,6 +194,9 @@ TEST_F(GameDetailFlow, AStartWithoutItsModGivesEitherPageTheInstallFailureToast)
         sendExited();
         ASSERT_TRUE(eventually([this] { return gaming->runningGames().isEmpty(); }));
         ASSERT_TRUE(eventually([this] { return dxgi(QStringLiteral("Foo")) == kUsersDxgi; }));
+        // The removal the end started reads the archive: the next case writes its archive once
+        // that removal is done (the game's removals run in turn, so this one follows it).
+        await(repo->deleteModFileForGame(101));
     }
     EXPECT_EQ(launches.size(), 4);
 }

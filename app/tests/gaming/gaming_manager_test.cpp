@@ -2,6 +2,7 @@
 // messenger and codec, and a recording stand-in for the monitor plugin.
 
 #include "gaming/gaming_fixture.h"
+#include "manager/mod/mod_launch_window.h"
 #include "manager/mod/mod_paths.h"
 #include "playwatch/fake_event_plugin.h"
 
@@ -266,9 +267,11 @@ TEST_F(GamingManagerTest, ASteamGameRunningAcrossARestartKeepsItsFilesUntilTheMo
     placeMod(102);
     prefix.addUserRegistryKeys(QStringLiteral("[Software\\\\Valve\\\\Steam\\\\Apps\\\\2310] 1700000000\n"
                                               "\"Running\"=dword:00000001\n"));
-    // The application quits while Foo runs and starts again.
+    // The application quits while Foo runs and starts again, once Bar's launch would have
+    // started it.
     gaming.reset();
     *sink = nullptr;
+    now += launchTimeLimit().count();
     startedWithFiles();
     monitorCalls.clear();
     startedGaming();

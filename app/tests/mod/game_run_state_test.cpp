@@ -1,14 +1,17 @@
 // Whether a placed game still runs, read as the start-up reads it: a Steam game from the
 // launcher's value in a real temporary prefix's user.reg, any other game from its program name
-// among the processes of a sysroot's /proc that run in the same prefix.
+// among the processes of a sysroot's /proc that run in the same prefix, and any game from a real
+// process of any prefix that works in its folder.
 
 #include "manager/mod/mod_placement.h"
 #include "mod/zip_fixture.h"
 #include "support/file_bytes.h"
+#include "support/sleeping_process.h"
 #include "support/temp_prefix.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -126,7 +129,7 @@ TEST_F(GameRunStateTest, ASteamGameByItsRegistryValueAnyOtherByItsProgramInThisP
         {"a program of the same name outside the game's folders",
          [&] { process(49, "C:\\Games\\Other\\Foo.exe", inPrefix); },
          steamRecordIn(prefix, QStringLiteral("570")), GameRunState::notRunning},
-        {"a program in the game's folder, of another prefix",
+        {"a program at the game's Windows path in another prefix, whose drive C: is elsewhere",
          [&] { process(50, "C:\\Games\\Foo\\bin\\Foo.exe", environment({"WINEPREFIX=/srv/other"})); },
          steamRecordIn(prefix, QStringLiteral("570")), GameRunState::notRunning},
     };
@@ -173,6 +176,62 @@ TEST_F(GameRunStateTest, StartUpLeavesARunningSteamGamesFilesAndCleansThemOnceIt
     EXPECT_TRUE(ended.left.isEmpty());
     EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/dxgi.dll")), "user's own dxgi");
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/addon")));
+}
+
+// Wine links every prefix's Documents to the user's own, so an instance in another prefix shares
+// our mod journals: its game, placed and running there, keeps its mod through our start-up, and
+// once it has ended our start-up puts every byte of the user's back.
+TEST_F(GameRunStateTest, AGameRunningUnderAnotherPrefixKeepsItsModUntilItEnds) {
+    prefix.env().unset("STELO_SYSROOT");
+    QTemporaryDir otherPrefix;
+    const QString install = otherPrefix.path() + QStringLiteral("/drive_c/Games/Foo");
+    const QString folder = install + QStringLiteral("/bin");
+    const QString elsewhere = otherPrefix.path() + QStringLiteral("/drive_c/users");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString ownData = prefix.documents() + QStringLiteral("/Stelo");
+    const QString download = ownData + QStringLiteral("/mod_102");
+    ASSERT_TRUE(QDir().mkpath(download));
+    ASSERT_TRUE(test::writeZip(download + QStringLiteral("/mod"), test::typicalModEntries()));
+
+    const struct {
+        const char *name;
+        QString argv0;
+        QString workingDir;
+        QString heldFile;
+    } cases[] = {
+        {"its program, a Windows path through its own prefix's drive C:",
+         QStringLiteral("C:\\Games\\Foo\\bin\\Foo.exe"), elsewhere, QString()},
+        {"its working folder", QStringLiteral("Game.exe"), folder, QString()},
+        {"a file it holds", QStringLiteral("Game.exe"), elsewhere, folder + QStringLiteral("/user.ini")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFileBytes(folder + QStringLiteral("/dxgi.dll"), "user's own dxgi");
+        test::writeFileBytes(folder + QStringLiteral("/user.ini"), "user's settings");
+        PlacementTarget target{folder, install, QStringLiteral("Foo.exe")};
+        target.launcher = 4;
+        target.launcherGameId = QStringLiteral("harbor");
+        ASSERT_TRUE(
+            placeModFiles({QStringLiteral("102"), download + QStringLiteral("/mod"), download, {target}})
+                .isEmpty());
+        ASSERT_EQ(test::fileBytes(folder + QStringLiteral("/dxgi.dll")), "MZ mod loader");
+        {
+            const test::SleepingProcess game({c.workingDir, c.argv0, otherPrefix.path(), c.heldFile});
+
+            const StalePlacementCleanup running = cleanupStalePlacements(ownData, &placedGameRunState);
+            EXPECT_EQ(running.cleaned, 0);
+            EXPECT_EQ(running.left.size(), 1);
+            EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/dxgi.dll")), "MZ mod loader");
+        }
+
+        const StalePlacementCleanup ended = cleanupStalePlacements(ownData, &placedGameRunState);
+        EXPECT_EQ(ended.cleaned, 1);
+        EXPECT_TRUE(ended.left.isEmpty());
+        EXPECT_EQ(test::filesBelow(install),
+                  (QMap<QString, QByteArray>{{QStringLiteral("bin/dxgi.dll"), "user's own dxgi"},
+                                             {QStringLiteral("bin/user.ini"), "user's settings"}}));
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    }
 }
 
 } // namespace

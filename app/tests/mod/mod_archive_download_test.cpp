@@ -1,10 +1,13 @@
 #include "manager/mod/mod_archive_download.h"
+#include "manager/mod/mod_files_lock.h"
 #include "manager/mod/mod_paths.h"
 #include "mod/loopback_server.h"
 #include "support/await.h"
+#include "support/eventually.h"
 #include "support/file_bytes.h"
 #include "support/temp_prefix.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -46,6 +49,29 @@ TEST_F(ModArchiveDownloadTest, GoodDownloadReplacesTheArchive) {
         QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex().toUpper());
 
     EXPECT_TRUE(download(m_server.url(QStringLiteral("mod.zip")), md5));
+    EXPECT_EQ(test::fileBytes(archive()), body);
+    EXPECT_FALSE(QFileInfo::exists(tmp()));
+}
+
+// The new archive goes to its name under the mod files lock, which a placing or removal holds
+// while it reads the archive and removes an unreadable one: a download that finishes meanwhile
+// waits for it (never fails for it), and its archive is in place once the lock is free.
+TEST_F(ModArchiveDownloadTest, ADownloadFinishingWhileAPlacingHoldsTheLockPutsItsArchiveInPlaceOnceItIsFree) {
+    const QByteArray body(300000, 'n');
+    m_server.serve(QStringLiteral("mod.zip"), body);
+    std::optional<ModFilesLock> placing(std::in_place, modDownloadDir(kGame));
+    ASSERT_TRUE(placing->held());
+
+    QCoro::Task<bool> downloading =
+        downloadModZip(&m_network, {kGame, m_server.url(QStringLiteral("mod.zip")), std::nullopt}, 60s);
+    ASSERT_TRUE(test::eventually([] { return QFileInfo(tmp()).size() == 300000; }));
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(test::fileBytes(archive()), "earlier archive");
+
+    placing.reset();
+    EXPECT_TRUE(test::await(std::move(downloading)));
     EXPECT_EQ(test::fileBytes(archive()), body);
     EXPECT_FALSE(QFileInfo::exists(tmp()));
 }

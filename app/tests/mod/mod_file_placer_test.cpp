@@ -54,7 +54,8 @@ TEST_F(ModFilePlacerTest, PlacesGroupsOnWorkersAndWritesTheVersionFile) {
     }();
 
     const QList<GamePair> failed = test::await(checkGameModFiles(
-        {foo, bar, climbing, moved}, [](qint64 gameId) { return gameId == 1 ? qint64(3) : qint64(0); }));
+        {foo, bar, climbing, moved}, [](qint64 gameId) { return gameId == 1 ? qint64(3) : qint64(0); },
+        1700000000000));
 
     EXPECT_EQ(names(failed), (QStringList{QStringLiteral("Moved"), QStringLiteral("Climb")}));
     EXPECT_EQ(test::fileBytes(*foo.second.installPath + QStringLiteral("/bin/dxgi.dll")), "MZ mod loader");
@@ -86,10 +87,14 @@ TEST_F(ModFilePlacerTest, StartUpCleanupFindsTheOwnDataFolder) {
     ASSERT_TRUE(own.open(QIODevice::WriteOnly));
     own.write("user's own");
     own.close();
-    ASSERT_TRUE(test::await(checkGameModFiles({game}, [](qint64) { return qint64(1); })).isEmpty());
+    const qint64 placedAt = 1700000000000;
+    ASSERT_TRUE(test::await(checkGameModFiles(
+                                {game}, [](qint64) { return qint64(1); }, placedAt))
+                    .isEmpty());
     ASSERT_EQ(test::fileBytes(*game.second.installPath + QStringLiteral("/dxgi.dll")), "MZ mod loader");
 
-    EXPECT_EQ(test::await(cleanupStaleModFiles()).cleaned, 1);
+    // Long after the launch: the game that does not run has its files taken out.
+    EXPECT_EQ(test::await(cleanupStaleModFiles(placedAt + 3600000)).cleaned, 1);
     EXPECT_EQ(test::fileBytes(*game.second.installPath + QStringLiteral("/dxgi.dll")), "user's own");
 }
 

@@ -10,6 +10,7 @@
 
 #include "support/await.h"
 #include "support/eventually.h"
+#include "support/sleeping_process.h"
 #include "support/temp_log_folder.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
-#include <QProcess>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -83,26 +83,10 @@ public:
 };
 
 // A real process that works in a folder, as an installer started there does, until it is ended.
-class ProcessIn {
+class ProcessIn : public SleepingProcess {
 public:
-    explicit ProcessIn(const QString &folder) {
-        m_process.setWorkingDirectory(folder);
-        m_process.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
-        EXPECT_TRUE(m_process.waitForStarted(kFramesWaitMs)) << m_process.errorString().toStdString();
-    }
-    ProcessIn(const ProcessIn &) = delete;
-    ProcessIn &operator=(const ProcessIn &) = delete;
-    ~ProcessIn() { end(); }
-
-    void end() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(kFramesWaitMs);
-        }
-    }
-
-private:
-    QProcess m_process;
+    explicit ProcessIn(const QString &folder)
+        : SleepingProcess({folder}) {}
 };
 
 // A temporary prefix with its log folder and an open preferences store.

@@ -1,7 +1,9 @@
 #include "manager/mod/mod_archive_download.h"
 
+#include "manager/mod/mod_files_lock.h"
 #include "manager/mod/mod_log_tags.h"
 #include "manager/mod/mod_paths.h"
+#include "utils/async/compute.h"
 #include "utils/http/file_download.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_utils.h"
@@ -9,6 +11,28 @@
 #include <QFile>
 
 namespace stelo {
+namespace {
+
+struct ArchiveRename {
+    QString downloadDir;
+    QString from;
+};
+
+// A placing or removal that finds the archive unreadable deletes the file it read: the new one
+// goes to its name only between their reads, under their lock. "" when it is in place.
+QString renameUnderLock(const ArchiveRename &rename) {
+    const ModFilesLock lock(rename.downloadDir);
+    QString error = QStringLiteral("the mod files lock cannot be taken");
+    if (lock.held() &&
+        renameReplacing(rename.from, rename.downloadDir + QLatin1Char('/') + kModArchiveName, &error)) {
+        return {};
+    }
+    QFile::remove(rename.from);
+    return error.isEmpty() ? QStringLiteral("rename failed") : error;
+}
+
+} // namespace
+
 QCoro::Task<bool> downloadModZip(QNetworkAccessManager *network, ModArchiveSource source,
                                  std::chrono::milliseconds inactivityTimeout) {
     if (source.url.isEmpty()) {
@@ -42,9 +66,11 @@ QCoro::Task<bool> downloadModZip(QNetworkAccessManager *network, ModArchiveSourc
         co_return false;
     }
     log.d(kModDownloadTag, QStringLiteral("_downloadModZip %1 success").arg(gameId));
-    QString error;
-    if (!renameReplacing(tmpPath, dir + QLatin1Char('/') + kModArchiveName, &error)) {
-        QFile::remove(tmpPath);
+    // Named, not temporaries: g++ 12 destroys a class temporary of a co_await operand twice.
+    ArchiveRename rename{dir, tmpPath};
+    QString worker = sameLogAsCaller();
+    const QString error = co_await _compute(&renameUnderLock, std::move(rename), std::move(worker));
+    if (!error.isEmpty()) {
         log.w(kModDownloadTag, QStringLiteral("renameSync %1 error").arg(gameId), error);
         co_return false;
     }

@@ -2,6 +2,7 @@
 
 #include "manager/mod/mod_log_tags.h"
 #include "manager/mod/safe_file_ops.h"
+#include "utils/file/file_identity.h"
 #include "utils/file/resolve_inside.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/host_path.h"
@@ -21,6 +22,11 @@ namespace stelo {
 namespace {
 
 constexpr qint64 kChunkSize = 256 * 1024;
+
+std::function<void(const QString &)> &unreadableArchiveHook() {
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
 
 // The entry's name below its folder, or nothing when it would not stay strictly inside it.
 std::optional<QString> safeEntryName(const QuaZipFileInfo64 &info) {
@@ -176,11 +182,42 @@ bool extractInto(QuaZip &zip, const QList<ModArchiveEntry> &entries, const QStri
     return true;
 }
 
-void dropUnreadableArchive(const QString &archive, const QString &error) {
+// The archive opened once through its name: what is read, and removed when it proves
+// unreadable, is that one file, whatever stands at the name by then.
+class OpenedArchive {
+public:
+    explicit OpenedArchive(const QString &path)
+        : m_file(path)
+        , m_zip(&m_file) {
+        if (QFileInfo(path).isFile() && m_file.open(QIODevice::ReadOnly)) {
+            m_identity = identityOfOpen(m_file);
+        }
+    }
+    OpenedArchive(const OpenedArchive &) = delete;
+    OpenedArchive &operator=(const OpenedArchive &) = delete;
+
+    bool open() { return m_identity && m_zip.open(QuaZip::mdUnzip); }
+    QuaZip &zip() { return m_zip; }
+    const std::optional<FileIdentity> &identity() const { return m_identity; }
+
+private:
+    QFile m_file;
+    QuaZip m_zip;
+    std::optional<FileIdentity> m_identity;
+};
+
+// The callers hold the mod files lock, which a download takes to rename a new archive into
+// place: the file read is still the one at the name, unless it was never opened.
+void dropUnreadableArchive(const QString &archive, const std::optional<FileIdentity> &read,
+                           const QString &error) {
     log.w(kModRepoTag, QStringLiteral("_extractModFilesIsolate due read and decode, %1, error").arg(archive),
           error);
-    if (QFileInfo::exists(archive)) {
-        QFile::remove(archive);
+    if (unreadableArchiveHook()) {
+        unreadableArchiveHook()(archive);
+    }
+    if (read && !removeIfSameFile(archive, *read) && QFileInfo::exists(archive)) {
+        log.w(kModRepoTag, QStringLiteral("unreadable archive %1 kept").arg(archive),
+              QStringLiteral("another file stands at its name"));
     }
 }
 
@@ -201,8 +238,10 @@ bool entriesStayInside(const QString &folder, const QList<ModArchiveEntry> &entr
 
 ModArchiveListing listModArchive(const QString &archive) {
     ModArchiveListing listing;
-    QuaZip zip(archive);
-    if (!QFileInfo(archive).isFile() || !zip.open(QuaZip::mdUnzip)) {
+    OpenedArchive opened(archive);
+    listing.identity = opened.identity();
+    QuaZip &zip = opened.zip();
+    if (!opened.open()) {
         listing.error = QStringLiteral("cannot open the archive (zip error %1)").arg(zip.getZipError());
         return listing;
     }
@@ -230,9 +269,11 @@ ModArchiveListing listModArchive(const QString &archive) {
 }
 
 std::optional<QList<PlacedFile>> hashModArchive(const QString &archive) {
-    QuaZip zip(archive);
-    if (!zip.open(QuaZip::mdUnzip)) {
-        dropUnreadableArchive(archive, QStringLiteral("zip error %1").arg(zip.getZipError()));
+    OpenedArchive opened(archive);
+    QuaZip &zip = opened.zip();
+    if (!opened.open()) {
+        dropUnreadableArchive(archive, opened.identity(),
+                              QStringLiteral("zip error %1").arg(zip.getZipError()));
         return std::nullopt;
     }
     QList<PlacedFile> files;
@@ -251,14 +292,15 @@ std::optional<QList<PlacedFile>> hashModArchive(const QString &archive) {
         const EntryError error = hashEntryBytes(zip, hash, buffer);
         if (error.result != EntryResult::written) {
             zip.close();
-            dropUnreadableArchive(archive, error.text);
+            dropUnreadableArchive(archive, opened.identity(), error.text);
             return std::nullopt;
         }
         files.append({*name, QString::fromLatin1(hash.result().toHex())});
     }
     if (zip.getZipError() != 0) {
         zip.close();
-        dropUnreadableArchive(archive, QStringLiteral("zip error %1").arg(zip.getZipError()));
+        dropUnreadableArchive(archive, opened.identity(),
+                              QStringLiteral("zip error %1").arg(zip.getZipError()));
         return std::nullopt;
     }
     return files;
@@ -270,7 +312,7 @@ QSet<QString> extractModFilesIsolate(const QString &archive, const QStringList &
     QSet<QString> failed;
     const ModArchiveListing listing = listModArchive(archive);
     if (!listing.readable) {
-        dropUnreadableArchive(archive, listing.error);
+        dropUnreadableArchive(archive, listing.identity, listing.error);
         return QSet<QString>(folders.begin(), folders.end());
     }
     if (!listing.safe) {
@@ -278,9 +320,16 @@ QSet<QString> extractModFilesIsolate(const QString &archive, const QStringList &
               listing.error);
         return QSet<QString>(folders.begin(), folders.end());
     }
-    QuaZip zip(archive);
-    if (!zip.open(QuaZip::mdUnzip)) {
-        dropUnreadableArchive(archive, QStringLiteral("zip error %1").arg(zip.getZipError()));
+    OpenedArchive opened(archive);
+    QuaZip &zip = opened.zip();
+    if (opened.identity() != listing.identity) {
+        log.w(kModRepoTag, QStringLiteral("_extractModFilesIsolate package error, %1").arg(archive),
+              QStringLiteral("another file came to its name after it was listed"));
+        return QSet<QString>(folders.begin(), folders.end());
+    }
+    if (!opened.open()) {
+        dropUnreadableArchive(archive, opened.identity(),
+                              QStringLiteral("zip error %1").arg(zip.getZipError()));
         return QSet<QString>(folders.begin(), folders.end());
     }
     QList<QStringList> createdPerFolder;
@@ -305,7 +354,7 @@ QSet<QString> extractModFilesIsolate(const QString &archive, const QStringList &
         createdPerFolder.append(created);
         if (!readable) {
             zip.close();
-            dropUnreadableArchive(archive, readError);
+            dropUnreadableArchive(archive, opened.identity(), readError);
             for (const QStringList &each : createdPerFolder) {
                 takeBack(each);
             }
@@ -317,6 +366,10 @@ QSet<QString> extractModFilesIsolate(const QString &archive, const QStringList &
         }
     }
     return failed;
+}
+
+void setUnreadableArchiveHook(std::function<void(const QString &archive)> hook) {
+    unreadableArchiveHook() = std::move(hook);
 }
 
 } // namespace stelo

@@ -5,12 +5,14 @@
 // and the archive is streamed from its file: memory does not grow with its size.
 
 #include "manager/mod/mod_journal.h"
+#include "utils/file/file_identity.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace stelo {
@@ -28,13 +30,15 @@ struct ModArchiveListing {
     bool safe = false;
     QList<ModArchiveEntry> entries;
     QString error;
+    // The file that was listed; nothing when none could be opened.
+    std::optional<FileIdentity> identity;
 };
 
 ModArchiveListing listModArchive(const QString &archive);
 
 // The files of a safe archive with the hash of their unpacked bytes, in archive order; nothing
-// when the archive has an unsafe entry or cannot be read whole (it is then deleted, as the
-// extraction deletes it).
+// when the archive has an unsafe entry or cannot be read whole (the file read is then deleted, as
+// the extraction deletes it). The caller holds the mod files lock.
 std::optional<QList<PlacedFile>> hashModArchive(const QString &archive);
 
 // True when every entry, resolved in its case on disk, stays inside folder also through the links
@@ -43,9 +47,14 @@ bool entriesStayInside(const QString &folder, const QList<ModArchiveEntry> &entr
 
 // Writes every entry below each folder, matching names in their case on disk; returns the folders
 // that failed. A folder that fails (a write error, an entry leading out through a link) keeps
-// nothing this run wrote into it. An archive that cannot be read or decoded is deleted, fails
-// every folder and leaves nothing written; one with an unsafe entry fails every folder and nothing
-// is written.
+// nothing this run wrote into it. An archive that cannot be read or decoded is deleted (the file
+// read, never one renamed to its name since), fails every folder and leaves nothing written; one
+// with an unsafe entry fails every folder and nothing is written. The caller holds the mod files
+// lock.
 QSet<QString> extractModFilesIsolate(const QString &archive, const QStringList &folders);
+
+// Where an archive is judged unreadable and the file read is not removed yet; none is set
+// otherwise. Tests put another file at its name there, as a download renaming into place would.
+void setUnreadableArchiveHook(std::function<void(const QString &archive)> hook);
 
 } // namespace stelo

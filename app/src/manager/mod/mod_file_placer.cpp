@@ -1,6 +1,7 @@
 #include "manager/mod/mod_file_placer.h"
 
 #include "manager/mod/mod_journal.h"
+#include "manager/mod/mod_launch_window.h"
 #include "manager/mod/mod_log_tags.h"
 #include "manager/mod/mod_paths.h"
 #include "manager/mod/mod_placement.h"
@@ -43,11 +44,13 @@ std::optional<QString> modPathOf(const GamePair &pair) {
     return modPathIn(pair.second.installPath, pair.first.modRelativePath);
 }
 
-QCoro::Task<QList<GamePair>> copyModFilesForMod(qint64 version, qint64 gameId, QList<GamePair> pairs) {
+QCoro::Task<QList<GamePair>> copyModFilesForMod(qint64 version, qint64 gameId, QList<GamePair> pairs,
+                                                qint64 placedAtMs) {
     log.d(kModFilesTag, QStringLiteral("_copyModFilesForMod modId: %1 for game [%2]")
                             .arg(gameId)
                             .arg(joined(pairs, [](const GamePair &pair) { return pair.first.gameName; })));
-    ModPlacementJob job{QString::number(gameId), modArchivePath(gameId), modDownloadDir(gameId), {}};
+    ModPlacementJob job{
+        QString::number(gameId), modArchivePath(gameId), modDownloadDir(gameId), {}, placedAtMs};
     QList<qsizetype> invalid;
     for (qsizetype index = 0; index < pairs.size(); ++index) {
         const std::optional<QString> folder = modPathOf(pairs.at(index));
@@ -107,7 +110,8 @@ QCoro::Task<QList<GamePair>> copyModFilesForMod(qint64 version, qint64 gameId, Q
 }
 
 QCoro::Task<QList<GamePair>> checkGameModFiles(QList<GamePair> pairs,
-                                               std::function<qint64(qint64 gameId)> installedVersion) {
+                                               std::function<qint64(qint64 gameId)> installedVersion,
+                                               qint64 placedAtMs) {
     log.d(kModRepoTag, QStringLiteral("_checkGameModFiles"));
     QList<qint64> order;
     QHash<qint64, QList<GamePair>> groups;
@@ -119,7 +123,8 @@ QCoro::Task<QList<GamePair>> checkGameModFiles(QList<GamePair> pairs,
     }
     std::vector<QCoro::Task<QList<GamePair>>> running;
     for (qint64 gameId : order) {
-        running.push_back(copyModFilesForMod(installedVersion(gameId), gameId, groups.value(gameId)));
+        running.push_back(
+            copyModFilesForMod(installedVersion(gameId), gameId, groups.value(gameId), placedAtMs));
     }
     QList<GamePair> failed;
     for (auto &task : running) {
@@ -138,11 +143,19 @@ QCoro::Task<QList<bool>> removeModFilesOfPairs(QList<GamePair> pairs) {
     co_return co_await _compute(&removeTargets, targets, QStringLiteral("modRemove"));
 }
 
-QCoro::Task<StalePlacementCleanup> cleanupStaleModFiles() {
+QCoro::Task<StalePlacementCleanup> cleanupStaleModFiles(qint64 nowMs) {
     const QString ownDataDir = QDir::cleanPath(WindowsUtils::getOwnDataDir(QString()));
-    co_return co_await _compute(
-        [](const QString &dir) { return cleanupStalePlacements(dir, &placedGameRunState); }, ownDataDir,
-        QStringLiteral("modRemove"));
+    co_return co_await _compute([nowMs](const QString &dir) { return cleanupAtStartUp(dir, nowMs); },
+                                ownDataDir, QStringLiteral("modRemove"));
+}
+
+QCoro::Task<StalePlacementCleanup> recheckLaunchingPlacements(QList<PlacedFolder> records, qint64 nowMs) {
+    LaunchRecheck recheck;
+    recheck.nowMs = nowMs;
+    for (const PlacedFolder &record : records) {
+        recheck.records.append({modDownloadDir(record.game.gameId), record.folder});
+    }
+    co_return co_await _compute(&recheckLaunches, recheck, QStringLiteral("modRemove"));
 }
 
 QCoro::Task<bool> settleEndedGamePlacements(qint64 gameId) {

@@ -18,21 +18,28 @@ namespace stelo {
 std::optional<QString> modPathOf(const GamePair &pair);
 
 // Unpacks the game's archive into the pairs' mod folders and writes the version file of each
-// pair that did not fail; returns the failed pairs.
-QCoro::Task<QList<GamePair>> copyModFilesForMod(qint64 version, qint64 gameId, QList<GamePair> pairs);
+// pair that did not fail; returns the failed pairs. placedAtMs is recorded with each folder.
+QCoro::Task<QList<GamePair>> copyModFilesForMod(qint64 version, qint64 gameId, QList<GamePair> pairs,
+                                                qint64 placedAtMs);
 
 // Groups the pairs by game and places every group side by side; installedVersion gives a game's
 // installed mod version. Returns the failed pairs, group after group.
 QCoro::Task<QList<GamePair>> checkGameModFiles(QList<GamePair> pairs,
-                                               std::function<qint64(qint64 gameId)> installedVersion);
+                                               std::function<qint64(qint64 gameId)> installedVersion,
+                                               qint64 placedAtMs);
 
 // Removes the mod files and version file of each pair, one after another, putting the user's
 // moved files back; returns, per pair, whether everything was removed.
 QCoro::Task<QList<bool>> removeModFilesOfPairs(QList<GamePair> pairs);
 
 // Start-up: takes placed mod files out of the folders of games that do not run any more; the
-// games that run (or may) keep theirs.
-QCoro::Task<StalePlacementCleanup> cleanupStaleModFiles();
+// games that run (or may), or whose launch may still be under way, keep theirs (see
+// cleanupAtStartUp).
+QCoro::Task<StalePlacementCleanup> cleanupStaleModFiles(qint64 nowMs);
+
+// Once the launch's time has passed: checks again the records the start-up left for their
+// launch (see recheckLaunches).
+QCoro::Task<StalePlacementCleanup> recheckLaunchingPlacements(QList<PlacedFolder> records, qint64 nowMs);
 
 // Once the monitor saw a game end whose files the start-up left: settles every record of the
 // game's mod download folder; true when none is left.

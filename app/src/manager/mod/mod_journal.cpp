@@ -92,7 +92,9 @@ QJsonObject toJson(const PlacedFolder &record) {
                        {QStringLiteral("stashed"), QJsonArray::fromStringList(record.stashed)},
                        {QStringLiteral("gameId"), record.game.gameId},
                        {QStringLiteral("launcher"), record.game.launcher},
-                       {QStringLiteral("launcherGameId"), record.game.launcherGameId}};
+                       {QStringLiteral("launcherGameId"), record.game.launcherGameId},
+                       {QStringLiteral("placedAt"), record.placedAtMs},
+                       {QStringLiteral("prefix"), record.prefix}};
     if (!record.identity.isEmpty()) {
         object.insert(QStringLiteral("identity"), record.identity);
     }
@@ -118,6 +120,8 @@ std::optional<PlacedFolder> fromJson(const QJsonObject &object) {
     record.game.launcher = object.value(QStringLiteral("launcher")).toInteger();
     record.game.launcherGameId = object.value(QStringLiteral("launcherGameId")).toString();
     record.identity = object.value(QStringLiteral("identity")).toString();
+    record.placedAtMs = object.value(QStringLiteral("placedAt")).toInteger();
+    record.prefix = object.value(QStringLiteral("prefix")).toString();
     if (!resolveInside(QStringLiteral("r"), record.stash)) {
         return std::nullopt;
     }

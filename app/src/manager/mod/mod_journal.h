@@ -60,6 +60,11 @@ struct PlacedFolder {
     // The folder's identity on disk when the record was made (see folderIdentityOf): what knows
     // the folder again once it moved. Empty in journals written before it was recorded.
     QString identity{};
+    // When the placing ran (milliseconds since the epoch) and the prefix of the instance that
+    // placed it, so that a start in the first moments of the game's launch leaves it; 0 and ""
+    // in journals written before they were recorded.
+    qint64 placedAtMs = 0;
+    QString prefix{};
 
     // What we put into the folder, written before the first file goes in: only a file that still
     // has its recorded bytes is ours to delete, and only an archive folder we created, once

@@ -11,44 +11,24 @@
 #include "manager/mod/state/mod_enums.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/host_path.h"
+#include "win32/folder_use.h"
 #include "win32/prefix.h"
 #include "win32/registry.h"
 #include "win32/sysroot.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <filesystem>
-#include <string_view>
+#include <vector>
 
 namespace stelo {
 namespace {
 
 QString join(const QString &folder, const QString &name) {
     return folder + QLatin1Char('/') + name;
-}
-
-// The prefix a process works in: its WINEPREFIX, else Wine's default below its HOME; nothing when
-// its environment cannot be read or names neither.
-std::optional<std::filesystem::path> processPrefix(const std::string &procFolder) {
-    const std::optional<std::string> environment = win32::readSysrootFile(procFolder + "/environ", 1 << 20);
-    if (!environment) {
-        return std::nullopt;
-    }
-    std::optional<std::string> winePrefix;
-    std::optional<std::string> home;
-    for (std::size_t start = 0; start < environment->size();) {
-        const std::size_t end = std::min(environment->find('\0', start), environment->size());
-        const std::string_view entry(environment->data() + start, end - start);
-        if (entry.starts_with("WINEPREFIX=")) {
-            winePrefix = entry.substr(11);
-        } else if (entry.starts_with("HOME=")) {
-            home = entry.substr(5);
-        }
-        start = end + 1;
-    }
-    return win32::prefixOf(winePrefix, home);
 }
 
 std::filesystem::path comparablePath(const std::filesystem::path &path) {
@@ -62,27 +42,32 @@ std::filesystem::path comparablePath(const std::filesystem::path &path) {
 }
 
 // Whether a process's program (argv[0]: a Windows path, a host path or a bare name) is named
-// exeName (when given) or lies inside one of folders.
-bool isGameProgram(const QString &program, const QString &exeName, const QStringList &folders) {
+// exeName.
+bool isNamedProgram(const QString &program, const QString &exeName) {
     const QString name = program.mid(
         std::max(program.lastIndexOf(QLatin1Char('/')), program.lastIndexOf(QLatin1Char('\\'))) + 1);
     const QString withExe = exeName.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)
                                 ? exeName
                                 : exeName + QStringLiteral(".exe");
-    if (!exeName.isEmpty() && (name.compare(exeName, Qt::CaseInsensitive) == 0 ||
-                               name.compare(withExe, Qt::CaseInsensitive) == 0)) {
-        return true;
+    return !exeName.isEmpty() && (name.compare(exeName, Qt::CaseInsensitive) == 0 ||
+                                  name.compare(withExe, Qt::CaseInsensitive) == 0);
+}
+
+// Whether a process of any prefix works in one of folders: its program, working folder or a file
+// it holds lies there. Wine links every prefix's Documents to the user's own, so an instance in
+// another prefix shares our records, and its game is ours to leave alone.
+bool processWorksIn(const QStringList &folders) {
+    std::vector<std::filesystem::path> wanted;
+    for (const QString &folder : folders) {
+        if (!folder.isEmpty()) {
+            wanted.emplace_back(QFile::encodeName(folder).toStdString());
+        }
     }
-    if (std::all_of(folders.begin(), folders.end(), [](const QString &folder) { return folder.isEmpty(); })) {
+    if (wanted.empty()) {
         return false;
     }
-    const QString host = program.startsWith(QLatin1Char('/')) ? program : hostPath(program);
-    if (!host.startsWith(QLatin1Char('/'))) {
-        return false;
-    }
-    return std::any_of(folders.begin(), folders.end(), [&host](const QString &folder) {
-        return !folder.isEmpty() && isInsideFolder(folder, host);
-    });
+    const std::vector<win32::FolderUse> use = win32::foldersInUse(wanted);
+    return std::find(use.begin(), use.end(), win32::FolderUse::inUse) != use.end();
 }
 
 // The user's files in folder that placing would overwrite or the removal would delete, by their
@@ -271,6 +256,8 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
         }
         journal->folders.append(freshRecord(job.gameId, target, journal->freeStash(job.downloadDir), items,
                                             files, createdDirs(folder, entries, items)));
+        journal->folders.last().placedAtMs = job.placedAtMs;
+        journal->folders.last().prefix = QString::fromStdString(win32::prefixRoot().string());
         fresh.append(folder);
     }
     if (fresh.isEmpty()) {
@@ -494,31 +481,39 @@ GameRunState programRunState(const QString &exeName) {
     return processRunState(exeName, {});
 }
 
-GameRunState processRunState(const QString &exeName, const QStringList &folders) {
+GameRunState programRunStateIn(const QString &exeName, const QString &prefix) {
     const QDir proc(QString::fromStdString(win32::sysrootPath("/proc").string()));
     if (!proc.exists()) {
         return GameRunState::unknown;
     }
-    const std::filesystem::path ownPrefix = comparablePath(win32::prefixRoot());
+    const std::filesystem::path wanted =
+        comparablePath(prefix.isEmpty() ? win32::prefixRoot() : std::filesystem::path(prefix.toStdString()));
     GameRunState state = GameRunState::notRunning;
-    for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString &pid :
+         exeName.isEmpty() ? QStringList() : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool numeric = false;
         pid.toInt(&numeric);
         const std::string folder = "/proc/" + pid.toStdString();
         const std::optional<std::string> cmdline =
             numeric ? win32::readSysrootFile(folder + "/cmdline", 4096) : std::nullopt;
-        if (!cmdline ||
-            !isGameProgram(QString::fromStdString(std::string(cmdline->c_str())), exeName, folders)) {
+        if (!cmdline || !isNamedProgram(QString::fromStdString(std::string(cmdline->c_str())), exeName)) {
             continue;
         }
-        const std::optional<std::filesystem::path> prefix = processPrefix(folder);
-        if (!prefix) {
+        const std::optional<std::filesystem::path> processPrefix = win32::processPrefix(folder);
+        if (!processPrefix) {
             state = GameRunState::running;
-        } else if (comparablePath(*prefix) == ownPrefix) {
+        } else if (comparablePath(*processPrefix) == wanted) {
             return GameRunState::running;
         }
     }
     return state;
+}
+
+GameRunState processRunState(const QString &exeName, const QStringList &folders) {
+    if (processWorksIn(folders)) {
+        return GameRunState::running;
+    }
+    return programRunStateIn(exeName, QString());
 }
 
 } // namespace stelo

@@ -32,6 +32,8 @@ struct ModPlacementJob {
     // The game's mod download folder, which holds the journal and the moved files.
     QString downloadDir;
     QList<PlacementTarget> targets;
+    // When the placing runs, in milliseconds since the epoch; recorded with each folder.
+    qint64 placedAtMs = 0;
 };
 
 // The "modCopy" worker: places the archive into every target folder; returns the folders that
@@ -57,6 +59,10 @@ struct StalePlacementCleanup {
     int cleaned = 0;
     // The records left because their game runs or its state cannot be told.
     QList<PlacedFolder> left;
+    // Those of them left because the game's launch may still be under way, and when they are to
+    // be checked again (milliseconds since the epoch; 0 when none is).
+    QList<PlacedFolder> launching;
+    qint64 recheckAtMs = 0;
 };
 
 // At start-up: for every mod download folder below ownDataDir whose journal says files are
@@ -70,10 +76,10 @@ cleanupStalePlacements(const QString &ownDataDir,
 StalePlacementCleanup cleanupPlacementsIn(const QString &downloadDir,
                                           const std::function<GameRunState(const PlacedFolder &)> &runState);
 
-// The state of a record's game. A process of this prefix named as its program or whose program
-// lies in its mod folder or install path says it runs; else a Steam game by its launcher's
-// registry value, any other by its program name among the processes of this prefix; unknown when
-// the record names neither.
+// The state of a record's game. A process of any prefix that works in its mod folder or install
+// path (see processRunState), or one of this prefix named as its program, says it runs; else a
+// Steam game by its launcher's registry value, any other by its program name among the processes
+// of this prefix; unknown when the record names neither.
 GameRunState placedGameRunState(const PlacedFolder &record);
 
 // By HKCU Software\Valve\Steam\Apps\<appId> value Running, as the monitor reads it.
@@ -83,8 +89,13 @@ GameRunState steamGameRunState(const QString &appId);
 // A process of that name whose prefix cannot be read counts as running.
 GameRunState programRunState(const QString &exeName);
 
-// The same, also counting a process whose program lies inside one of folders (host paths; empty
-// ones are none).
+// The same among the processes of prefix (this one when "").
+GameRunState programRunStateIn(const QString &exeName, const QString &prefix);
+
+// The same, also counting a process of any prefix that works inside one of folders (host paths;
+// empty ones are none): its program (argv[0] through its own prefix's drives), its working folder
+// or a file it holds lies there. Wine links every prefix's Documents to the user's own, so an
+// instance in another prefix shares our records and its game is one of them.
 GameRunState processRunState(const QString &exeName, const QStringList &folders);
 
 } // namespace stelo

@@ -129,8 +129,9 @@ QCoro::Task<> Windows3DModRepo::initInternal() {
         co_await whileAlive(manager->waitForDataReady());
     }
     // Mod files left in a game folder by a crash go before anything else touches them.
-    const StalePlacementCleanup cleaned = co_await whileAlive(cleanupStaleModFiles());
+    const StalePlacementCleanup cleaned = co_await whileAlive(cleanupStaleModFiles(m_services.nowMs()));
     m_placementsLeftRunning = cleaned.left;
+    _watchLaunches(cleaned);
     log.d(logTag, QStringLiteral("stale mod placements cleaned: %1, left for running games: %2")
                       .arg(cleaned.cleaned)
                       .arg(cleaned.left.size()));

@@ -14,6 +14,7 @@
 #include "manager/mod/list/mod_list_loader.h"
 #include "manager/mod/list/stelo_list.h"
 #include "manager/mod/mod_journal.h"
+#include "manager/mod/mod_placement.h"
 #include "manager/mod/mod_result_enum.h"
 #include "manager/mod/mod_update_result.h"
 #include "manager/mod/state/game_vo.h"
@@ -51,6 +52,9 @@ struct ModRepoServices {
     bool canSelectPreferMode = true;
     // Milliseconds since the epoch.
     std::function<qint64()> nowMs;
+    // Runs run on the UI thread after delay unless context is gone first; unset, a timer does.
+    std::function<void(std::chrono::milliseconds delay, QObject *context, std::function<void()> run)>
+        runAfter;
     // A stand-in for the removal of mod files from the game folders (tests of the list side);
     // unset, the real removal runs.
     std::function<QCoro::Task<InstalledGameList>(SteloGameDaoList rows)> removeModFiles;
@@ -138,6 +142,9 @@ public:
     // The games whose placed files the start-up left in their folders because they ran (or might
     // have); each is settled once the monitor reports its end.
     const QList<PlacedFolder> &placementsLeftRunning() const { return m_placementsLeftRunning; }
+    // Those of them left because the game's launch may still have been under way: each is checked
+    // again once the launch's time has passed, and settled unless its game runs by then.
+    const QList<PlacedFolder> &launchingPlacements() const { return m_launchingPlacements; }
     // Settles, in the game's turn, the placements of a game left by the start-up, once it ended;
     // true when none is left.
     QCoro::Task<bool> settleLeftPlacements(qint64 gameId);
@@ -188,6 +195,9 @@ private:
     QCoro::Task<bool> _addModFileForGameNow(qint64 gameId);
     QCoro::Task<bool> _deleteModFileForGameNow(qint64 gameId);
     QCoro::Task<bool> _settleLeftPlacementsNow(qint64 gameId);
+    // Keeps the start-up's (or a check's) records left for their launch and plans their check.
+    void _watchLaunches(const StalePlacementCleanup &cleaned);
+    QCoro::Task<> _recheckLaunches();
     QCoro::Task<ModUpdateResult> _updateModNow(qint64 gameId);
     QCoro::Task<ModUpdateResult> _updateMod(SteloGameBean entry, ModUpdateResult result);
     QCoro::Task<InstalledGameList> _deleteModNow(qint64 gameId);
@@ -222,6 +232,8 @@ private:
     GameVOList m_allSupportGames;
     GameVOList m_notSupportGames;
     QList<PlacedFolder> m_placementsLeftRunning;
+    // Those left because their launch may still be under way, checked again once it has passed.
+    QList<PlacedFolder> m_launchingPlacements;
     bool m_copyModOnGameStart = true;
     GameOperationGate m_gate;
     // Archive and configuration downloads stream to the disk through their own manager.

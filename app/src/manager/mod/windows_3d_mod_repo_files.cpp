@@ -10,7 +10,10 @@
 #include "manager/mod/scoped_mark.h"
 #include "manager/mod/windows_3d_mod_repo.h"
 #include "manager/report/report_events.h"
+#include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
+
+#include <QTimer>
 
 #include <optional>
 
@@ -200,7 +203,7 @@ QCoro::Task<InstalledGameList> Windows3DModRepo::_checkGameModFiles(InstalledGam
         return qint64(0);
     };
     const QList<GamePair> failedValues =
-        co_await whileAlive(checkGameModFiles(values(pairs), installedVersion));
+        co_await whileAlive(checkGameModFiles(values(pairs), installedVersion, m_services.nowMs()));
     InstalledGameList failed;
     for (const GamePair &value : failedValues) {
         for (const InstalledGame &pair : pairs) {
@@ -261,6 +264,38 @@ QCoro::Task<bool> Windows3DModRepo::_settleLeftPlacementsNow(qint64 gameId) {
                            .arg(gameId)
                            .arg(settled ? "true" : "false"));
     co_return settled;
+}
+
+void Windows3DModRepo::_watchLaunches(const StalePlacementCleanup &cleaned) {
+    m_launchingPlacements = cleaned.launching;
+    if (cleaned.launching.isEmpty()) {
+        return;
+    }
+    const std::chrono::milliseconds delay(std::max<qint64>(0, cleaned.recheckAtMs - m_services.nowMs()));
+    log.d(kModRepoTag, QStringLiteral("placements left for their launch: %1, checked again in %2 ms")
+                           .arg(cleaned.launching.size())
+                           .arg(delay.count()));
+    auto recheck = [this] {
+        runDetached(_recheckLaunches(), kModRepoTag);
+    };
+    if (m_services.runAfter) {
+        m_services.runAfter(delay, this, recheck);
+    } else {
+        QTimer::singleShot(delay, this, recheck);
+    }
+}
+
+QCoro::Task<> Windows3DModRepo::_recheckLaunches() {
+    const QList<PlacedFolder> launching = m_launchingPlacements;
+    const StalePlacementCleanup checked =
+        co_await whileAlive(recheckLaunchingPlacements(launching, m_services.nowMs()));
+    m_placementsLeftRunning.removeIf([&launching, &checked](const PlacedFolder &record) {
+        return launching.contains(record) && !checked.left.contains(record);
+    });
+    log.d(kModRepoTag, QStringLiteral("placements left for their launch checked again: %1 settled, %2 left")
+                           .arg(checked.cleaned)
+                           .arg(checked.left.size()));
+    _watchLaunches(checked);
 }
 
 QCoro::Task<InstalledGameList> Windows3DModRepo::_removeModFilesOfPairs(InstalledGameList pairs) {

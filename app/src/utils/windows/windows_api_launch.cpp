@@ -19,8 +19,6 @@ namespace {
 
 // How long the desktop opener may take to accept a request.
 constexpr std::chrono::seconds kOpenerLimit{5};
-// "wine start" may first have to bring up the prefix's Wine server.
-constexpr std::chrono::seconds kWineStartLimit{60};
 
 // One program to run: waited for (accepted when it exited 0 within the limit) or started and
 // left running (accepted when it started).
@@ -66,7 +64,8 @@ std::optional<std::string> wineInUse() {
 std::optional<LaunchRequest> uriRequest(const QString &uri) {
     const auto wine = wineInUse();
     if (wine && isLauncherAddress(uri)) {
-        return LaunchRequest{{*wine, "start", uri.toStdString()}, {}, wineEnvironment(), kWineStartLimit};
+        return LaunchRequest{
+            {*wine, "start", uri.toStdString()}, {}, wineEnvironment(), win32::kWineStartLimit};
     }
     return toOpener(uri.toStdString());
 }

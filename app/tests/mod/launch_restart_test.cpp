@@ -1,0 +1,128 @@
+// The application is killed in the first seconds after "Launch Game" and started again at once,
+// before the launcher has started the game's process: the start-up leaves the mod placed moments
+// ago and checks it again once the launch's time has passed, on the repository's own clock. The
+// game is a real process of the prefix working in its folder.
+
+#include "manager/mod/mod_journal.h"
+#include "manager/mod/mod_launch_window.h"
+#include "manager/mod/mod_paths.h"
+#include "mod/mod_files_fixture.h"
+#include "support/sleeping_process.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace stelo {
+namespace {
+
+using test::await;
+using test::eventually;
+
+class LaunchRestartTest : public test::ModFilesFixture {
+protected:
+    void SetUp() override {
+        ModFilesFixture::SetUp();
+        // The game and the launcher are real processes.
+        prefix.env().unset("STELO_SYSROOT");
+    }
+
+    // The repository started with the planned checks recorded instead of timed.
+    Windows3DModRepo &started() {
+        ModRepoServices recorded = services();
+        recorded.runAfter = [this](std::chrono::milliseconds delay, QObject *context,
+                                   std::function<void()> run) {
+            planned.append({delay, context, std::move(run)});
+        };
+        repo = std::make_unique<Windows3DModRepo>(recorded);
+        EXPECT_TRUE(await(repo->init()));
+        return *repo;
+    }
+
+    struct Planned {
+        std::chrono::milliseconds delay;
+        QPointer<QObject> context;
+        std::function<void()> run;
+    };
+    QList<Planned> planned;
+};
+
+TEST_F(LaunchRestartTest, ARestartWhileTheLaunchIsUnderWayLeavesTheModUntilTheLaunchsTimeHasPassed) {
+    serveList(test::currentList(game(301, QStringLiteral("Foo"), QStringLiteral("570"))));
+    installGame(QStringLiteral("570"), QStringLiteral("Foo"));
+    const QString folder = install(QStringLiteral("Foo")) + QStringLiteral("/bin");
+    const QString steam = prefix.driveC() + QStringLiteral("/Program Files (x86)/Steam");
+    ASSERT_TRUE(QDir().mkpath(steam));
+    ASSERT_EQ(await(started().installMod(301)), ModResultEnum::success);
+    const qint64 limit = launchTimeLimit().count();
+
+    const struct {
+        const char *name;
+        // When the application starts again, after the launch began.
+        qint64 restartAfterMs;
+        // The launcher's program runs in the prefix at the restart.
+        bool launcherRuns;
+        // The launcher starts the game after the restart's clean-up.
+        bool gameStarts;
+    } cases[] = {
+        {"the game starts after the restart's clean-up", 2000, false, true},
+        {"the launch never starts the game", 3700, false, false},
+        {"the launcher still runs after the launch's time", 5 * limit, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFileBytes(folder + QStringLiteral("/dxgi.dll"), "user's own dxgi");
+        test::writeFileBytes(folder + QStringLiteral("/reshade-shaders/user.fx"), "user's shader");
+        const qint64 launched = now;
+        ASSERT_TRUE(await(repo->addModFileForGame(301))) << "Launch Game placed the mod";
+
+        // The application is killed and started again.
+        repo.reset();
+        planned.clear();
+        now = launched + c.restartAfterMs;
+        std::unique_ptr<test::SleepingProcess> launcher;
+        if (c.launcherRuns) {
+            launcher = std::make_unique<test::SleepingProcess>(test::SleepingProcess::Options{
+                steam, QStringLiteral("C:\\Program Files (x86)\\Steam\\steam.exe"), prefix.root()});
+        }
+        started();
+        EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/dxgi.dll")), "MZ mod loader")
+            << "the start-up pulled the mod from a game being launched";
+        ASSERT_EQ(repo->launchingPlacements().size(), 1);
+        EXPECT_EQ(repo->placementsLeftRunning().size(), 1);
+        ASSERT_EQ(planned.size(), 1);
+        EXPECT_EQ(planned.first().delay.count(), c.restartAfterMs < limit ? limit - c.restartAfterMs : limit);
+        EXPECT_EQ(planned.first().context, repo.get());
+
+        std::unique_ptr<test::SleepingProcess> game;
+        if (c.gameStarts) {
+            game = std::make_unique<test::SleepingProcess>(test::SleepingProcess::Options{
+                folder, QStringLiteral("C:\\Games\\Foo\\bin\\Foo.exe"), prefix.root()});
+        }
+        now += planned.first().delay.count();
+        planned.takeFirst().run();
+        ASSERT_TRUE(eventually([this] { return repo->launchingPlacements().isEmpty(); }));
+        EXPECT_TRUE(planned.isEmpty()) << "no further check";
+        if (game) {
+            EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/dxgi.dll")), "MZ mod loader")
+                << "the check pulled the mod from the running game";
+            ASSERT_EQ(repo->placementsLeftRunning().size(), 1);
+            // The game ends; the monitor reports it and its placement is settled.
+            game->end();
+            EXPECT_TRUE(await(repo->settleLeftPlacements(301)));
+        }
+        EXPECT_TRUE(repo->placementsLeftRunning().isEmpty());
+        EXPECT_EQ(test::filesBelow(folder),
+                  (QMap<QString, QByteArray>{{QStringLiteral("dxgi.dll"), "user's own dxgi"},
+                                             {QStringLiteral("reshade-shaders/user.fx"), "user's shader"}}));
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/addon")));
+        EXPECT_FALSE(QFileInfo::exists(modDownloadDir(301) + QLatin1Char('/') + kModJournalName));
+        now += 10 * limit;
+    }
+}
+
+} // namespace
+} // namespace stelo
