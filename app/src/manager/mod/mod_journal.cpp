@@ -3,6 +3,7 @@
 #include "manager/mod/mod_log_tags.h"
 #include "manager/mod/safe_file_ops.h"
 #include "utils/file/bounded_read.h"
+#include "utils/file/file_identity.h"
 #include "utils/file/resolve_inside.h"
 #include "utils/log/fe_log.h"
 
@@ -15,9 +16,6 @@
 
 #include <algorithm>
 #include <iterator>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace stelo {
 namespace {
@@ -167,26 +165,6 @@ QString ModJournal::freeStash(const QString &downloadDir) const {
             return name;
         }
     }
-}
-
-QString folderIdentityOf(const QString &path) {
-    struct statx info {};
-    if (path.isEmpty() ||
-        ::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_INO | STATX_TYPE | STATX_BTIME,
-                &info) != 0 ||
-        !S_ISDIR(info.stx_mode)) {
-        return QString();
-    }
-    QString identity = QStringLiteral("%1:%2:%3")
-                           .arg(info.stx_dev_major)
-                           .arg(info.stx_dev_minor)
-                           .arg(static_cast<quint64>(info.stx_ino));
-    // An inode number freed by a deleted folder is soon given to a new one; its birth time tells
-    // them apart where the file system keeps one.
-    if ((info.stx_mask & STATX_BTIME) != 0) {
-        identity += QStringLiteral(":%1.%2").arg(info.stx_btime.tv_sec).arg(info.stx_btime.tv_nsec);
-    }
-    return identity;
 }
 
 std::optional<ModJournal> loadModJournal(const QString &downloadDir) {

@@ -87,10 +87,6 @@ struct ModJournal {
     QString freeStash(const QString &downloadDir) const;
 };
 
-// The device, inode and (where the file system keeps it) birth time of the folder that path
-// leads to, as one text; "" when no folder is there.
-QString folderIdentityOf(const QString &path);
-
 // The journal of a download folder; an empty one when there is none. A journal that cannot be
 // decoded gives nothing.
 std::optional<ModJournal> loadModJournal(const QString &downloadDir);

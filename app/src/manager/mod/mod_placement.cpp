@@ -9,6 +9,7 @@
 #include "manager/mod/mod_settle.h"
 #include "manager/mod/safe_file_ops.h"
 #include "manager/mod/state/mod_enums.h"
+#include "utils/file/file_identity.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/host_path.h"
 #include "win32/folder_use.h"

@@ -4,6 +4,7 @@
 #include "manager/mod/mod_paths.h"
 #include "manager/mod/mod_removal.h"
 #include "manager/mod/safe_file_ops.h"
+#include "utils/file/file_identity.h"
 #include "utils/file/file_sha256.h"
 #include "utils/http/file_download.h"
 #include "utils/log/fe_log.h"

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,26 @@ bool removeIfSameFile(const QString &path, const FileIdentity &identity) {
         return false;
     }
     return ::unlink(name.constData()) == 0;
+}
+
+QString folderIdentityOf(const QString &path) {
+    struct statx info {};
+    if (path.isEmpty() ||
+        ::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_INO | STATX_TYPE | STATX_BTIME,
+                &info) != 0 ||
+        !S_ISDIR(info.stx_mode)) {
+        return QString();
+    }
+    QString identity = QStringLiteral("%1:%2:%3")
+                           .arg(info.stx_dev_major)
+                           .arg(info.stx_dev_minor)
+                           .arg(static_cast<quint64>(info.stx_ino));
+    // An inode number freed by a deleted folder is soon given to a new one; its birth time tells
+    // them apart where the file system keeps one.
+    if ((info.stx_mask & STATX_BTIME) != 0) {
+        identity += QStringLiteral(":%1.%2").arg(info.stx_btime.tv_sec).arg(info.stx_btime.tv_nsec);
+    }
+    return identity;
 }
 
 } // namespace stelo

@@ -27,4 +27,8 @@ std::optional<FileIdentity> identityOfOpen(const QFileDevice &file);
 // true when that file is gone from the name. Whatever else stands there is kept.
 bool removeIfSameFile(const QString &path, const FileIdentity &identity);
 
+// The device, inode and (where the file system keeps it) birth time of the folder that path
+// leads to, as one text; "" when no folder is there.
+QString folderIdentityOf(const QString &path);
+
 } // namespace stelo
