@@ -124,5 +124,36 @@ TEST_F(LaunchRestartTest, ARestartWhileTheLaunchIsUnderWayLeavesTheModUntilTheLa
     }
 }
 
+TEST_F(LaunchRestartTest, AnotherLaunchOfThisInstanceIsNotTakenForTheRecordItsStartLeft) {
+    serveList(test::currentList(game(301, QStringLiteral("Foo"), QStringLiteral("570"))));
+    installGame(QStringLiteral("570"), QStringLiteral("Foo"));
+    const QString folder = install(QStringLiteral("Foo")) + QStringLiteral("/bin");
+    ASSERT_EQ(await(started().installMod(301)), ModResultEnum::success);
+    test::writeFileBytes(folder + QStringLiteral("/dxgi.dll"), "user's own dxgi");
+    ASSERT_TRUE(await(repo->addModFileForGame(301))) << "Launch Game placed the mod";
+
+    // Killed and started again at once: the record is left for its launch.
+    repo.reset();
+    planned.clear();
+    now += 2000;
+    started();
+    ASSERT_EQ(planned.size(), 1);
+
+    // The user launches again from this instance, and the launcher takes longer than the time
+    // limit to start the game: the check of the old record must leave the new placing alone.
+    now += 1000;
+    ASSERT_TRUE(await(repo->addModFileForGame(301))) << "the second Launch Game placed the mod";
+    now += 2 * launchTimeLimit().count();
+    planned.takeFirst().run();
+    ASSERT_TRUE(eventually([this] { return repo->launchingPlacements().isEmpty(); }));
+    EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/dxgi.dll")), "MZ mod loader")
+        << "the check pulled the mod from this instance's own launch";
+
+    // Its game end takes the mod out and gives the user's file back.
+    EXPECT_TRUE(await(repo->deleteModFileForGame(301)));
+    EXPECT_EQ(test::filesBelow(folder),
+              (QMap<QString, QByteArray>{{QStringLiteral("dxgi.dll"), "user's own dxgi"}}));
+}
+
 } // namespace
 } // namespace stelo

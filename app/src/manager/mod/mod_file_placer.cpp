@@ -153,7 +153,7 @@ QCoro::Task<StalePlacementCleanup> recheckLaunchingPlacements(QList<PlacedFolder
     LaunchRecheck recheck;
     recheck.nowMs = nowMs;
     for (const PlacedFolder &record : records) {
-        recheck.records.append({modDownloadDir(record.game.gameId), record.folder});
+        recheck.records.append({modDownloadDir(record.game.gameId), record.folder, record.placedAtMs});
     }
     co_return co_await _compute(&recheckLaunches, recheck, QStringLiteral("modRemove"));
 }

@@ -102,7 +102,8 @@ StalePlacementCleanup recheckLaunches(const LaunchRecheck &recheck) {
         const auto rechecked = [&recheck, &dir](const PlacedFolder &record) {
             return std::any_of(recheck.records.begin(), recheck.records.end(),
                                [&](const LaunchRecheck::Record &each) {
-                                   return each.downloadDir == dir && each.folder == record.folder;
+                                   return each.downloadDir == dir && each.folder == record.folder &&
+                                          each.placedAtMs == record.placedAtMs;
                                });
         };
         const StalePlacementCleanup folder = cleanupPlacementsIn(dir, [&](const PlacedFolder &record) {

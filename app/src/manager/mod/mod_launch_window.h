@@ -30,17 +30,20 @@ std::optional<qint64> launchUnderWayUntil(const PlacedFolder &record, qint64 now
 StalePlacementCleanup cleanupAtStartUp(const QString &ownDataDir, qint64 nowMs);
 
 struct LaunchRecheck {
+    // A record as the start-up left it: a placing made since in its folder is another record.
     struct Record {
         QString downloadDir;
         QString folder;
+        qint64 placedAtMs = 0;
     };
     QList<Record> records;
     qint64 nowMs = 0;
 };
 
 // The check again of records left while their launch was under way: each is settled unless its
-// game runs, its state cannot be told, or a placing made since is itself young. The launcher's
-// program no longer counts, so a check comes to an end. Other records are not touched.
+// game runs or its state cannot be told. The launcher's program no longer counts, so a check comes
+// to an end. Other records, a placing made since in the same folder among them, are not touched:
+// that one belongs to a launch of this instance, which its own game end settles.
 StalePlacementCleanup recheckLaunches(const LaunchRecheck &recheck);
 
 } // namespace stelo
