@@ -3,12 +3,31 @@
 #include "utils/async/owner_guard.h"
 #include "utils/log/fe_log.h"
 
-#include <QCoroSignal>
+#include <QMetaObject>
 
 namespace stelo {
 
+// Suspends a caller of waitForDataReady until the manager wakes it.
+class BaseAsyncMgr::ReadyAwaiter {
+public:
+    explicit ReadyAwaiter(BaseAsyncMgr &manager)
+        : m_manager(manager) {}
+
+    bool await_ready() const noexcept { return m_manager.m_dataReady; }
+    void await_suspend(std::coroutine_handle<> waiter) { m_manager.m_waiters.push_back(waiter); }
+    void await_resume() const noexcept {}
+
+private:
+    BaseAsyncMgr &m_manager;
+};
+
 BaseAsyncMgr::BaseAsyncMgr(QObject *parent)
     : QObject(parent) {}
+
+BaseAsyncMgr::~BaseAsyncMgr() {
+    m_destroyed = true;
+    wakeWaiters();
+}
 
 QString BaseAsyncMgr::tag() const {
     const QString name = QString::fromLatin1(metaObject()->className());
@@ -54,9 +73,11 @@ QCoro::Task<bool> BaseAsyncMgr::init() {
 
 QCoro::Task<> BaseAsyncMgr::waitForDataReady() {
     const OwnerGuard guard(this);
-    while (!m_dataReady) {
-        co_await qCoro(this, &BaseAsyncMgr::dataReadyChanged);
-        guard.ensureAlive();
+    co_await ReadyAwaiter(*this);
+    // Woken by the destructor (the base's members still stand) or after it, by a waiter before
+    // this one that destroyed the manager.
+    if (!guard.alive() || m_destroyed) {
+        throw OwnerGone{};
     }
 }
 
@@ -72,6 +93,17 @@ void BaseAsyncMgr::markDataReady() {
     }
     m_dataReady = true;
     emit dataReadyChanged(true);
+    // Waiters go on in a later turn of the loop, after the start-up that made the data ready.
+    QMetaObject::invokeMethod(this, &BaseAsyncMgr::wakeWaiters, Qt::QueuedConnection);
+}
+
+void BaseAsyncMgr::wakeWaiters() {
+    // A waiter that goes on may wait again, or destroy the manager: resume a list of our own.
+    std::vector<std::coroutine_handle<>> waiters;
+    waiters.swap(m_waiters);
+    for (std::coroutine_handle<> waiter : waiters) {
+        waiter.resume();
+    }
 }
 
 } // namespace stelo
