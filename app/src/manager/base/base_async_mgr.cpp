@@ -7,26 +7,11 @@
 
 namespace stelo {
 
-// Suspends a caller of waitForDataReady until the manager wakes it.
-class BaseAsyncMgr::ReadyAwaiter {
-public:
-    explicit ReadyAwaiter(BaseAsyncMgr &manager)
-        : m_manager(manager) {}
-
-    bool await_ready() const noexcept { return m_manager.m_dataReady; }
-    void await_suspend(std::coroutine_handle<> waiter) { m_manager.m_waiters.push_back(waiter); }
-    void await_resume() const noexcept {}
-
-private:
-    BaseAsyncMgr &m_manager;
-};
-
 BaseAsyncMgr::BaseAsyncMgr(QObject *parent)
     : QObject(parent) {}
 
 BaseAsyncMgr::~BaseAsyncMgr() {
-    m_destroyed = true;
-    wakeWaiters();
+    m_waiters.end();
 }
 
 QString BaseAsyncMgr::tag() const {
@@ -72,11 +57,14 @@ QCoro::Task<bool> BaseAsyncMgr::init() {
 }
 
 QCoro::Task<> BaseAsyncMgr::waitForDataReady() {
+    if (m_dataReady) {
+        co_return;
+    }
     const OwnerGuard guard(this);
-    co_await ReadyAwaiter(*this);
+    co_await m_waiters.wait();
     // Woken by the destructor (the base's members still stand) or after it, by a waiter before
     // this one that destroyed the manager.
-    if (!guard.alive() || m_destroyed) {
+    if (!guard.alive() || m_waiters.ended()) {
         throw OwnerGone{};
     }
 }
@@ -94,16 +82,8 @@ void BaseAsyncMgr::markDataReady() {
     m_dataReady = true;
     emit dataReadyChanged(true);
     // Waiters go on in a later turn of the loop, after the start-up that made the data ready.
-    QMetaObject::invokeMethod(this, &BaseAsyncMgr::wakeWaiters, Qt::QueuedConnection);
-}
-
-void BaseAsyncMgr::wakeWaiters() {
-    // A waiter that goes on may wait again, or destroy the manager: resume a list of our own.
-    std::vector<std::coroutine_handle<>> waiters;
-    waiters.swap(m_waiters);
-    for (std::coroutine_handle<> waiter : waiters) {
-        waiter.resume();
-    }
+    QMetaObject::invokeMethod(
+        this, [this] { m_waiters.wakeAll(); }, Qt::QueuedConnection);
 }
 
 } // namespace stelo

@@ -5,6 +5,7 @@
 // A manager destroyed before it is ready ends its waiters with OwnerGone: a waiter that nothing
 // can wake any more would otherwise stay suspended for ever, and so would whoever awaits it.
 
+#include "utils/async/suspended_waiters.h"
 #include "utils/log/stack_trace.h"
 
 #include <QObject>
@@ -12,9 +13,7 @@
 
 #include <QCoroTask>
 
-#include <coroutine>
 #include <exception>
-#include <vector>
 
 namespace stelo {
 
@@ -42,21 +41,17 @@ protected:
     ~BaseAsyncMgr() override;
 
     // How many callers of waitForDataReady are suspended.
-    qsizetype waiters() const { return static_cast<qsizetype>(m_waiters.size()); }
+    qsizetype waiters() const { return m_waiters.size(); }
 
     virtual QCoro::Task<> initInternal() = 0;
     virtual QCoro::Task<> initError(std::exception_ptr error, StackTrace stackTrace);
 
 private:
-    class ReadyAwaiter;
-
     void markDataReady();
-    void wakeWaiters();
 
     bool m_started = false;
     bool m_dataReady = false;
-    bool m_destroyed = false;
-    std::vector<std::coroutine_handle<>> m_waiters;
+    SuspendedWaiters m_waiters;
 };
 
 } // namespace stelo
