@@ -179,7 +179,7 @@ TEST(BaseAsyncMgrTest, AManagerDestroyedBeforeItIsReadyEndsItsWaitersAsGone) {
     EXPECT_EQ(second, WaitEnd::gone);
 }
 
-TEST(BaseAsyncMgrTest, AManagerDestroyedAfterItWasReadyButBeforeItsWaitersWentOnStillReleasesThem) {
+TEST(BaseAsyncMgrTest, AManagerDestroyedAfterItWasReadyButBeforeItsWaitersWentOnEndsThemAsGone) {
     QStringList journal;
     auto manager = std::make_unique<FakeMgr>("a", &journal);
     WaitEnd end = WaitEnd::waiting;
