@@ -2,10 +2,10 @@
 #include "engine/method_channel.h"
 #include "engine_bridge/event_channel.h"
 #include "engine_bridge/method_channel.h"
-#include "engine_bridge/qt_task_runner.h"
 #include "support/eventually.h"
 
 #include "support/await.h"
+#include "support/test_messenger.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -19,16 +19,12 @@
 namespace stelo {
 namespace {
 
-std::shared_ptr<engine::Messenger> qtMessenger() {
-    return engine::Messenger::create(std::make_shared<QtTaskRunner>());
-}
-
 bool onUiThread() {
     return QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
 // A plugin's method channel as the application meets it.
-void serveMethods(const std::shared_ptr<engine::Messenger> &messenger) {
+void serveMethods(const test::TestMessenger &messenger) {
     engine::MethodChannel(messenger->plugins(), "fake")
         .setMethodCallHandler([](const engine::MethodCall &call, auto result) {
             if (call.method == "echo") {
@@ -42,7 +38,7 @@ void serveMethods(const std::shared_ptr<engine::Messenger> &messenger) {
 }
 
 TEST(ChannelBridge, AWorkerSendReachesTheAppHandlerOnTheUiThread) {
-    auto messenger = qtMessenger();
+    test::TestMessenger messenger;
     bool handlerOnUi = false;
     engine::MethodChannel(messenger->app(), "app/side")
         .setMethodCallHandler([&](const engine::MethodCall &, auto r) {
@@ -66,7 +62,7 @@ TEST(ChannelBridge, AWorkerSendReachesTheAppHandlerOnTheUiThread) {
 }
 
 TEST(ChannelBridge, AwaitedCallsComeBackAsQtValues) {
-    auto messenger = qtMessenger();
+    test::TestMessenger messenger;
     serveMethods(messenger);
     const MethodChannel channel(QStringLiteral("fake"), messenger->app());
     const QVariantMap game{{QStringLiteral("gameId"), QStringLiteral("steam_570")},
@@ -119,7 +115,7 @@ protected:
 };
 
 TEST(ChannelBridge, EventListenersShareOneSubscriptionAndHearAWorkerOnTheUiThread) {
-    auto messenger = qtMessenger();
+    test::TestMessenger messenger;
     auto keeper = std::make_unique<SinkKeeper>();
     SinkKeeper *handler = keeper.get();
     engine::EventChannel(messenger->plugins(), "fake/event").setStreamHandler(std::move(keeper));

@@ -193,10 +193,10 @@ TEST_F(GameDetailFlow, AStartWithoutItsModGivesEitherPageTheInstallFailureToast)
         EXPECT_EQ(dxgi(QStringLiteral("Foo")), c.brokenArchive ? kUsersDxgi : kModDxgi);
         sendExited();
         ASSERT_TRUE(eventually([this] { return gaming->runningGames().isEmpty(); }));
-        ASSERT_TRUE(eventually([this] { return dxgi(QStringLiteral("Foo")) == kUsersDxgi; }));
-        // The removal the end started reads the archive: the next case writes its archive once
-        // that removal is done (the game's removals run in turn, so this one follows it).
+        // The game's end removes the mod's files on a worker that reads the archive; the next case
+        // rewrites the archive only once that removal is over (an identical call shares it).
         await(repo->deleteModFileForGame(101));
+        EXPECT_EQ(dxgi(QStringLiteral("Foo")), kUsersDxgi);
     }
     EXPECT_EQ(launches.size(), 4);
 }

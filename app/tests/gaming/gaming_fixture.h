@@ -7,8 +7,8 @@
 #include "mod/mod_files_fixture.h"
 #include "playwatch/method_channel_playwatch.h"
 
-#include "engine_bridge/qt_task_runner.h"
 #include "support/scoped_playwatch.h"
+#include "support/test_messenger.h"
 
 #include <optional>
 
@@ -16,10 +16,7 @@ namespace stelo::test {
 
 class GamingFixture : public ModFilesFixture {
 protected:
-    void SetUp() override {
-        ModFilesFixture::SetUp();
-        messenger = engine::Messenger::create(std::make_shared<QtTaskRunner>());
-    }
+    void SetUp() override { ModFilesFixture::SetUp(); }
 
     // The manager on the started repository, with a client on the messenger's application side.
     GamingManager &startedGaming() {
@@ -41,7 +38,8 @@ protected:
         return fileBytes(modFolder(name) + QStringLiteral("/dxgi.dll"));
     }
 
-    std::shared_ptr<engine::Messenger> messenger;
+    // Shut down after everything below that talks through it has gone.
+    TestMessenger messenger;
     std::function<QCoro::Task<bool>(QString)> launchApp;
     std::unique_ptr<GamingManager> gaming;
     QList<RecordedReport> gameReports;

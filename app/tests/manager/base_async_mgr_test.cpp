@@ -33,7 +33,7 @@ public:
     int delayMs = 0;
     int internalRuns = 0;
 
-    int listeners() const { return receivers(SIGNAL(dataReadyChanged(bool))); }
+    qsizetype suspendedWaiters() const { return waiters(); }
 
 protected:
     QCoro::Task<> initInternal() override {
@@ -142,14 +142,68 @@ TEST(BaseAsyncMgrTest, WaitingOnAReadyManagerCompletesAtOnceAndWaitersLeaveNoLis
     FakeMgr mgr("a", &journal);
     mgr.delayMs = 5;
     auto waiter = mgr.waitForDataReady();
-    EXPECT_EQ(mgr.listeners(), 1);
+    EXPECT_EQ(mgr.suspendedWaiters(), 1);
     test::await(mgr.init());
     test::await(std::move(waiter));
-    EXPECT_EQ(mgr.listeners(), 0);
+    EXPECT_EQ(mgr.suspendedWaiters(), 0);
     // Ready already: no suspension, no listener.
     auto late = mgr.waitForDataReady();
     EXPECT_TRUE(late.isReady());
-    EXPECT_EQ(mgr.listeners(), 0);
+    EXPECT_EQ(mgr.suspendedWaiters(), 0);
+}
+
+// What a waiter of a manager met: released, told the manager is gone, or still waiting.
+enum class WaitEnd { waiting, released, gone };
+
+QCoro::Task<> recordWaitEnd(BaseAsyncMgr &manager, WaitEnd &end) {
+    try {
+        co_await manager.waitForDataReady();
+        end = WaitEnd::released;
+    } catch (const OwnerGone &) {
+        end = WaitEnd::gone;
+    }
+}
+
+TEST(BaseAsyncMgrTest, AManagerDestroyedBeforeItIsReadyEndsItsWaitersAsGone) {
+    QStringList journal;
+    auto manager = std::make_unique<FakeMgr>("a", &journal);
+    WaitEnd first = WaitEnd::waiting;
+    WaitEnd second = WaitEnd::waiting;
+    QCoro::Task<> firstWait = recordWaitEnd(*manager, first);
+    QCoro::Task<> secondWait = recordWaitEnd(*manager, second);
+    ASSERT_EQ(manager->suspendedWaiters(), 2);
+    manager.reset();
+    EXPECT_TRUE(firstWait.isReady());
+    EXPECT_TRUE(secondWait.isReady());
+    EXPECT_EQ(first, WaitEnd::gone);
+    EXPECT_EQ(second, WaitEnd::gone);
+}
+
+TEST(BaseAsyncMgrTest, AManagerDestroyedAfterItWasReadyButBeforeItsWaitersWentOnEndsThemAsGone) {
+    QStringList journal;
+    auto manager = std::make_unique<FakeMgr>("a", &journal);
+    WaitEnd end = WaitEnd::waiting;
+    QCoro::Task<> wait = recordWaitEnd(*manager, end);
+    EXPECT_TRUE(test::await(manager->init()));
+    manager.reset();
+    EXPECT_TRUE(wait.isReady());
+    EXPECT_EQ(end, WaitEnd::gone);
+}
+
+TEST(BaseAsyncMgrTest, AWaiterThatDestroysTheManagerLeavesTheNextWaiterToEndAsGone) {
+    QStringList journal;
+    auto manager = std::make_unique<FakeMgr>("a", &journal);
+    WaitEnd second = WaitEnd::waiting;
+    QCoro::Task<> first = [](std::unique_ptr<FakeMgr> &owned) -> QCoro::Task<> {
+        co_await owned->waitForDataReady();
+        owned.reset();
+    }(manager);
+    QCoro::Task<> secondWait = recordWaitEnd(*manager, second);
+    EXPECT_TRUE(test::await(manager->init()));
+    test::await(std::move(first));
+    test::await(std::move(secondWait));
+    EXPECT_EQ(manager, nullptr);
+    EXPECT_EQ(second, WaitEnd::gone);
 }
 
 // A manager whose start-up waits and then touches nothing of it, so that only the base class

@@ -1,5 +1,6 @@
 #include "mod/mod_repo_fixture.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -286,6 +287,29 @@ TEST_F(ModRepoTest, TheAutomaticCheckReloadsOnlyAfterTheInterval) {
     now -= 60000;
     await(mods._autoCheckAndUpdateModsInternal());
     EXPECT_EQ(listRequests(), before + 2);
+}
+
+// A backend client that never gets ready and tells how many wait for it.
+class WatchedNeverReady : public test::NeverReady {
+public:
+    qsizetype suspendedWaiters() const { return waiters(); }
+};
+
+// The order of a test's end: the repository goes, then the backend client its automatic check
+// still waits for. The check ends with the client instead of staying suspended for ever.
+TEST_F(ModRepoTest, TheAutomaticCheckWaitingForABackendClientEndsWhenTheClientGoes) {
+    auto client = std::make_unique<WatchedNeverReady>();
+    ModRepoServices repoServices = services();
+    repoServices.business = client.get();
+    repo = std::make_unique<Windows3DModRepo>(repoServices);
+    ASSERT_TRUE(await(repo->init()));
+    EXPECT_EQ(client->suspendedWaiters(), 1);
+    const auto requestsBefore = backend.requests().size();
+    repo.reset();
+    EXPECT_EQ(client->suspendedWaiters(), 1);
+    client.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(backend.requests().size(), requestsBefore);
 }
 
 } // namespace

@@ -7,11 +7,11 @@
 
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
-#include "engine_bridge/qt_task_runner.h"
 
 #include "playwatch/fake_event_plugin.h"
 #include "support/await.h"
 #include "support/scoped_playwatch.h"
+#include "support/test_messenger.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -27,12 +27,8 @@ namespace {
 using engine::EncodableMap;
 using engine::EncodableValue;
 
-std::shared_ptr<engine::Messenger> qtMessenger() {
-    return engine::Messenger::create(std::make_shared<QtTaskRunner>());
-}
-
 TEST(PlaywatchClient, AddGameSendsPlatformAsInt32WithTheKeysInOrder) {
-    auto messenger = qtMessenger();
+    test::TestMessenger messenger;
     std::optional<engine::MethodCall> received;
     engine::MethodChannel(messenger->plugins(), "playwatch")
         .setMethodCallHandler([&](const auto &call, auto result) {
@@ -61,7 +57,7 @@ TEST(PlaywatchClient, AddGameFailsWithThePluginsErrorOrAMissingPlugin) {
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
-        auto messenger = qtMessenger();
+        test::TestMessenger messenger;
         if (row.answer) {
             engine::MethodChannel(messenger->plugins(), "playwatch")
                 .setMethodCallHandler([&](const auto &, auto result) { row.answer(std::move(result)); });
@@ -103,7 +99,7 @@ EncodableValue with(const EncodableValue &map, const char *key, EncodableValue v
 }
 
 TEST(PlaywatchClient, StatusMessagesAreReadAndBadOnesReachTheListenerAsErrors) {
-    auto messenger = qtMessenger();
+    test::TestMessenger messenger;
     auto sink = std::make_shared<std::unique_ptr<engine::EventSink>>();
     engine::EventChannel(messenger->plugins(), "playwatch/event")
         .setStreamHandler(std::make_unique<FakeEventPlugin>(sink));

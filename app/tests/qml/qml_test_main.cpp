@@ -6,6 +6,7 @@
 #include "support/await.h"
 #include "support/crash_backtrace.h"
 #include "support/fixed_animation_step.h"
+#include "support/leak_check.h"
 #include "support/temp_prefix.h"
 #include "support/ui/fake_tray.h"
 #include "support/ui/library_fixture.h"
@@ -61,6 +62,9 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("VideoLibrary"),
                                                   new VideoLibrarySupport(engine));
     }
+
+    // After the last test, while the application object still lives.
+    void cleanupTestCase() { checkLeaksBeforeTheApplicationEnds(); }
 
 private:
     FakeTray m_tray;

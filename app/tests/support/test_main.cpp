@@ -4,6 +4,7 @@
 #include "dimension/dimension.h"
 #include "support/crash_backtrace.h"
 #include "support/fixed_animation_step.h"
+#include "support/leak_check.h"
 #include "support/temp_prefix.h"
 #include "ui/shell/scene_graph_setup.h"
 
@@ -30,5 +31,7 @@ int main(int argc, char **argv) {
     // As in the application, the variant is fixed before anything else runs.
     stelo::Dimension::getInstance().initDimension();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    stelo::test::checkLeaksBeforeTheApplicationEnds();
+    return result;
 }

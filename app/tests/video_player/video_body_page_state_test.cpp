@@ -3,6 +3,7 @@
 // a clock the test moves.
 
 #include "ui/page/video/video_body_page_state.h"
+#include "utils/async/owner_guard.h"
 #include "utils/media/player.h"
 
 #include "support/eventually.h"
@@ -229,6 +230,36 @@ TEST_F(VideoBodyPagePlaybackTest, LeavingBeforeAnyChangeReportsNothing) {
     m_state->componentComplete();
     m_state.reset();
     EXPECT_TRUE(m_reports.isEmpty());
+}
+
+// How a call waiting for the player to be ready ended.
+QCoro::Task<> recordGone(QCoro::Task<> call, bool &gone) {
+    try {
+        co_await std::move(call);
+    } catch (const OwnerGone &) {
+        gone = true;
+    }
+}
+
+// The order of a page's end: the page opens its list on a player whose core has not gone idle
+// yet, and the player goes before it does. The calls waiting for it end with it instead of
+// staying suspended for ever.
+TEST(PlayerReadiness, APlayerDestroyedBeforeItIsReadyEndsTheCallsWaitingForIt) {
+    auto player = std::make_unique<Player>(
+        PlayerConfiguration{QStringLiteral("null"), QStringLiteral("null"), QStringLiteral("error")});
+    Playlist playlist;
+    playlist.medias.append({QStringLiteral("/videos/0.mp4"), {}});
+    bool openGone = false;
+    bool loopGone = false;
+    QCoro::Task<> opening = recordGone(player->open(playlist, true), openGone);
+    QCoro::Task<> looping = recordGone(player->setPlaylistMode(PlaylistMode::loop), loopGone);
+    ASSERT_FALSE(opening.isReady()) << "the core went idle before the event loop ran";
+    ASSERT_FALSE(looping.isReady());
+    player.reset();
+    EXPECT_TRUE(opening.isReady());
+    EXPECT_TRUE(looping.isReady());
+    EXPECT_TRUE(openGone);
+    EXPECT_TRUE(loopGone);
 }
 
 } // namespace

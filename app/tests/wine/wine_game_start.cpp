@@ -53,7 +53,7 @@ protected:
         GamingFixture::SetUp();
         ASSERT_TRUE(QFile::link(QStringLiteral(STELO_BINARY_DIR "/bin/playwatch_plugin.so"),
                                 m_pluginFolder.filePath(QStringLiteral("playwatch_plugin.so"))));
-        m_monitor.emplace(m_pluginFolder.path(), messenger);
+        m_monitor.emplace(m_pluginFolder.path(), messenger.shared());
         serveList(test::currentList(epicGame(201, QStringLiteral("Harbor"), QStringLiteral("harbor"))));
         installGame(QStringLiteral("harbor"), QStringLiteral("Harbor"), 4, QStringLiteral("Harbor.exe"));
         ASSERT_TRUE(
@@ -143,8 +143,8 @@ TEST_F(WineGameStartTest, AQuitWhileTheGameRunsLeavesTheModUntilItEndsThenTheUse
     m_monitor.reset();
     ASSERT_EQ(programRunState(QStringLiteral("Harbor.exe")), GameRunState::running)
         << "the game ended before the application started again";
-    messenger = engine::Messenger::create(std::make_shared<QtTaskRunner>());
-    m_monitor.emplace(m_pluginFolder.path(), messenger);
+    messenger.restart();
+    m_monitor.emplace(m_pluginFolder.path(), messenger.shared());
     startedWithFiles();
     startedGaming();
     followStates();

@@ -3,12 +3,16 @@
 #include "utils/async/owner_guard.h"
 #include "utils/log/fe_log.h"
 
-#include <QCoroSignal>
+#include <QMetaObject>
 
 namespace stelo {
 
 BaseAsyncMgr::BaseAsyncMgr(QObject *parent)
     : QObject(parent) {}
+
+BaseAsyncMgr::~BaseAsyncMgr() {
+    m_waiters.end();
+}
 
 QString BaseAsyncMgr::tag() const {
     const QString name = QString::fromLatin1(metaObject()->className());
@@ -53,10 +57,15 @@ QCoro::Task<bool> BaseAsyncMgr::init() {
 }
 
 QCoro::Task<> BaseAsyncMgr::waitForDataReady() {
+    if (m_dataReady) {
+        co_return;
+    }
     const OwnerGuard guard(this);
-    while (!m_dataReady) {
-        co_await qCoro(this, &BaseAsyncMgr::dataReadyChanged);
-        guard.ensureAlive();
+    co_await m_waiters.wait();
+    // Woken by the destructor (the base's members still stand) or after it, by a waiter before
+    // this one that destroyed the manager.
+    if (!guard.alive() || m_waiters.ended()) {
+        throw OwnerGone{};
     }
 }
 
@@ -72,6 +81,9 @@ void BaseAsyncMgr::markDataReady() {
     }
     m_dataReady = true;
     emit dataReadyChanged(true);
+    // Waiters go on in a later turn of the loop, after the start-up that made the data ready.
+    QMetaObject::invokeMethod(
+        this, [this] { m_waiters.wakeAll(); }, Qt::QueuedConnection);
 }
 
 } // namespace stelo

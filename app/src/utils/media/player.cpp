@@ -1,9 +1,9 @@
 #include "utils/media/player.h"
 
 #include "utils/async/compute.h"
+#include "utils/async/owner_guard.h"
 #include "utils/media/player_registry.h"
 
-#include <QCoroSignal>
 #include <QMetaObject>
 
 #include "media/mpv_library.h"
@@ -140,6 +140,7 @@ Player::Player(PlayerCore core, QObject *parent)
 }
 
 Player::~Player() {
+    m_readyWaiters.end();
     emit released(m_handle);
     PlayerRegistry::remove(m_handle);
     m_wakeup->detach();
@@ -156,19 +157,27 @@ QVariantMap Player::currentExtras() const {
 }
 
 QCoro::Task<> Player::waitUntilReady() {
-    QPointer<Player> self(this);
-    if (!m_started) {
-        co_await qCoro(this, &Player::coreIdle);
+    const OwnerGuard guard(this);
+    while (!m_started || m_videoOutputPending) {
+        co_await m_readyWaiters.wait();
+        // Ended by the destructor, or woken after a waiter before this one destroyed the player.
+        if (!guard.alive() || m_readyWaiters.ended()) {
+            throw OwnerGone{};
+        }
     }
-    while (self && self->m_videoOutputPending) {
-        co_await qCoro(this, &Player::videoOutputSettled);
-    }
+}
+
+void Player::wakeReadyWaiters() {
+    // In a later turn of the loop, after the event that made the player ready.
+    QMetaObject::invokeMethod(
+        this, [this] { m_readyWaiters.wakeAll(); }, Qt::QueuedConnection);
 }
 
 void Player::setVideoOutputPending(bool pending) {
     m_videoOutputPending = pending;
     if (!pending) {
         emit videoOutputSettled();
+        wakeReadyWaiters();
     }
 }
 
@@ -363,6 +372,7 @@ void Player::onPropertyChange(const mpv_event_property &property) {
         if (m_idle && !m_started) {
             m_started = true;
             emit coreIdle();
+            wakeReadyWaiters();
         }
     } else if (name == "time-pos") {
         const qint64 position = present ? toMilliseconds(*static_cast<double *>(property.data)) : 0;

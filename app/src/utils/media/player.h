@@ -6,6 +6,7 @@
 // the player, opening media and changing the loop mode wait until that has ended, so playback does
 // not start before the picture has somewhere to go.
 
+#include "utils/async/suspended_waiters.h"
 #include "utils/media/media.h"
 
 #include <QObject>
@@ -134,6 +135,7 @@ private:
     // Until libmpv's core has started and gone idle, a playlist would be taken over by its own
     // start-up; then while a video output is being made.
     QCoro::Task<> waitUntilReady();
+    void wakeReadyWaiters();
     void sendCommand(const QStringList &arguments);
     void sendProperty(const QString &name, const QString &value);
     void drainEvents();
@@ -157,6 +159,7 @@ private:
     double m_volume = 100;
     QString m_subtitle;
     bool m_videoOutputPending = false;
+    SuspendedWaiters m_readyWaiters;
 };
 
 } // namespace stelo

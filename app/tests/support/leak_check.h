@@ -1,0 +1,24 @@
+#pragma once
+
+// Under AddressSanitizer the test programs look for leaks once their tests have run, while the
+// application object still lives. At the process's end Qt closes its display, and Mesa's software
+// GL driver is unloaded with it, leaving two small blocks of its own behind whose allocation site
+// the sanitizer can then neither name nor match to a suppression (the library is gone). Checked
+// here, a block of ours that nothing reaches any more is still reported; what Qt and the libraries
+// free or keep at the end is left to them.
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace stelo::test {
+
+// Ends the process with the sanitizer's report when a leak is found; does nothing in a build
+// without AddressSanitizer.
+inline void checkLeaksBeforeTheApplicationEnds() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
+}
+
+} // namespace stelo::test
