@@ -16,6 +16,7 @@
 #include "utils/sp/sp_util.h"
 
 #include "support/await.h"
+#include "support/eventually.h"
 #include "support/qt_printers.h"
 #include "support/temp_prefix.h"
 
@@ -108,7 +109,7 @@ protected:
         services.modList.businessApi = [this]() -> BusinessApi & {
             return stack.api;
         };
-        services.modList.jsonClientOptions.receiveTimeout = std::chrono::milliseconds(300);
+        services.modList.jsonClientOptions.receiveTimeout = listReceiveTimeout;
         services.modListCheckInterval = std::chrono::minutes(15);
         services.nowMs = [this] {
             return now;
@@ -190,6 +191,8 @@ protected:
     QList<SteloGameDaoList> removals;
     QSet<qint64> failingGames;
     bool realRemoval = false;
+    // Bounds a list load on a loaded machine; a test of a host that never answers shortens it.
+    std::chrono::milliseconds listReceiveTimeout{kFramesWaitMs};
 };
 
 } // namespace stelo::test

@@ -21,6 +21,7 @@ using test::twoGames;
 class ModRepoTest : public test::ModRepoFixture {};
 
 TEST_F(ModRepoTest, EachFailedLoadKeepsThePreviousListAndOnlySuccessStampsTheTime) {
+    listReceiveTimeout = std::chrono::milliseconds(300);
     Windows3DModRepo &mods = started();
     ASSERT_TRUE(mods.steloList());
     EXPECT_EQ(listedIds(), (QList<qint64>{101, 102}));
