@@ -9,6 +9,7 @@
 
 #include "flavors/f.h"
 #include "support/eventually.h"
+#include "support/leak_check.h"
 #include "support/private_display.h"
 #include "support/temp_prefix.h"
 #include "support/x_client.h"
@@ -94,6 +95,7 @@ protected:
             environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         }
         environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+        test::withoutLeakCheckAtExit(environment);
         app->setProcessEnvironment(environment);
         app->setProcessChannelMode(QProcess::MergedChannels);
         app->start(QStringLiteral(STELO_APP_BINARY));
@@ -272,7 +274,7 @@ TEST_F(SingleInstanceTest, StartsWhileTheInstanceQuitsAreTakenOrTakeOver) {
         later.push_back(start(prefix.root()));
     }
     ASSERT_TRUE(first->waitForFinished(test::kFramesWaitMs));
-    EXPECT_EQ(first->exitCode(), 0);
+    EXPECT_EQ(first->exitCode(), 0) << output(first).toStdString();
     const auto ended = [&] {
         return std::count_if(later.begin(), later.end(),
                              [](QProcess *app) { return app->state() == QProcess::NotRunning; });

@@ -7,6 +7,8 @@
 // here, a block of ours that nothing reaches any more is still reported; what Qt and the libraries
 // free or keep at the end is left to them.
 
+#include <QProcessEnvironment>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -19,6 +21,16 @@ inline void checkLeaksBeforeTheApplicationEnds() {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_do_leak_check();
 #endif
+}
+
+// For the application's own program started by a test: it ends as a user ends it, Qt unloading
+// the GL driver before the sanitizer's check at the process's end, so that check is turned off
+// there (the code it runs is checked in the test programs). The later option wins.
+inline void withoutLeakCheckAtExit(QProcessEnvironment &environment) {
+    const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (options.isEmpty() ? QString() : options + QLatin1Char(':')) +
+                           QStringLiteral("detect_leaks=0"));
 }
 
 } // namespace stelo::test
