@@ -14,8 +14,8 @@ namespace {
 
 const char *const kTag = "QtTranslations";
 
-// Owned here and removed from the application before it goes: the application only holds a
-// pointer to it.
+// Owned here, as the application only holds a pointer to it; kept for the process's life (a
+// translator that outlives the application object takes itself out of nothing).
 std::unique_ptr<QTranslator> &installed() {
     static std::unique_ptr<QTranslator> translator;
     return translator;

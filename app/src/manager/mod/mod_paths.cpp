@@ -3,6 +3,8 @@
 #include "utils/windows/host_path.h"
 #include "utils/windows/windows_utils.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace stelo {
@@ -42,6 +44,11 @@ bool isAtOrBelowAny(const QString &name, const QStringList &items) {
 
 QByteArray modVersionFileContent(const QString &versionText) {
     return QByteArray("{version: ") + versionText.toUtf8() + '}';
+}
+
+bool isModVersionFileContent(const QByteArray &bytes) {
+    static const QRegularExpression content(QStringLiteral("^\\{version: \\d+\\}$"));
+    return content.match(QString::fromUtf8(bytes)).hasMatch();
 }
 
 } // namespace stelo

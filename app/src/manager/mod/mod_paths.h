@@ -34,4 +34,7 @@ bool isAtOrBelowAny(const QString &name, const QStringList &items);
 // "{version: N}", no line end.
 QByteArray modVersionFileContent(const QString &versionText);
 
+// Whether bytes are what modVersionFileContent writes for some version number.
+bool isModVersionFileContent(const QByteArray &bytes);
+
 } // namespace stelo

@@ -393,14 +393,13 @@ bool holdsOurVersionFile(const QString &installPath) {
     if (installPath.isEmpty()) {
         return false;
     }
-    static const QRegularExpression content(QStringLiteral("^\\{version: \\d+\\}$"));
     const std::optional<QString> path = resolveWindowsName(installPath, kModVersionFileName);
     const QFileInfo info(path.value_or(QString()));
     if (!path || !info.isFile() || info.isSymLink() || info.size() > kMaxVersionFileBytes) {
         return false;
     }
     QFile file(*path);
-    return file.open(QIODevice::ReadOnly) && content.match(QString::fromUtf8(file.readAll())).hasMatch();
+    return file.open(QIODevice::ReadOnly) && isModVersionFileContent(file.readAll());
 }
 
 // The stash folders on disk, as a record names them.
