@@ -7,7 +7,10 @@
 // here, a block of ours that nothing reaches any more is still reported; what Qt and the libraries
 // free or keep at the end is left to them.
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -16,9 +19,18 @@
 namespace stelo::test {
 
 // Ends the process with the sanitizer's report when a leak is found; does nothing in a build
-// without AddressSanitizer.
+// without AddressSanitizer. The last test's workers may still be ending, a value on its way from
+// one to the event loop reachable from neither for a moment: a block reported unreachable is
+// looked for again after the loop and the workers have had their turn, a bounded number of times,
+// and only one that stays unreachable fails the program.
 inline void checkLeaksBeforeTheApplicationEnds() {
 #if defined(__SANITIZE_ADDRESS__)
+    constexpr int kSettleTurns = 20;
+    for (int turn = 0; turn < kSettleTurns && __lsan_do_recoverable_leak_check() != 0; ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(50);
+    }
     __lsan_do_leak_check();
 #endif
 }
