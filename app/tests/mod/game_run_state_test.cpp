@@ -208,7 +208,9 @@ TEST_F(GameRunStateTest, AGameRunningUnderAnotherPrefixKeepsItsModUntilItEnds) {
         SCOPED_TRACE(c.name);
         test::writeFileBytes(folder + QStringLiteral("/dxgi.dll"), "user's own dxgi");
         test::writeFileBytes(folder + QStringLiteral("/user.ini"), "user's settings");
-        PlacementTarget target{folder, install, QStringLiteral("Foo.exe")};
+        // A program name no other test's game has: only the places this test's process shows
+        // count, not a game of that name of a test running beside it.
+        PlacementTarget target{folder, install, QStringLiteral("PrefixTwin.exe")};
         target.launcher = 4;
         target.launcherGameId = QStringLiteral("harbor");
         ASSERT_TRUE(

@@ -495,14 +495,18 @@ GameRunState programRunStateIn(const QString &exeName, const QString &prefix) {
         bool numeric = false;
         pid.toInt(&numeric);
         const std::string folder = "/proc/" + pid.toStdString();
-        const std::optional<std::string> cmdline =
-            numeric ? win32::readSysrootFile(folder + "/cmdline", 4096) : std::nullopt;
-        if (!cmdline || !isNamedProgram(QString::fromStdString(std::string(cmdline->c_str())), exeName)) {
+        const auto named = [&folder, &exeName] {
+            const std::optional<std::string> cmdline = win32::readSysrootFile(folder + "/cmdline", 4096);
+            return cmdline && isNamedProgram(QString::fromStdString(std::string(cmdline->c_str())), exeName);
+        };
+        if (!numeric || !named()) {
             continue;
         }
         const std::optional<std::filesystem::path> processPrefix = win32::processPrefix(folder);
+        // A process that is ending shows its environment empty, and its program too once read
+        // again: only one still named after it hides its prefix.
         if (!processPrefix) {
-            state = GameRunState::running;
+            state = named() ? GameRunState::running : state;
         } else if (comparablePath(*processPrefix) == wanted) {
             return GameRunState::running;
         }
