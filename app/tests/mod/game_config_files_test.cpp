@@ -1,9 +1,11 @@
 #include "manager/mod/game_config_files.h"
+#include "manager/mod/safe_file_ops.h"
 #include "mod/loopback_server.h"
 #include "support/await.h"
 #include "support/file_bytes.h"
 #include "support/qt_printers.h"
 #include "support/temp_log_folder.h"
+#include "support/undeletable_file.h"
 #include "utils/windows/windows_utils.h"
 
 #include <QCryptographicHash>
@@ -703,6 +705,139 @@ TEST_F(GameConfigFilesTest, RecordsBesideTheStoredCopyFromEarlierVersionsStillCo
     EXPECT_EQ(test::fileBytes(destination), "list settings");
     EXPECT_TRUE(test::await(restoreUserConfigFiles({installed.first})).isEmpty());
     EXPECT_EQ(test::fileBytes(destination), "user's settings");
+}
+
+// A copy that does not go in leaves no record behind: the user's file stays at its name, and
+// whatever the user changes in it afterwards stays through the mod's removal. Root writes a
+// read-only file all the same, so there the file is also made immutable, which binds root too.
+TEST_F(GameConfigFilesTest, ARefusedCopyLeavesNoRecordAndTheUsersLaterChangesStay) {
+    enum class Refused { readOnly, noPartFits, readOnlyAfterOurCopy };
+    using enum Refused;
+    const QString folder = install() + QStringLiteral("/Saved");
+    const QString destination = folder + QStringLiteral("/Engine.ini");
+    const GamePair installed = pair(1, QStringLiteral("Saved/Engine.ini"));
+    const QString records = WindowsUtils::getOwnDataDir(QStringLiteral("mod_9/user_config"));
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    const QFileDevice::Permissions writable = readOnly | QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    const struct {
+        const char *label;
+        Refused refused;
+    } cases[] = {
+        {"the user's file is read-only", readOnly},
+        {"no part can be written beside the user's file", noPartFits},
+        {"the user made the file read-only after our copy went in", readOnlyAfterOurCopy},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.label);
+        QDir(install()).removeRecursively();
+        QDir(WindowsUtils::getOwnDataDir(QStringLiteral("mod_9"))).removeRecursively();
+        test::writeFileBytes(destination, "user's settings");
+        test::writeFileBytes(store(QStringLiteral("Engine.ini")), "list settings");
+        if (each.refused == readOnlyAfterOurCopy) {
+            ASSERT_EQ(test::await(copyGameConfigFiles({installed})).first().first.configStateCode,
+                      configCopied);
+            test::writeFileBytes(destination, "user's newer settings");
+        }
+        if (each.refused == noPartFits) {
+            for (int part = 0; part < 100; ++part) {
+                QDir().mkpath(destination + QStringLiteral(".%1.part").arg(part));
+            }
+            EXPECT_EQ(test::await(copyGameConfigFiles({installed})).first().first.configStateCode,
+                      configCopyFailed);
+            for (int part = 0; part < 100; ++part) {
+                QDir().rmdir(destination + QStringLiteral(".%1.part").arg(part));
+            }
+        } else {
+            ASSERT_TRUE(QFile::setPermissions(destination, readOnly));
+            const test::UndeletableFile held(destination);
+            EXPECT_EQ(test::await(copyGameConfigFiles({installed})).first().first.configStateCode,
+                      configCopyFailed);
+        }
+        ASSERT_TRUE(QFile::setPermissions(destination, writable));
+        EXPECT_EQ(
+            QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            QStringList{QStringLiteral("Engine.ini")});
+
+        if (each.refused == readOnlyAfterOurCopy) {
+            EXPECT_EQ(test::fileBytes(destination), "user's newer settings") << "nothing moved";
+            EXPECT_EQ(ownFiles().keys().filter(QStringLiteral("recovered")), QStringList());
+            continue;
+        }
+        EXPECT_EQ(test::fileBytes(destination), "user's settings");
+        EXPECT_TRUE(QDir(records).entryList(QDir::Files).isEmpty()) << "no record, nothing kept";
+        test::writeFileBytes(destination, "user's newer settings");
+        EXPECT_TRUE(test::await(restoreUserConfigFiles({installed.first})).isEmpty());
+        EXPECT_EQ(test::fileBytes(destination), "user's newer settings");
+        EXPECT_TRUE(ownFiles().isEmpty()) << ownFiles().keys().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// A crash inside a copy (the user's file kept aside, the list's settings written beside their
+// place, an update over our copy) leaves a part; the next copy and the removal delete it, so
+// nothing of ours stays in the user's folder and the copies after it find room. A link that a
+// crash left while the user's link went back is ours when it holds that link's text.
+TEST_F(GameConfigFilesTest, ACrashInsideACopyLeavesNothingOfOursInTheUsersFolder) {
+    struct Crash {};
+    const QString folder = install() + QStringLiteral("/Saved");
+    const QString destination = folder + QStringLiteral("/Engine.ini");
+    const QString copy = store(QStringLiteral("Engine.ini")) + kConfigCopySeparator + destination;
+    const GamePair installed = pair(1, QStringLiteral("Saved/Engine.ini"));
+    const auto usersFolder = [&folder] {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    };
+    for (const bool byNextCopy : {false, true}) {
+        for (int crashAt = 0; crashAt < 3; ++crashAt) {
+            SCOPED_TRACE(
+                QStringLiteral("crash at part %1, settled by %2")
+                    .arg(crashAt)
+                    .arg(byNextCopy ? QStringLiteral("the next copy") : QStringLiteral("the removal"))
+                    .toStdString());
+            QDir(install()).removeRecursively();
+            QDir(WindowsUtils::getOwnDataDir(QStringLiteral("mod_9"))).removeRecursively();
+            test::writeFileBytes(destination, "user's settings");
+            test::writeFileBytes(store(QStringLiteral("Engine.ini")), "list settings 1");
+            int written = 0;
+            setPartWrittenHook([&written, crashAt](const QString &) {
+                if (written++ == crashAt) {
+                    throw Crash{};
+                }
+            });
+            bool crashed = false;
+            try {
+                copyGameConfigTexts({copy});
+                test::writeFileBytes(store(QStringLiteral("Engine.ini")), "list settings 2");
+                copyGameConfigTexts({copy});
+            } catch (const Crash &) {
+                crashed = true;
+            }
+            setPartWrittenHook({});
+            ASSERT_TRUE(crashed);
+
+            if (byNextCopy) {
+                EXPECT_EQ(copyGameConfigTexts({copy}), QStringList());
+                EXPECT_EQ(test::fileBytes(destination), test::fileBytes(store(QStringLiteral("Engine.ini"))));
+                EXPECT_EQ(usersFolder(), QStringList{QStringLiteral("Engine.ini")});
+            }
+            EXPECT_TRUE(test::await(restoreUserConfigFiles({installed.first})).isEmpty());
+            EXPECT_EQ(test::fileBytes(destination), "user's settings");
+            EXPECT_EQ(usersFolder(), QStringList{QStringLiteral("Engine.ini")});
+            EXPECT_EQ(ownFiles().keys().filter(QStringLiteral(".json")), QStringList()) << "no record stays";
+            EXPECT_EQ(ownFiles().keys().filter(QStringLiteral("recovered")), QStringList());
+        }
+    }
+
+    const QString synced = m_sync.path() + QStringLiteral("/Engine.ini");
+    QDir(install()).removeRecursively();
+    QDir().mkpath(folder);
+    test::writeFileBytes(synced, "user's synced settings");
+    std::filesystem::create_symlink(synced.toStdString(), destination.toStdString());
+    ASSERT_EQ(copyGameConfigTexts({copy}), QStringList());
+    std::filesystem::create_symlink(synced.toStdString(),
+                                    (destination + QStringLiteral(".0.part")).toStdString());
+    EXPECT_TRUE(test::await(restoreUserConfigFiles({installed.first})).isEmpty());
+    EXPECT_EQ(linkAt(destination), synced);
+    EXPECT_EQ(usersFolder(), QStringList{QStringLiteral("Engine.ini")});
+    EXPECT_EQ(test::fileBytes(synced), "user's synced settings");
 }
 
 TEST_F(GameConfigFilesTest, UpdateTakesTheNewVersionOnlyAfterAGoodDownload) {

@@ -49,44 +49,74 @@ QString names(const QList<GamePair> &pairs) {
     return list.join(QStringLiteral(", "));
 }
 
-// Writes a copy of source beside destination and renames it into place: a link standing at
-// destination is replaced, never written through. A file there keeps its permissions, and one the
-// user made read-only is not replaced.
-QString copyReplacing(const QString &source, const QString &destination) {
+// Why a copy over destination is refused before anything moves: a folder stands there, or a file
+// the user made read-only; "" when it may go ahead. A link standing there is replaced, never
+// written through.
+QString refusalAt(const QString &destination) {
     const QFileInfo existing(destination);
-    const bool plainFile = existing.isFile() && !existing.isSymLink();
-    if (plainFile && !existing.isWritable()) {
+    if (existing.isSymLink()) {
+        return {};
+    }
+    if (existing.isDir()) {
+        return QStringLiteral("%1 is a folder").arg(destination);
+    }
+    if (existing.isFile() && !existing.isWritable()) {
         return QStringLiteral("%1 is not writable").arg(destination);
     }
+    return {};
+}
+
+// Writes a whole copy of source beside destination, with the permissions of a file standing
+// there, and gives the part's name; "" with error set (and no part left) when it failed.
+QString writeCopyBeside(const QString &source, const QString &destination, QString *error) {
+    const QFileInfo existing(destination);
+    const bool plainFile = existing.isFile() && !existing.isSymLink();
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
-        return in.errorString();
+        *error = in.errorString();
+        return {};
     }
     QFile out;
     if (!openBeside(destination, out)) {
-        return out.errorString();
+        *error = out.errorString();
+        return {};
     }
-    QString error;
-    while (error.isEmpty() && !in.atEnd()) {
+    while (error->isEmpty() && !in.atEnd()) {
         const QByteArray chunk = in.read(kCopyChunk);
         if (chunk.isEmpty() && in.error() != QFile::NoError) {
-            error = in.errorString();
+            *error = in.errorString();
         } else if (out.write(chunk) != chunk.size()) {
-            error = out.errorString();
+            *error = out.errorString();
         }
     }
-    if (error.isEmpty() && (!out.flush() || (plainFile && !out.setPermissions(existing.permissions())))) {
-        error = out.errorString();
+    if (error->isEmpty() && (!out.flush() || (plainFile && !out.setPermissions(existing.permissions())))) {
+        *error = out.errorString();
     }
-    if (error.isEmpty() && ::fsync(out.handle()) != 0) {
-        error = qt_error_string(errno);
+    if (error->isEmpty() && ::fsync(out.handle()) != 0) {
+        *error = qt_error_string(errno);
     }
     out.close();
-    const bool committed = error.isEmpty() && commitBeside(out.fileName(), destination, &error);
-    if (!committed) {
+    if (!error->isEmpty()) {
         QFile::remove(out.fileName());
+        return {};
     }
-    return committed ? QString() : error;
+    return out.fileName();
+}
+
+// Renames a part written beside destination into place; the part goes when it cannot.
+QString commitCopy(const QString &part, const QString &destination) {
+    QString error;
+    if (!commitBeside(part, destination, &error)) {
+        QFile::remove(part);
+    }
+    return error;
+}
+
+// Writes a copy of source beside destination and renames it into place (see refusalAt).
+QString copyReplacing(const QString &source, const QString &destination) {
+    QString error = refusalAt(destination);
+    const QString part = error.isEmpty() ? writeCopyBeside(source, destination, &error) : QString();
+    return part.isEmpty() ? error : commitCopy(part, destination);
 }
 
 // The user's own configuration files that a first copy replaced are kept per game and per
@@ -323,17 +353,19 @@ QString keepUsersChange(const QString &gameFolder, const QString &destination) {
                : QStringLiteral("cannot keep the user's %1").arg(destination);
 }
 
-// The first copy of a game into a destination that another game's copy holds: what the user kept
-// there is that game's to put back; a file changed since goes to the recovery folder first.
-QString joinOtherGames(const QString &gameFolder, const QString &destination, const QString &copied,
-                       const QList<KeptConfig> &others) {
-    const bool anyStands = std::any_of(others.begin(), others.end(), &originalStands);
-    if (usersFileAt(destination, copiedBy(others) << copied) && !anyStands) {
-        const QString error = keepUsersChange(gameFolder, destination);
-        if (!error.isEmpty()) {
-            return error;
-        }
+// The record goes, the kept file after it.
+QString forget(const KeptConfig &record) {
+    QFile file(record.recordPath);
+    if (!file.remove()) {
+        return file.errorString();
     }
+    QFile::remove(keptPathOf(record.recordPath));
+    return {};
+}
+
+// The record of the first copy of a game into a destination that another game's copy holds: what
+// the user kept there is that game's to put back.
+QString joinOtherGames(const QString &gameFolder, const QString &destination, const QString &copied) {
     const QString recordPath = recordPathFor(gameFolder, destination);
     if (!QDir().mkpath(QFileInfo(recordPath).path())) {
         return QStringLiteral("cannot make %1").arg(QFileInfo(recordPath).path());
@@ -343,37 +375,91 @@ QString joinOtherGames(const QString &gameFolder, const QString &destination, co
     return writeRecord(record);
 }
 
+// Deletes what a crash inside a copy left beside path: plain files under a part's name, and links
+// holding link (ours, made to put the user's link back); anything else there stays.
+void removeLeftParts(const QString &path, const QString &link = {}) {
+    for (const QString &part : partsBeside(path)) {
+        const QFileInfo info(part);
+        const bool ours = info.isSymLink() ? !link.isEmpty() && linkText(part) == link : info.isFile();
+        if (ours && QFile::remove(part)) {
+            log.d(kModConfigTag, QStringLiteral("removed the part a crash left, ") + part);
+        }
+    }
+}
+
+// A record that this copy wrote goes again, with the file it kept, when the copy did not go in.
+void dropNewRecord(const QString &gameFolder, const QString &destination) {
+    const KeptConfig record{recordPathFor(gameFolder, destination), destination};
+    if (!QFileInfo::exists(record.recordPath)) {
+        return;
+    }
+    const QString error = forget(record);
+    if (!error.isEmpty()) {
+        log.w(kModConfigTag, QStringLiteral("drop gameConfig record %1 error").arg(record.recordPath), error);
+    }
+}
+
+// Writes the part of a copy of source over destination, then moves the user's change standing
+// there aside when changed, and renames the part into place.
+QString placeCopy(const QString &gameFolder, const QString &source, const QString &destination,
+                  bool changed) {
+    QString error;
+    const QString part = writeCopyBeside(source, destination, &error);
+    if (part.isEmpty()) {
+        return error;
+    }
+    if (changed) {
+        error = keepUsersChange(gameFolder, destination);
+    }
+    if (!error.isEmpty()) {
+        QFile::remove(part);
+        return error;
+    }
+    return commitCopy(part, destination);
+}
+
 // Copies source over destination while destination holds a copy of ours (or nothing): the first
-// copy keeps the user's file aside to come back at the removal; a later one moves the file that
-// the user or the game changed since into the recovery folder first (the very file or link kept
-// aside for the removal needs no second copy there).
+// copy keeps the user's file aside to come back at the removal; a later one, or the first of a
+// game joining another's copy, moves the file that the user or the game changed since into the
+// recovery folder first (the very file or link kept aside for the removal needs no second copy
+// there). A copy that would be refused is refused before anything moves, and the record a first
+// copy wrote goes again when the copy did not go in. Parts that a crash inside an earlier copy
+// left go first.
 QString copyConfig(const QString &source, const QString &destination) {
     const QString gameFolder = gameFolderOf(source);
+    QString error = refusalAt(destination);
+    if (!error.isEmpty()) {
+        return error;
+    }
     const std::optional<QString> copied = fileSha256(source);
     if (!copied) {
         return QStringLiteral("cannot read %1").arg(source);
     }
-    QString error;
     std::optional<KeptConfig> record = recordOf(gameFolder, destination, &error);
     const QList<KeptConfig> others =
         error.isEmpty() ? otherGamesRecordsOf(gameFolder, destination, &error) : QList<KeptConfig>();
     if (!error.isEmpty()) {
         return error;
     }
+    removeLeftParts(destination);
+    removeLeftParts(keptPathOf(recordPathFor(gameFolder, destination)));
+    const QList<KeptConfig> all = record ? QList<KeptConfig>(others) << *record : others;
+    const bool changed = !all.isEmpty() && usersFileAt(destination, copiedBy(all) << *copied) &&
+                         std::none_of(all.begin(), all.end(), &originalStands);
     if (!record) {
         error = others.isEmpty() ? keepUsersFile(gameFolder, destination, *copied)
-                                 : joinOtherGames(gameFolder, destination, *copied, others);
-    } else {
-        const QList<KeptConfig> all = QList<KeptConfig>(others) << *record;
-        if (usersFileAt(destination, copiedBy(all) << *copied) &&
-            std::none_of(all.begin(), all.end(), &originalStands)) {
-            error = keepUsersChange(gameFolder, destination);
-        }
+                                 : joinOtherGames(gameFolder, destination, *copied);
     }
     if (error.isEmpty()) {
-        error = copyReplacing(source, destination);
+        error = placeCopy(gameFolder, source, destination, changed);
     }
-    if (error.isEmpty() && record && record->copied != *copied) {
+    if (!error.isEmpty()) {
+        if (!record) {
+            dropNewRecord(gameFolder, destination);
+        }
+        return error;
+    }
+    if (record && record->copied != *copied) {
         record->copied = *copied;
         error = writeRecord(*record);
     }
@@ -386,16 +472,6 @@ QString putOriginalBack(const KeptConfig &record) {
     }
     QString error;
     return placeLinkBeside(record.destination, record.link, &error) ? QString() : error;
-}
-
-// The record goes, the kept file after it.
-QString forget(const KeptConfig &record) {
-    QFile file(record.recordPath);
-    if (!file.remove()) {
-        return file.errorString();
-    }
-    QFile::remove(keptPathOf(record.recordPath));
-    return {};
 }
 
 // Whether the record kept, as the user's file, a copy of ours whose hash is hash: versions
@@ -467,6 +543,8 @@ QString handOver(const KeptConfig &record, const QList<KeptConfig> &others) {
 // kept file was left by a crash after the file went back, when the kept file went before its
 // record: it only goes.
 QString restoreRecord(const KeptConfig &record) {
+    removeLeftParts(record.destination, record.link);
+    removeLeftParts(keptPathOf(record.recordPath));
     QString error;
     const QList<KeptConfig> others =
         otherGamesRecordsOf(gameFolderOf(record.recordPath), record.destination, &error);

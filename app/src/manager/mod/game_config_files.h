@@ -54,13 +54,16 @@ QCoro::Task<bool> downloadConfig(QNetworkAccessManager *network, SteloGameDao ro
 
 // The "gameConfig" worker: copies each "src||||dst" text, replacing dst atomically; returns the
 // texts that failed. The first copy into a destination keeps the user's own file there aside, in
-// the game's mod folder, and a copy whose user's file could not be kept aside is not made. A link
-// the user made at dst is kept as a link and replaced by the copy, never written through. A
-// destination of the game kept earlier that no copy names any more gets the user's file back.
+// the game's mod folder, and a copy whose user's file could not be kept aside is not made. A copy
+// that is refused (a folder or a read-only file at dst) or fails leaves no record of it, so the
+// user's file there stays theirs. A link the user made at dst is kept as a link and replaced by
+// the copy, never written through. A destination of the game kept earlier that no copy names any
+// more gets the user's file back. Parts that a crash inside a copy left beside dst go.
 QStringList copyGameConfigTexts(const QStringList &copies);
 
 // When a game's mod is removed: puts every user's configuration file (or link) kept aside for the
-// rows' games back in its place and forgets it, on the "gameConfig" worker. A destination that
+// rows' games back in its place and forgets it, on the "gameConfig" worker, and deletes the parts
+// that a crash inside a copy left beside each recorded destination. A destination that
 // another game's copy still holds stays for that game, which then puts the user's file back at
 // its own removal. Gives the rows whose game has a file that could not be put back; it stays
 // kept, also after the row is gone, and a later removal of the game tries again.

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <filesystem>
 #include <system_error>
@@ -267,6 +268,22 @@ bool commitBeside(const QString &part, const QString &target, QString *error) {
         partWrittenHook()(part);
     }
     return renameReplacing(part, target, error);
+}
+
+QStringList partsBeside(const QString &target) {
+    const QFileInfo info(target);
+    const QRegularExpression partName(
+        QStringLiteral("^%1\\.\\d+\\.part$").arg(QRegularExpression::escape(info.fileName())),
+        QRegularExpression::CaseInsensitiveOption);
+    const QDir folder = info.dir();
+    QStringList parts;
+    for (const QString &entry :
+         folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (partName.match(entry).hasMatch()) {
+            parts.append(folder.filePath(entry));
+        }
+    }
+    return parts;
 }
 
 bool writeFileBeside(const QString &path, const QByteArray &bytes, QString *error) {

@@ -41,6 +41,10 @@ bool openBeside(const QString &target, QFile &out);
 // at target without writing through it.
 bool commitBeside(const QString &part, const QString &target, QString *error);
 
+// What stands beside target under a part's name (see openBeside), in any case: a crash while
+// writing leaves parts there, and they are listed for whoever knows which of them are its own.
+QStringList partsBeside(const QString &target);
+
 // Writes bytes beside path and renames them into place: a link standing at path is replaced,
 // never written through, and a failure leaves path as it was.
 bool writeFileBeside(const QString &path, const QByteArray &bytes, QString *error);
