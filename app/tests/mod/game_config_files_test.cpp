@@ -717,8 +717,8 @@ TEST_F(GameConfigFilesTest, ARefusedCopyLeavesNoRecordAndTheUsersLaterChangesSta
     const QString destination = folder + QStringLiteral("/Engine.ini");
     const GamePair installed = pair(1, QStringLiteral("Saved/Engine.ini"));
     const QString records = WindowsUtils::getOwnDataDir(QStringLiteral("mod_9/user_config"));
-    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadUser;
-    const QFileDevice::Permissions writable = readOnly | QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    const QFileDevice::Permissions writable = readable | QFileDevice::WriteOwner | QFileDevice::WriteUser;
     const struct {
         const char *label;
         Refused refused;
@@ -748,7 +748,7 @@ TEST_F(GameConfigFilesTest, ARefusedCopyLeavesNoRecordAndTheUsersLaterChangesSta
                 QDir().rmdir(destination + QStringLiteral(".%1.part").arg(part));
             }
         } else {
-            ASSERT_TRUE(QFile::setPermissions(destination, readOnly));
+            ASSERT_TRUE(QFile::setPermissions(destination, readable));
             const test::UndeletableFile held(destination);
             EXPECT_EQ(test::await(copyGameConfigFiles({installed})).first().first.configStateCode,
                       configCopyFailed);
