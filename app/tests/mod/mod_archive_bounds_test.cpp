@@ -85,30 +85,43 @@ TEST_F(ModArchiveBoundsTest, ExtractionTimeGrowsWithTheFilesNotTheirSquare) {
 
 // An 8,000-file mod whose files go into three folders, over the user's own files of the same
 // names and others: placed whole, and once the game has ended every user byte is at its name and
-// no byte of the mod is left.
+// no byte of the mod is left. Placing and taking out cost about four times what a 2,000-file mod
+// of the same shape costs.
 TEST_F(ModArchiveBoundsTest, AnEightThousandFileModInThreeFoldersLeavesEveryUserByte) {
-    useArchive(largeModEntries(8000, {QStringLiteral("reshade-shaders/Shaders"), QStringLiteral("addon"),
-                                      QStringLiteral("reshade-shaders/Textures")}));
     const NamedBytes userFiles{
         {QStringLiteral("dxgi.dll"), "user's own dxgi"},
         {QStringLiteral("reshade-shaders/Shaders/f42.fx"), "user's shader"},
         {QStringLiteral("reshade-shaders/Textures/f44"), "user's texture of the mod's name"},
         {QStringLiteral("reshade-shaders/Textures/mine.png"), "user's texture"},
         {QStringLiteral("readme.txt"), "untouched"}};
-    for (auto file = userFiles.cbegin(); file != userFiles.cend(); ++file) {
-        test::writeFileBytes(at(file.key()), file.value());
-    }
+    const auto placeAndRemove = [&](int count) {
+        useArchive(largeModEntries(count, {QStringLiteral("reshade-shaders/Shaders"), QStringLiteral("addon"),
+                                           QStringLiteral("reshade-shaders/Textures")}));
+        for (auto file = userFiles.cbegin(); file != userFiles.cend(); ++file) {
+            test::writeFileBytes(at(file.key()), file.value());
+        }
+        auto start = threadCpuTime();
+        EXPECT_TRUE(placeModFiles(job()).isEmpty());
+        auto spent = threadCpuTime() - start;
+        const NamedBytes placed = test::filesBelow(m_folder);
+        EXPECT_EQ(placed.size(), count + 1) << "the mod's files and the user's readme";
+        EXPECT_EQ(placed.value(QStringLiteral("addon/f%1").arg(count - 1)),
+                  "mod bytes " + QByteArray::number(count - 1));
+        EXPECT_EQ(placed.value(QStringLiteral("reshade-shaders/Textures/f44")), "mod bytes 44");
 
-    ASSERT_TRUE(placeModFiles(job()).isEmpty());
-    const NamedBytes placed = test::filesBelow(m_folder);
-    EXPECT_EQ(placed.size(), 8000 + 1) << "the mod's files and the user's readme";
-    EXPECT_EQ(placed.value(QStringLiteral("addon/f7999")), "mod bytes 7999");
-    EXPECT_EQ(placed.value(QStringLiteral("reshade-shaders/Textures/f44")), "mod bytes 44");
-
-    EXPECT_TRUE(removePlacedModFiles(m_download, m_folder, m_install));
-    EXPECT_EQ(test::filesBelow(m_folder), userFiles);
-    EXPECT_TRUE(test::filesBelow(m_download + QLatin1Char('/') + kModRecoveryName).isEmpty());
-    EXPECT_TRUE(journalGone());
+        start = threadCpuTime();
+        EXPECT_TRUE(removePlacedModFiles(m_download, m_folder, m_install));
+        spent += threadCpuTime() - start;
+        EXPECT_EQ(test::filesBelow(m_folder), userFiles);
+        EXPECT_TRUE(test::filesBelow(m_download + QLatin1Char('/') + kModRecoveryName).isEmpty());
+        EXPECT_TRUE(journalGone());
+        return std::chrono::duration<double>(spent).count();
+    };
+    const double small = placeAndRemove(2000);
+    const double large = placeAndRemove(8000);
+    std::printf("placing and taking out 2,000 files %.2f s, 8,000 files %.2f s of processor time\n", small,
+                large);
+    EXPECT_LT(large / small, 8.0);
 }
 
 // A small archive that unpacks to far more than its size (64 MiB of zeros in some 64 KB) is
