@@ -208,17 +208,6 @@ void FolderEntries::added(const std::string &name) {
     insert(name, {fs::is_directory(status), fs::is_regular_file(status)});
 }
 
-void FolderEntries::removed(const std::string &name) {
-    if (m_kinds.erase(name) == 0) {
-        return;
-    }
-    const auto folded = m_byFoldedName.find(foldCase(utf8ToUtf16(name)));
-    folded->second.erase(name);
-    if (folded->second.empty()) {
-        m_byFoldedName.erase(folded);
-    }
-}
-
 std::vector<std::string> FolderEntries::fileNames() const {
     std::vector<std::pair<std::size_t, std::string>> files;
     for (const auto &[name, kind] : m_kinds) {
@@ -289,24 +278,10 @@ std::vector<std::string> FolderIndex::matchAll(std::string_view relative) {
     return found;
 }
 
-FolderEntries *FolderIndex::listedParentOf(const std::string &hostPath, std::string &name) {
-    const fs::path path(folderKey(hostPath));
-    name = path.filename().string();
-    const auto listed = m_folders.find(path.parent_path().string());
-    return listed == m_folders.end() ? nullptr : &listed->second;
-}
-
 void FolderIndex::added(const std::string &hostPath) {
-    std::string name;
-    if (FolderEntries *parent = listedParentOf(hostPath, name)) {
-        parent->added(name);
-    }
-}
-
-void FolderIndex::removed(const std::string &hostPath) {
-    std::string name;
-    if (FolderEntries *parent = listedParentOf(hostPath, name)) {
-        parent->removed(name);
+    const fs::path path(folderKey(hostPath));
+    if (const auto parent = m_folders.find(path.parent_path().string()); parent != m_folders.end()) {
+        parent->second.added(path.filename().string());
     }
 }
 

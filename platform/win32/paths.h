@@ -62,9 +62,8 @@ public:
     // added after it last.
     std::vector<std::string> fileNames() const;
 
-    // Keeps the listing as entries are made or deleted in the folder; kinds are read from disk.
+    // Keeps the listing as an entry is made in the folder; its kind is read from disk.
     void added(const std::string &name);
-    void removed(const std::string &name);
 
 private:
     struct Kind {
@@ -87,7 +86,7 @@ private:
 // Many relative Windows names matched below one host folder, each as matchBelow and
 // matchAllBelow match it, with every folder listed once at its first use: a job over thousands of
 // names in one folder costs what its names cost, not their square. The job tells it what it
-// creates and deletes there; what others change meanwhile is not seen.
+// creates there; what others change meanwhile is not seen.
 class FolderIndex {
 public:
     explicit FolderIndex(std::string_view hostFolder);
@@ -95,13 +94,11 @@ public:
     std::string match(std::string_view relative);
     std::vector<std::string> matchAll(std::string_view relative);
 
-    // An entry created or deleted at a host path below the folder.
+    // An entry created at a host path below the folder.
     void added(const std::string &hostPath);
-    void removed(const std::string &hostPath);
 
 private:
     FolderEntries &entriesOf(const std::string &dir);
-    FolderEntries *listedParentOf(const std::string &hostPath, std::string &name);
 
     std::string m_root;
     std::map<std::string, FolderEntries> m_folders;

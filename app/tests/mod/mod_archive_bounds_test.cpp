@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -29,6 +30,10 @@ namespace {
 using test::ZipEntry;
 using ModArchiveBoundsTest = test::ModPlacementFixture;
 using NamedBytes = QMap<QString, QByteArray>;
+
+// Archives of thousands of small files are stored, not compressed: they are written many times
+// faster, and unpacking them costs what the files cost.
+constexpr int kStored = 0;
 
 // The mod's loader and count - 1 files, taking turns among folders.
 QList<ZipEntry> largeModEntries(int count, const QStringList &folders) {
@@ -62,20 +67,25 @@ void writeZipWithNul(const QString &path, const QList<ZipEntry> &entries) {
 }
 
 // Time grows with the files written, not with their square: 8,000 files into one folder cost
-// about four times what 2,000 cost, where listing the folder for every name cost sixteen.
+// about four times what 2,000 cost, where listing the folder for every name cost sixteen. Each is
+// the better of two runs, as another process may take the caches for a while.
 TEST_F(ModArchiveBoundsTest, ExtractionTimeGrowsWithTheFilesNotTheirSquare) {
     const auto extractionTime = [this](int count) {
         const QString archive = m_dir.path() + QStringLiteral("/mod-%1").arg(count);
-        const QString folder = m_dir.path() + QStringLiteral("/game-%1").arg(count);
-        QDir().mkpath(folder);
         EXPECT_TRUE(
             test::writeZip(archive, largeModEntries(count, {QStringLiteral("reshade-shaders/Shaders")})));
-        const auto start = threadCpuTime();
-        EXPECT_TRUE(extractModFilesIsolate(archive, {folder}).isEmpty());
-        const auto spent = threadCpuTime() - start;
-        EXPECT_EQ(QDir(folder + QStringLiteral("/reshade-shaders/Shaders")).entryList(QDir::Files).size(),
-                  count - 1);
-        return std::chrono::duration<double>(spent).count();
+        double best = 0;
+        for (int run = 0; run < 2; ++run) {
+            const QString folder = m_dir.path() + QStringLiteral("/game-%1-%2").arg(count).arg(run);
+            QDir().mkpath(folder);
+            const auto start = threadCpuTime();
+            EXPECT_TRUE(extractModFilesIsolate(archive, {folder}).isEmpty());
+            const double spent = std::chrono::duration<double>(threadCpuTime() - start).count();
+            best = run == 0 ? spent : std::min(best, spent);
+            EXPECT_EQ(QDir(folder + QStringLiteral("/reshade-shaders/Shaders")).entryList(QDir::Files).size(),
+                      count - 1);
+        }
+        return best;
     };
     const double small = extractionTime(2000);
     const double large = extractionTime(8000);
@@ -95,8 +105,11 @@ TEST_F(ModArchiveBoundsTest, AnEightThousandFileModInThreeFoldersLeavesEveryUser
         {QStringLiteral("reshade-shaders/Textures/mine.png"), "user's texture"},
         {QStringLiteral("readme.txt"), "untouched"}};
     const auto placeAndRemove = [&](int count) {
-        useArchive(largeModEntries(count, {QStringLiteral("reshade-shaders/Shaders"), QStringLiteral("addon"),
-                                           QStringLiteral("reshade-shaders/Textures")}));
+        EXPECT_TRUE(test::writeZip(
+            m_download + QStringLiteral("/mod"),
+            largeModEntries(count, {QStringLiteral("reshade-shaders/Shaders"), QStringLiteral("addon"),
+                                    QStringLiteral("reshade-shaders/Textures")}),
+            kStored));
         for (auto file = userFiles.cbegin(); file != userFiles.cend(); ++file) {
             test::writeFileBytes(at(file.key()), file.value());
         }

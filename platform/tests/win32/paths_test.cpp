@@ -97,8 +97,8 @@ TEST(MatchAllBelow, FindsEveryCaseTwin) {
     }
 }
 
-// An index matches each name as the one-off matching does, and keeps what its job adds and
-// deletes without listing the folder again.
+// An index matches each name as the one-off matching does, and keeps what its job adds without
+// listing the folder again.
 TEST(FolderIndex, MatchesAsEachPathWouldAndFollowsItsOwnChanges) {
     test::ScratchDir dir;
     dir.write("game/Sub/x.ini", "");
@@ -120,11 +120,6 @@ TEST(FolderIndex, MatchesAsEachPathWouldAndFollowsItsOwnChanges) {
     EXPECT_EQ(index.matchAll("new/b.fx"), std::vector<std::string>{game + "/New/b.fx"});
     EXPECT_EQ(index.match("Shaders/B.FX"), game + "/Shaders/B.FX")
         << "what others write after the listing is not seen";
-
-    std::filesystem::remove(dir.root() / "game" / "Sub" / "x.ini");
-    index.removed(game + "/Sub/x.ini");
-    EXPECT_EQ(index.matchAll("sub/x.ini"), std::vector<std::string>{game + "/sub/X.INI"});
-    EXPECT_EQ(index.match("Sub/x.ini"), game + "/Sub/x.ini") << "a name gone stays as written";
 }
 
 TEST(IsWindowsFileName, RefusesNamesWindowsWouldCutChangeOrOpenAsADevice) {

@@ -32,8 +32,4 @@ void WindowsNameIndex::created(const QString &path) {
     m_index.added(path.toStdString());
 }
 
-void WindowsNameIndex::removed(const QString &path) {
-    m_index.removed(path.toStdString());
-}
-
 } // namespace stelo

@@ -21,10 +21,9 @@ public:
     std::optional<QString> resolve(const QString &name);
     QStringList variants(const QString &name);
 
-    // What the job created or deleted below the folder, so that later names see it; what others
-    // change meanwhile is not seen.
+    // What the job created below the folder, so that later names see it; what others change
+    // meanwhile is not seen.
     void created(const QString &path);
-    void removed(const QString &path);
 
 private:
     QString m_folder;
