@@ -112,6 +112,34 @@ bool isInside(const fs::path &path, const fs::path &folder) {
     return std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end()).first == base.end();
 }
 
+// A folder's path as the index keys it: lexically normal, without a trailing separator.
+std::string folderKey(std::string_view path) {
+    fs::path normal = fs::path(path).lexically_normal();
+    if (!normal.has_filename() && normal != normal.root_path()) {
+        normal = normal.parent_path();
+    }
+    return normal.string();
+}
+
+// Whether Windows takes name for a device: CON, PRN, AUX, NUL, COM1 to COM9 or LPT1 to LPT9, in
+// any case, also followed by spaces or an extension.
+bool isDeviceName(std::string_view name) {
+    std::string_view stem = name.substr(0, name.find('.'));
+    while (!stem.empty() && stem.back() == ' ') {
+        stem.remove_suffix(1);
+    }
+    const auto is = [](std::string_view text, std::string_view device) {
+        return text.size() == device.size() &&
+               std::equal(text.begin(), text.end(), device.begin(),
+                          [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+    };
+    if (is(stem, "CON") || is(stem, "PRN") || is(stem, "AUX") || is(stem, "NUL")) {
+        return true;
+    }
+    const bool numbered = stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9';
+    return numbered && (is(stem.substr(0, 3), "COM") || is(stem.substr(0, 3), "LPT"));
+}
+
 } // namespace
 
 std::string toHostPath(std::string_view windowsPath) {
@@ -142,26 +170,18 @@ std::string matchBelow(std::string_view hostFolder, std::string_view relative) {
 }
 
 std::vector<std::string> matchAllBelow(std::string_view hostFolder, std::string_view relative) {
-    std::vector<fs::path> found{fs::path(std::string(hostFolder))};
-    for (const std::string &component : normalisedComponents(relative).parts) {
-        std::vector<fs::path> next;
-        for (const fs::path &dir : found) {
-            std::error_code ec;
-            for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-                if (equalsIgnoreCase(std::string_view(it->path().filename().string()),
-                                     std::string_view(component))) {
-                    next.push_back(it->path());
-                }
-            }
-        }
-        found = std::move(next);
+    return FolderIndex(hostFolder).matchAll(relative);
+}
+
+bool isWindowsFileName(std::string_view name) {
+    if (name.empty() || name.back() == '.' || name.back() == ' ') {
+        return false;
     }
-    std::vector<std::string> paths;
-    for (const fs::path &path : found) {
-        paths.push_back(path.string());
-    }
-    std::sort(paths.begin(), paths.end());
-    return paths;
+    const bool badCharacter = std::any_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 ||
+               std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos;
+    });
+    return !badCharacter && !isDeviceName(name);
 }
 
 FolderEntries::FolderEntries(std::string_view hostDir)
@@ -169,21 +189,45 @@ FolderEntries::FolderEntries(std::string_view hostDir)
     std::error_code ec;
     for (fs::directory_iterator it(m_dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
-        std::string name = it->path().filename().string();
-        const Kind kind{it->is_directory(typeError), it->is_regular_file(typeError)};
-        m_kinds.emplace(name, kind);
-        m_names.push_back(std::move(name));
+        insert(it->path().filename().string(), {it->is_directory(typeError), it->is_regular_file(typeError)});
     }
 }
 
+void FolderEntries::insert(std::string name, Kind kind) {
+    kind.order = m_nextOrder++;
+    if (const auto [entry, inserted] = m_kinds.emplace(name, kind); !inserted) {
+        entry->second = kind;
+        return;
+    }
+    m_byFoldedName[foldCase(utf8ToUtf16(name))].insert(std::move(name));
+}
+
+void FolderEntries::added(const std::string &name) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(fs::path(m_dir) / name, ec);
+    insert(name, {fs::is_directory(status), fs::is_regular_file(status)});
+}
+
 std::vector<std::string> FolderEntries::fileNames() const {
-    std::vector<std::string> names;
-    for (const std::string &name : m_names) {
-        if (m_kinds.at(name).isFile) {
-            names.push_back(name);
+    std::vector<std::pair<std::size_t, std::string>> files;
+    for (const auto &[name, kind] : m_kinds) {
+        if (kind.isFile) {
+            files.emplace_back(kind.order, name);
         }
     }
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> names;
+    for (auto &file : files) {
+        names.push_back(std::move(file.second));
+    }
     return names;
+}
+
+std::vector<std::string> FolderEntries::matching(std::string_view name) const {
+    const auto folded = m_byFoldedName.find(foldCase(utf8ToUtf16(name)));
+    return folded == m_byFoldedName.end()
+               ? std::vector<std::string>()
+               : std::vector<std::string>(folded->second.begin(), folded->second.end());
 }
 
 FolderEntries::Entry FolderEntries::child(std::string_view name) const {
@@ -191,16 +235,54 @@ FolderEntries::Entry FolderEntries::child(std::string_view name) const {
     if (const auto exact = m_kinds.find(std::string(name)); exact != m_kinds.end()) {
         return {(dir / exact->first).string(), exact->second.isFolder};
     }
-    const std::string *match = nullptr;
-    for (const std::string &candidate : m_names) {
-        if (equalsIgnoreCase(std::string_view(candidate), name) && (match == nullptr || candidate < *match)) {
-            match = &candidate;
-        }
-    }
-    if (match == nullptr) {
+    const auto folded = m_byFoldedName.find(foldCase(utf8ToUtf16(name)));
+    if (folded == m_byFoldedName.end()) {
         return {(dir / name).string(), false};
     }
-    return {(dir / *match).string(), m_kinds.at(*match).isFolder};
+    const std::string &first = *folded->second.begin();
+    return {(dir / first).string(), m_kinds.at(first).isFolder};
+}
+
+FolderIndex::FolderIndex(std::string_view hostFolder)
+    : m_root(hostFolder) {}
+
+FolderEntries &FolderIndex::entriesOf(const std::string &dir) {
+    const std::string key = folderKey(dir);
+    auto listed = m_folders.find(key);
+    if (listed == m_folders.end()) {
+        listed = m_folders.emplace(key, FolderEntries(dir)).first;
+    }
+    return listed->second;
+}
+
+std::string FolderIndex::match(std::string_view relative) {
+    std::string result = m_root;
+    for (const std::string &component : normalisedComponents(relative).parts) {
+        result = entriesOf(result).child(component).path;
+    }
+    return result;
+}
+
+std::vector<std::string> FolderIndex::matchAll(std::string_view relative) {
+    std::vector<std::string> found{m_root};
+    for (const std::string &component : normalisedComponents(relative).parts) {
+        std::vector<std::string> next;
+        for (const std::string &dir : found) {
+            for (const std::string &name : entriesOf(dir).matching(component)) {
+                next.push_back((fs::path(dir) / name).string());
+            }
+        }
+        found = std::move(next);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+void FolderIndex::added(const std::string &hostPath) {
+    const fs::path path(folderKey(hostPath));
+    if (const auto parent = m_folders.find(path.parent_path().string()); parent != m_folders.end()) {
+        parent->second.added(path.filename().string());
+    }
 }
 
 std::string toHostPathKeepingPrefix(std::string_view path) {

@@ -4,9 +4,10 @@
 // JSON) into a host path inside the prefix. This is the one place where that happens.
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace stelo::win32 {
@@ -32,8 +33,14 @@ std::string matchBelow(std::string_view hostFolder, std::string_view relative);
 // for one name. Sorted; empty when nothing matches.
 std::vector<std::string> matchAllBelow(std::string_view hostFolder, std::string_view relative);
 
+// Whether a Windows folder could hold a file or folder under name (one component, UTF-8): no
+// control character (NUL included) or any of <>:"/\|?*, no dot or space at its end (Windows
+// drops them, so the name would turn into another), and no device name (CON, NUL, COM1, ...
+// also with an extension), which Windows opens as the device.
+bool isWindowsFileName(std::string_view name);
+
 // The entries of a host folder, listed once, so that many names are matched in it without a
-// system call each (a library's install folders).
+// system call each (a library's install folders, the files a job writes).
 class FolderEntries {
 public:
     struct Entry {
@@ -49,18 +56,52 @@ public:
     // folder's Windows path with name appended gives, without matching the folder's own
     // components again.
     Entry child(std::string_view name) const;
-    // The names of the entries that are regular files (links followed), in listing order.
+    // The names of the entries that equal name when case is ignored, in byte order.
+    std::vector<std::string> matching(std::string_view name) const;
+    // The names of the entries that are regular files (links followed), in listing order, those
+    // added after it last.
     std::vector<std::string> fileNames() const;
+
+    // Keeps the listing as an entry is made in the folder; its kind is read from disk.
+    void added(const std::string &name);
 
 private:
     struct Kind {
         bool isFolder = false;
         bool isFile = false;
+        // Where the entry came in the listing, or after it.
+        std::size_t order = 0;
     };
 
+    void insert(std::string name, Kind kind);
+
     std::string m_dir;
-    std::vector<std::string> m_names;
-    std::unordered_map<std::string, Kind> m_kinds;
+    std::size_t m_nextOrder = 0;
+    // Ordered maps: the names come from a folder anyone may fill, and no crafted set of names
+    // makes a lookup cost more than its logarithm.
+    std::map<std::string, Kind> m_kinds;
+    std::map<std::u16string, std::set<std::string>> m_byFoldedName;
+};
+
+// Many relative Windows names matched below one host folder, each as matchBelow and
+// matchAllBelow match it, with every folder listed once at its first use: a job over thousands of
+// names in one folder costs what its names cost, not their square. The job tells it what it
+// creates there; what others change meanwhile is not seen.
+class FolderIndex {
+public:
+    explicit FolderIndex(std::string_view hostFolder);
+
+    std::string match(std::string_view relative);
+    std::vector<std::string> matchAll(std::string_view relative);
+
+    // An entry created at a host path below the folder.
+    void added(const std::string &hostPath);
+
+private:
+    FolderEntries &entriesOf(const std::string &dir);
+
+    std::string m_root;
+    std::map<std::string, FolderEntries> m_folders;
 };
 
 // For a path the application holds, which is either a host path it made itself (its own data

@@ -19,7 +19,9 @@ struct ZipEntry {
     bool symlink = false;
 };
 
-inline bool writeZip(const QString &path, const QList<ZipEntry> &entries) {
+// method is the compression of every entry: Z_DEFLATED, or 0 to store them (an archive of
+// thousands of small files is written many times faster so).
+inline bool writeZip(const QString &path, const QList<ZipEntry> &entries, int method = Z_DEFLATED) {
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdCreate)) {
         return false;
@@ -31,7 +33,8 @@ inline bool writeZip(const QString &path, const QList<ZipEntry> &entries) {
             info.externalAttr = (040755u << 16) | 0x10;
         }
         QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, info) || file.write(entry.data) != entry.data.size()) {
+        if (!file.open(QIODevice::WriteOnly, info, nullptr, 0, method) ||
+            file.write(entry.data) != entry.data.size()) {
             return false;
         }
         file.close();

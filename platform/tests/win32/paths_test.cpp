@@ -97,6 +97,46 @@ TEST(MatchAllBelow, FindsEveryCaseTwin) {
     }
 }
 
+// An index matches each name as the one-off matching does, and keeps what its job adds without
+// listing the folder again.
+TEST(FolderIndex, MatchesAsEachPathWouldAndFollowsItsOwnChanges) {
+    test::ScratchDir dir;
+    dir.write("game/Sub/x.ini", "");
+    dir.write("game/sub/X.INI", "");
+    dir.write("game/Shaders/a.fx", "");
+    const std::string game = (dir.root() / "game").string();
+    FolderIndex index(game);
+    for (const std::string name : {"SUB/x.ini", "shaders/A.FX", "shaders/new.fx", "missing/x", "Sub"}) {
+        EXPECT_EQ(index.match(name), matchBelow(game, name)) << name;
+        EXPECT_EQ(index.matchAll(name), matchAllBelow(game, name)) << name;
+    }
+
+    std::filesystem::create_directory(dir.root() / "game" / "New");
+    index.added(game + "/New");
+    dir.write("game/New/b.fx", "");
+    index.added(game + "/New/b.fx");
+    dir.write("game/Shaders/b.fx", "");
+    EXPECT_EQ(index.match("NEW/B.FX"), game + "/New/b.fx");
+    EXPECT_EQ(index.matchAll("new/b.fx"), std::vector<std::string>{game + "/New/b.fx"});
+    EXPECT_EQ(index.match("Shaders/B.FX"), game + "/Shaders/B.FX")
+        << "what others write after the listing is not seen";
+}
+
+TEST(IsWindowsFileName, RefusesNamesWindowsWouldCutChangeOrOpenAsADevice) {
+    for (const std::string name :
+         {"dxgi.dll", "Shaders", ".hidden", "a.b.c", "console.d", "COM0", "LPT10", "nulled", "Игра.ini"}) {
+        EXPECT_TRUE(isWindowsFileName(name)) << name;
+    }
+    for (const std::string &name :
+         {std::string("dxgi.dll\0x", 10), std::string(), std::string("dxgi.dll."), std::string("dxgi.dll "),
+          std::string("a\tb"), std::string("a<b"), std::string("a?"), std::string("a*"), std::string("a|b"),
+          std::string("a\"b"), std::string("a:b"), std::string("CON"), std::string("nul.txt"),
+          std::string("Aux .dll"), std::string("com1"), std::string("LPT9.log"), std::string("con.d"),
+          std::string("."), std::string("..")}) {
+        EXPECT_FALSE(isWindowsFileName(name)) << name;
+    }
+}
+
 TEST(ToHostPathKeepingPrefix, KeepsHostPathsOnlyInsideThePrefix) {
     test::ScratchDir dir;
     const auto c = dir.root() / "drive_c";

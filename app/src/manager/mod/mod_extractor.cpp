@@ -5,7 +5,7 @@
 #include "utils/file/file_identity.h"
 #include "utils/file/resolve_inside.h"
 #include "utils/log/fe_log.h"
-#include "utils/windows/host_path.h"
+#include "win32/paths.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -16,19 +16,41 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <vector>
 
 namespace stelo {
 namespace {
 
 constexpr qint64 kChunkSize = 256 * 1024;
+// What an archive may unpack to: a mod of shaders, textures and a DLL packs to a few times less
+// than it holds, a crafted archive to a thousand times less. Small archives may unpack to the
+// ratio of the floor.
+constexpr qint64 kMaxUnpackedBytes = qint64(4) * 1024 * 1024 * 1024;
+constexpr qint64 kMaxUnpackedRatio = 100;
+constexpr qint64 kRatioFloorBytes = 64 * 1024;
+
+qint64 unpackedLimit(qint64 archiveBytes) {
+    return std::min(kMaxUnpackedBytes, std::max(archiveBytes, kRatioFloorBytes) * kMaxUnpackedRatio);
+}
 
 std::function<void(const QString &)> &unreadableArchiveHook() {
     static std::function<void(const QString &)> hook;
     return hook;
 }
 
-// The entry's name below its folder, or nothing when it would not stay strictly inside it.
+// Whether Windows could hold every component of a resolved entry name as it stands: one it
+// would cut, change or open as a device would put the mod's files under names that we neither
+// write nor take out as recorded.
+bool holdsWindowsNames(const QString &name) {
+    const QStringList components = name.split(QLatin1Char('/'));
+    return std::all_of(components.begin(), components.end(), [](const QString &component) {
+        return win32::isWindowsFileName(component.toStdString());
+    });
+}
+
+// The entry's name below its folder, or nothing when it would not stay strictly inside it or
+// names what Windows cannot hold.
 std::optional<QString> safeEntryName(const QuaZipFileInfo64 &info) {
     if (info.isSymbolicLink()) {
         return std::nullopt;
@@ -38,7 +60,8 @@ std::optional<QString> safeEntryName(const QuaZipFileInfo64 &info) {
     if (!resolved || *resolved == root) {
         return std::nullopt;
     }
-    return resolved->mid(root.size() + 1);
+    const QString name = resolved->mid(root.size() + 1);
+    return holdsWindowsNames(name) ? std::optional<QString>(name) : std::nullopt;
 }
 
 enum class EntryResult { written, writeFailed, readFailed };
@@ -56,7 +79,17 @@ EntryError writeFailed(const QString &text) {
     return {EntryResult::writeFailed, text};
 }
 
-EntryError copyEntryBytes(QuaZip &zip, QFile &out, std::vector<char> &buffer) {
+// Takes read bytes from what the archive may still unpack to; false once it would pass it.
+bool takeFromBudget(qint64 &budget, qint64 read) {
+    budget -= read;
+    return budget >= 0;
+}
+
+EntryError overBudget() {
+    return readFailed(QStringLiteral("it unpacks to more than its size allows"));
+}
+
+EntryError copyEntryBytes(QuaZip &zip, QFile &out, std::vector<char> &buffer, qint64 &budget) {
     QuaZipFile in(&zip);
     if (!in.open(QIODevice::ReadOnly)) {
         return readFailed(QStringLiteral("cannot open the entry (zip error %1)").arg(in.getZipError()));
@@ -69,6 +102,9 @@ EntryError copyEntryBytes(QuaZip &zip, QFile &out, std::vector<char> &buffer) {
         if (read == 0) {
             break;
         }
+        if (!takeFromBudget(budget, read)) {
+            return overBudget();
+        }
         if (out.write(buffer.data(), read) != read) {
             return writeFailed(out.errorString());
         }
@@ -79,7 +115,7 @@ EntryError copyEntryBytes(QuaZip &zip, QFile &out, std::vector<char> &buffer) {
     return {};
 }
 
-EntryError hashEntryBytes(QuaZip &zip, QCryptographicHash &hash, std::vector<char> &buffer) {
+EntryError hashEntryBytes(QuaZip &zip, QCryptographicHash &hash, std::vector<char> &buffer, qint64 &budget) {
     QuaZipFile in(&zip);
     if (!in.open(QIODevice::ReadOnly)) {
         return readFailed(QStringLiteral("cannot open the entry (zip error %1)").arg(in.getZipError()));
@@ -87,6 +123,9 @@ EntryError hashEntryBytes(QuaZip &zip, QCryptographicHash &hash, std::vector<cha
     for (qint64 read = 0; (read = in.read(buffer.data(), static_cast<qint64>(buffer.size()))) != 0;) {
         if (read < 0) {
             return readFailed(QStringLiteral("cannot decode the entry: ") + in.errorString());
+        }
+        if (!takeFromBudget(budget, read)) {
+            return overBudget();
         }
         hash.addData(QByteArrayView(buffer.data(), read));
     }
@@ -98,12 +137,36 @@ EntryError hashEntryBytes(QuaZip &zip, QCryptographicHash &hash, std::vector<cha
     return {};
 }
 
+// One folder's unpacking: the names on disk, listed once and kept as entries are written, what
+// it created, and how many bytes it may still write.
+struct FolderUnpack {
+    FolderUnpack(const QString &folder, qint64 budget)
+        : folder(folder)
+        , names(folder)
+        , budget(budget)
+        , buffer(kChunkSize) {}
+
+    QString folder;
+    WindowsNameIndex names;
+    QStringList created;
+    qint64 budget;
+    std::vector<char> buffer;
+};
+
+bool createFolder(FolderUnpack &unpack, const QString &dir) {
+    const qsizetype before = unpack.created.size();
+    const bool made = createFolderInside(unpack.folder, dir, &unpack.created);
+    for (qsizetype index = before; index < unpack.created.size(); ++index) {
+        unpack.names.created(unpack.created.at(index));
+    }
+    return made;
+}
+
 // The entry is written beside its target and renamed into place once whole, so a failure never
 // leaves part of a file where the game would load it.
-EntryError writeFileEntry(QuaZip &zip, const QString &folder, const QString &target,
-                          std::vector<char> &buffer, QStringList &created) {
-    if (!createFolderInside(folder, QFileInfo(target).path(), &created)) {
-        return writeFailed(QStringLiteral("cannot create the folder inside ") + folder);
+EntryError writeFileEntry(QuaZip &zip, FolderUnpack &unpack, const QString &target) {
+    if (!createFolder(unpack, QFileInfo(target).path())) {
+        return writeFailed(QStringLiteral("cannot create the folder inside ") + unpack.folder);
     }
     const QFileInfo existing(target);
     if (existing.isDir() && !existing.isSymLink()) {
@@ -113,32 +176,30 @@ EntryError writeFileEntry(QuaZip &zip, const QString &folder, const QString &tar
     if (!openBeside(target, out)) {
         return writeFailed(out.errorString());
     }
-    EntryError error = copyEntryBytes(zip, out, buffer);
+    EntryError error = copyEntryBytes(zip, out, unpack.buffer, unpack.budget);
     out.close();
     QString renameError;
     if (error.result == EntryResult::written && !commitBeside(out.fileName(), target, &renameError)) {
         error = writeFailed(renameError);
     }
     if (error.result == EntryResult::written) {
-        created.append(target);
+        unpack.created.append(target);
+        unpack.names.created(target);
     } else {
         QFile::remove(out.fileName());
     }
     return error;
 }
 
-EntryError writeEntry(QuaZip &zip, const QString &folder, const ModArchiveEntry &entry,
-                      std::vector<char> &buffer, QStringList &created) {
-    const std::optional<QString> target = resolveWindowsName(folder, entry.name);
+EntryError writeEntry(QuaZip &zip, FolderUnpack &unpack, const ModArchiveEntry &entry) {
+    const std::optional<QString> target = unpack.names.resolve(entry.name);
     if (!target) {
         return writeFailed(QStringLiteral("the name leaves the folder"));
     }
     if (entry.isDir) {
-        return createFolderInside(folder, *target, &created)
-                   ? EntryError{}
-                   : writeFailed(QStringLiteral("cannot create it"));
+        return createFolder(unpack, *target) ? EntryError{} : writeFailed(QStringLiteral("cannot create it"));
     }
-    return writeFileEntry(zip, folder, *target, buffer, created);
+    return writeFileEntry(zip, unpack, *target);
 }
 
 // Deletes what an extraction created, newest first; folders only when nothing else is in them.
@@ -155,21 +216,20 @@ void takeBack(const QStringList &created) {
 
 // Unpacks the archive into one folder, recording what it creates; false when a read error made
 // the archive unusable. A write error stops the folder.
-bool extractInto(QuaZip &zip, const QList<ModArchiveEntry> &entries, const QString &folder,
-                 QStringList &created, bool &folderFailed, QString &readError) {
-    std::vector<char> buffer(kChunkSize);
+bool extractInto(QuaZip &zip, const QList<ModArchiveEntry> &entries, FolderUnpack &unpack, bool &folderFailed,
+                 QString &readError) {
     qsizetype index = 0;
     for (bool more = zip.goToFirstFile(); more && index < entries.size();
          more = zip.goToNextFile(), ++index) {
         const ModArchiveEntry &entry = entries.at(index);
-        const EntryError error = writeEntry(zip, folder, entry, buffer, created);
+        const EntryError error = writeEntry(zip, unpack, entry);
         if (error.result == EntryResult::readFailed) {
             readError = error.text;
             return false;
         }
         if (error.result == EntryResult::writeFailed) {
             log.w(kModRepoTag,
-                  QStringLiteral("_extractModFilesIsolate due %1/%2, error").arg(folder, entry.name),
+                  QStringLiteral("_extractModFilesIsolate due %1/%2, error").arg(unpack.folder, entry.name),
                   error.text);
             folderFailed = true;
             return true;
@@ -198,6 +258,8 @@ public:
 
     bool open() { return m_identity && m_zip.open(QuaZip::mdUnzip); }
     QuaZip &zip() { return m_zip; }
+    // The bytes the archive may unpack to, by its size.
+    qint64 unpackLimit() const { return unpackedLimit(m_file.size()); }
     const std::optional<FileIdentity> &identity() const { return m_identity; }
 
 private:
@@ -223,9 +285,10 @@ void dropUnreadableArchive(const QString &archive, const std::optional<FileIdent
 
 } // namespace
 
-bool entriesStayInside(const QString &folder, const QList<ModArchiveEntry> &entries) {
+bool entriesStayInside(WindowsNameIndex &names, const QString &folder,
+                       const QList<ModArchiveEntry> &entries) {
     for (const ModArchiveEntry &entry : entries) {
-        const std::optional<QString> target = resolveWindowsName(folder, entry.name);
+        const std::optional<QString> target = names.resolve(entry.name);
         if (!target || !isInsideFolder(folder, entry.isDir ? *target : QFileInfo(*target).path())) {
             log.w(kModRepoTag,
                   QStringLiteral("_extractModFilesIsolate due %1/%2, error").arg(folder, entry.name),
@@ -246,6 +309,8 @@ ModArchiveListing listModArchive(const QString &archive) {
         return listing;
     }
     listing.safe = true;
+    quint64 declared = 0;
+    const quint64 overLimit = quint64(opened.unpackLimit()) + 1;
     QuaZipFileInfo64 info;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         if (!zip.getCurrentFileInfo(&info)) {
@@ -255,7 +320,14 @@ ModArchiveListing listModArchive(const QString &archive) {
         const std::optional<QString> name = safeEntryName(info);
         if (!name) {
             listing.safe = false;
-            listing.error = QStringLiteral("entry leaves its folder: ") + info.name;
+            listing.error = QStringLiteral("entry leaves its folder or names what Windows cannot hold: ") +
+                            QString(info.name).replace(QChar(0), QStringLiteral("\\0"));
+        }
+        // Saturates past the limit: the sizes are the archive's word.
+        declared = std::min(declared + std::min<quint64>(info.uncompressedSize, overLimit), overLimit);
+        if (declared == overLimit) {
+            listing.safe = false;
+            listing.error = QStringLiteral("it unpacks to more than its size allows");
         }
         const bool isDir = info.name.endsWith(QLatin1Char('/')) || info.name.endsWith(QLatin1Char('\\'));
         listing.entries.append({name.value_or(QString()), isDir});
@@ -278,18 +350,19 @@ std::optional<QList<PlacedFile>> hashModArchive(const QString &archive) {
     }
     QList<PlacedFile> files;
     std::vector<char> buffer(kChunkSize);
+    qint64 budget = opened.unpackLimit();
     QuaZipFileInfo64 info;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         const std::optional<QString> name =
             zip.getCurrentFileInfo(&info) ? safeEntryName(info) : std::nullopt;
-        if (!name) {
+        if (!name || info.uncompressedSize > quint64(std::max<qint64>(budget, 0))) {
             return std::nullopt;
         }
         if (info.name.endsWith(QLatin1Char('/')) || info.name.endsWith(QLatin1Char('\\'))) {
             continue;
         }
         QCryptographicHash hash(QCryptographicHash::Sha256);
-        const EntryError error = hashEntryBytes(zip, hash, buffer);
+        const EntryError error = hashEntryBytes(zip, hash, buffer, budget);
         if (error.result != EntryResult::written) {
             zip.close();
             dropUnreadableArchive(archive, opened.identity(), error.text);
@@ -343,14 +416,15 @@ QSet<QString> extractModFilesIsolate(const QString &archive, const QStringList &
             failed.insert(folder);
             continue;
         }
-        if (!entriesStayInside(folder, listing.entries)) {
+        FolderUnpack unpack(folder, opened.unpackLimit());
+        if (!entriesStayInside(unpack.names, folder, listing.entries)) {
             failed.insert(folder);
             continue;
         }
         bool folderFailed = false;
         QString readError;
-        QStringList created;
-        const bool readable = extractInto(zip, listing.entries, folder, created, folderFailed, readError);
+        const bool readable = extractInto(zip, listing.entries, unpack, folderFailed, readError);
+        const QStringList &created = unpack.created;
         createdPerFolder.append(created);
         if (!readable) {
             zip.close();

@@ -6,6 +6,7 @@
 
 #include "manager/mod/mod_journal.h"
 #include "utils/file/file_identity.h"
+#include "utils/windows/windows_name_index.h"
 
 #include <QList>
 #include <QSet>
@@ -26,7 +27,9 @@ struct ModArchiveEntry {
 struct ModArchiveListing {
     // False when the archive cannot be opened or its directory cannot be decoded.
     bool readable = false;
-    // False when an entry would leave its folder (or is a link); nothing may then be written.
+    // False when an entry would leave its folder (or is a link) or names what Windows cannot hold,
+    // or when the entries' sizes pass what the archive may unpack to (a hundred times its size, at
+    // most 4 GiB); nothing may then be written.
     bool safe = false;
     QList<ModArchiveEntry> entries;
     QString error;
@@ -37,19 +40,22 @@ struct ModArchiveListing {
 ModArchiveListing listModArchive(const QString &archive);
 
 // The files of a safe archive with the hash of their unpacked bytes, in archive order; nothing
-// when the archive has an unsafe entry or cannot be read whole (the file read is then deleted, as
-// the extraction deletes it). The caller holds the mod files lock.
+// when the archive has an unsafe entry or its entries say they unpack to more than they may, or
+// when it cannot be read whole or unpacks to more than its entries say (the file read is then
+// deleted, as the extraction deletes it). The caller holds the mod files lock.
 std::optional<QList<PlacedFile>> hashModArchive(const QString &archive);
 
-// True when every entry, resolved in its case on disk, stays inside folder also through the links
-// that stand in it; one that would not is logged and nothing may be written into that folder.
-bool entriesStayInside(const QString &folder, const QList<ModArchiveEntry> &entries);
+// True when every entry, resolved in its case on disk through names (folder's index), stays
+// inside folder also through the links that stand in it; one that would not is logged and
+// nothing may be written into that folder.
+bool entriesStayInside(WindowsNameIndex &names, const QString &folder, const QList<ModArchiveEntry> &entries);
 
 // Writes every entry below each folder, matching names in their case on disk; returns the folders
 // that failed. A folder that fails (a write error, an entry leading out through a link) keeps
 // nothing this run wrote into it. An archive that cannot be read or decoded is deleted (the file
-// read, never one renamed to its name since), fails every folder and leaves nothing written; one
-// with an unsafe entry fails every folder and nothing is written. The caller holds the mod files
+// read, never one renamed to its name since), fails every folder and leaves nothing written; so
+// does one that unpacks to more than it may, counted as it is written into each folder. One with
+// an unsafe entry fails every folder and nothing is written. The caller holds the mod files
 // lock.
 QSet<QString> extractModFilesIsolate(const QString &archive, const QStringList &folders);
 

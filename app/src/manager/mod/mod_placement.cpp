@@ -12,6 +12,7 @@
 #include "utils/file/file_identity.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/host_path.h"
+#include "utils/windows/windows_name_index.h"
 #include "win32/folder_use.h"
 #include "win32/prefix.h"
 #include "win32/registry.h"
@@ -73,16 +74,19 @@ bool processWorksIn(const QStringList &folders) {
 
 // The user's files in folder that placing would overwrite or the removal would delete, by their
 // names on disk; every case twin of a name is one of them, as Windows takes twins for one name.
-QStringList displacedItems(const QString &folder, const QList<ModArchiveEntry> &entries) {
+QStringList displacedItems(WindowsNameIndex &names, const QString &folder,
+                           const QList<ModArchiveEntry> &entries) {
     const QStringList owned = modItemNames();
     QStringList items;
-    const auto add = [&items](const QString &name) {
-        if (!items.contains(name)) {
+    QSet<QString> added;
+    const auto add = [&items, &added](const QString &name) {
+        if (!added.contains(name)) {
+            added.insert(name);
             items.append(name);
         }
     };
     for (const QString &name : owned) {
-        for (const QString &variant : windowsNameVariants(folder, name)) {
+        for (const QString &variant : names.variants(name)) {
             add(variant);
         }
     }
@@ -90,7 +94,7 @@ QStringList displacedItems(const QString &folder, const QList<ModArchiveEntry> &
         if (entry.isDir || owned.contains(entry.name.section(QLatin1Char('/'), 0, 0), Qt::CaseInsensitive)) {
             continue;
         }
-        for (const QString &variant : windowsNameVariants(folder, entry.name)) {
+        for (const QString &variant : names.variants(entry.name)) {
             const QFileInfo info(join(folder, variant));
             if (!(info.isDir() && !info.isSymLink()) && isInsideFolder(folder, info.path())) {
                 add(variant);
@@ -114,16 +118,21 @@ QList<ModArchiveEntry> entriesOutsideItems(const QList<ModArchiveEntry> &entries
 
 // The archive's folders that placing creates: those not in the folder yet, and those below an
 // item moved aside.
-QStringList createdDirs(const QString &folder, const QList<ModArchiveEntry> &entries,
+QStringList createdDirs(WindowsNameIndex &names, const QList<ModArchiveEntry> &entries,
                         const QStringList &items) {
     QStringList dirs;
+    QSet<QString> seen;
     for (const ModArchiveEntry &entry : entries) {
         QString dir = entry.isDir
                           ? entry.name
                           : entry.name.left(std::max<qsizetype>(entry.name.lastIndexOf(QLatin1Char('/')), 0));
         for (; !dir.isEmpty(); dir.truncate(std::max<qsizetype>(dir.lastIndexOf(QLatin1Char('/')), 0))) {
-            if (!dirs.contains(dir, Qt::CaseInsensitive) &&
-                (isAtOrBelowAny(dir, items) || windowsNameVariants(folder, dir).isEmpty())) {
+            const QString key = dir.toCaseFolded();
+            if (seen.contains(key)) {
+                continue;
+            }
+            seen.insert(key);
+            if (isAtOrBelowAny(dir, items) || names.variants(dir).isEmpty()) {
                 dirs.append(dir);
             }
         }
@@ -250,13 +259,14 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
             failed.insert(folder);
             continue;
         }
-        const QStringList items = displacedItems(folder, entries);
-        if (!entriesStayInside(folder, entriesOutsideItems(entries, items))) {
+        WindowsNameIndex names(folder);
+        const QStringList items = displacedItems(names, folder, entries);
+        if (!entriesStayInside(names, folder, entriesOutsideItems(entries, items))) {
             failed.insert(folder);
             continue;
         }
         journal->folders.append(freshRecord(job.gameId, target, journal->freeStash(job.downloadDir), items,
-                                            files, createdDirs(folder, entries, items)));
+                                            files, createdDirs(names, entries, items)));
         journal->folders.last().placedAtMs = job.placedAtMs;
         journal->folders.last().prefix = QString::fromStdString(win32::prefixRoot().string());
         fresh.append(folder);

@@ -9,6 +9,7 @@
 #include "utils/http/file_download.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/host_path.h"
+#include "utils/windows/windows_name_index.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,11 +50,12 @@ bool isOurs(const QString &folder, const QString &path, const QString &sha256) {
 // Deletes our unchanged files under any case of their names, then the folders we created once
 // nothing else is in them, deepest first.
 bool takeOurFilesOut(const PlacedFolder &record) {
+    WindowsNameIndex names(record.folder);
     for (const PlacedFile &placed : record.placedFiles) {
         if (!takenOutAtSettle(record, placed.name)) {
             continue;
         }
-        for (const QString &name : windowsNameVariants(record.folder, placed.name)) {
+        for (const QString &name : names.variants(placed.name)) {
             QFile file(pathBelow(record.folder, name));
             if (isOurs(record.folder, file.fileName(), placed.sha256) && !file.remove()) {
                 log.w(kModRepoTag, QStringLiteral("to delete %1/dxgi.dll error").arg(record.folder),
@@ -70,7 +72,7 @@ bool takeOurFilesOut(const PlacedFolder &record) {
         if (!takenOutAtSettle(record, dir)) {
             continue;
         }
-        for (const QString &name : windowsNameVariants(record.folder, dir)) {
+        for (const QString &name : names.variants(dir)) {
             const QString path = pathBelow(record.folder, name);
             const QFileInfo info(path);
             if (info.isDir() && !info.isSymLink() && isInsideFolder(record.folder, path)) {
@@ -464,11 +466,12 @@ bool takeOutOwnFiles(const QString &downloadDir, ModJournal &journal, const QStr
         return true;
     }
     QStringList emptied;
+    WindowsNameIndex names(folder);
     for (const PlacedFile &placed : known) {
         if (!isAtOrBelowAny(placed.name, modItemNames())) {
             continue;
         }
-        for (const QString &name : windowsNameVariants(folder, placed.name)) {
+        for (const QString &name : names.variants(placed.name)) {
             QFile file(pathBelow(folder, name));
             if (!isOurs(folder, file.fileName(), placed.sha256)) {
                 continue;

@@ -18,6 +18,11 @@ inline QString hostPath(const QString &path) {
     return QString::fromStdString(win32::toHostPathKeepingPrefix(path.toStdString()));
 }
 
+// The rest of a path that resolveInside gave below folder, relative to folder.
+inline QString belowFolder(const QString &folder, const QString &inside) {
+    return inside.mid(folder.endsWith(QLatin1Char('/')) ? folder.size() : folder.size() + 1);
+}
+
 // A relative Windows name (from the mod list or an archive entry) below a host folder (a game,
 // mod or configuration folder), resolved against what is on disk as Windows would resolve it:
 // each existing component in its case on disk. Nothing when the name could leave the folder
@@ -27,8 +32,8 @@ inline std::optional<QString> resolveWindowsName(const QString &folder, const QS
     if (!inside || *inside == folder) {
         return inside;
     }
-    const QString rest = inside->mid(folder.endsWith(QLatin1Char('/')) ? folder.size() : folder.size() + 1);
-    return QString::fromStdString(win32::matchBelow(folder.toStdString(), rest.toStdString()));
+    return QString::fromStdString(
+        win32::matchBelow(folder.toStdString(), belowFolder(folder, *inside).toStdString()));
 }
 
 // Every existing entry below a host folder that a relative Windows name matches when case is
@@ -38,11 +43,10 @@ inline QStringList windowsNameVariants(const QString &folder, const QString &nam
     if (!inside || *inside == folder) {
         return {};
     }
-    const QString rest = inside->mid(folder.endsWith(QLatin1Char('/')) ? folder.size() : folder.size() + 1);
     QStringList variants;
-    for (const std::string &path : win32::matchAllBelow(folder.toStdString(), rest.toStdString())) {
-        variants.append(
-            QString::fromStdString(path).mid(folder.size() + (folder.endsWith(QLatin1Char('/')) ? 0 : 1)));
+    for (const std::string &path :
+         win32::matchAllBelow(folder.toStdString(), belowFolder(folder, *inside).toStdString())) {
+        variants.append(belowFolder(folder, QString::fromStdString(path)));
     }
     return variants;
 }
