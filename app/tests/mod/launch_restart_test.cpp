@@ -53,6 +53,41 @@ protected:
             eventually([this] { return !planned.isEmpty() || repo->placementsLeftRunning().isEmpty(); }));
     }
 
+    // The Steam game Foo, list id 301, installed with its mod and the repository started; gives
+    // the game's mod folder.
+    QString installedSteamGame() {
+        serveList(test::currentList(game(301, QStringLiteral("Foo"), QStringLiteral("570"))));
+        installGame(QStringLiteral("570"), QStringLiteral("Foo"));
+        EXPECT_TRUE(QDir().mkpath(steamFolder()));
+        EXPECT_EQ(await(started().installMod(301)), ModResultEnum::success);
+        return install(QStringLiteral("Foo")) + QStringLiteral("/bin");
+    }
+    QString steamFolder() const { return prefix.driveC() + QStringLiteral("/Program Files (x86)/Steam"); }
+
+    // The user's own files in the game folder, which the mod's displace.
+    static QMap<QString, QByteArray> userFiles() {
+        return {{QStringLiteral("dxgi.dll"), "user's own dxgi"},
+                {QStringLiteral("reshade-shaders/user.fx"), "user's shader"}};
+    }
+    static void writeUserFiles(const QString &folder) {
+        const QMap<QString, QByteArray> files = userFiles();
+        for (auto file = files.cbegin(); file != files.cend(); ++file) {
+            test::writeFileBytes(folder + QLatin1Char('/') + file.key(), file.value());
+        }
+    }
+
+    // The game ends: the next check settles its record, every byte of the user's is back, and no
+    // further check is planned.
+    void expectSettledOnceTheGameEnds(std::optional<test::SleepingProcess> &game, const QString &folder,
+                                      qint64 gameId) {
+        game.reset();
+        runPlannedCheck();
+        EXPECT_TRUE(repo->placementsLeftRunning().isEmpty());
+        EXPECT_TRUE(planned.isEmpty()) << "no further check";
+        EXPECT_EQ(test::filesBelow(folder), userFiles());
+        EXPECT_FALSE(QFileInfo::exists(modDownloadDir(gameId) + QLatin1Char('/') + kModJournalName));
+    }
+
     struct Planned {
         std::chrono::milliseconds delay;
         QPointer<QObject> context;
@@ -62,12 +97,8 @@ protected:
 };
 
 TEST_F(LaunchRestartTest, ARestartWhileTheLaunchIsUnderWayLeavesTheModUntilTheLaunchsTimeHasPassed) {
-    serveList(test::currentList(game(301, QStringLiteral("Foo"), QStringLiteral("570"))));
-    installGame(QStringLiteral("570"), QStringLiteral("Foo"));
-    const QString folder = install(QStringLiteral("Foo")) + QStringLiteral("/bin");
-    const QString steam = prefix.driveC() + QStringLiteral("/Program Files (x86)/Steam");
-    ASSERT_TRUE(QDir().mkpath(steam));
-    ASSERT_EQ(await(started().installMod(301)), ModResultEnum::success);
+    const QString folder = installedSteamGame();
+    const QString steam = steamFolder();
     const qint64 limit = launchTimeLimit().count();
 
     const struct {
@@ -86,8 +117,7 @@ TEST_F(LaunchRestartTest, ARestartWhileTheLaunchIsUnderWayLeavesTheModUntilTheLa
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        test::writeFileBytes(folder + QStringLiteral("/dxgi.dll"), "user's own dxgi");
-        test::writeFileBytes(folder + QStringLiteral("/reshade-shaders/user.fx"), "user's shader");
+        writeUserFiles(folder);
         const qint64 launched = now;
         ASSERT_TRUE(await(repo->addModFileForGame(301))) << "Launch Game placed the mod";
 
@@ -129,9 +159,7 @@ TEST_F(LaunchRestartTest, ARestartWhileTheLaunchIsUnderWayLeavesTheModUntilTheLa
             EXPECT_TRUE(planned.isEmpty()) << "no further check";
         }
         EXPECT_TRUE(repo->placementsLeftRunning().isEmpty());
-        EXPECT_EQ(test::filesBelow(folder),
-                  (QMap<QString, QByteArray>{{QStringLiteral("dxgi.dll"), "user's own dxgi"},
-                                             {QStringLiteral("reshade-shaders/user.fx"), "user's shader"}}));
+        EXPECT_EQ(test::filesBelow(folder), userFiles());
         EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/addon")));
         EXPECT_FALSE(QFileInfo::exists(modDownloadDir(301) + QLatin1Char('/') + kModJournalName));
         now += 10 * limit;
@@ -172,14 +200,9 @@ TEST_F(LaunchRestartTest, AnotherLaunchOfThisInstanceIsNotTakenForTheRecordItsSt
 // A Steam launch that first updates the game: the launcher runs for minutes before the game
 // starts. A restart in that time keeps the mod until the game has started and ended.
 TEST_F(LaunchRestartTest, WhileTheLauncherRunsTheLaunchIsWaitedForUntilTheGameStarts) {
-    serveList(test::currentList(game(301, QStringLiteral("Foo"), QStringLiteral("570"))));
-    installGame(QStringLiteral("570"), QStringLiteral("Foo"));
-    const QString folder = install(QStringLiteral("Foo")) + QStringLiteral("/bin");
-    const QString steam = prefix.driveC() + QStringLiteral("/Program Files (x86)/Steam");
-    ASSERT_TRUE(QDir().mkpath(steam));
-    ASSERT_EQ(await(started().installMod(301)), ModResultEnum::success);
-    test::writeFileBytes(folder + QStringLiteral("/dxgi.dll"), "user's own dxgi");
-    test::writeFileBytes(folder + QStringLiteral("/reshade-shaders/user.fx"), "user's shader");
+    const QString folder = installedSteamGame();
+    const QString steam = steamFolder();
+    writeUserFiles(folder);
     const qint64 launched = now;
     ASSERT_TRUE(await(repo->addModFileForGame(301))) << "Launch Game placed the mod";
     const test::SleepingProcess launcher(
@@ -211,14 +234,7 @@ TEST_F(LaunchRestartTest, WhileTheLauncherRunsTheLaunchIsWaitedForUntilTheGameSt
     EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/dxgi.dll")), "MZ mod loader")
         << "the check pulled the mod from the running game";
 
-    game.reset();
-    runPlannedCheck();
-    EXPECT_TRUE(repo->placementsLeftRunning().isEmpty());
-    EXPECT_TRUE(planned.isEmpty()) << "no further check";
-    EXPECT_EQ(test::filesBelow(folder),
-              (QMap<QString, QByteArray>{{QStringLiteral("dxgi.dll"), "user's own dxgi"},
-                                         {QStringLiteral("reshade-shaders/user.fx"), "user's shader"}}));
-    EXPECT_FALSE(QFileInfo::exists(modDownloadDir(301) + QLatin1Char('/') + kModJournalName));
+    expectSettledOnceTheGameEnds(game, folder, 301);
 }
 
 // Killed during play and started again while the game runs: the record is left, and settled once
@@ -234,8 +250,7 @@ TEST_F(LaunchRestartTest, ARecordLeftForARunningGameIsSettledOnceTheGameHasEnded
 
     for (const bool launcherRuns : {false, true}) {
         SCOPED_TRACE(launcherRuns ? "the launcher runs" : "no launcher runs");
-        test::writeFileBytes(folder + QStringLiteral("/dxgi.dll"), "user's own dxgi");
-        test::writeFileBytes(folder + QStringLiteral("/reshade-shaders/user.fx"), "user's shader");
+        writeUserFiles(folder);
         const qint64 launched = now;
         ASSERT_TRUE(await(repo->addModFileForGame(302))) << "Launch Game placed the mod";
         std::optional<test::SleepingProcess> launcher;
@@ -263,14 +278,7 @@ TEST_F(LaunchRestartTest, ARecordLeftForARunningGameIsSettledOnceTheGameHasEnded
         EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/dxgi.dll")), "MZ mod loader")
             << "the mod was pulled from the running game";
 
-        game.reset();
-        runPlannedCheck();
-        EXPECT_TRUE(repo->placementsLeftRunning().isEmpty());
-        EXPECT_TRUE(planned.isEmpty()) << "no further check";
-        EXPECT_EQ(test::filesBelow(folder),
-                  (QMap<QString, QByteArray>{{QStringLiteral("dxgi.dll"), "user's own dxgi"},
-                                             {QStringLiteral("reshade-shaders/user.fx"), "user's shader"}}));
-        EXPECT_FALSE(QFileInfo::exists(modDownloadDir(302) + QLatin1Char('/') + kModJournalName));
+        expectSettledOnceTheGameEnds(game, folder, 302);
         now += 10 * launchTimeLimit().count();
     }
 }
