@@ -16,6 +16,10 @@ namespace stelo::win32 {
 // the prefix's Wine server. A launch is under way that long after it began.
 inline constexpr std::chrono::seconds kWineStartLimit{60};
 
+// How long a launched game may take to start once its launcher has it (a Steam launch that first
+// updates the game or compiles its shaders): the game monitor waits that long for it.
+inline constexpr std::chrono::seconds kGameStartLimit{500};
+
 // The program named by STELO_OPENER when set and not empty, else "xdg-open".
 std::string openerProgram();
 

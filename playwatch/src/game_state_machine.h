@@ -8,6 +8,8 @@
 #include "monitor_clock.h"
 #include "system_probes.h"
 
+#include "win32/launch.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -25,7 +27,7 @@ public:
         std::function<void(const std::shared_ptr<GameInstance> &game)> eraseExitedGame;
     };
 
-    static constexpr std::chrono::seconds kStartupTimeout{500};
+    static constexpr std::chrono::seconds kStartupTimeout = stelo::win32::kGameStartLimit;
     static constexpr int32_t kStableTicks = 5;
     static constexpr int32_t kSteamStartupReadings = 3;
     static constexpr std::chrono::milliseconds kSteamStablePhase{15000};

@@ -289,6 +289,10 @@ TEST_F(GamingManagerTest, ASteamGameRunningAcrossARestartKeepsItsFilesUntilTheMo
 
     send(EncodableMap{{"steam_2310", status(4, "steam_2310")}});
     EXPECT_TRUE(modPlaced(QStringLiteral("Foo")));
+    // Steam's value says the game ended, as the monitor saw it.
+    QFile::remove(prefix.root() + QStringLiteral("/user.reg"));
+    prefix.addUserRegistryKeys(QStringLiteral("[Software\\\\Valve\\\\Steam\\\\Apps\\\\2310] 1700000000\n"
+                                              "\"Running\"=dword:00000000\n"));
     send(EncodableMap{{"steam_2310", status(5, "steam_2310")}});
     EXPECT_TRUE(eventually([this] { return dxgi(QStringLiteral("Foo")) == kUsersDxgi; }));
     EXPECT_TRUE(eventually([this] { return repo->placementsLeftRunning().isEmpty(); }));

@@ -3,6 +3,7 @@
 // among the processes of a sysroot's /proc that run in the same prefix, and any game from a real
 // process of any prefix that works in its folder.
 
+#include "manager/mod/mod_launch_window.h"
 #include "manager/mod/mod_placement.h"
 #include "mod/zip_fixture.h"
 #include "support/file_bytes.h"
@@ -14,6 +15,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -54,6 +58,42 @@ QByteArray environment(const QList<QByteArray> &entries) {
     }
     return bytes;
 }
+
+// The opens of watched folders, and of the files in them, as the kernel reports them: how often
+// a check lists the processes and reads each one's files.
+class OpenWatch {
+public:
+    OpenWatch()
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    OpenWatch(const OpenWatch &) = delete;
+    OpenWatch &operator=(const OpenWatch &) = delete;
+    ~OpenWatch() { ::close(m_fd); }
+
+    void watch(const QString &folder) {
+        const int watch = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN);
+        ASSERT_GE(watch, 0) << folder.toStdString();
+        m_folders.insert(watch, folder);
+    }
+    // The opens since the last call, by path: a watched folder's own, or folder/name.
+    QMap<QString, int> opens() {
+        QMap<QString, int> counts;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t size; (size = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < size;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                const QString folder = m_folders.value(event->wd);
+                ++counts[event->len == 0 ? folder
+                                         : folder + QLatin1Char('/') + QString::fromUtf8(event->name)];
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return counts;
+    }
+
+private:
+    int m_fd;
+    QMap<int, QString> m_folders;
+};
 
 PlacedFolder steamRecord(const QString &appId) {
     PlacedFolder record;
@@ -176,6 +216,72 @@ TEST_F(GameRunStateTest, StartUpLeavesARunningSteamGamesFilesAndCleansThemOnceIt
     EXPECT_TRUE(ended.left.isEmpty());
     EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/dxgi.dll")), "user's own dxgi");
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/addon")));
+}
+
+// A start-up clean-up of several records, and the check again of those left, each list the
+// processes once, read each process's files once, and read no environment of a native program.
+TEST_F(GameRunStateTest, OneLookAtTheProcessesServesEveryRecordOfACheck) {
+    const QByteArray inPrefix = environment({"HOME=/home/player", "WINEPREFIX=" + ownPrefix()});
+    process(40, "C:\\Games\\Other\\Other.exe", inPrefix);
+    process(41, "/usr/bin/bash", inPrefix);
+    process(42, "Harbor.exe", environment({"WINEPREFIX=/srv/other"}));
+    const QString ownData = prefix.root() + QStringLiteral("/own");
+    const qint64 placedAtMs = 1700000000000;
+    const int games = 4;
+    for (int index = 0; index < games; ++index) {
+        const QString install = prefix.driveC() + QStringLiteral("/Games/Game%1").arg(index);
+        const QString folder = install + QStringLiteral("/bin");
+        const QString download = ownData + QStringLiteral("/mod_%1").arg(101 + index);
+        test::writeFileBytes(folder + QStringLiteral("/dxgi.dll"), "user's own dxgi");
+        ASSERT_TRUE(QDir().mkpath(download));
+        ASSERT_TRUE(test::writeZip(download + QStringLiteral("/mod"), test::typicalModEntries()));
+        PlacementTarget target{folder, install, QStringLiteral("Harbor.exe")};
+        target.launcher = 3;
+        target.launcherGameId = QString::number(570 + index);
+        ASSERT_TRUE(placeModFiles({QString::number(101 + index),
+                                   download + QStringLiteral("/mod"),
+                                   download,
+                                   {target},
+                                   placedAtMs})
+                        .isEmpty());
+    }
+    // The first game runs; its launcher's program is asked for too, the launch being young.
+    steamValue(QStringLiteral("570"), QStringLiteral("dword:00000001"));
+    const QString proc = prefix.sysroot() + QStringLiteral("/proc");
+    OpenWatch watch;
+    for (const QString &folder :
+         {proc, proc + QStringLiteral("/40"), proc + QStringLiteral("/41"), proc + QStringLiteral("/42")}) {
+        watch.watch(folder);
+    }
+    const auto expectOneLook = [&](const QMap<QString, int> &opens) {
+        EXPECT_EQ(opens.value(proc), 1) << "passes over the processes";
+        for (const char *pid : {"40", "41", "42"}) {
+            EXPECT_EQ(opens.value(proc + QStringLiteral("/%1/cmdline").arg(pid)), 1) << "process " << pid;
+        }
+        EXPECT_EQ(opens.value(proc + QStringLiteral("/40/environ")), 1);
+        EXPECT_EQ(opens.value(proc + QStringLiteral("/41/environ")), 0) << "a native program's environment";
+        EXPECT_EQ(opens.value(proc + QStringLiteral("/42/environ")), 1);
+    };
+
+    const StalePlacementCleanup cleaned =
+        cleanupAtStartUp(ownData, placedAtMs + 2 * launchTimeLimit().count());
+    EXPECT_EQ(cleaned.cleaned, games - 1);
+    ASSERT_EQ(cleaned.left.size(), 1);
+    expectOneLook(watch.opens());
+
+    LeftPlacementCheck check{{}, placedAtMs + 3 * launchTimeLimit().count()};
+    for (const PlacedFolder &record : cleaned.left) {
+        check.records.append({ownData + QStringLiteral("/mod_101"), record.folder, record.placedAtMs, true});
+    }
+    steamValue(QStringLiteral("570"), QStringLiteral("dword:00000000"));
+    const StalePlacementCleanup checked = recheckLeftPlacements(check);
+    EXPECT_EQ(checked.cleaned, 1);
+    EXPECT_TRUE(checked.left.isEmpty());
+    expectOneLook(watch.opens());
+    for (int index = 0; index < games; ++index) {
+        EXPECT_EQ(test::filesBelow(prefix.driveC() + QStringLiteral("/Games/Game%1").arg(index)),
+                  (QMap<QString, QByteArray>{{QStringLiteral("bin/dxgi.dll"), "user's own dxgi"}}));
+    }
 }
 
 // Wine links every prefix's Documents to the user's own, so an instance in another prefix shares

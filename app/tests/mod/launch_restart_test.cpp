@@ -1,7 +1,7 @@
-// The application is killed in the first seconds after "Launch Game" and started again at once,
-// before the launcher has started the game's process: the start-up leaves the mod placed moments
-// ago and checks it again once the launch's time has passed, on the repository's own clock. The
-// game is a real process of the prefix working in its folder.
+// The application is killed after "Launch Game" and started again at once, before the launcher
+// has started the game's process or while the game runs: the start-up leaves the mod and checks
+// it again, on the repository's own clock, until the launch is over and the game has ended. The
+// game and its launcher are real processes of the prefix.
 
 #include "manager/mod/mod_journal.h"
 #include "manager/mod/mod_launch_window.h"
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace stelo {
 namespace {
@@ -42,6 +43,51 @@ protected:
         return *repo;
     }
 
+    // Runs the first planned check at its time and waits until it has ended: it planned the next
+    // one or left nothing.
+    void runPlannedCheck() {
+        ASSERT_FALSE(planned.isEmpty()) << "no check planned";
+        now += planned.first().delay.count();
+        planned.takeFirst().run();
+        ASSERT_TRUE(
+            eventually([this] { return !planned.isEmpty() || repo->placementsLeftRunning().isEmpty(); }));
+    }
+
+    // The Steam game Foo, list id 301, installed with its mod and the repository started; gives
+    // the game's mod folder.
+    QString installedSteamGame() {
+        serveList(test::currentList(game(301, QStringLiteral("Foo"), QStringLiteral("570"))));
+        installGame(QStringLiteral("570"), QStringLiteral("Foo"));
+        EXPECT_TRUE(QDir().mkpath(steamFolder()));
+        EXPECT_EQ(await(started().installMod(301)), ModResultEnum::success);
+        return install(QStringLiteral("Foo")) + QStringLiteral("/bin");
+    }
+    QString steamFolder() const { return prefix.driveC() + QStringLiteral("/Program Files (x86)/Steam"); }
+
+    // The user's own files in the game folder, which the mod's displace.
+    static QMap<QString, QByteArray> userFiles() {
+        return {{QStringLiteral("dxgi.dll"), "user's own dxgi"},
+                {QStringLiteral("reshade-shaders/user.fx"), "user's shader"}};
+    }
+    static void writeUserFiles(const QString &folder) {
+        const QMap<QString, QByteArray> files = userFiles();
+        for (auto file = files.cbegin(); file != files.cend(); ++file) {
+            test::writeFileBytes(folder + QLatin1Char('/') + file.key(), file.value());
+        }
+    }
+
+    // The game ends: the next check settles its record, every byte of the user's is back, and no
+    // further check is planned.
+    void expectSettledOnceTheGameEnds(std::optional<test::SleepingProcess> &game, const QString &folder,
+                                      qint64 gameId) {
+        game.reset();
+        runPlannedCheck();
+        EXPECT_TRUE(repo->placementsLeftRunning().isEmpty());
+        EXPECT_TRUE(planned.isEmpty()) << "no further check";
+        EXPECT_EQ(test::filesBelow(folder), userFiles());
+        EXPECT_FALSE(QFileInfo::exists(modDownloadDir(gameId) + QLatin1Char('/') + kModJournalName));
+    }
+
     struct Planned {
         std::chrono::milliseconds delay;
         QPointer<QObject> context;
@@ -51,12 +97,8 @@ protected:
 };
 
 TEST_F(LaunchRestartTest, ARestartWhileTheLaunchIsUnderWayLeavesTheModUntilTheLaunchsTimeHasPassed) {
-    serveList(test::currentList(game(301, QStringLiteral("Foo"), QStringLiteral("570"))));
-    installGame(QStringLiteral("570"), QStringLiteral("Foo"));
-    const QString folder = install(QStringLiteral("Foo")) + QStringLiteral("/bin");
-    const QString steam = prefix.driveC() + QStringLiteral("/Program Files (x86)/Steam");
-    ASSERT_TRUE(QDir().mkpath(steam));
-    ASSERT_EQ(await(started().installMod(301)), ModResultEnum::success);
+    const QString folder = installedSteamGame();
+    const QString steam = steamFolder();
     const qint64 limit = launchTimeLimit().count();
 
     const struct {
@@ -70,12 +112,12 @@ TEST_F(LaunchRestartTest, ARestartWhileTheLaunchIsUnderWayLeavesTheModUntilTheLa
     } cases[] = {
         {"the game starts after the restart's clean-up", 2000, false, true},
         {"the launch never starts the game", 3700, false, false},
-        {"the launcher still runs after the launch's time", 5 * limit, true, false},
+        // The monitor gives up on a game that has not started by then: so does the check.
+        {"the launcher still runs at the game's start limit", gameStartLimit().count() - 30000, true, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        test::writeFileBytes(folder + QStringLiteral("/dxgi.dll"), "user's own dxgi");
-        test::writeFileBytes(folder + QStringLiteral("/reshade-shaders/user.fx"), "user's shader");
+        writeUserFiles(folder);
         const qint64 launched = now;
         ASSERT_TRUE(await(repo->addModFileForGame(301))) << "Launch Game placed the mod";
 
@@ -94,7 +136,9 @@ TEST_F(LaunchRestartTest, ARestartWhileTheLaunchIsUnderWayLeavesTheModUntilTheLa
         ASSERT_EQ(repo->launchingPlacements().size(), 1);
         EXPECT_EQ(repo->placementsLeftRunning().size(), 1);
         ASSERT_EQ(planned.size(), 1);
-        EXPECT_EQ(planned.first().delay.count(), c.restartAfterMs < limit ? limit - c.restartAfterMs : limit);
+        EXPECT_EQ(planned.first().delay.count(), c.restartAfterMs < limit
+                                                     ? limit - c.restartAfterMs
+                                                     : gameStartLimit().count() - c.restartAfterMs);
         EXPECT_EQ(planned.first().context, repo.get());
 
         std::unique_ptr<test::SleepingProcess> game;
@@ -102,10 +146,8 @@ TEST_F(LaunchRestartTest, ARestartWhileTheLaunchIsUnderWayLeavesTheModUntilTheLa
             game = std::make_unique<test::SleepingProcess>(test::SleepingProcess::Options{
                 folder, QStringLiteral("C:\\Games\\Foo\\bin\\Foo.exe"), prefix.root()});
         }
-        now += planned.first().delay.count();
-        planned.takeFirst().run();
-        ASSERT_TRUE(eventually([this] { return repo->launchingPlacements().isEmpty(); }));
-        EXPECT_TRUE(planned.isEmpty()) << "no further check";
+        runPlannedCheck();
+        EXPECT_TRUE(repo->launchingPlacements().isEmpty());
         if (game) {
             EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/dxgi.dll")), "MZ mod loader")
                 << "the check pulled the mod from the running game";
@@ -113,11 +155,11 @@ TEST_F(LaunchRestartTest, ARestartWhileTheLaunchIsUnderWayLeavesTheModUntilTheLa
             // The game ends; the monitor reports it and its placement is settled.
             game->end();
             EXPECT_TRUE(await(repo->settleLeftPlacements(301)));
+        } else {
+            EXPECT_TRUE(planned.isEmpty()) << "no further check";
         }
         EXPECT_TRUE(repo->placementsLeftRunning().isEmpty());
-        EXPECT_EQ(test::filesBelow(folder),
-                  (QMap<QString, QByteArray>{{QStringLiteral("dxgi.dll"), "user's own dxgi"},
-                                             {QStringLiteral("reshade-shaders/user.fx"), "user's shader"}}));
+        EXPECT_EQ(test::filesBelow(folder), userFiles());
         EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/addon")));
         EXPECT_FALSE(QFileInfo::exists(modDownloadDir(301) + QLatin1Char('/') + kModJournalName));
         now += 10 * limit;
@@ -153,6 +195,92 @@ TEST_F(LaunchRestartTest, AnotherLaunchOfThisInstanceIsNotTakenForTheRecordItsSt
     EXPECT_TRUE(await(repo->deleteModFileForGame(301)));
     EXPECT_EQ(test::filesBelow(folder),
               (QMap<QString, QByteArray>{{QStringLiteral("dxgi.dll"), "user's own dxgi"}}));
+}
+
+// A Steam launch that first updates the game: the launcher runs for minutes before the game
+// starts. A restart in that time keeps the mod until the game has started and ended.
+TEST_F(LaunchRestartTest, WhileTheLauncherRunsTheLaunchIsWaitedForUntilTheGameStarts) {
+    const QString folder = installedSteamGame();
+    const QString steam = steamFolder();
+    writeUserFiles(folder);
+    const qint64 launched = now;
+    ASSERT_TRUE(await(repo->addModFileForGame(301))) << "Launch Game placed the mod";
+    const test::SleepingProcess launcher(
+        {steam, QStringLiteral("C:\\Program Files (x86)\\Steam\\steam.exe"), prefix.root()});
+
+    repo.reset();
+    planned.clear();
+    now = launched + 90000;
+    started();
+    while (now < launched + 330000) {
+        runPlannedCheck();
+        ASSERT_EQ(repo->launchingPlacements().size(), 1) << "at " << now - launched << " ms";
+        EXPECT_LE(planned.first().delay, launchTimeLimit());
+        EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/dxgi.dll")), "MZ mod loader")
+            << "the check pulled the mod from a game being launched, at " << now - launched << " ms";
+    }
+
+    // The game starts, and runs past the time the launcher had to start it.
+    std::optional<test::SleepingProcess> game;
+    game.emplace(test::SleepingProcess::Options{folder, QStringLiteral("C:\\Games\\Foo\\bin\\Foo.exe"),
+                                                prefix.root()});
+    runPlannedCheck();
+    EXPECT_TRUE(repo->launchingPlacements().isEmpty());
+    ASSERT_EQ(planned.size(), 1);
+    EXPECT_EQ(planned.first().delay, runningGameRecheck());
+    while (now < launched + gameStartLimit().count() + 60000) {
+        runPlannedCheck();
+    }
+    EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/dxgi.dll")), "MZ mod loader")
+        << "the check pulled the mod from the running game";
+
+    expectSettledOnceTheGameEnds(game, folder, 301);
+}
+
+// Killed during play and started again while the game runs: the record is left, and settled once
+// the game has ended, whether or not the monitor follows the game; the monitor giving up on it
+// while it runs takes nothing out.
+TEST_F(LaunchRestartTest, ARecordLeftForARunningGameIsSettledOnceTheGameHasEnded) {
+    serveList(test::currentList(epicGame(302, QStringLiteral("Bar"), QStringLiteral("bar"))));
+    installGame(QStringLiteral("bar"), QStringLiteral("Bar"), 4, QStringLiteral("Bar.exe"));
+    const QString folder = install(QStringLiteral("Bar")) + QStringLiteral("/bin");
+    const QString epic = prefix.driveC() + QStringLiteral("/Program Files/Epic Games");
+    ASSERT_TRUE(QDir().mkpath(epic));
+    ASSERT_EQ(await(started().installMod(302)), ModResultEnum::success);
+
+    for (const bool launcherRuns : {false, true}) {
+        SCOPED_TRACE(launcherRuns ? "the launcher runs" : "no launcher runs");
+        writeUserFiles(folder);
+        const qint64 launched = now;
+        ASSERT_TRUE(await(repo->addModFileForGame(302))) << "Launch Game placed the mod";
+        std::optional<test::SleepingProcess> launcher;
+        if (launcherRuns) {
+            launcher.emplace(test::SleepingProcess::Options{
+                epic, QStringLiteral("C:\\Program Files\\Epic Games\\EpicGamesLauncher.exe"), prefix.root()});
+        }
+        std::optional<test::SleepingProcess> game;
+        game.emplace(test::SleepingProcess::Options{folder, QStringLiteral("C:\\Games\\Bar\\bin\\Bar.exe"),
+                                                    prefix.root()});
+
+        // Killed 18 s into play and started again.
+        repo.reset();
+        planned.clear();
+        now = launched + 18000;
+        started();
+        ASSERT_EQ(repo->placementsLeftRunning().size(), 1);
+        EXPECT_TRUE(repo->launchingPlacements().isEmpty());
+        ASSERT_EQ(planned.size(), 1) << "the record is checked again";
+        EXPECT_EQ(planned.first().delay, runningGameRecheck());
+
+        // The monitor reports an end (its start time passed) while the game still runs.
+        EXPECT_FALSE(await(repo->settleLeftPlacements(302)));
+        runPlannedCheck();
+        EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/dxgi.dll")), "MZ mod loader")
+            << "the mod was pulled from the running game";
+
+        expectSettledOnceTheGameEnds(game, folder, 302);
+        now += 10 * launchTimeLimit().count();
+    }
 }
 
 } // namespace

@@ -102,10 +102,10 @@ QCoro::Task<> GamingManager::watchLeftPlacements() {
         const QString &exeName = record.exeName;
         if (platform == GamePlatformType::unknown || game.launcherGameId.isEmpty() ||
             (platform != GamePlatformType::steam && exeName.isEmpty())) {
-            log.w(
-                kGamingManagerTag,
-                QStringLiteral("left mod files of %1 stay until its next start: the monitor cannot follow it")
-                    .arg(game.gameId));
+            log.w(kGamingManagerTag,
+                  QStringLiteral(
+                      "left mod files of %1 wait for the repository's checks: the monitor cannot follow it")
+                      .arg(game.gameId));
             continue;
         }
         const QString key = monitorKey(platform, game.launcherGameId);

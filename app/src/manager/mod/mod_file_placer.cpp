@@ -149,33 +149,33 @@ QCoro::Task<StalePlacementCleanup> cleanupStaleModFiles(qint64 nowMs) {
                                 ownDataDir, QStringLiteral("modRemove"));
 }
 
-QCoro::Task<StalePlacementCleanup> recheckLaunchingPlacements(QList<PlacedFolder> records, qint64 nowMs) {
-    LaunchRecheck recheck;
-    recheck.nowMs = nowMs;
+QCoro::Task<StalePlacementCleanup> recheckLeftModFiles(QList<PlacedFolder> records,
+                                                       QList<PlacedFolder> launched, qint64 nowMs) {
+    LeftPlacementCheck check;
+    check.nowMs = nowMs;
     for (const PlacedFolder &record : records) {
-        recheck.records.append({modDownloadDir(record.game.gameId), record.folder, record.placedAtMs});
+        check.records.append({modDownloadDir(record.game.gameId), record.folder, record.placedAtMs,
+                              launched.contains(record)});
     }
-    co_return co_await _compute(&recheckLaunches, recheck, QStringLiteral("modRemove"));
-}
-
-QCoro::Task<bool> settleEndedGamePlacements(qint64 gameId) {
-    co_return co_await _compute(
-        [](const QString &dir) {
-            cleanupPlacementsIn(dir, [](const PlacedFolder &) { return GameRunState::notRunning; });
-            const std::optional<ModJournal> journal = loadModJournal(dir);
-            return journal && journal->folders.isEmpty();
-        },
-        modDownloadDir(gameId), QStringLiteral("modRemove"));
+    co_return co_await _compute(&recheckLeftPlacements, check, QStringLiteral("modRemove"));
 }
 
 QCoro::Task<bool> placedForRunningGame(qint64 gameId) {
     co_return co_await _compute(
         [](const QString &dir) {
             const std::optional<ModJournal> journal = loadModJournal(dir);
+            // One look at the processes serves every record.
+            std::optional<win32::ProcessTable> processes;
             return journal && std::any_of(journal->folders.begin(), journal->folders.end(),
-                                          [](const PlacedFolder &record) {
-                                              return record.state == PlacedFolder::State::placed &&
-                                                     placedGameRunState(record) != GameRunState::notRunning;
+                                          [&processes](const PlacedFolder &record) {
+                                              if (record.state != PlacedFolder::State::placed) {
+                                                  return false;
+                                              }
+                                              if (!processes) {
+                                                  processes = win32::ProcessTable::read();
+                                              }
+                                              return placedGameRunStateAmong(*processes, record) !=
+                                                     GameRunState::notRunning;
                                           });
         },
         modDownloadDir(gameId), QStringLiteral("modRemove"));

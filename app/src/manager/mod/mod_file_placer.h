@@ -37,13 +37,10 @@ QCoro::Task<QList<bool>> removeModFilesOfPairs(QList<GamePair> pairs);
 // cleanupAtStartUp).
 QCoro::Task<StalePlacementCleanup> cleanupStaleModFiles(qint64 nowMs);
 
-// Once the launch's time has passed: checks again the records the start-up left for their
-// launch (see recheckLaunches).
-QCoro::Task<StalePlacementCleanup> recheckLaunchingPlacements(QList<PlacedFolder> records, qint64 nowMs);
-
-// Once the monitor saw a game end whose files the start-up left: settles every record of the
-// game's mod download folder; true when none is left.
-QCoro::Task<bool> settleEndedGamePlacements(qint64 gameId);
+// Checks again records the start-up left (see recheckLeftPlacements); launched are those among
+// them whose game was seen running since.
+QCoro::Task<StalePlacementCleanup> recheckLeftModFiles(QList<PlacedFolder> records,
+                                                       QList<PlacedFolder> launched, qint64 nowMs);
 
 // Whether files of the game are placed for a run that goes on (or may): a new version of its mod
 // then leaves them to the removal at the game's end.

@@ -6,6 +6,7 @@
 #include "win32/launch.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace stelo {
 namespace {
@@ -25,38 +26,57 @@ QString launcherProgram(qint64 launcher) {
     return {};
 }
 
-// The run state of placed records' games for one clean-up: a record whose launch may be under
-// way may run; it is kept with the time to check it again.
-struct LaunchWatch {
-    qint64 nowMs = 0;
-    bool launcherCounts = false;
-    QList<PlacedFolder> launching{};
-    qint64 recheckAtMs = 0;
+// The run state of placed records' games for one check, from one look at the processes, taken
+// when the first record asks: a record whose launch may be under way may run; it is kept with
+// the time to check it again.
+class LaunchWatch {
+public:
+    LaunchWatch(qint64 nowMs, std::function<bool(const PlacedFolder &)> launched)
+        : m_nowMs(nowMs)
+        , m_launched(std::move(launched)) {}
 
     GameRunState runState(const PlacedFolder &record) {
-        const GameRunState state = placedGameRunState(record);
-        const std::optional<qint64> until = state == GameRunState::notRunning
-                                                ? launchUnderWayUntil(record, nowMs, launcherCounts)
+        if (!m_processes) {
+            m_processes = win32::ProcessTable::read();
+        }
+        const GameRunState state = placedGameRunStateAmong(*m_processes, record);
+        const std::optional<qint64> until = state == GameRunState::notRunning && !m_launched(record)
+                                                ? launchUnderWayUntil(record, m_nowMs, *m_processes)
                                                 : std::nullopt;
         if (!until) {
             return state;
         }
         log.d(kModFilesTag, QStringLiteral("placed mod files in %1 stay, the game's launch may be under way")
                                 .arg(record.folder));
-        launching.append(record);
-        recheckAtMs = std::max(recheckAtMs, *until);
+        m_launching.append(record);
+        m_launchDueAtMs = std::min(m_launchDueAtMs.value_or(*until), *until);
         return GameRunState::unknown;
     }
 
-    // Names in result the records it left for their launch.
+    // Names in result the records it left for their launch, and when to check the records left
+    // again: at the first launch's end, and soon while any is left for its game.
     void report(StalePlacementCleanup &result) const {
+        std::optional<qint64> due;
+        const auto dueBy = [&due](qint64 atMs) {
+            due = std::min(due.value_or(atMs), atMs);
+        };
         for (const PlacedFolder &record : result.left) {
-            if (launching.contains(record)) {
+            if (m_launching.contains(record)) {
                 result.launching.append(record);
+                dueBy(*m_launchDueAtMs);
+            } else {
+                dueBy(m_nowMs + runningGameRecheck().count());
             }
         }
-        result.recheckAtMs = result.launching.isEmpty() ? 0 : recheckAtMs;
+        result.recheckAtMs = due.value_or(0);
     }
+
+private:
+    qint64 m_nowMs = 0;
+    std::function<bool(const PlacedFolder &)> m_launched;
+    std::optional<win32::ProcessTable> m_processes;
+    QList<PlacedFolder> m_launching;
+    std::optional<qint64> m_launchDueAtMs;
 };
 
 } // namespace
@@ -65,8 +85,18 @@ std::chrono::milliseconds launchTimeLimit() {
     return win32::kWineStartLimit;
 }
 
-std::optional<qint64> launchUnderWayUntil(const PlacedFolder &record, qint64 nowMs, bool launcherCounts) {
+std::chrono::milliseconds gameStartLimit() {
+    return win32::kGameStartLimit;
+}
+
+std::chrono::milliseconds runningGameRecheck() {
+    return std::chrono::seconds(10);
+}
+
+std::optional<qint64> launchUnderWayUntil(const PlacedFolder &record, qint64 nowMs,
+                                          const win32::ProcessTable &processes) {
     const qint64 limit = launchTimeLimit().count();
+    const qint64 startLimit = gameStartLimit().count();
     if (record.placedAtMs <= 0 || record.placedAtMs > nowMs) {
         return std::nullopt;
     }
@@ -74,45 +104,53 @@ std::optional<qint64> launchUnderWayUntil(const PlacedFolder &record, qint64 now
         return record.placedAtMs + limit;
     }
     const QString launcher = launcherProgram(record.game.launcher);
-    if (launcherCounts && !launcher.isEmpty() &&
-        programRunStateIn(launcher, record.prefix) == GameRunState::running) {
-        return nowMs + limit;
+    if (nowMs - record.placedAtMs < startLimit && !launcher.isEmpty() &&
+        programRunStateIn(processes, launcher, record.prefix) == GameRunState::running) {
+        return std::min(nowMs + limit, record.placedAtMs + startLimit);
     }
     return std::nullopt;
 }
 
 StalePlacementCleanup cleanupAtStartUp(const QString &ownDataDir, qint64 nowMs) {
-    LaunchWatch watch{nowMs, true};
+    LaunchWatch watch(nowMs, [](const PlacedFolder &) { return false; });
     StalePlacementCleanup result = cleanupStalePlacements(
         ownDataDir, [&watch](const PlacedFolder &record) { return watch.runState(record); });
     watch.report(result);
     return result;
 }
 
-StalePlacementCleanup recheckLaunches(const LaunchRecheck &recheck) {
+StalePlacementCleanup recheckLeftPlacements(const LeftPlacementCheck &check) {
     StalePlacementCleanup result;
-    LaunchWatch watch{recheck.nowMs, false};
     QStringList dirs;
-    for (const LaunchRecheck::Record &record : recheck.records) {
+    for (const LeftPlacementCheck::Record &record : check.records) {
         if (!dirs.contains(record.downloadDir)) {
             dirs.append(record.downloadDir);
         }
     }
-    for (const QString &dir : dirs) {
-        const auto rechecked = [&recheck, &dir](const PlacedFolder &record) {
-            return std::any_of(recheck.records.begin(), recheck.records.end(),
-                               [&](const LaunchRecheck::Record &each) {
-                                   return each.downloadDir == dir && each.folder == record.folder &&
-                                          each.placedAtMs == record.placedAtMs;
-                               });
-        };
+    QString dir;
+    const auto find = [&check, &dir](const PlacedFolder &record) {
+        const auto found = std::find_if(check.records.begin(), check.records.end(),
+                                        [&](const LeftPlacementCheck::Record &each) {
+                                            return each.downloadDir == dir && each.folder == record.folder &&
+                                                   each.placedAtMs == record.placedAtMs;
+                                        });
+        return found == check.records.end() ? nullptr : &*found;
+    };
+    LaunchWatch watch(check.nowMs, [&find](const PlacedFolder &record) { return find(record)->launched; });
+    for (const QString &each : dirs) {
+        dir = each;
         const StalePlacementCleanup folder = cleanupPlacementsIn(dir, [&](const PlacedFolder &record) {
-            return rechecked(record) ? watch.runState(record) : GameRunState::running;
+            return find(record) != nullptr ? watch.runState(record) : GameRunState::running;
         });
         result.cleaned += folder.cleaned;
         for (const PlacedFolder &record : folder.left) {
-            if (rechecked(record)) {
+            if (find(record) != nullptr) {
                 result.left.append(record);
+            }
+        }
+        for (const PlacedFolder &record : folder.running) {
+            if (find(record) != nullptr) {
+                result.running.append(record);
             }
         }
     }

@@ -33,16 +33,6 @@ QString join(const QString &folder, const QString &name) {
     return folder + QLatin1Char('/') + name;
 }
 
-std::filesystem::path comparablePath(const std::filesystem::path &path) {
-    std::error_code error;
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
-    std::filesystem::path normal = (error ? path : canonical).lexically_normal();
-    if (!normal.has_filename() && normal != normal.root_path()) {
-        normal = normal.parent_path();
-    }
-    return normal;
-}
-
 // Whether a process's program (argv[0]: a Windows path, a host path or a bare name) is named
 // exeName.
 bool isNamedProgram(const QString &program, const QString &exeName) {
@@ -58,7 +48,7 @@ bool isNamedProgram(const QString &program, const QString &exeName) {
 // Whether a process of any prefix works in one of folders: its program, working folder or a file
 // it holds lies there. Wine links every prefix's Documents to the user's own, so an instance in
 // another prefix shares our records, and its game is ours to leave alone.
-bool processWorksIn(const QStringList &folders) {
+bool processWorksIn(const win32::ProcessTable &processes, const QStringList &folders) {
     std::vector<std::filesystem::path> wanted;
     for (const QString &folder : folders) {
         if (!folder.isEmpty()) {
@@ -68,7 +58,7 @@ bool processWorksIn(const QStringList &folders) {
     if (wanted.empty()) {
         return false;
     }
-    const std::vector<win32::FolderUse> use = win32::foldersInUse(wanted);
+    const std::vector<win32::FolderUse> use = win32::foldersInUse(processes, wanted);
     return std::find(use.begin(), use.end(), win32::FolderUse::inUse) != use.end();
 }
 
@@ -425,6 +415,9 @@ StalePlacementCleanup cleanupPlacementsIn(const QString &downloadDir,
                           .arg(record.folder, state == GameRunState::running ? QStringLiteral("runs")
                                                                              : QStringLiteral("may run")));
                 result.left.append(record);
+                if (state == GameRunState::running) {
+                    result.running.append(record);
+                }
                 continue;
             }
         }
@@ -446,14 +439,16 @@ cleanupStalePlacements(const QString &ownDataDir,
         const StalePlacementCleanup folder = cleanupPlacementsIn(join(ownDataDir, name), runState);
         result.cleaned += folder.cleaned;
         result.left.append(folder.left);
+        result.running.append(folder.running);
     }
     return result;
 }
 
-GameRunState placedGameRunState(const PlacedFolder &record) {
+GameRunState placedGameRunStateAmong(const win32::ProcessTable &processes, const PlacedFolder &record) {
     // Wine writes the launcher's value some time after the game started: a process of the game
     // is the surer sign.
-    const GameRunState byProcess = processRunState(record.exeName, {record.folder, record.installPath});
+    const GameRunState byProcess =
+        processRunStateAmong(processes, record.exeName, {record.folder, record.installPath});
     if (byProcess == GameRunState::running) {
         return GameRunState::running;
     }
@@ -469,6 +464,10 @@ GameRunState placedGameRunState(const PlacedFolder &record) {
         return GameRunState::notRunning;
     }
     return GameRunState::unknown;
+}
+
+GameRunState placedGameRunState(const PlacedFolder &record) {
+    return placedGameRunStateAmong(win32::ProcessTable::read(), record);
 }
 
 GameRunState steamGameRunState(const QString &appId) {
@@ -488,47 +487,45 @@ GameRunState steamGameRunState(const QString &appId) {
     return *running == 1 ? GameRunState::running : GameRunState::notRunning;
 }
 
-GameRunState programRunState(const QString &exeName) {
-    return processRunState(exeName, {});
-}
-
-GameRunState programRunStateIn(const QString &exeName, const QString &prefix) {
-    const QDir proc(QString::fromStdString(win32::sysrootPath("/proc").string()));
-    if (!proc.exists()) {
-        return GameRunState::unknown;
-    }
-    const std::filesystem::path wanted =
-        comparablePath(prefix.isEmpty() ? win32::prefixRoot() : std::filesystem::path(prefix.toStdString()));
-    GameRunState state = GameRunState::notRunning;
-    for (const QString &pid :
-         exeName.isEmpty() ? QStringList() : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool numeric = false;
-        pid.toInt(&numeric);
-        const std::string folder = "/proc/" + pid.toStdString();
-        const auto named = [&folder, &exeName] {
-            const std::optional<std::string> cmdline = win32::readSysrootFile(folder + "/cmdline", 4096);
-            return cmdline && isNamedProgram(QString::fromStdString(std::string(cmdline->c_str())), exeName);
-        };
-        if (!numeric || !named()) {
+GameRunState programRunStateIn(const win32::ProcessTable &processes, const QString &exeName,
+                               const QString &prefix) {
+    const std::string wanted = win32::comparablePath(
+        prefix.isEmpty() ? win32::prefixRoot() : std::filesystem::path(prefix.toStdString()));
+    GameRunState state = processes.complete() ? GameRunState::notRunning : GameRunState::unknown;
+    for (const win32::ProcessEntry &process : processes.processes()) {
+        if (exeName.isEmpty() || !isNamedProgram(QString::fromStdString(process.program), exeName)) {
             continue;
         }
-        const std::optional<std::filesystem::path> processPrefix = win32::processPrefix(folder);
+        const std::optional<std::filesystem::path> processPrefix = win32::ProcessTable::prefixOf(process);
         // A process that is ending shows its environment empty, and its program too once read
         // again: only one still named after it hides its prefix.
         if (!processPrefix) {
-            state = named() ? GameRunState::running : state;
-        } else if (comparablePath(*processPrefix) == wanted) {
+            const std::optional<std::string> cmdline =
+                win32::readSysrootFile(process.procPath + "/cmdline", 4096);
+            if (cmdline && isNamedProgram(QString::fromStdString(std::string(cmdline->c_str())), exeName)) {
+                state = GameRunState::running;
+            }
+        } else if (win32::comparablePath(*processPrefix) == wanted) {
             return GameRunState::running;
         }
     }
     return state;
 }
 
-GameRunState processRunState(const QString &exeName, const QStringList &folders) {
-    if (processWorksIn(folders)) {
+GameRunState programRunState(const QString &exeName) {
+    return processRunState(exeName, {});
+}
+
+GameRunState processRunStateAmong(const win32::ProcessTable &processes, const QString &exeName,
+                                  const QStringList &folders) {
+    if (processWorksIn(processes, folders)) {
         return GameRunState::running;
     }
-    return programRunStateIn(exeName, QString());
+    return programRunStateIn(processes, exeName, QString());
+}
+
+GameRunState processRunState(const QString &exeName, const QStringList &folders) {
+    return processRunStateAmong(win32::ProcessTable::read(), exeName, folders);
 }
 
 } // namespace stelo

@@ -6,6 +6,7 @@
 // journal; the removal puts them back.
 
 #include "manager/mod/mod_journal.h"
+#include "win32/process_table.h"
 
 #include <QList>
 #include <QSet>
@@ -59,9 +60,12 @@ struct StalePlacementCleanup {
     int cleaned = 0;
     // The records left because their game runs or its state cannot be told.
     QList<PlacedFolder> left;
-    // Those of them left because the game's launch may still be under way, and when they are to
-    // be checked again (milliseconds since the epoch; 0 when none is).
+    // Those of them left because their game was seen running: their launch is over.
+    QList<PlacedFolder> running;
+    // Those of them left because the game's launch may still be under way.
     QList<PlacedFolder> launching;
+    // When the records left are to be checked again (milliseconds since the epoch; 0 when none
+    // is).
     qint64 recheckAtMs = 0;
 };
 
@@ -76,26 +80,32 @@ cleanupStalePlacements(const QString &ownDataDir,
 StalePlacementCleanup cleanupPlacementsIn(const QString &downloadDir,
                                           const std::function<GameRunState(const PlacedFolder &)> &runState);
 
-// The state of a record's game. A process of any prefix that works in its mod folder or install
-// path (see processRunState), or one of this prefix named as its program, says it runs; else a
-// Steam game by its launcher's registry value, any other by its program name among the processes
-// of this prefix; unknown when the record names neither.
+// The state of a record's game, by the processes of one pass over them. A process of any prefix
+// that works in its mod folder or install path (see processRunStateAmong), or one of this prefix
+// named as its program, says it runs; else a Steam game by its launcher's registry value, any
+// other by its program name among the processes of this prefix; unknown when the record names
+// neither.
+GameRunState placedGameRunStateAmong(const win32::ProcessTable &processes, const PlacedFolder &record);
+// The same from a pass of its own.
 GameRunState placedGameRunState(const PlacedFolder &record);
 
 // By HKCU Software\Valve\Steam\Apps\<appId> value Running, as the monitor reads it.
 GameRunState steamGameRunState(const QString &appId);
 
-// Whether a process of this prefix whose program name (argv[0]'s last component) is exeName runs.
-// A process of that name whose prefix cannot be read counts as running.
+// Whether a process of prefix (this one when "") whose program name (argv[0]'s last component)
+// is exeName runs. A process of that name whose prefix cannot be read counts as running.
+GameRunState programRunStateIn(const win32::ProcessTable &processes, const QString &exeName,
+                               const QString &prefix);
+// The same among the processes of this prefix, from a pass of its own.
 GameRunState programRunState(const QString &exeName);
-
-// The same among the processes of prefix (this one when "").
-GameRunState programRunStateIn(const QString &exeName, const QString &prefix);
 
 // The same, also counting a process of any prefix that works inside one of folders (host paths;
 // empty ones are none): its program (argv[0] through its own prefix's drives), its working folder
 // or a file it holds lies there. Wine links every prefix's Documents to the user's own, so an
 // instance in another prefix shares our records and its game is one of them.
+GameRunState processRunStateAmong(const win32::ProcessTable &processes, const QString &exeName,
+                                  const QStringList &folders);
+// The same from a pass of its own.
 GameRunState processRunState(const QString &exeName, const QStringList &folders);
 
 } // namespace stelo

@@ -131,7 +131,8 @@ QCoro::Task<> Windows3DModRepo::initInternal() {
     // Mod files left in a game folder by a crash go before anything else touches them.
     const StalePlacementCleanup cleaned = co_await whileAlive(cleanupStaleModFiles(m_services.nowMs()));
     m_placementsLeftRunning = cleaned.left;
-    _watchLaunches(cleaned);
+    _keepLeft({}, cleaned);
+    _planLeftPlacementCheck(cleaned.recheckAtMs);
     log.d(logTag, QStringLiteral("stale mod placements cleaned: %1, left for running games: %2")
                       .arg(cleaned.cleaned)
                       .arg(cleaned.left.size()));

@@ -140,13 +140,13 @@ public:
     QCoro::Task<bool> addModFileForGame(qint64 gameId);
     QCoro::Task<bool> deleteModFileForGame(qint64 gameId);
     // The games whose placed files the start-up left in their folders because they ran (or might
-    // have); each is settled once the monitor reports its end.
+    // have, or their launch may have been under way): they are checked again, on a timer and when
+    // the monitor reports a game's end, and each is settled once its game no longer runs.
     const QList<PlacedFolder> &placementsLeftRunning() const { return m_placementsLeftRunning; }
-    // Those of them left because the game's launch may still have been under way: each is checked
-    // again once the launch's time has passed, and settled unless its game runs by then.
+    // Those of them left at the last check because the game's launch may still be under way.
     const QList<PlacedFolder> &launchingPlacements() const { return m_launchingPlacements; }
-    // Settles, in the game's turn, the placements of a game left by the start-up, once it ended;
-    // true when none is left.
+    // Checks again, in the game's turn, the placements of a game left by the start-up, once the
+    // monitor saw it end; true when none is left.
     QCoro::Task<bool> settleLeftPlacements(qint64 gameId);
     // Mod files go into a game folder only while the game runs.
     bool copyModOnGameStart() const { return m_copyModOnGameStart; }
@@ -195,9 +195,12 @@ private:
     QCoro::Task<bool> _addModFileForGameNow(qint64 gameId);
     QCoro::Task<bool> _deleteModFileForGameNow(qint64 gameId);
     QCoro::Task<bool> _settleLeftPlacementsNow(qint64 gameId);
-    // Keeps the start-up's (or a check's) records left for their launch and plans their check.
-    void _watchLaunches(const StalePlacementCleanup &cleaned);
-    QCoro::Task<> _recheckLaunches();
+    // Takes what a check of the records checked found: those settled go, those left for their
+    // launch or seen running are named.
+    void _keepLeft(const QList<PlacedFolder> &checked, const StalePlacementCleanup &result);
+    // Plans the next check of the records left, at atMs (milliseconds since the epoch).
+    void _planLeftPlacementCheck(qint64 atMs);
+    QCoro::Task<> _recheckLeftPlacements();
     QCoro::Task<ModUpdateResult> _updateModNow(qint64 gameId);
     QCoro::Task<ModUpdateResult> _updateMod(SteloGameBean entry, ModUpdateResult result);
     QCoro::Task<InstalledGameList> _deleteModNow(qint64 gameId);
@@ -232,8 +235,9 @@ private:
     GameVOList m_allSupportGames;
     GameVOList m_notSupportGames;
     QList<PlacedFolder> m_placementsLeftRunning;
-    // Those left because their launch may still be under way, checked again once it has passed.
     QList<PlacedFolder> m_launchingPlacements;
+    // Those of them whose game was seen running: their launch is over.
+    QList<PlacedFolder> m_launchedPlacements;
     bool m_copyModOnGameStart = true;
     GameOperationGate m_gate;
     // Archive and configuration downloads stream to the disk through their own manager.

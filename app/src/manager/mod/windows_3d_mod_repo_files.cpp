@@ -256,27 +256,61 @@ QCoro::Task<bool> Windows3DModRepo::settleLeftPlacements(qint64 gameId) {
                                         [this, gameId] { return _settleLeftPlacementsNow(gameId); });
 }
 
+// The monitor saw the game end (or its start time pass): its launch is over, and what still
+// works in its folders keeps its files for the next check.
 QCoro::Task<bool> Windows3DModRepo::_settleLeftPlacementsNow(qint64 gameId) {
-    const bool settled = co_await whileAlive(settleEndedGamePlacements(gameId));
-    m_placementsLeftRunning.removeIf(
-        [gameId](const PlacedFolder &record) { return record.game.gameId == gameId; });
+    QList<PlacedFolder> ofGame = m_placementsLeftRunning;
+    ofGame.removeIf([gameId](const PlacedFolder &record) { return record.game.gameId != gameId; });
+    if (ofGame.isEmpty()) {
+        co_return true;
+    }
+    const StalePlacementCleanup checked =
+        co_await whileAlive(recheckLeftModFiles(ofGame, ofGame, m_services.nowMs()));
+    _keepLeft(ofGame, checked);
+    for (const PlacedFolder &record : ofGame) {
+        if (m_placementsLeftRunning.contains(record) && !m_launchedPlacements.contains(record)) {
+            m_launchedPlacements.append(record);
+        }
+    }
+    const bool settled =
+        std::none_of(m_placementsLeftRunning.begin(), m_placementsLeftRunning.end(),
+                     [gameId](const PlacedFolder &record) { return record.game.gameId == gameId; });
     log.d(kModRepoTag, QStringLiteral("settleLeftPlacements %1, all settled %2")
                            .arg(gameId)
                            .arg(settled ? "true" : "false"));
     co_return settled;
 }
 
-void Windows3DModRepo::_watchLaunches(const StalePlacementCleanup &cleaned) {
-    m_launchingPlacements = cleaned.launching;
-    if (cleaned.launching.isEmpty()) {
+void Windows3DModRepo::_keepLeft(const QList<PlacedFolder> &checked, const StalePlacementCleanup &result) {
+    m_placementsLeftRunning.removeIf([&checked, &result](const PlacedFolder &record) {
+        return checked.contains(record) && !result.left.contains(record);
+    });
+    m_launchingPlacements.removeIf(
+        [&checked](const PlacedFolder &record) { return checked.contains(record); });
+    m_launchingPlacements.append(result.launching);
+    for (const PlacedFolder &record : result.running) {
+        if (!m_launchedPlacements.contains(record)) {
+            m_launchedPlacements.append(record);
+        }
+    }
+    const auto gone = [this](const PlacedFolder &record) {
+        return !m_placementsLeftRunning.contains(record);
+    };
+    m_launchingPlacements.removeIf(gone);
+    m_launchedPlacements.removeIf(gone);
+}
+
+void Windows3DModRepo::_planLeftPlacementCheck(qint64 atMs) {
+    if (m_placementsLeftRunning.isEmpty()) {
         return;
     }
-    const std::chrono::milliseconds delay(std::max<qint64>(0, cleaned.recheckAtMs - m_services.nowMs()));
-    log.d(kModRepoTag, QStringLiteral("placements left for their launch: %1, checked again in %2 ms")
-                           .arg(cleaned.launching.size())
+    const std::chrono::milliseconds delay(std::max<qint64>(0, atMs - m_services.nowMs()));
+    log.d(kModRepoTag, QStringLiteral("placements left: %1 (%2 for their launch), checked again in %3 ms")
+                           .arg(m_placementsLeftRunning.size())
+                           .arg(m_launchingPlacements.size())
                            .arg(delay.count()));
     auto recheck = [this] {
-        runDetached(_recheckLaunches(), kModRepoTag);
+        runDetached(_recheckLeftPlacements(), kModRepoTag);
     };
     if (m_services.runAfter) {
         m_services.runAfter(delay, this, recheck);
@@ -285,17 +319,18 @@ void Windows3DModRepo::_watchLaunches(const StalePlacementCleanup &cleaned) {
     }
 }
 
-QCoro::Task<> Windows3DModRepo::_recheckLaunches() {
-    const QList<PlacedFolder> launching = m_launchingPlacements;
+QCoro::Task<> Windows3DModRepo::_recheckLeftPlacements() {
+    const QList<PlacedFolder> left = m_placementsLeftRunning;
+    if (left.isEmpty()) {
+        co_return;
+    }
     const StalePlacementCleanup checked =
-        co_await whileAlive(recheckLaunchingPlacements(launching, m_services.nowMs()));
-    m_placementsLeftRunning.removeIf([&launching, &checked](const PlacedFolder &record) {
-        return launching.contains(record) && !checked.left.contains(record);
-    });
-    log.d(kModRepoTag, QStringLiteral("placements left for their launch checked again: %1 settled, %2 left")
+        co_await whileAlive(recheckLeftModFiles(left, m_launchedPlacements, m_services.nowMs()));
+    _keepLeft(left, checked);
+    log.d(kModRepoTag, QStringLiteral("placements left checked again: %1 settled, %2 left")
                            .arg(checked.cleaned)
                            .arg(checked.left.size()));
-    _watchLaunches(checked);
+    _planLeftPlacementCheck(checked.recheckAtMs);
 }
 
 QCoro::Task<InstalledGameList> Windows3DModRepo::_removeModFilesOfPairs(InstalledGameList pairs) {
