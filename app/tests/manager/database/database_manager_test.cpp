@@ -184,6 +184,43 @@ TEST_F(DatabaseManagerTest, ADamagedFileIsMovedAsideAndAFreshDatabaseOpens) {
     }
 }
 
+// A zeroed version in the header makes the first migration meet its own tables. Tables that are
+// the ones a version makes keep the file and its rows, with that version written back.
+TEST_F(DatabaseManagerTest, AVersionLostFromTheHeaderIsTakenFromTheTables) {
+    open();
+    expectWorking();
+    close();
+    test::RawSqlite(file()).exec(QStringLiteral("PRAGMA user_version = 0"));
+
+    open();
+    const auto apps = await(db().localApps().readAll());
+    ASSERT_EQ(apps.size(), 1);
+    EXPECT_EQ(apps[0]->appId, QStringLiteral("1"));
+    close();
+    EXPECT_EQ(test::RawSqlite(file()).value(QStringLiteral("PRAGMA user_version")).toInt(),
+              latestSchemaVersion());
+    EXPECT_TRUE(damagedFiles().isEmpty());
+}
+
+// Tables that no version makes refuse the migration: the file is set aside whole, as damage is,
+// and a fresh database takes its place.
+TEST_F(DatabaseManagerTest, TablesThatMatchNoVersionAreSetAsideAndAFreshDatabaseOpens) {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    {
+        test::RawSqlite raw(file());
+        raw.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        raw.exec(QStringLiteral(R"(CREATE TABLE "LocalApp" ("id" INTEGER PRIMARY KEY, "appId" TEXT))"));
+        raw.exec(QStringLiteral(R"(INSERT INTO "LocalApp" ("appId") VALUES ('kept'))"));
+    }
+    const QByteArray bytes = readFile(file());
+
+    open();
+    expectWorking();
+    const QStringList aside = damagedFiles();
+    ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
+    EXPECT_EQ(readFile(folder() + QLatin1Char('/') + aside[0]), bytes);
+}
+
 TEST_F(DatabaseManagerTest, AFailureThatIsNoDamageLeavesTheFileAloneAndTheDatabaseUnset) {
     DatabaseManager unstarted(folder());
     EXPECT_THROW(unstarted.database(), std::logic_error);
