@@ -237,14 +237,19 @@ TEST(WindowsVortiaGames, CandidateExecutableOfAListEntry) {
     }
 }
 
-TEST(WindowsVortiaGames, DamagedRoamingListsGiveWayToTheBuiltInList) {
-    test::TempPrefix prefix;
-    const VortiaFixture vortia(prefix);
-    // The built-in list names Ember Keep; the roaming lists name Harbor Kite.
+// Ember Keep, the game the built-in list names, installed where its install key says.
+void addEmberKeep(const VortiaFixture &vortia) {
     const QString ember = QStringLiteral("C:\\Games\\Ember Keep");
     vortia.addGameFolder(ember, QString());
     vortia.addExe(ember + QStringLiteral("\\EmberKeep.exe"), Qt::red);
     vortia.addKey(QStringLiteral("Vortia Games\\Ember Keep"), {{QStringLiteral("InstallPath"), ember}});
+}
+
+TEST(WindowsVortiaGames, DamagedRoamingListsGiveWayToTheBuiltInList) {
+    test::TempPrefix prefix;
+    const VortiaFixture vortia(prefix);
+    // The built-in list names Ember Keep; the roaming lists name Harbor Kite.
+    addEmberKeep(vortia);
     const QString kite = QStringLiteral("C:\\Games\\Harbor Kite");
     vortia.addGameFolder(kite, QString());
     vortia.addExe(kite + QStringLiteral("\\Kite.exe"), Qt::green);
@@ -308,10 +313,7 @@ std::optional<QList<LocalApp>> scanVortiaWithin(const test::TestFifo &fifo) {
 TEST(WindowsVortiaGames, ARoamingListThatIsNoFileGivesWayToTheBuiltInList) {
     test::TempPrefix prefix;
     const VortiaFixture vortia(prefix);
-    const QString ember = QStringLiteral("C:\\Games\\Ember Keep");
-    vortia.addGameFolder(ember, QString());
-    vortia.addExe(ember + QStringLiteral("\\EmberKeep.exe"), Qt::red);
-    vortia.addKey(QStringLiteral("Vortia Games\\Ember Keep"), {{QStringLiteral("InstallPath"), ember}});
+    addEmberKeep(vortia);
     QDir().mkpath(QFileInfo(WindowsVortiaGames::roamingGameListPath()).path());
     const test::TestFifo fifo(WindowsVortiaGames::roamingGameListPath());
     ASSERT_TRUE(fifo.made());
