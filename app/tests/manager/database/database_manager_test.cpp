@@ -111,10 +111,13 @@ TEST_F(DatabaseManagerTest, StartUpBuildsTheSchemaFromNothingOrAnEmptyFile) {
 }
 
 TEST_F(DatabaseManagerTest, TheConnectionRelaxesDurabilityAndCapsTheSize) {
+    // The manager's connection is the one its opening adds (the application's own manager, which
+    // another test may have started, keeps its connection); these settings live on it, not in the
+    // file, and it can only be used on its own thread.
+    const QStringList before = QSqlDatabase::connectionNames();
     open();
-    // The manager's connection is the only one open; these settings live on it, not in the file,
-    // and it can only be used on its own thread.
-    const QStringList names = QSqlDatabase::connectionNames();
+    QStringList names = QSqlDatabase::connectionNames();
+    names.removeIf([&](const QString &name) { return before.contains(name); });
     ASSERT_EQ(names.size(), 1);
     auto readSettings = [name = names.first()] {
         QSqlQuery query(QSqlDatabase::database(name, false));
