@@ -1,19 +1,19 @@
 #include "win32/registry_hive.h"
 
 #include "win32/prefix.h"
+#include "win32/regular_file.h"
 
 #include <sys/stat.h>
 
 #include <array>
 #include <atomic>
-#include <fstream>
 #include <mutex>
 
 namespace stelo::win32 {
 namespace {
 
 // Hive files far above any real one (tens of MiB) are not read at all.
-constexpr std::uintmax_t kMaxHiveBytes = 256u << 20;
+constexpr std::uint64_t kMaxHiveBytes = 256u << 20;
 
 std::atomic<std::uint64_t> parseCount{0};
 
@@ -33,24 +33,33 @@ struct FileStamp {
     }
 };
 
+FileStamp stampOf(const struct stat &info) {
+    return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
 FileStamp stampOf(const std::filesystem::path &file) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return {};
     }
-    return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+    return stampOf(info);
 }
 
-std::shared_ptr<const RegistryTree> readTree(const std::filesystem::path &file, const FileStamp &stamp) {
-    if (!stamp.exists || static_cast<std::uintmax_t>(stamp.size) > kMaxHiveBytes) {
-        return std::make_shared<const RegistryTree>();
+struct ReadHive {
+    FileStamp stamp;
+    std::shared_ptr<const RegistryTree> tree;
+};
+
+// The tree of the file as it was opened, with that file's stamp: the file may be replaced
+// between the look at its name and the open. A file that cannot be read gives an empty tree
+// until its stamp changes.
+ReadHive readTree(const std::filesystem::path &file, const FileStamp &stamp) {
+    const RegularFileRead read = stamp.exists ? readRegularFile(file, kMaxHiveBytes) : RegularFileRead{};
+    if (!read.ok()) {
+        return {stamp, std::make_shared<const RegistryTree>()};
     }
-    std::ifstream in(file, std::ios::binary);
-    std::string text(static_cast<std::size_t>(stamp.size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(in ? text.size() : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
     ++parseCount;
-    return std::make_shared<const RegistryTree>(parseRegistryText(text));
+    return {stampOf(read.status), std::make_shared<const RegistryTree>(parseRegistryText(read.bytes))};
 }
 
 struct CachedHive {
@@ -77,9 +86,10 @@ std::shared_ptr<const RegistryTree> hiveTree(Hive hive) {
     CachedHive &cache = cacheOf(hive);
     std::lock_guard lock(cache.mutex);
     if (!cache.tree || cache.file != file || !(cache.stamp == stamp)) {
-        cache.tree = readTree(file, stamp);
+        ReadHive read = readTree(file, stamp);
+        cache.tree = std::move(read.tree);
         cache.file = file;
-        cache.stamp = stamp;
+        cache.stamp = read.stamp;
     }
     return cache.tree;
 }

@@ -6,6 +6,7 @@
 #include "utils/windows/windows_utils.h"
 
 #include "support/await.h"
+#include "support/peak_memory.h"
 #include "support/temp_prefix.h"
 
 #include <QDateTime>
@@ -181,6 +182,61 @@ TEST(WindowsEpicGames, FilesOverTheSizeLimitAreSkipped) {
     ASSERT_TRUE(list.resize(4 * 1024 * 1024 + 1));
     list.close();
     EXPECT_TRUE(scanEpic().isEmpty());
+}
+
+// The launcher writes its manifests as "<id>.item"; other files in the folder (a backup, a
+// copy, anything else) are not read, even when they name the installation's app first.
+TEST(WindowsEpicGames, OnlyTheLaunchersManifestsAreRead) {
+    test::TempPrefix prefix;
+    const EpicFixture epic(prefix);
+    epic.addGame(QStringLiteral("Games/Real/Real.exe"));
+    epic.addGame(QStringLiteral("Games/Decoy/Decoy.exe"));
+    const QJsonObject decoy =
+        EpicFixture::manifest(QStringLiteral("Solo"), QStringLiteral("C:\\Games\\Decoy"),
+                              QStringLiteral("Decoy.exe"), QStringLiteral("Decoy"));
+    for (const QString &name :
+         {QStringLiteral("a.json"), QStringLiteral("b.item.bak"), QStringLiteral("c")}) {
+        epic.writeManifest(name, decoy);
+    }
+    epic.writeManifest(QStringLiteral("d.ITEM"),
+                       EpicFixture::manifest(QStringLiteral("Solo"), QStringLiteral("C:\\Games\\Real"),
+                                             QStringLiteral("Real.exe"), QStringLiteral("Real")));
+    epic.writeInstallList({EpicFixture::installation(QStringLiteral("Solo"), QStringLiteral("Solo"))});
+
+    const QList<LocalApp> apps = scanEpic();
+    ASSERT_EQ(apps.size(), 1);
+    EXPECT_EQ(apps[0].appName, QStringLiteral("Real"));
+}
+
+// Manifests that name other apps are read and let go: the scan holds the fields it uses, not
+// the documents. Forty manifests of 1 MiB, each a long list of numbers (about 8 MiB once
+// parsed), come before the one the installation needs.
+TEST(WindowsEpicGames, ManifestsAreNotHeldWhileTheScanGoesOn) {
+    test::TempPrefix prefix;
+    const EpicFixture epic(prefix);
+    epic.addGame(QStringLiteral("Games/Last/Last.exe"));
+    QByteArray numbers(1000 * 1000, '0');
+    for (qsizetype at = 1; at < numbers.size(); at += 2) {
+        numbers[at] = ',';
+    }
+    for (int index = 0; index < 40; ++index) {
+        test::writeFileAt(epic.manifestDir() + QStringLiteral("/%1.item").arg(index, 2, 10, QLatin1Char('0')),
+                          QStringLiteral("{\"AppName\": \"Other %1\", \"Numbers\": [").arg(index).toUtf8() +
+                              numbers + "0]}");
+    }
+    epic.writeManifest(QStringLiteral("zz.item"),
+                       EpicFixture::manifest(QStringLiteral("Last"), QStringLiteral("C:\\Games\\Last"),
+                                             QStringLiteral("Last.exe"), QStringLiteral("Last")));
+    epic.writeInstallList({EpicFixture::installation(QStringLiteral("Last"), QStringLiteral("Last"))});
+
+    const test::PeakMemory peak;
+    const QList<LocalApp> apps = scanEpic();
+    const qint64 growthKiB = peak.growthKiB();
+    ASSERT_EQ(apps.size(), 1);
+    EXPECT_EQ(apps[0].appName, QStringLiteral("Last"));
+    if (test::PeakMemory::measures()) {
+        EXPECT_LT(growthKiB, 64 * 1024) << "the forty parsed manifests are held at once";
+    }
 }
 
 TEST(WindowsEpicGames, NothingWithoutTheLauncherOrItsFiles) {

@@ -4,7 +4,9 @@
 #include "utils/windows/windows_utils.h"
 
 #include "support/await.h"
+#include "support/eventually.h"
 #include "support/temp_prefix.h"
+#include "support/test_fifo.h"
 
 #include "win32/registry.h"
 
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 namespace stelo {
@@ -234,14 +237,19 @@ TEST(WindowsVortiaGames, CandidateExecutableOfAListEntry) {
     }
 }
 
-TEST(WindowsVortiaGames, DamagedRoamingListsGiveWayToTheBuiltInList) {
-    test::TempPrefix prefix;
-    const VortiaFixture vortia(prefix);
-    // The built-in list names Ember Keep; the roaming lists name Harbor Kite.
+// Ember Keep, the game the built-in list names, installed where its install key says.
+void addEmberKeep(const VortiaFixture &vortia) {
     const QString ember = QStringLiteral("C:\\Games\\Ember Keep");
     vortia.addGameFolder(ember, QString());
     vortia.addExe(ember + QStringLiteral("\\EmberKeep.exe"), Qt::red);
     vortia.addKey(QStringLiteral("Vortia Games\\Ember Keep"), {{QStringLiteral("InstallPath"), ember}});
+}
+
+TEST(WindowsVortiaGames, DamagedRoamingListsGiveWayToTheBuiltInList) {
+    test::TempPrefix prefix;
+    const VortiaFixture vortia(prefix);
+    // The built-in list names Ember Keep; the roaming lists name Harbor Kite.
+    addEmberKeep(vortia);
     const QString kite = QStringLiteral("C:\\Games\\Harbor Kite");
     vortia.addGameFolder(kite, QString());
     vortia.addExe(kite + QStringLiteral("\\Kite.exe"), Qt::green);
@@ -284,6 +292,36 @@ TEST(WindowsVortiaGames, DamagedRoamingListsGiveWayToTheBuiltInList) {
         ASSERT_EQ(apps.size(), 1);
         EXPECT_EQ(apps[0].appName, example.found);
     }
+}
+
+// The scan's games when it ends within the test's bound; nothing when it does not. A scan that
+// waits on the FIFO is then let go through it, and awaited, before the test goes on.
+std::optional<QList<LocalApp>> scanVortiaWithin(const test::TestFifo &fifo) {
+    auto scanned = std::make_shared<std::optional<QList<LocalApp>>>();
+    auto scan = [](std::shared_ptr<std::optional<QList<LocalApp>>> into) -> QCoro::Task<> {
+        into->emplace(co_await WindowsVortiaGames::getInstance().scanLocalApps());
+    };
+    auto running = scan(scanned);
+    const bool ended = test::eventually([&] { return scanned->has_value(); });
+    fifo.release();
+    EXPECT_TRUE(test::eventually([&] { return scanned->has_value(); }));
+    return ended ? *scanned : std::nullopt;
+}
+
+// A roaming list that is a FIFO is no list: the scan neither waits on it nor stops, and the
+// built-in list serves.
+TEST(WindowsVortiaGames, ARoamingListThatIsNoFileGivesWayToTheBuiltInList) {
+    test::TempPrefix prefix;
+    const VortiaFixture vortia(prefix);
+    addEmberKeep(vortia);
+    QDir().mkpath(QFileInfo(WindowsVortiaGames::roamingGameListPath()).path());
+    const test::TestFifo fifo(WindowsVortiaGames::roamingGameListPath());
+    ASSERT_TRUE(fifo.made());
+
+    const std::optional<QList<LocalApp>> apps = scanVortiaWithin(fifo);
+    ASSERT_TRUE(apps) << "the scan waits on the roaming list";
+    ASSERT_EQ(apps->size(), 1);
+    EXPECT_EQ(apps->at(0).appName, QStringLiteral("Ember Keep"));
 }
 
 TEST(WindowsVortiaGames, GameIdFromTheLastPartOfTheFolder) {

@@ -1,9 +1,16 @@
 #include "utils/file/bounded_read.h"
 
+#include "support/eventually.h"
+#include "support/test_fifo.h"
+
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
 
 namespace stelo {
 namespace {
@@ -45,6 +52,35 @@ TEST(ReadFileBounded, FilesLongerThanTheirReportedSizeAreReadToTheLimit) {
     QString error;
     EXPECT_FALSE(readFileBounded(path, 10, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("grew"))) << error.toStdString();
+}
+
+// What is not a regular file is refused at once, whatever the link to it says: a FIFO would
+// otherwise hold the reader until a writer comes, a device would be read to the limit.
+TEST(ReadFileBounded, OnlyRegularFilesAreReadAndNothingWaits) {
+    QTemporaryDir dir;
+    const QString fifoPath = dir.filePath(QStringLiteral("vortia_list.json"));
+    const test::TestFifo fifo(fifoPath);
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(QFile::link(fifoPath, dir.filePath(QStringLiteral("to_fifo.acf"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("to_device.item"))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.vdf")));
+
+    for (const QString &name : {QStringLiteral("vortia_list.json"), QStringLiteral("to_fifo.acf"),
+                                QStringLiteral("to_device.item"), QStringLiteral("folder.vdf")}) {
+        SCOPED_TRACE(name.toStdString());
+        auto reading = std::async(std::launch::async, [path = dir.filePath(name)] {
+            QString error;
+            const bool read = readFileBounded(path, 1 << 20, &error).has_value();
+            return std::make_pair(read, error);
+        });
+        const bool ended =
+            reading.wait_for(std::chrono::milliseconds(test::kFramesWaitMs)) == std::future_status::ready;
+        EXPECT_TRUE(ended) << "the read waits on the FIFO";
+        fifo.release();
+        const auto [read, error] = reading.get();
+        EXPECT_FALSE(read);
+        EXPECT_EQ(error, QStringLiteral("not a regular file"));
+    }
 }
 
 // Files built into the program are read through Qt's resource system, under the same limit.

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace stelo::win32 {
@@ -210,6 +215,30 @@ TEST_F(RegistryTest, MissingOrForeignFilesGiveEmptyHives) {
     RegKey key = 0;
     EXPECT_EQ(regOpenKey(HKEY_LOCAL_MACHINE, "Software\\Valve\\Steam", &key), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(regOpenKey(HKEY_CURRENT_USER, "Software\\Valve\\Steam", &key), ERROR_FILE_NOT_FOUND);
+}
+
+// A hive that is a FIFO or a folder is no hive: it reads as empty at once, never waits for a
+// writer.
+TEST_F(RegistryTest, HiveNamesThatAreNoFilesGiveEmptyHivesAtOnce) {
+    const std::filesystem::path fifo = m_dir.root() / "user.reg";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::remove(m_dir.root() / "system.reg");
+    std::filesystem::create_directory(m_dir.root() / "system.reg");
+
+    for (const RegKey hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        auto opening = std::async(std::launch::async, [hive] {
+            RegKey key = 0;
+            return regOpenKey(hive, "Software\\Valve\\Steam", &key);
+        });
+        EXPECT_EQ(opening.wait_for(std::chrono::minutes(1)), std::future_status::ready)
+            << "waits on the FIFO";
+        // A reader that waits in its open goes on once a writer has come and gone.
+        if (const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0) {
+            ::close(writer);
+        }
+        EXPECT_EQ(opening.get(), ERROR_FILE_NOT_FOUND);
+    }
 }
 
 TEST_F(RegistryTest, WindowsLineEndingsAreRead) {

@@ -10,13 +10,18 @@ constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteNotADatabase = 26;
 
 bool isDamage(const QSqlError &error) {
-    bool ok = false;
-    // Extended result codes keep the primary code in their low byte.
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-    return ok && (code == kSqliteCorrupt || code == kSqliteNotADatabase);
+    const int code = sqlitePrimaryCode(error);
+    return code == kSqliteCorrupt || code == kSqliteNotADatabase;
 }
 
 } // namespace
+
+int sqlitePrimaryCode(const QSqlError &error) {
+    bool ok = false;
+    // Extended result codes keep the primary code in their low byte.
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok ? code : -1;
+}
 
 DatabaseError::DatabaseError(const QString &message, bool damaged)
     : std::runtime_error(message.toStdString())

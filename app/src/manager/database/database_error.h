@@ -23,4 +23,7 @@ private:
     bool m_damaged = false;
 };
 
+// SQLite's primary result code of a driver error; -1 when the error carries none.
+int sqlitePrimaryCode(const QSqlError &error);
+
 } // namespace stelo

@@ -12,17 +12,10 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-#include <atomic>
-
 namespace stelo {
 namespace {
 
 const QString kLocalDatabaseTag = QStringLiteral("LocalDatabase");
-
-QString nextConnectionName() {
-    static std::atomic<int> counter{0};
-    return QStringLiteral("stelo-local-database-%1").arg(++counter);
-}
 
 // Runs a pragma and gives its first value (null for a pragma that gives none).
 QVariant pragma(QSqlDatabase &connection, const QString &sql) {
@@ -85,18 +78,6 @@ QString moveAside(const QString &filePath) {
 
 } // namespace
 
-LocalDatabase::Connection::Connection(const QString &filePath)
-    : name(nextConnectionName())
-    , database(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name)) {
-    database.setDatabaseName(filePath);
-}
-
-LocalDatabase::Connection::~Connection() {
-    database.close();
-    database = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
-}
-
 LocalDatabase::LocalDatabase() = default;
 
 LocalDatabase::~LocalDatabase() {
@@ -105,7 +86,7 @@ LocalDatabase::~LocalDatabase() {
 
 void LocalDatabase::connect(const QString &filePath) {
     m_connection.reset();
-    m_connection = std::make_unique<Connection>(filePath);
+    m_connection = std::make_unique<SqliteConnection>(filePath);
     QSqlDatabase &database = m_connection->database;
     if (!database.open()) {
         throw DatabaseError(QStringLiteral("open ") + filePath, database.lastError());

@@ -6,10 +6,10 @@
 #include "manager/database/collection.h"
 #include "manager/database/database_thread.h"
 #include "manager/database/local_app_collection.h"
+#include "manager/database/sqlite_connection.h"
 #include "utils/struct/stelo_game_dao.h"
 #include "utils/struct/windows_3d_media.h"
 
-#include <QSqlDatabase>
 #include <QString>
 
 #include <QCoroTask>
@@ -21,8 +21,9 @@ namespace stelo {
 class LocalDatabase {
 public:
     // Opens the file, creating it or bringing its schema up to date. A file that SQLite finds
-    // damaged is moved aside under a timestamped name and a fresh database takes its place, so
-    // that the application keeps working. Other failures throw DatabaseError.
+    // damaged, or whose tables match no schema version, is moved aside under a timestamped name
+    // and a fresh database takes its place, so that the application keeps working. Other
+    // failures throw DatabaseError.
     static QCoro::Task<std::unique_ptr<LocalDatabase>> open(QString filePath);
 
     LocalDatabase(const LocalDatabase &) = delete;
@@ -46,20 +47,9 @@ private:
     void openOnDatabaseThread(const QString &filePath);
     void connect(const QString &filePath);
 
-    // Closes and unregisters the Qt connection, also when opening fails half-way.
-    struct Connection {
-        explicit Connection(const QString &filePath);
-        Connection(const Connection &) = delete;
-        Connection &operator=(const Connection &) = delete;
-        ~Connection();
-
-        QString name;
-        QSqlDatabase database;
-    };
-
     // Declared first, so that it is destroyed last: its jobs may still use the collections.
     DatabaseThread m_thread;
-    std::unique_ptr<Connection> m_connection;
+    std::unique_ptr<SqliteConnection> m_connection;
     std::unique_ptr<LocalAppCollection> m_localApps;
     std::unique_ptr<Collection<SteloGameDao>> m_steloGameDaos;
     std::unique_ptr<Collection<Windows3DMedia>> m_windows3DMedias;

@@ -1,12 +1,15 @@
 #include "manager/database/schema_migrations.h"
 
 #include "manager/database/database_error.h"
+#include "manager/database/sqlite_connection.h"
 #include "utils/log/fe_log.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+
+#include <optional>
 
 namespace stelo {
 namespace {
@@ -51,9 +54,22 @@ const QList<Migration> &migrations() {
     return list;
 }
 
+// SQLite's generic error: what a migration statement gives when the file's schema clashes
+// with it (a table that already exists, a column that does not).
+constexpr int kSqliteError = 1;
+
+// A migration the file's schema refused: its version number does not tell what it holds.
+class SchemaConflict : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 void execute(QSqlDatabase &connection, const QString &sql) {
     QSqlQuery query(connection);
     if (!query.exec(sql)) {
+        if (sqlitePrimaryCode(query.lastError()) == kSqliteError) {
+            throw SchemaConflict(query.lastError().databaseText());
+        }
         throw DatabaseError(sql.simplified(), query.lastError());
     }
 }
@@ -66,6 +82,11 @@ int storedVersion(QSqlDatabase &connection) {
     return query.value(0).toInt();
 }
 
+// A pragma takes no bound parameter; the number is our own constant.
+void storeVersion(QSqlDatabase &connection, int version) {
+    execute(connection, QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
 void apply(QSqlDatabase &connection, const Migration &migration) {
     if (!connection.transaction()) {
         throw DatabaseError(QStringLiteral("begin migration"), connection.lastError());
@@ -74,8 +95,7 @@ void apply(QSqlDatabase &connection, const Migration &migration) {
         for (const QString &statement : migration.statements) {
             execute(connection, statement);
         }
-        // A pragma takes no bound parameter; the number is our own constant.
-        execute(connection, QStringLiteral("PRAGMA user_version = %1").arg(migration.version));
+        storeVersion(connection, migration.version);
         if (!connection.commit()) {
             throw DatabaseError(QStringLiteral("commit migration"), connection.lastError());
         }
@@ -83,6 +103,78 @@ void apply(QSqlDatabase &connection, const Migration &migration) {
         connection.rollback();
         throw;
     }
+}
+
+void applyAbove(QSqlDatabase &connection, int version) {
+    for (const Migration &migration : migrations()) {
+        if (migration.version > version) {
+            apply(connection, migration);
+            log.d("LocalDatabase", QStringLiteral("schema migrated to version %1").arg(migration.version));
+        }
+    }
+}
+
+// Every table, index and trigger with the statement that made it, in a fixed order.
+QStringList schemaOf(QSqlDatabase &connection) {
+    QSqlQuery query(connection);
+    if (!query.exec(
+            QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"))) {
+        throw DatabaseError(QStringLiteral("read the schema"), query.lastError());
+    }
+    QStringList schema;
+    while (query.next()) {
+        schema.append(QStringList{query.value(0).toString(), query.value(1).toString(),
+                                  query.value(2).toString(), query.value(3).toString().simplified()}
+                          .join(QLatin1Char('\n')));
+    }
+    return schema;
+}
+
+// The version whose migrations make exactly the schema the file holds, found by applying them
+// one by one to a database in memory; nothing when none does.
+std::optional<int> versionOfSchema(QSqlDatabase &connection) {
+    const QStringList schema = schemaOf(connection);
+    SqliteConnection reference(QStringLiteral(":memory:"));
+    try {
+        if (!reference.database.open()) {
+            throw DatabaseError(QStringLiteral("open"), reference.database.lastError());
+        }
+        if (schemaOf(reference.database) == schema) {
+            return 0;
+        }
+        for (const Migration &migration : migrations()) {
+            apply(reference.database, migration);
+            if (schemaOf(reference.database) == schema) {
+                return migration.version;
+            }
+        }
+    } catch (const DatabaseError &error) {
+        // The migrations fail on an empty database of their own: the fault is not the file's.
+        throw DatabaseError(QStringLiteral("cannot build the schema to compare: ") +
+                            QString::fromUtf8(error.what()));
+    }
+    return std::nullopt;
+}
+
+// After a migration the file refused: the version whose schema its tables hold, stored in the
+// file, so that what it holds is kept. A file whose tables match no version is damaged.
+int repairVersion(QSqlDatabase &connection, const SchemaConflict &conflict) {
+    const int stored = storedVersion(connection);
+    const std::optional<int> matching = versionOfSchema(connection);
+    if (!matching || *matching <= stored) {
+        throw DatabaseError(
+            QStringLiteral("schema version %1 does not match the tables (%2), nor does any other")
+                .arg(stored)
+                .arg(QString::fromUtf8(conflict.what())),
+            true);
+    }
+    storeVersion(connection, *matching);
+    log.w("LocalDatabase",
+          QStringLiteral("schema version %1 did not match the tables (%2); set to %3, theirs")
+              .arg(stored)
+              .arg(QString::fromUtf8(conflict.what()))
+              .arg(*matching));
+    return *matching;
 }
 
 } // namespace
@@ -99,11 +191,10 @@ void migrateSchema(QSqlDatabase &connection) {
                                    .arg(latestSchemaVersion()));
         return;
     }
-    for (const Migration &migration : migrations()) {
-        if (migration.version > version) {
-            apply(connection, migration);
-            log.d("LocalDatabase", QStringLiteral("schema migrated to version %1").arg(migration.version));
-        }
+    try {
+        applyAbove(connection, version);
+    } catch (const SchemaConflict &conflict) {
+        applyAbove(connection, repairVersion(connection, conflict));
     }
 }
 

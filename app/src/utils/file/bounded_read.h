@@ -1,7 +1,9 @@
 #pragma once
 
-// Files that come from outside (launcher manifests, game lists) are read whole, so their size is
-// checked first: a damaged or hostile file of gigabytes must not stall the scan or exhaust memory.
+// Files that come from outside (launcher lists, manifests, game lists) are read whole, so they
+// are bounded first: a FIFO, a device or a damaged or hostile file of gigabytes must not stall
+// the scan or exhaust memory. The file is opened without blocking and read only when it is a
+// regular file no larger than the limit.
 
 #include <QByteArray>
 #include <QString>
@@ -10,8 +12,8 @@
 
 namespace stelo {
 
-// The file's bytes, or nothing when it cannot be opened or is larger than maxBytes; the reason
-// goes to *error when given.
+// The file's bytes, or nothing when it cannot be opened, is not a regular file or is larger than
+// maxBytes; the reason goes to *error when given.
 std::optional<QByteArray> readFileBounded(const QString &path, qint64 maxBytes, QString *error = nullptr);
 
 } // namespace stelo

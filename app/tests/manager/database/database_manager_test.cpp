@@ -111,10 +111,13 @@ TEST_F(DatabaseManagerTest, StartUpBuildsTheSchemaFromNothingOrAnEmptyFile) {
 }
 
 TEST_F(DatabaseManagerTest, TheConnectionRelaxesDurabilityAndCapsTheSize) {
+    // The manager's connection is the one its opening adds (the application's own manager, which
+    // another test may have started, keeps its connection); these settings live on it, not in the
+    // file, and it can only be used on its own thread.
+    const QStringList before = QSqlDatabase::connectionNames();
     open();
-    // The manager's connection is the only one open; these settings live on it, not in the file,
-    // and it can only be used on its own thread.
-    const QStringList names = QSqlDatabase::connectionNames();
+    QStringList names = QSqlDatabase::connectionNames();
+    names.removeIf([&](const QString &name) { return before.contains(name); });
     ASSERT_EQ(names.size(), 1);
     auto readSettings = [name = names.first()] {
         QSqlQuery query(QSqlDatabase::database(name, false));
@@ -182,6 +185,43 @@ TEST_F(DatabaseManagerTest, ADamagedFileIsMovedAsideAndAFreshDatabaseOpens) {
         EXPECT_TRUE(aside[0].endsWith(QStringLiteral(".sqlite"))) << aside[0].toStdString();
         EXPECT_EQ(readFile(folder() + QLatin1Char('/') + aside[0]), bytes);
     }
+}
+
+// A zeroed version in the header makes the first migration meet its own tables. Tables that are
+// the ones a version makes keep the file and its rows, with that version written back.
+TEST_F(DatabaseManagerTest, AVersionLostFromTheHeaderIsTakenFromTheTables) {
+    open();
+    expectWorking();
+    close();
+    test::RawSqlite(file()).exec(QStringLiteral("PRAGMA user_version = 0"));
+
+    open();
+    const auto apps = await(db().localApps().readAll());
+    ASSERT_EQ(apps.size(), 1);
+    EXPECT_EQ(apps[0]->appId, QStringLiteral("1"));
+    close();
+    EXPECT_EQ(test::RawSqlite(file()).value(QStringLiteral("PRAGMA user_version")).toInt(),
+              latestSchemaVersion());
+    EXPECT_TRUE(damagedFiles().isEmpty());
+}
+
+// Tables that no version makes refuse the migration: the file is set aside whole, as damage is,
+// and a fresh database takes its place.
+TEST_F(DatabaseManagerTest, TablesThatMatchNoVersionAreSetAsideAndAFreshDatabaseOpens) {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    {
+        test::RawSqlite raw(file());
+        raw.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        raw.exec(QStringLiteral(R"(CREATE TABLE "LocalApp" ("id" INTEGER PRIMARY KEY, "appId" TEXT))"));
+        raw.exec(QStringLiteral(R"(INSERT INTO "LocalApp" ("appId") VALUES ('kept'))"));
+    }
+    const QByteArray bytes = readFile(file());
+
+    open();
+    expectWorking();
+    const QStringList aside = damagedFiles();
+    ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
+    EXPECT_EQ(readFile(folder() + QLatin1Char('/') + aside[0]), bytes);
 }
 
 TEST_F(DatabaseManagerTest, AFailureThatIsNoDamageLeavesTheFileAloneAndTheDatabaseUnset) {

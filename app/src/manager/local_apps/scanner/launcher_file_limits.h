@@ -13,8 +13,10 @@ inline constexpr qint64 steamManifestBytes = qint64(4) << 20;
 inline constexpr qint64 steamLibraryFoldersBytes = qint64(16) << 20;
 // Epic Games' list of installations (LauncherInstalled.dat).
 inline constexpr qint64 epicInstallListBytes = qint64(4) << 20;
-// One Epic Games manifest (*.item).
-inline constexpr qint64 epicManifestBytes = qint64(4) << 20;
+// One Epic Games manifest (*.item), all of them read in one scan, and how many are read.
+inline constexpr qint64 epicManifestBytes = qint64(1) << 20;
+inline constexpr qint64 epicManifestsBytes = qint64(64) << 20;
+inline constexpr qsizetype epicManifestCount = 1024;
 // The Vortia launcher's game list (vortia_list.json).
 inline constexpr qint64 vortiaGameListBytes = qint64(4) << 20;
 

@@ -10,11 +10,13 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -35,20 +37,25 @@ void logError(const QString &message) {
     log.e(kWindowsEpicGamesTag, QStringLiteral("_parseLauncherInstalledDat Error: ") + message);
 }
 
-// The JSON object of a launcher file; nothing, with the reason logged, for a file that cannot be
-// read, is too large or holds no object. An empty file is nothing without a log line.
-std::optional<QJsonObject> readJsonObject(const QString &path, qint64 maxBytes) {
+// The bytes of a launcher file; nothing, with the reason logged, for a file that cannot be read
+// or is too large.
+std::optional<QByteArray> readLauncherFile(const QString &path, qint64 maxBytes) {
     QString error;
-    const std::optional<QByteArray> bytes = readFileBounded(path, maxBytes, &error);
+    std::optional<QByteArray> bytes = readFileBounded(path, maxBytes, &error);
     if (!bytes) {
         logError(QStringLiteral("%1: %2").arg(path, error));
-        return std::nullopt;
     }
-    if (bytes->isEmpty()) {
+    return bytes;
+}
+
+// The JSON object in a launcher file's bytes; nothing, with the reason logged, for bytes that
+// hold no object. Empty bytes are nothing without a log line.
+std::optional<QJsonObject> jsonObject(const QString &path, const QByteArray &bytes) {
+    if (bytes.isEmpty()) {
         return std::nullopt;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (!document.isObject()) {
         logError(QStringLiteral("%1: not a JSON object (%2 at offset %3)")
                      .arg(path, parseError.errorString())
@@ -67,17 +74,29 @@ QString requiredText(const QJsonObject &object, const QString &key) {
 }
 
 // The manifest folder, listed once; each manifest is read at most once and taken by at most one
-// installation.
+// installation. Only what the launcher writes is read: files named "*.item", a bounded number of
+// them, each and all together within their size limits. Of each manifest only the text fields
+// the library uses are kept, so a scan holds one parsed document at a time.
 class ManifestFolder {
 public:
     explicit ManifestFolder(const QString &dir) {
-        const QFileInfoList entries =
-            QDir(dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                    QDir::Name | QDir::IgnoreCase);
-        for (const QFileInfo &entry : entries) {
-            if (entry.isFile()) {
-                m_manifests.push_back({entry.filePath(), false, false, std::nullopt});
+        QDirIterator entries(dir, {QStringLiteral("*.item")}, QDir::Files | QDir::Hidden | QDir::System);
+        QStringList paths;
+        while (entries.hasNext()) {
+            if (paths.size() == launcher_limits::epicManifestCount) {
+                logError(QStringLiteral("%1: more than %2 manifests, the rest are not read")
+                             .arg(dir)
+                             .arg(launcher_limits::epicManifestCount));
+                break;
             }
+            paths.append(entries.next());
+        }
+        std::sort(paths.begin(), paths.end(), [](const QString &a, const QString &b) {
+            const int order = a.compare(b, Qt::CaseInsensitive);
+            return order != 0 ? order < 0 : a < b;
+        });
+        for (const QString &path : paths) {
+            m_manifests.push_back({path, false, false, std::nullopt});
         }
     }
 
@@ -88,12 +107,12 @@ public:
                 continue;
             }
             if (!manifest.loaded) {
-                manifest.json = load(manifest.path);
+                manifest.fields = load(manifest.path);
                 manifest.loaded = true;
             }
-            if (manifest.json && manifest.json->value(QStringLiteral("AppName")).toString() == appName) {
+            if (manifest.fields && manifest.fields->value(QStringLiteral("AppName")).toString() == appName) {
                 manifest.taken = true;
-                return manifest.json;
+                return manifest.fields;
             }
         }
         return std::nullopt;
@@ -104,20 +123,45 @@ private:
         QString path;
         bool loaded = false;
         bool taken = false;
-        std::optional<QJsonObject> json;
+        std::optional<QJsonObject> fields;
     };
 
-    // A manifest without a text "AppName" can match no installation.
-    static std::optional<QJsonObject> load(const QString &path) {
-        std::optional<QJsonObject> json = readJsonObject(path, launcher_limits::epicManifestBytes);
+    // The used fields of a manifest; nothing for one that cannot be read, is over the limits or
+    // has no text "AppName" (it can match no installation).
+    std::optional<QJsonObject> load(const QString &path) {
+        if (m_bytesLeft <= 0) {
+            return std::nullopt;
+        }
+        const std::optional<QByteArray> bytes =
+            readLauncherFile(path, std::min(launcher_limits::epicManifestBytes, m_bytesLeft));
+        if (!bytes) {
+            return std::nullopt;
+        }
+        m_bytesLeft -= bytes->size();
+        const std::optional<QJsonObject> json = jsonObject(path, *bytes);
         if (json && !json->value(QStringLiteral("AppName")).isString()) {
             logError(QStringLiteral("%1: \"AppName\" is missing or not text").arg(path));
             return std::nullopt;
         }
-        return json;
+        return json ? std::optional(usedFields(*json)) : std::nullopt;
+    }
+
+    // The text values of the keys the library reads, as strings of their own: a value taken
+    // from the parsed document would keep the whole document alive.
+    static QJsonObject usedFields(const QJsonObject &manifest) {
+        QJsonObject fields;
+        for (const QString &key : {QStringLiteral("AppName"), QStringLiteral("InstallLocation"),
+                                   QStringLiteral("LaunchExecutable"), QStringLiteral("DisplayName")}) {
+            const QJsonValue value = manifest.value(key);
+            if (value.isString()) {
+                fields.insert(key, value.toString());
+            }
+        }
+        return fields;
     }
 
     std::vector<Manifest> m_manifests;
+    qint64 m_bytesLeft = launcher_limits::epicManifestsBytes;
 };
 
 // The record of one installation, or nothing when it is incomplete, has no manifest, or its
@@ -220,8 +264,9 @@ QCoro::Task<QList<LocalApp>> WindowsEpicGames::scanLocalApps() {
 QList<LocalApp> WindowsEpicGames::_parseLauncherInstalledDat(const QString &installList,
                                                              const QString &manifests) {
     QList<LocalApp> apps;
-    const std::optional<QJsonObject> list =
-        readJsonObject(installList, launcher_limits::epicInstallListBytes);
+    const std::optional<QByteArray> bytes =
+        readLauncherFile(installList, launcher_limits::epicInstallListBytes);
+    const std::optional<QJsonObject> list = bytes ? jsonObject(installList, *bytes) : std::nullopt;
     if (!list) {
         return apps;
     }
