@@ -123,11 +123,12 @@ private:
 };
 
 // Keys repeat throughout a document ("name", "path", "size"): a repeated key shares one string
-// rather than allocating its own. A small table where a newer key takes the place of an older.
+// rather than allocating its own. A small table where a newer key takes the place of an older
+// (keys that share a slot only cost a copy each).
 class KeyCache {
 public:
     QString get(QStringView key) {
-        QString &slot = m_slots[vdfKeyHash(key) % kSlots];
+        QString &slot = m_slots[qHash(key, QHashSeed::globalSeed()) % kSlots];
         if (slot != key) {
             slot = key.toString();
         }
