@@ -40,6 +40,12 @@ struct DirectoryEntry {
     std::uint32_t offset = 0;
 };
 
+// Whether the name (a length, then that many UTF-16 units) at offset lies inside the directory.
+bool nameFits(std::span<const std::uint8_t> directory, std::uint32_t offset) {
+    return fits(directory.size(), offset, 2) &&
+           fits(directory.size(), std::uint64_t(offset) + 2, std::uint64_t(readLe16(directory, offset)) * 2);
+}
+
 } // namespace
 
 class PeFile::Source {
@@ -183,25 +189,14 @@ std::optional<PeFile> PeFile::load(Source &source) {
     return std::nullopt;
 }
 
-void PeFile::walkResources(std::uint32_t directoryOffset) {
-    const std::span<const std::uint8_t> all(m_section);
-    const std::span<const std::uint8_t> tree = all.subspan(directoryOffset);
-    std::size_t visited = 0;
+std::span<const std::uint8_t> PeFile::directory() const {
+    return std::span<const std::uint8_t>(m_section).subspan(m_directoryOffset);
+}
 
-    const auto readName = [&](std::uint32_t offset, ResourceId &id) {
-        if (!fits(tree.size(), offset, 2)) {
-            return false;
-        }
-        const std::uint16_t length = readLe16(tree, offset);
-        if (!fits(tree.size(), std::uint64_t(offset) + 2, std::uint64_t(length) * 2)) {
-            return false;
-        }
-        id.named = true;
-        for (std::uint32_t i = 0; i < length; ++i) {
-            id.name.push_back(static_cast<char16_t>(readLe16(tree, offset + 2 + 2 * i)));
-        }
-        return true;
-    };
+void PeFile::walkResources(std::uint32_t directoryOffset) {
+    m_directoryOffset = directoryOffset;
+    const std::span<const std::uint8_t> tree = directory();
+    std::size_t visited = 0;
 
     // The entries of the directory at offset; empty when it does not fit or the cap is reached.
     const auto entriesOf = [&](std::uint32_t offset) {
@@ -225,7 +220,9 @@ void PeFile::walkResources(std::uint32_t directoryOffset) {
             entry.isDirectory = (target & kHighBit) != 0;
             entry.offset = target & ~kHighBit;
             if ((name & kHighBit) != 0) {
-                if (!readName(name & ~kHighBit, entry.id)) {
+                entry.id.named = true;
+                entry.id.nameOffset = name & ~kHighBit;
+                if (!nameFits(tree, entry.id.nameOffset)) {
                     continue;
                 }
             } else {
@@ -255,7 +252,7 @@ void PeFile::walkResources(std::uint32_t directoryOffset) {
                 entry.dataRva = readLe32(tree, language.offset);
                 entry.size = readLe32(tree, language.offset + 4);
                 entry.codePage = readLe32(tree, language.offset + 8);
-                m_resources.push_back(std::move(entry));
+                m_resources.push_back(entry);
             }
         }
     }
@@ -275,6 +272,23 @@ const ResourceEntry *PeFile::findResource(std::uint32_t type, std::uint32_t name
         }
     }
     return first;
+}
+
+std::u16string PeFile::name(const ResourceId &id) const {
+    std::u16string text;
+    if (!id.named) {
+        return text;
+    }
+    const std::span<const std::uint8_t> tree = directory();
+    if (!nameFits(tree, id.nameOffset)) {
+        return text;
+    }
+    const std::uint16_t length = readLe16(tree, id.nameOffset);
+    text.reserve(length);
+    for (std::uint32_t i = 0; i < length; ++i) {
+        text.push_back(static_cast<char16_t>(readLe16(tree, id.nameOffset + 2 + 2 * i)));
+    }
+    return text;
 }
 
 std::optional<std::span<const std::uint8_t>> PeFile::data(const ResourceEntry &entry) const {

@@ -19,11 +19,14 @@ inline constexpr std::uint32_t RT_ICON = 3;
 inline constexpr std::uint32_t RT_GROUP_ICON = 14;
 inline constexpr std::uint32_t RT_VERSION = 16;
 
-// A resource type or name: a number, or a text when the file names the entry.
+// A resource type or name: a number, or a text when the file names the entry. A text is read
+// only when asked for (PeFile::name): a walk that copied every name would cost the names' length
+// times the entries, which a small hostile file makes gigabytes.
 struct ResourceId {
     std::uint32_t id = 0;
     bool named = false;
-    std::u16string name;
+    // Where the name lies in the resource directory, when named.
+    std::uint32_t nameOffset = 0;
 
     bool is(std::uint32_t number) const { return !named && id == number; }
 };
@@ -55,6 +58,8 @@ public:
     // The resource of a numbered type and name: the language-neutral one when there is one,
     // else the first.
     const ResourceEntry *findResource(std::uint32_t type, std::uint32_t name) const;
+    // The text of a named type or name; "" for a number.
+    std::u16string name(const ResourceId &id) const;
     // The bytes of a resource; nothing when they do not lie inside the resource section.
     std::optional<std::span<const std::uint8_t>> data(const ResourceEntry &entry) const;
 
@@ -64,9 +69,12 @@ private:
     class FileSource;
     static std::optional<PeFile> load(Source &source);
     void walkResources(std::uint32_t directoryOffset);
+    // The resource directory and what follows it in the section.
+    std::span<const std::uint8_t> directory() const;
 
     bool m_pe32Plus = false;
     std::uint32_t m_sectionRva = 0;
+    std::uint32_t m_directoryOffset = 0;
     std::vector<std::uint8_t> m_section;
     std::vector<ResourceEntry> m_resources;
 };

@@ -1,5 +1,6 @@
 #include "win32/registry_tree.h"
 
+#include "win32/keyed_hash.h"
 #include "win32/unicode.h"
 
 #include <algorithm>
@@ -209,10 +210,11 @@ struct ChildKey {
     bool operator==(const ChildKey &other) const = default;
 };
 
+// Names come from the file: hashed with the process's secret key, so a file cannot choose
+// siblings that share one bucket.
 struct ChildKeyHash {
     std::size_t operator()(const ChildKey &key) const noexcept {
-        return std::hash<std::u16string>()(key.foldedName) ^
-               (std::size_t(key.parent) * 0x9E3779B97F4A7C15ULL);
+        return keyedHash(key.foldedName) ^ (std::size_t(key.parent) * 0x9E3779B97F4A7C15ULL);
     }
 };
 

@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace stelo {
 namespace {
@@ -79,6 +84,31 @@ TEST_F(EnvironmentTest, StartUpReadsVersionOsMachineAndIdentities) {
     EXPECT_EQ(environment->monitors(), twoDisplays);
     EXPECT_EQ(environment->deviceIds().toString(),
               QStringLiteral("Monitor:null, MCU:StereoBook15:MCU-7781, MainBoard:StereoBook15:BRD123"));
+}
+
+TEST_F(EnvironmentTest, StartUpReadsTheMachineOffTheUiThread) {
+    // Each read notes its thread; the registry's among them (the display controller's id).
+    auto threads = std::make_shared<std::vector<QThread *>>();
+    const auto noting = [threads](auto read) {
+        return [threads, read](const auto &...arguments) {
+            threads->push_back(QThread::currentThread());
+            return read(arguments...);
+        };
+    };
+    EnvironmentSources sources = fixtureMachine();
+    sources.executableVersion = noting(sources.executableVersion);
+    sources.windowsInfo = noting(sources.windowsInfo);
+    sources.manufacture = noting(sources.manufacture);
+    sources.productName = noting(sources.productName);
+    sources.localMachineValue = noting(sources.localMachineValue);
+    sources.motherBoardSn = noting(sources.motherBoardSn);
+    sources.allMonitorsInfo = noting(sources.allMonitorsInfo);
+    const auto environment = started(sources);
+    ASSERT_EQ(threads->size(), 7u);
+    for (QThread *thread : *threads) {
+        EXPECT_NE(thread, QCoreApplication::instance()->thread());
+    }
+    EXPECT_EQ(environment->getBoeMcuUUID(), QStringLiteral("MCU-7781"));
 }
 
 TEST_F(EnvironmentTest, DisplaysAndBoardSerialComeFromTheSysroot) {

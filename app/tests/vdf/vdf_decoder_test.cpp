@@ -1,7 +1,9 @@
+#include "support/resource_use.h"
 #include "utils/vdf/vdf_decoder.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <random>
 
@@ -168,6 +170,59 @@ TEST(VdfDecoder, RandomInputDecodesOrFailsCleanly) {
             FAIL() << "unexpected error " << error.what() << " for " << input.toStdString();
         }
     }
+}
+
+// A section of the given keys, each with the value 1.
+QString sectionOf(const QStringList &keys) {
+    QString input = QStringLiteral("\"apps\"\n{\n");
+    for (const QString &key : keys) {
+        input += QLatin1Char('"') + key + QStringLiteral("\"\t\"1\"\n");
+    }
+    return input + QStringLiteral("}\n");
+}
+
+TEST(VdfDecoder, KeysChosenToCollideCostWhatOrdinaryKeysCost) {
+    // Keys of 15 units, each U+4E61 or U+CE61 (they differ in the top bit only), with an even
+    // number of the latter: a multiplicative string hash such as FNV-1a gives all 16,384 the same
+    // low 16 bits, which pick the bucket, whatever seed starts it.
+    constexpr int kLength = 15;
+    QStringList colliding;
+    for (unsigned pattern = 0; pattern < (1u << kLength); ++pattern) {
+        if (std::popcount(pattern) % 2 == 0) {
+            QString key;
+            for (int i = 0; i < kLength; ++i) {
+                key += QChar(char16_t((pattern >> i) & 1 ? 0xCE61 : 0x4E61));
+            }
+            colliding << key;
+        }
+    }
+    // As many keys of the same length, of units drawn at random.
+    std::mt19937 random(66);
+    std::uniform_int_distribution<int> unit(0x4E00, 0x9FFF);
+    QStringList ordinary;
+    for (qsizetype k = 0; k < colliding.size(); ++k) {
+        QString key;
+        for (int i = 0; i < kLength; ++i) {
+            key += QChar(char16_t(unit(random)));
+        }
+        ordinary << key;
+    }
+    const QString collidingInput = sectionOf(colliding);
+    const QString ordinaryInput = sectionOf(ordinary);
+    ASSERT_EQ(collidingInput.size(), ordinaryInput.size());
+
+    const VdfMap root = VdfCodec().decode(collidingInput);
+    const VdfMap &apps = *root.find(QStringLiteral("apps"))->map();
+    ASSERT_EQ(apps.size(), colliding.size());
+    EXPECT_EQ(*apps.find(colliding.back())->integer(), 1);
+
+    const auto decode = [](const QString &input) {
+        return [&input] {
+            VdfCodec().decode(input);
+        };
+    };
+    EXPECT_LT(test::fastestCpuTime(decode(collidingInput)).count(),
+              test::fastestCpuTime(decode(ordinaryInput)).count() * 3);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "support/resource_use.h"
 #include "win32/pe_file.h"
 #include "win32/unicode.h"
 #include "win32/version_info.h"
@@ -115,7 +116,7 @@ TEST(PeFile, WalksNumberedNamedAndLocalisedResources) {
         std::string text(data->begin(), data->end());
         text.erase(std::find(text.begin(), text.end(), '\0'), text.end());
         const std::string name =
-            entry.name.named ? utf16ToUtf8(entry.name.name) : std::to_string(entry.name.id);
+            entry.name.named ? utf16ToUtf8(pe->name(entry.name)) : std::to_string(entry.name.id);
         seen.push_back(name + "/" + std::to_string(entry.language) + "/" + text);
     }
     std::sort(seen.begin(), seen.end());
@@ -212,6 +213,65 @@ TEST(PeFile, ResourceDataOutsideTheSectionIsRefused) {
     const ResourceEntry *entry = pe->findResource(RT_VERSION, 1);
     ASSERT_NE(entry, nullptr);
     EXPECT_FALSE(pe->data(*entry));
+}
+
+// A resource directory of `types` types, each holding the same `types` names, each of those one
+// language: types² resources. Named, every type and name is the one name of nameLength units
+// that follows the directory; numbered, the same name stands there unused, so both trees have
+// the same size.
+std::vector<std::uint8_t> squareResourceTree(std::uint16_t types, std::uint16_t nameLength, bool named) {
+    const std::uint32_t names = 16 + 8u * types;
+    const std::uint32_t languages = names + 16 + 8u * types;
+    const std::uint32_t dataEntry = languages + 16 + 8;
+    const std::uint32_t name = dataEntry + 16;
+    std::vector<std::uint8_t> tree(name + 2 + 2u * nameLength);
+    const auto directory = [&](std::uint32_t at, std::uint32_t target) {
+        put16(tree, at + (named ? 12 : 14), types);
+        for (std::uint32_t i = 0; i < types; ++i) {
+            put32(tree, at + 16 + 8 * i, named ? (0x80000000u | name) : i + 1);
+            put32(tree, at + 20 + 8 * i, 0x80000000u | target);
+        }
+    };
+    directory(0, names);
+    directory(names, languages);
+    put16(tree, languages + 14, 1);
+    put32(tree, languages + 20, dataEntry);
+    put32(tree, dataEntry, 0x1000 + name);
+    put32(tree, dataEntry + 4, 2);
+    put16(tree, name, nameLength);
+    for (std::uint32_t i = 0; i < nameLength; ++i) {
+        put16(tree, name + 2 + 2 * i, u'N');
+    }
+    return tree;
+}
+
+TEST(PeFile, NamedResourcesCostWhatNumberedOnesCost) {
+    // 16,384 resources whose type and name are a name of 2,048 units: copying the names for each
+    // resource would take 128 MiB and a hundred times the time of the numbered tree.
+    constexpr std::uint16_t kTypes = 128;
+    constexpr std::uint16_t kNameLength = 2048;
+    const auto named = imageWithResources(squareResourceTree(kTypes, kNameLength, true), true);
+    const auto numbered = imageWithResources(squareResourceTree(kTypes, kNameLength, false), true);
+    ASSERT_EQ(named.size(), numbered.size());
+
+    const auto pe = PeFile::fromBytes(named);
+    ASSERT_TRUE(pe);
+    ASSERT_EQ(pe->resources().size(), std::size_t(kTypes) * kTypes);
+    const ResourceEntry &last = pe->resources().back();
+    EXPECT_EQ(pe->name(last.type), std::u16string(kNameLength, u'N'));
+    EXPECT_EQ(pe->name(last.name), std::u16string(kNameLength, u'N'));
+    ASSERT_TRUE(pe->data(last));
+    EXPECT_EQ(PeFile::fromBytes(numbered)->resources().size(), pe->resources().size());
+
+    const auto walk = [](const std::vector<std::uint8_t> &image) {
+        return [&image] {
+            PeFile::fromBytes(image);
+        };
+    };
+    const std::size_t numberedGrowth = stelo::test::peakGrowth(walk(numbered));
+    EXPECT_LT(stelo::test::peakGrowth(walk(named)), numberedGrowth + (4u << 20));
+    EXPECT_LT(stelo::test::fastestCpuTime(walk(named)).count(),
+              stelo::test::fastestCpuTime(walk(numbered)).count() * 3);
 }
 
 } // namespace

@@ -2,15 +2,17 @@
 // a consistent tree, never a crash or a runaway loop. Bounded so that it stays quick under the
 // sanitizers.
 
+#include "support/resource_use.h"
 #include "win32/registry_tree.h"
+#include "win32/unicode.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <random>
-
-#include <time.h>
 
 namespace stelo::win32 {
 namespace {
@@ -149,21 +151,8 @@ TEST(RegistryParserFuzz, KeyPathsStopAtTheRegistryLimits) {
     }
 }
 
-// The thread's CPU time of the fastest of a few parses: unlike the wall clock, it does not count
-// the time other processes of a loaded machine take.
 std::chrono::nanoseconds fastestParse(const std::string &text) {
-    const auto cpuNow = [] {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-    };
-    auto best = std::chrono::nanoseconds::max();
-    for (int round = 0; round < 9; ++round) {
-        const auto start = cpuNow();
-        const RegistryTree tree = parseRegistryText(text);
-        best = std::min(best, cpuNow() - start);
-    }
-    return best;
+    return stelo::test::fastestCpuTime([&] { parseRegistryText(text); }, 9);
 }
 
 TEST(RegistryParserFuzz, DeepKeyPathsCostNoMoreThanReadingTheirText) {
@@ -176,6 +165,112 @@ TEST(RegistryParserFuzz, DeepKeyPathsCostNoMoreThanReadingTheirText) {
         const auto text = fastestParse("WINE REGISTRY Version 2\n[k]\n\"v\"=\"" + path + "\"\n");
         EXPECT_LT(key.count(), text.count() * 8);
     }
+}
+
+// The string hash of a fixed seed that a plain std::hash gives (64-bit MurmurHash2), taken apart:
+// each 8-byte block is mixed by a bijection, so a block can be chosen for any mixed value, and two
+// pairs of blocks that leave the same state can follow each other in any order. n such pairs give
+// 2^n names of one hash.
+constexpr std::uint64_t kMurmurMul = 0xc6a4a7935bd1e995ULL;
+
+std::uint64_t mixBlock(std::uint64_t block) {
+    block *= kMurmurMul;
+    block ^= block >> 47;
+    return block * kMurmurMul;
+}
+
+std::uint64_t unmixBlock(std::uint64_t mixed) {
+    std::uint64_t inverse = kMurmurMul;
+    for (int i = 0; i < 5; ++i) {
+        inverse *= 2 - kMurmurMul * inverse;
+    }
+    mixed *= inverse;
+    mixed ^= mixed >> 47;
+    return mixed * inverse;
+}
+
+// A block as a name's four UTF-16 units, when they read back as written: no path separator, no
+// NUL, and each its own case-folded form.
+std::optional<std::u16string> unitsOf(std::uint64_t block) {
+    std::u16string units;
+    for (int i = 0; i < 4; ++i) {
+        const auto unit = static_cast<char16_t>(block >> (16 * i));
+        if (unit == 0 || unit == u'\\' || foldCase(unit) != unit) {
+            return std::nullopt;
+        }
+        units.push_back(unit);
+    }
+    return units;
+}
+
+// 2^pairs sibling names of 16 * pairs bytes whose std::hash is one value.
+std::vector<std::u16string> collidingNames(int pairs) {
+    const std::uint64_t length = 16 * std::uint64_t(pairs);
+    std::uint64_t state = 0xc70f6907ULL ^ (length * kMurmurMul);
+    std::vector<std::u16string> names{u""};
+    for (int pair = 0; pair < pairs; ++pair) {
+        const std::uint64_t a1 = 0x0061006100610061ULL + std::uint64_t(pair);
+        const std::uint64_t a2 = 0x0062006200620062ULL;
+        const std::uint64_t afterA1 = (state ^ mixBlock(a1)) * kMurmurMul;
+        std::optional<std::u16string> b;
+        for (std::uint64_t b1 = 0x0063006300630063ULL; !b; ++b1) {
+            const std::uint64_t afterB1 = (state ^ mixBlock(b1)) * kMurmurMul;
+            if (const auto b2 = unitsOf(unmixBlock(afterA1 ^ mixBlock(a2) ^ afterB1))) {
+                b = *unitsOf(b1) + *b2;
+            }
+        }
+        const std::u16string a = *unitsOf(a1) + *unitsOf(a2);
+        std::vector<std::u16string> longer;
+        for (const auto &name : names) {
+            longer.push_back(name + a);
+            longer.push_back(name + *b);
+        }
+        names = std::move(longer);
+        state = (afterA1 ^ mixBlock(a2)) * kMurmurMul;
+    }
+    return names;
+}
+
+// A hive with one key under Software\Many for each name, every unit written as an escape.
+std::string hiveOfSiblings(const std::vector<std::u16string> &names) {
+    std::string text = "WINE REGISTRY Version 2\n";
+    char escape[8];
+    for (const auto &name : names) {
+        text += "[Software\\\\Many\\\\";
+        for (const char16_t unit : name) {
+            std::snprintf(escape, sizeof escape, "\\x%04x", unsigned(unit));
+            text += escape;
+        }
+        text += "]\n";
+    }
+    return text;
+}
+
+TEST(RegistryParserFuzz, SiblingKeysChosenToCollideCostWhatOrdinaryKeysCost) {
+    const auto colliding = collidingNames(12);
+    const std::size_t sharedHash = std::hash<std::u16string>()(colliding.front());
+    ASSERT_TRUE(std::all_of(colliding.begin(), colliding.end(), [&](const std::u16string &name) {
+        return std::hash<std::u16string>()(name) == sharedHash;
+    }));
+    // As many names of the same length, of units drawn at random from a block without case.
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> unit(0x4E00, 0x9FFF);
+    std::vector<std::u16string> ordinary(colliding.size());
+    for (auto &name : ordinary) {
+        std::generate_n(std::back_inserter(name), colliding.front().size(),
+                        [&] { return static_cast<char16_t>(unit(random)); });
+    }
+    const std::string collidingHive = hiveOfSiblings(colliding);
+    const std::string ordinaryHive = hiveOfSiblings(ordinary);
+    ASSERT_EQ(collidingHive.size(), ordinaryHive.size());
+
+    const RegistryTree tree = parseRegistryText(collidingHive);
+    const auto many = tree.child(*tree.child(RegistryTree::root, u"software"), u"many");
+    ASSERT_TRUE(many);
+    EXPECT_EQ(tree.node(*many).children.size(), colliding.size());
+    EXPECT_TRUE(tree.child(*many, colliding.back()));
+
+    EXPECT_LT(fastestParse(collidingHive).count(), fastestParse(ordinaryHive).count() * 3);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "manager/environment/environment.h"
 
 #include "backend_hosts.h"
+#include "utils/async/compute.h"
+#include "utils/async/owner_guard.h"
 #include "utils/http/address_for_log.h"
 #include "utils/log/fe_log.h"
 #include "utils/struct/version_code.h"
@@ -8,21 +10,52 @@
 #include <QStringList>
 
 #include <exception>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 namespace stelo {
 namespace {
 
 const QString logTag = QStringLiteral("Environment");
 
-// Runs one start-up step; a failure is logged and leaves the step's fields at their values.
-template <typename Step> void guarded(const char *name, Step step) {
+// Runs one start-up read; a failure is logged and gives nothing, so the step's fields keep their
+// values.
+template <typename Read> auto attempt(const char *name, Read read) -> std::optional<decltype(read())> {
     try {
-        step();
+        return read();
     } catch (const std::exception &error) {
         log.w(logTag, QStringLiteral("%1 failed").arg(QLatin1String(name)), error);
     } catch (...) {
         log.w(logTag, QStringLiteral("%1 failed").arg(QLatin1String(name)), LogError("unknown error"));
     }
+    return std::nullopt;
+}
+
+// What the start-up reads from the machine: files below the sysroot and the prefix's registry,
+// which a hostile or damaged file can make slow, so they are read on a worker.
+struct MachineFacts {
+    std::optional<ExecutableVersion> version;
+    std::optional<WindowsInfo> windows;
+    // The BIOS maker and product name.
+    std::optional<std::pair<QString, QString>> device;
+    std::optional<QList<MonitorInfo>> monitors;
+    // The 3D display controller's id and the board serial.
+    std::optional<std::pair<QString, QString>> identities;
+};
+
+MachineFacts readMachine(EnvironmentSources sources) {
+    MachineFacts facts;
+    facts.version = attempt("version", sources.executableVersion);
+    facts.windows = attempt("os", sources.windowsInfo);
+    facts.device = attempt("device", [&] { return std::pair(sources.manufacture(), sources.productName()); });
+    facts.monitors = attempt("loadMonitors", sources.allMonitorsInfo);
+    facts.identities = attempt("deviceIds", [&] {
+        return std::pair(
+            sources.localMachineValue(QStringLiteral("SOFTWARE\\BOE"), QStringLiteral("MACHINE_MCU_UUID")),
+            sources.motherBoardSn());
+    });
+    return facts;
 }
 
 QString monitorText(const MonitorInfo &monitor) {
@@ -71,26 +104,30 @@ QString Environment::getBaseUrl() const {
 }
 
 QCoro::Task<> Environment::initInternal() {
-    guarded("version", [this] {
-        const ExecutableVersion version = m_sources.executableVersion();
-        m_buildNumber = version.buildNumber;
-        m_versionName = version.versionName;
+    const MachineFacts facts =
+        co_await guarded(OwnerGuard(this), _compute(&readMachine, m_sources, sameLogAsCaller()));
+    if (facts.version) {
+        m_buildNumber = facts.version->buildNumber;
+        m_versionName = facts.version->versionName;
         m_versionCode = getVersionCodeFromFourStageName(m_versionName);
         log.d(logTag, QStringLiteral("buildNumber %1, versionName %2, versionCode %3")
                           .arg(m_buildNumber)
                           .arg(m_versionName)
                           .arg(m_versionCode));
-    });
-    guarded("os", [this] {
-        const WindowsInfo info = m_sources.windowsInfo();
-        m_os = info.productName + QLatin1Char(' ') + info.displayVersion;
-    });
-    guarded("device", [this] {
-        m_deviceManufacture = m_sources.manufacture();
-        m_deviceProductName = m_sources.productName();
+    }
+    if (facts.windows) {
+        m_os = facts.windows->productName + QLatin1Char(' ') + facts.windows->displayVersion;
+    }
+    if (facts.device) {
+        std::tie(m_deviceManufacture, m_deviceProductName) = *facts.device;
         m_arch = QStringLiteral("x86");
-    });
-    co_await _initDeviceIds();
+    }
+    if (facts.monitors) {
+        setMonitors(*facts.monitors);
+    }
+    if (facts.identities) {
+        setDeviceIds(facts.identities->first, facts.identities->second);
+    }
     log.d(logTag,
           QStringLiteral("init os %1, deviceIds %2, versionName %3, manu %4, deviceProductName %5, arch %6, "
                          "currentRegion %7")
@@ -98,32 +135,31 @@ QCoro::Task<> Environment::initInternal() {
                    m_arch, toText(currentRegion())));
 }
 
-QCoro::Task<> Environment::_initDeviceIds() {
-    guarded("loadMonitors", [this] { loadMonitors(); });
-    guarded("deviceIds", [this] {
-        const QString id = getBoeMcuUUID();
-        const QString serial = m_sources.motherBoardSn();
-        const QString name = withoutWhiteSpace(m_deviceProductName);
-        DeviceIds ids;
-        if (!id.isEmpty()) {
-            ids.mcu = name + QLatin1Char(':') + id;
-        }
-        ids.mainBoard = name + QLatin1Char(':') + serial;
-        m_deviceIds = ids;
-    });
+void Environment::setDeviceIds(const QString &mcuId, const QString &boardSerial) {
+    m_mcuId = mcuId;
+    const QString name = withoutWhiteSpace(m_deviceProductName);
+    DeviceIds ids;
+    if (!mcuId.isEmpty()) {
+        ids.mcu = name + QLatin1Char(':') + mcuId;
+    }
+    ids.mainBoard = name + QLatin1Char(':') + boardSerial;
+    m_deviceIds = ids;
     log.d(logTag, QStringLiteral("_initDeviceIds end ") + m_deviceIds.toString());
-    co_return;
 }
 
 QList<MonitorInfo> Environment::loadMonitors() {
-    m_monitors = m_sources.allMonitorsInfo();
+    setMonitors(m_sources.allMonitorsInfo());
+    return m_monitors;
+}
+
+void Environment::setMonitors(QList<MonitorInfo> monitors) {
+    m_monitors = std::move(monitors);
     QStringList texts;
     for (const MonitorInfo &monitor : m_monitors) {
         log.d(logTag, QStringLiteral("Monitor info: ") + monitorText(monitor));
         texts << QLatin1Char('[') + monitorText(monitor) + QLatin1Char(']');
     }
     log.d(logTag, QStringLiteral("Monitor info: ") + texts.join(QStringLiteral(", ")));
-    return m_monitors;
 }
 
 void Environment::setSupportMonitor(const std::optional<MonitorBindInfo> &bind) {
@@ -165,10 +201,6 @@ void Environment::setSupportDeviceModJsonUrl(const std::optional<QString> &url) 
     }
     m_modJsonUrl = m_sources.defaultModJsonUrl();
     log.d(logTag, QStringLiteral("init modJsonUrl by default ") + addressForLog(m_modJsonUrl));
-}
-
-QString Environment::getBoeMcuUUID() const {
-    return m_sources.localMachineValue(QStringLiteral("SOFTWARE\\BOE"), QStringLiteral("MACHINE_MCU_UUID"));
 }
 
 } // namespace stelo

@@ -6,7 +6,8 @@
 //
 // Every field holds a safe value from construction on ("", 0, empty identities, no displays),
 // and each start-up step is guarded on its own, so a failing step never leaves a field unread-
-// able for the managers that start after this one.
+// able for the managers that start after this one. The start-up reads the machine (files and the
+// registry) on a worker: the UI thread only stores what came back.
 
 #include "dimension/dimension.h"
 #include "manager/base/base_async_mgr.h"
@@ -67,8 +68,8 @@ public:
     void setSupportMonitor(const std::optional<MonitorBindInfo> &bind);
     // The given address; without one the last one used, else the build's default.
     void setSupportDeviceModJsonUrl(const std::optional<QString> &url);
-    // The 3D display controller's id from the registry, or "".
-    QString getBoeMcuUUID() const;
+    // The 3D display controller's id as the registry held it at start-up, or "".
+    const QString &getBoeMcuUUID() const { return m_mcuId; }
 
     // Test seam: other backend hosts than the build's.
     void setBackendHosts(BackendHosts hosts) { m_hosts = std::move(hosts); }
@@ -79,7 +80,8 @@ protected:
 private:
     explicit Environment(EnvironmentSources sources);
 
-    QCoro::Task<> _initDeviceIds();
+    void setDeviceIds(const QString &mcuId, const QString &boardSerial);
+    void setMonitors(QList<MonitorInfo> monitors);
 
     EnvironmentSources m_sources;
     BackendHosts m_hosts;
@@ -91,6 +93,7 @@ private:
     QString m_deviceProductName;
     QString m_arch;
     DeviceIds m_deviceIds;
+    QString m_mcuId;
     QList<MonitorInfo> m_monitors;
     QString m_modJsonUrl;
 };

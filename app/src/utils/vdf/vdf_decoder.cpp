@@ -1,6 +1,7 @@
 #include "utils/vdf/vdf_decoder.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -124,10 +125,12 @@ private:
 
 // Keys repeat throughout a document ("name", "path", "size"): a repeated key shares one string
 // rather than allocating its own. A small table where a newer key takes the place of an older.
+// Keys that share a slot only cost a copy each, so a plain FNV-1a picks the slot: it is cheaper
+// than a seeded hash, and nothing here grows with a chain.
 class KeyCache {
 public:
     QString get(QStringView key) {
-        QString &slot = m_slots[vdfKeyHash(key) % kSlots];
+        QString &slot = m_slots[slotOf(key)];
         if (slot != key) {
             slot = key.toString();
         }
@@ -136,6 +139,14 @@ public:
 
 private:
     static constexpr std::size_t kSlots = 256;
+
+    static std::size_t slotOf(QStringView key) {
+        std::uint64_t hash = 14695981039346656037ULL;
+        for (const QChar c : key) {
+            hash = (hash ^ c.unicode()) * 1099511628211ULL;
+        }
+        return hash % kSlots;
+    }
 
     std::array<QString, kSlots> m_slots;
 };

@@ -266,14 +266,6 @@ bool VdfValue::operator==(const VdfValue &other) const {
     return m_data == other.m_data;
 }
 
-std::size_t vdfKeyHash(QStringView key, std::size_t seed) noexcept {
-    std::size_t hash = 14695981039346656037ULL ^ seed;
-    for (const QChar c : key) {
-        hash = (hash ^ c.unicode()) * 1099511628211ULL;
-    }
-    return hash;
-}
-
 VdfMap::~VdfMap() {
     std::vector<std::shared_ptr<VdfMap>> pending;
     detachSoleChildren(pending);
@@ -296,7 +288,7 @@ void VdfMap::detachSoleChildren(std::vector<std::shared_ptr<VdfMap>> &pending) {
 
 qsizetype VdfMap::indexOf(const QString &key) const {
     if (!m_index.isEmpty()) {
-        return m_index.value(VdfKey{key}, 0) - 1;
+        return m_index.value(key, 0) - 1;
     }
     for (qsizetype i = 0; i < size(); ++i) {
         if (sameKey(m_entries[static_cast<std::size_t>(i)].first, key)) {
@@ -320,7 +312,7 @@ std::pair<VdfValue *, bool> VdfMap::findOrAppend(const QString &key) {
     qsizetype index = -1;
     if (!m_index.isEmpty()) {
         // One lookup: a new key gets its slot here.
-        qsizetype &slot = m_index[VdfKey{key}];
+        qsizetype &slot = m_index[key];
         if (slot == 0) {
             slot = size() + 1;
         } else {
@@ -339,7 +331,7 @@ std::pair<VdfValue *, bool> VdfMap::findOrAppend(const QString &key) {
     if (m_index.isEmpty() && size() > kIndexThreshold) {
         m_index.reserve(size() * 2);
         for (qsizetype i = 0; i < size(); ++i) {
-            m_index.insert(VdfKey{m_entries[static_cast<std::size_t>(i)].first}, i + 1);
+            m_index.insert(m_entries[static_cast<std::size_t>(i)].first, i + 1);
         }
     }
     return {&m_entries.back().second, true};

@@ -7,8 +7,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <cstddef>
-
 #include <memory>
 #include <optional>
 #include <utility>
@@ -61,21 +59,6 @@ private:
     QString m_written;
 };
 
-// A plain FNV-1a over the UTF-16 units: Steam's files hold maps of thousands of short keys,
-// where Qt's general string hash dominates the decoding.
-std::size_t vdfKeyHash(QStringView key, std::size_t seed = 0) noexcept;
-
-// A key of a map's index, hashed with vdfKeyHash.
-struct VdfKey {
-    QString text;
-
-    bool operator==(const VdfKey &other) const { return text == other.text; }
-};
-
-inline std::size_t qHash(const VdfKey &key, std::size_t seed) noexcept {
-    return vdfKeyHash(key.text, seed);
-}
-
 class VdfMap {
 public:
     using Entry = std::pair<QString, VdfValue>;
@@ -112,8 +95,9 @@ private:
 
     std::vector<Entry> m_entries;
     // Position + 1 of each key, built once a map grows beyond a few entries; small maps are
-    // searched in order.
-    QHash<VdfKey, qsizetype> m_index;
+    // searched in order. Keys come from files: Qt's string hash is seeded per process, so a file
+    // cannot choose keys that share one bucket.
+    QHash<QString, qsizetype> m_index;
 };
 
 } // namespace stelo

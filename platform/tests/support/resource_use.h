@@ -1,0 +1,63 @@
+#pragma once
+
+// What a piece of work costs, measured so that a loaded machine does not change the answer: the
+// calling thread's CPU time (other processes' turns are not counted), the fastest of a few runs,
+// and the growth of the process's peak memory from where it stands when the work starts. Tests
+// compare such costs as ratios against an ordinary input of the same size, never against a
+// fixed time.
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <fstream>
+#include <string>
+
+namespace stelo::test {
+
+inline std::chrono::nanoseconds threadCpuTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// The least CPU time of the given number of runs of work.
+template <typename Work> std::chrono::nanoseconds fastestCpuTime(Work work, int runs = 5) {
+    auto best = std::chrono::nanoseconds::max();
+    for (int run = 0; run < runs; ++run) {
+        const auto start = threadCpuTime();
+        work();
+        best = std::min(best, threadCpuTime() - start);
+    }
+    return best;
+}
+
+namespace detail {
+// A field of /proc/self/status in KiB; 0 when it cannot be read.
+inline std::size_t statusKib(const std::string &field) {
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    std::size_t value = 0;
+    while (status >> name) {
+        if (name == field + ":" && status >> value) {
+            return value;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+} // namespace detail
+
+// How far the process's peak resident memory rose above its size at the start while work ran,
+// in bytes. The kernel's peak is set back to the present size first (clear_refs), so an earlier
+// test's peak hides nothing.
+template <typename Work> std::size_t peakGrowth(Work work) {
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const std::size_t before = detail::statusKib("VmHWM");
+    work();
+    const std::size_t after = detail::statusKib("VmHWM");
+    return (after > before ? after - before : 0) * 1024;
+}
+
+} // namespace stelo::test
