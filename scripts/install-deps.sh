@@ -30,16 +30,19 @@ PACKAGES=(
   fonts-noto-cjk
 )
 
+# One question to dpkg for all of them (one a package cost seconds of every run); a package it
+# does not know at all is missing too.
+declare -A installed=()
+while read -r name status; do
+  if [ "$status" = "install ok installed" ]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 
-bash "$(dirname "$0")/install-fonts.sh"
-
 if [ ${#missing[@]} -eq 0 ]; then
+  bash "$(dirname "$0")/install-fonts.sh"
   exit 0
 fi
 
@@ -79,3 +82,5 @@ apt_get() {
 echo "install-deps: installing ${missing[*]}"
 apt_get update -qq
 apt_get install -y -qq --no-install-recommends "${missing[@]}"
+
+bash "$(dirname "$0")/install-fonts.sh"
