@@ -79,6 +79,25 @@ std::optional<QByteArray> readResource(const QString &path, qint64 maxBytes, QSt
 
 } // namespace
 
+int openRegularFile(const QString &path, QString *error) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0) {
+        const int code = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        failed(error, systemError(code));
+        return -1;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        failed(error, QStringLiteral("not a regular file"));
+        return -1;
+    }
+    return fd;
+}
+
 std::optional<QByteArray> readFileBounded(const QString &path, qint64 maxBytes, QString *error) {
     if (path.startsWith(QLatin1Char(':'))) {
         return readResource(path, maxBytes, error);
