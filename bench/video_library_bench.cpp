@@ -1,7 +1,8 @@
-// Adding videos to the local library: probe plus thumbnail per file through the libraries, against
-// the command-line programs a user would run instead (mediainfo, ffmpegthumbnailer) on the same
-// files in the same run, and the library's whole add of 200 files with the longest pause of the
-// event loop while it runs. The files are copies of one clip drawn by ffmpeg (1280x720, 2 s,
+// Adding videos to the local library: probe plus thumbnail per file through the libraries called in
+// this process, through the reader program the library runs them in (under its limits), and
+// through the command-line programs a user would run instead (mediainfo, ffmpegthumbnailer), on the
+// same files in the same run; and the library's whole add of 200 files with the longest pause of
+// the event loop while it runs. The files are copies of one clip drawn by ffmpeg (1280x720, 2 s,
 // H.264). The library's log lines go to stdout: run with --benchmark_out=<file>
 // --benchmark_out_format=console and stdout sent elsewhere.
 
@@ -9,6 +10,7 @@
 #include "manager/database/database_manager.h"
 #include "manager/media/windows_3d_media_repo.h"
 #include "utils/media/media_info_library.h"
+#include "utils/media/media_reader.h"
 #include "utils/media/video_thumbnailer.h"
 
 #include <QDir>
@@ -88,6 +90,35 @@ void BM_ProbeAndThumbnailLibraries(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * clips().files().size());
 }
 
+MediaReader builtReader() {
+    MediaReader reader;
+    reader.program = QStringLiteral(STELO_BINARY_DIR "/bin/stelo_media_reader");
+    return reader;
+}
+
+void BM_ProbeAndThumbnailReader(benchmark::State &state) {
+    const auto library = MediaInfoLibrary::load(MediaInfoLibrary::defaultFileNames());
+    if (!library->bound()) {
+        state.SkipWithError("the MediaInfo library is not installed");
+        return;
+    }
+    const MediaReader reader = builtReader();
+    for (auto _ : state) {
+        for (int index = 0; index < clips().files().size(); ++index) {
+            const QString &file = clips().files().at(index);
+            if (!probeVideoInReader(reader, library->fileName(), file).texts) {
+                state.SkipWithError("the reader could not probe the clip");
+                return;
+            }
+            VideoThumbnailRequest request;
+            request.sourcePath = file;
+            request.destinationPath = clips().pictureFor(index, QStringLiteral("reader"));
+            benchmark::DoNotOptimize(writeVideoThumbnailInReader(reader, request));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * clips().files().size());
+}
+
 bool run(const QString &program, const QStringList &arguments) {
     QProcess process;
     process.start(program, arguments);
@@ -136,6 +167,7 @@ void BM_AddLocalMedia(benchmark::State &state) {
             return database->database();
         };
         services.mediaInfoLibraryFiles = MediaInfoLibrary::defaultFileNames();
+        services.mediaReader = builtReader();
         Windows3DMediaRepo library(services);
         test::await(database->init());
         test::await(library.init());
@@ -160,6 +192,7 @@ void BM_AddLocalMedia(benchmark::State &state) {
 }
 
 BENCHMARK(BM_ProbeAndThumbnailLibraries)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ProbeAndThumbnailReader)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ProbeAndThumbnailCommandLine)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AddLocalMedia)->Unit(benchmark::kMillisecond)->Iterations(1);
 

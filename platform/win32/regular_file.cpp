@@ -13,9 +13,8 @@ namespace {
 // cost more calls than the reading itself.
 class ReadOnlyFile {
 public:
-    // O_NONBLOCK: opening a FIFO would otherwise wait until some process opens it for writing.
-    explicit ReadOnlyFile(const std::filesystem::path &file)
-        : m_fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {}
+    explicit ReadOnlyFile(int fd)
+        : m_fd(fd) {}
     ~ReadOnlyFile() {
         if (m_fd >= 0) {
             ::close(m_fd);
@@ -75,14 +74,28 @@ std::string RegularFileRead::reason(std::uint64_t maxBytes) const {
     return {};
 }
 
+int openRegularFile(const std::filesystem::path &file, RegularFileRead &read) {
+    // O_NONBLOCK: opening a FIFO would otherwise wait until some process opens it for writing.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 || ::fstat(fd, &read.status) != 0) {
+        read.outcome = RegularFileRead::Outcome::CannotOpen;
+        read.error = errno;
+    } else if (!S_ISREG(read.status.st_mode)) {
+        read.outcome = RegularFileRead::Outcome::NotRegular;
+    } else {
+        return fd;
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return -1;
+}
+
 RegularFileRead readRegularFile(const std::filesystem::path &file, std::uint64_t maxBytes) {
     RegularFileRead read;
-    const ReadOnlyFile opened(file);
-    if (opened.fd() < 0 || ::fstat(opened.fd(), &read.status) != 0) {
-        return failed(std::move(read), RegularFileRead::Outcome::CannotOpen, errno);
-    }
-    if (!S_ISREG(read.status.st_mode)) {
-        return failed(std::move(read), RegularFileRead::Outcome::NotRegular);
+    const ReadOnlyFile opened(openRegularFile(file, read));
+    if (opened.fd() < 0) {
+        return read;
     }
     const auto size = static_cast<std::uint64_t>(read.status.st_size);
     if (size > maxBytes) {

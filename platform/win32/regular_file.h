@@ -41,6 +41,12 @@ struct RegularFileRead {
     std::string reason(std::uint64_t maxBytes) const;
 };
 
+// Opens file for reading when it is a regular file, without blocking (a FIFO's plain open waits for
+// a writer for ever): the descriptor, which the caller closes, with read.status filled; -1 with
+// read.outcome CannotOpen (read.error holds errno) or NotRegular otherwise. Whoever hands the file
+// on (to a library, a child process) hands this descriptor, never the path again.
+int openRegularFile(const std::filesystem::path &file, RegularFileRead &read);
+
 RegularFileRead readRegularFile(const std::filesystem::path &file, std::uint64_t maxBytes);
 
 } // namespace stelo::win32

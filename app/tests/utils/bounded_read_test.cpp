@@ -12,6 +12,8 @@
 #include <chrono>
 #include <future>
 
+#include <unistd.h>
+
 namespace stelo {
 namespace {
 
@@ -95,6 +97,43 @@ TEST(ReadFileBounded, BuiltInFilesAreReadUnderTheLimit) {
     EXPECT_FALSE(readFileBounded(path, content.size() - 1, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("over the limit"))) << error.toStdString();
     EXPECT_FALSE(readFileBounded(QStringLiteral(":/assets/missing.json"), 1000));
+}
+
+// Only a regular file opens, and a FIFO without a writer is refused at once rather than waited on.
+TEST(OpenRegularFile, OpensRegularFilesOnlyAndNeverWaits) {
+    QTemporaryDir dir;
+    const QString regular = dir.filePath(QStringLiteral("clip.mp4"));
+    QFile file(regular);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString fifo = dir.filePath(QStringLiteral("pipe.mp4"));
+    const test::TestFifo pipe(fifo);
+    ASSERT_TRUE(pipe.made());
+
+    const struct {
+        QString path;
+        bool opens;
+    } cases[] = {
+        {regular, true}, {fifo, false}, {dir.path(), false}, {dir.filePath(QStringLiteral("none")), false}};
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.path.toStdString());
+        auto opening = std::async(std::launch::async, [&entry] {
+            QString error;
+            const int fd = openRegularFile(entry.path, &error);
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            return std::make_pair(fd >= 0, error);
+        });
+        // A bound, not a measure: a blocking open never ends while nobody writes.
+        if (opening.wait_for(std::chrono::milliseconds(test::kFramesWaitMs)) != std::future_status::ready) {
+            pipe.release();
+            FAIL() << "the open waited for a writer";
+        }
+        const auto [opened, error] = opening.get();
+        EXPECT_EQ(opened, entry.opens);
+        EXPECT_EQ(error.isEmpty(), entry.opens) << error.toStdString();
+    }
 }
 
 } // namespace

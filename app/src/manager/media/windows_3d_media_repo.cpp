@@ -4,7 +4,7 @@
 #include "utils/async/compute.h"
 #include "utils/async/owner_guard.h"
 #include "utils/log/fe_log.h"
-#include "utils/media/video_thumbnailer.h"
+#include "utils/media/media_reader.h"
 #include "utils/struct/windows_3d_media_ext.h"
 #include "utils/windows/windows_utils.h"
 
@@ -129,8 +129,11 @@ QCoro::Task<> Windows3DMediaRepo::addOne(PickedFile file, bool is3D) {
     auto media = std::make_shared<Windows3DMedia>(file.name, file.path, file.size,
                                                   QDateTime::currentMSecsSinceEpoch());
     log.d(tag(), QStringLiteral("addLocalMedia ext ") + QFileInfo(file.name).suffix());
-    const auto probeFile = [library = m_mi](const QString &path) {
-        return library->probe(path);
+    const auto probeFile = [library = m_mi, reader = m_services.mediaReader](const QString &path) {
+        if (!library->bound()) {
+            return library->probe(path); // which says why it is not loaded
+        }
+        return probeVideoInReader(reader, library->fileName(), path);
     };
     const QString worker = QStringLiteral("mediaProbe");
     VideoProbe probe;
@@ -160,7 +163,10 @@ QCoro::Task<bool> Windows3DMediaRepo::generateVideoThumbnail(QString sourcePath,
     request.destinationPath = std::move(destinationPath);
     try {
         const QString worker = QStringLiteral("videoThumbnail");
-        const bool generated = co_await _compute(&writeVideoThumbnail, request, worker);
+        const auto draw = [reader = m_services.mediaReader](const VideoThumbnailRequest &request) {
+            return writeVideoThumbnailInReader(reader, request);
+        };
+        const bool generated = co_await _compute(draw, request, worker);
         log.d(tag(), QStringLiteral("generateVideoThumbnail thumbnailGenerated ") + boolText(generated));
         co_return generated;
     } catch (const std::exception &error) {

@@ -2,10 +2,12 @@
 
 // The local video library: the video files the user added, kept in the Windows3DMedia table and
 // published as one list that is replaced after every write. Adding a file probes it with the
-// MediaInfo library and draws a thumbnail on workers; the video files themselves are only read.
+// MediaInfo library and draws a thumbnail, each in the reader program under a time and memory
+// limit, waited for on workers; the video files themselves are only read.
 
 #include "manager/base/base_async_mgr.h"
 #include "utils/media/media_info_library.h"
+#include "utils/media/media_reader_process.h"
 #include "utils/struct/windows_3d_media.h"
 
 #include <QList>
@@ -42,6 +44,8 @@ struct Windows3DMediaServices {
     std::function<LocalDatabase &()> database;
     // Tried in order when the probe is bound at start-up.
     QStringList mediaInfoLibraryFiles;
+    // Probes and draws each file in a child process under its limits.
+    MediaReader mediaReader;
 
     static Windows3DMediaServices application();
 };

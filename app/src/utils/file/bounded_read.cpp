@@ -30,6 +30,15 @@ std::optional<QByteArray> readResource(const QString &path, qint64 maxBytes, QSt
 
 } // namespace
 
+int openRegularFile(const QString &path, QString *error) {
+    win32::RegularFileRead opening;
+    const int fd = win32::openRegularFile(QFile::encodeName(path).toStdString(), opening);
+    if (fd < 0) {
+        failed(error, QString::fromStdString(opening.reason(0)));
+    }
+    return fd;
+}
+
 std::optional<QByteArray> readFileBounded(const QString &path, qint64 maxBytes, QString *error) {
     if (path.startsWith(QLatin1Char(':'))) {
         return readResource(path, maxBytes, error);

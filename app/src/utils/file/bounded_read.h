@@ -16,4 +16,9 @@ namespace stelo {
 // maxBytes; the reason goes to *error when given.
 std::optional<QByteArray> readFileBounded(const QString &path, qint64 maxBytes, QString *error = nullptr);
 
+// The file opened for reading when it is a regular file, -1 with the reason in *error otherwise.
+// It is opened without blocking, so a FIFO or a device standing at the path never holds the
+// caller; the caller closes the descriptor.
+int openRegularFile(const QString &path, QString *error = nullptr);
+
 } // namespace stelo

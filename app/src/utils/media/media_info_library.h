@@ -40,6 +40,8 @@ public:
 
     bool bound() const { return m_new != nullptr; }
     const QString &loadError() const { return m_loadError; }
+    // The file that was loaded.
+    QString fileName() const { return m_library.fileName(); }
 
     // Opens the file, reads the four texts of its first video stream and releases the handle.
     // Blocks for as long as the library reads the file: call it on a worker.

@@ -34,6 +34,10 @@ const media::ThumbnailerFunctions &generatorLibrary() {
 
 } // namespace
 
+QString videoThumbnailPartPath(const QString &destinationPath) {
+    return destinationPath + QStringLiteral(".part");
+}
+
 bool writeVideoThumbnail(const VideoThumbnailRequest &request) {
     const media::ThumbnailerFunctions &generator = generatorLibrary();
     if (!QDir().mkpath(QFileInfo(request.destinationPath).absolutePath())) {
@@ -52,7 +56,7 @@ bool writeVideoThumbnail(const VideoThumbnailRequest &request) {
     generator.video_thumbnailer_set_log_callback(thumbnailer.get(), &collectError);
     // The generator leaves a cut file behind when it fails: it writes beside the picture, which
     // is replaced only by a whole one.
-    const QString part = request.destinationPath + QStringLiteral(".part");
+    const QString part = videoThumbnailPartPath(request.destinationPath);
     t_generatorError.clear();
     if (generator.video_thumbnailer_generate_thumbnail_to_file(
             thumbnailer.get(), QFile::encodeName(request.sourcePath).constData(),

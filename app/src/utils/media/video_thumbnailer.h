@@ -24,4 +24,7 @@ struct VideoThumbnailRequest {
 // destination's folder is made first.
 bool writeVideoThumbnail(const VideoThumbnailRequest &request);
 
+// Where the picture is written before it is whole.
+QString videoThumbnailPartPath(const QString &destinationPath);
+
 } // namespace stelo

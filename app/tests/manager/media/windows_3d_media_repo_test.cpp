@@ -3,6 +3,9 @@
 #include "manager/media/windows_3d_media_repo.h"
 
 #include "support/await.h"
+#include "support/damaged_video.h"
+#include "support/eventually.h"
+#include "support/media_reader_program.h"
 #include "support/temp_prefix.h"
 #include "support/test_clips.h"
 
@@ -16,8 +19,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace stelo {
 namespace {
+
+// The most memory this process has held so far.
+qint64 peakResidentBytes() {
+    for (const QByteArray &line : test::readFileAt(QStringLiteral("/proc/self/status")).split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+        }
+    }
+    return 0;
+}
 
 PickedFile picked(const QString &path) {
     const QFileInfo info(path);
@@ -46,6 +65,7 @@ protected:
             return database.database();
         };
         services.mediaInfoLibraryFiles = std::move(libraryFiles);
+        services.mediaReader.program = test::mediaReaderProgram();
         return services;
     }
 
@@ -175,6 +195,47 @@ TEST_F(Windows3DMediaRepoTest, FilesWithoutAVideoAreStoredWithoutSizeOrPicture) 
         EXPECT_FALSE(QFileInfo::exists(Windows3DMediaRepo::thumbnailPathFor(media->path)));
     }
     EXPECT_EQ(test::readFileAt(text), QByteArray("not a video at all\n"));
+}
+
+// MediaInfo never ends on the damaged file and grows while it reads, and opening a FIFO waits for
+// a writer: the add still ends, with both under "Undefined format", the FIFO never opened for
+// reading, and this process no larger.
+TEST_F(Windows3DMediaRepoTest, FilesTheReadersCannotFinishAreListedAsUndefinedFormat) {
+    Windows3DMediaServices shortLimits = services();
+    shortLimits.mediaReader.probeLimits.baseMs = 3000;
+    repo = std::make_unique<Windows3DMediaRepo>(shortLimits);
+    ASSERT_TRUE(test::await(repo->init()));
+    const QString ordinary = video(QStringLiteral("ordinary.mov"), QStringLiteral("160x90"));
+    const QString damaged = test::makeEndlessEditListVideo(videos() + QStringLiteral("/damaged.mov"));
+    ASSERT_FALSE(damaged.isEmpty());
+    const QString fifo = videos() + QStringLiteral("/pipe.mp4");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    const qint64 peakBefore = peakResidentBytes();
+    bool added = false;
+    auto adding = [](Windows3DMediaRepo *repo, QList<PickedFile> files, bool *added) -> QCoro::Task<> {
+        co_await repo->addLocalMedia(std::move(files), true);
+        *added = true;
+    };
+    auto task = adding(repo.get(), {picked(ordinary), picked(damaged), picked(fifo)}, &added);
+    // A bound, not a measure: without the limits the add never ends.
+    ASSERT_TRUE(test::eventually([&added] { return added; }));
+    EXPECT_LT(peakResidentBytes() - peakBefore, qint64{64} << 20);
+
+    ASSERT_EQ(repo->mediaList().size(), 3);
+    ASSERT_NE(find(ordinary), nullptr);
+    EXPECT_EQ(find(ordinary)->is3D, true);
+    EXPECT_EQ(find(ordinary)->videoWidth, 160);
+    for (const QString &path : {damaged, fifo}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_NE(find(path), nullptr);
+        EXPECT_EQ(find(path)->is3D, std::nullopt);
+        EXPECT_EQ(find(path)->spliceType, std::nullopt);
+    }
+    EXPECT_EQ(find(fifo)->videoThumbnailPath, std::nullopt);
+    // A writer finds no reader waiting.
+    EXPECT_EQ(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK), -1);
+    EXPECT_EQ(errno, ENXIO);
 }
 
 TEST_F(Windows3DMediaRepoTest, WithoutTheMediaInfoLibraryTheRecordIsStillStored) {
