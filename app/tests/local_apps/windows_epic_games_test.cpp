@@ -6,7 +6,7 @@
 #include "utils/windows/windows_utils.h"
 
 #include "support/await.h"
-#include "support/peak_memory.h"
+#include "support/resource_use.h"
 #include "support/temp_prefix.h"
 
 #include <QDateTime>
@@ -229,13 +229,13 @@ TEST(WindowsEpicGames, ManifestsAreNotHeldWhileTheScanGoesOn) {
                                              QStringLiteral("Last.exe"), QStringLiteral("Last")));
     epic.writeInstallList({EpicFixture::installation(QStringLiteral("Last"), QStringLiteral("Last"))});
 
-    const test::PeakMemory peak;
+    const test::PeakGrowth peak;
     const QList<LocalApp> apps = scanEpic();
-    const qint64 growthKiB = peak.growthKiB();
+    const std::size_t growth = peak.bytes();
     ASSERT_EQ(apps.size(), 1);
     EXPECT_EQ(apps[0].appName, QStringLiteral("Last"));
-    if (test::PeakMemory::measures()) {
-        EXPECT_LT(growthKiB, 64 * 1024) << "the forty parsed manifests are held at once";
+    if (test::PeakGrowth::kMeasured) {
+        EXPECT_LT(growth, std::size_t{64} << 20) << "the forty parsed manifests are held at once";
     }
 }
 

@@ -9,6 +9,7 @@
 #include "mod/zip_fixture.h"
 #include "support/file_bytes.h"
 #include "support/qt_printers.h"
+#include "support/resource_use.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 
 namespace stelo {
 namespace {
@@ -43,14 +43,6 @@ QList<ZipEntry> largeModEntries(int count, const QStringList &folders) {
                         "mod bytes " + QByteArray::number(index)});
     }
     return entries;
-}
-
-// The calling thread's processor time, user and system: the extraction runs on it, and a loaded
-// machine does not stretch it as it stretches the wall clock.
-std::chrono::nanoseconds threadCpuTime() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 // Writes the archive with each "@@" in its names turned into NUL and "@", as no name given to the
@@ -78,9 +70,9 @@ TEST_F(ModArchiveBoundsTest, ExtractionTimeGrowsWithTheFilesNotTheirSquare) {
         for (int run = 0; run < 2; ++run) {
             const QString folder = m_dir.path() + QStringLiteral("/game-%1-%2").arg(count).arg(run);
             QDir().mkpath(folder);
-            const auto start = threadCpuTime();
+            const auto start = test::threadCpuTime();
             EXPECT_TRUE(extractModFilesIsolate(archive, {folder}).isEmpty());
-            const double spent = std::chrono::duration<double>(threadCpuTime() - start).count();
+            const double spent = std::chrono::duration<double>(test::threadCpuTime() - start).count();
             best = run == 0 ? spent : std::min(best, spent);
             EXPECT_EQ(QDir(folder + QStringLiteral("/reshade-shaders/Shaders")).entryList(QDir::Files).size(),
                       count - 1);
@@ -113,18 +105,18 @@ TEST_F(ModArchiveBoundsTest, AnEightThousandFileModInThreeFoldersLeavesEveryUser
         for (auto file = userFiles.cbegin(); file != userFiles.cend(); ++file) {
             test::writeFileBytes(at(file.key()), file.value());
         }
-        auto start = threadCpuTime();
+        auto start = test::threadCpuTime();
         EXPECT_TRUE(placeModFiles(job()).isEmpty());
-        auto spent = threadCpuTime() - start;
+        auto spent = test::threadCpuTime() - start;
         const NamedBytes placed = test::filesBelow(m_folder);
         EXPECT_EQ(placed.size(), count + 1) << "the mod's files and the user's readme";
         EXPECT_EQ(placed.value(QStringLiteral("addon/f%1").arg(count - 1)),
                   "mod bytes " + QByteArray::number(count - 1));
         EXPECT_EQ(placed.value(QStringLiteral("reshade-shaders/Textures/f44")), "mod bytes 44");
 
-        start = threadCpuTime();
+        start = test::threadCpuTime();
         EXPECT_TRUE(removePlacedModFiles(m_download, m_folder, m_install));
-        spent += threadCpuTime() - start;
+        spent += test::threadCpuTime() - start;
         EXPECT_EQ(test::filesBelow(m_folder), userFiles);
         EXPECT_TRUE(test::filesBelow(m_download + QLatin1Char('/') + kModRecoveryName).isEmpty());
         EXPECT_TRUE(journalGone());

@@ -49,15 +49,37 @@ inline std::size_t statusKib(const std::string &field) {
 }
 } // namespace detail
 
-// How far the process's peak resident memory rose above its size at the start while work ran,
-// in bytes. The kernel's peak is set back to the present size first (clear_refs), so an earlier
-// test's peak hides nothing.
+// How far the process's peak resident memory rose above its size at the start, in bytes. The
+// kernel's peak is set back to the present size first (clear_refs), so an earlier test's peak hides
+// nothing. AddressSanitizer keeps freed blocks in quarantine, so under it the peak shows what was
+// ever allocated rather than what was held at once: kMeasured is false there.
+class PeakGrowth {
+public:
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool kMeasured = false;
+#else
+    static constexpr bool kMeasured = true;
+#endif
+
+    PeakGrowth() {
+        { std::ofstream("/proc/self/clear_refs") << "5"; }
+        m_before = detail::statusKib("VmHWM");
+    }
+
+    std::size_t bytes() const {
+        const std::size_t after = detail::statusKib("VmHWM");
+        return (after > m_before ? after - m_before : 0) * 1024;
+    }
+
+private:
+    std::size_t m_before = 0;
+};
+
+// The peak's growth while work ran (see PeakGrowth).
 template <typename Work> std::size_t peakGrowth(Work work) {
-    { std::ofstream("/proc/self/clear_refs") << "5"; }
-    const std::size_t before = detail::statusKib("VmHWM");
+    const PeakGrowth growth;
     work();
-    const std::size_t after = detail::statusKib("VmHWM");
-    return (after > before ? after - before : 0) * 1024;
+    return growth.bytes();
 }
 
 } // namespace stelo::test

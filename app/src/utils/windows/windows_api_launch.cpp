@@ -1,4 +1,5 @@
 #include "utils/async/compute.h"
+#include "utils/file/bounded_read.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/host_path.h"
 #include "utils/windows/windows_api.h"
@@ -13,6 +14,8 @@
 #include <QRegularExpression>
 
 #include <chrono>
+
+#include <unistd.h>
 
 namespace stelo {
 namespace {
@@ -42,10 +45,17 @@ bool isLauncherAddress(const QString &uri) {
     return scheme.match(uri).hasMatch();
 }
 
-// A Windows program begins with the "MZ" of its DOS header.
+// A Windows program is a regular file that begins with the "MZ" of its DOS header; what stands at
+// the path is opened without blocking, so a FIFO there never holds the launch.
 bool isWindowsProgram(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(2) == "MZ";
+    const int fd = openRegularFile(path);
+    if (fd < 0) {
+        return false;
+    }
+    char magic[2] = {};
+    const bool program = ::read(fd, magic, sizeof magic) == 2 && magic[0] == 'M' && magic[1] == 'Z';
+    ::close(fd);
+    return program;
 }
 
 win32::EnvOverrides wineEnvironment() {

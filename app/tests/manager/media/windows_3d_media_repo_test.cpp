@@ -6,8 +6,10 @@
 #include "support/damaged_video.h"
 #include "support/eventually.h"
 #include "support/media_reader_program.h"
+#include "support/resource_use.h"
 #include "support/temp_prefix.h"
 #include "support/test_clips.h"
+#include "support/test_fifo.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -27,16 +29,6 @@
 
 namespace stelo {
 namespace {
-
-// The most memory this process has held so far.
-qint64 peakResidentBytes() {
-    for (const QByteArray &line : test::readFileAt(QStringLiteral("/proc/self/status")).split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-        }
-    }
-    return 0;
-}
 
 PickedFile picked(const QString &path) {
     const QFileInfo info(path);
@@ -209,9 +201,10 @@ TEST_F(Windows3DMediaRepoTest, FilesTheReadersCannotFinishAreListedAsUndefinedFo
     const QString damaged = test::makeEndlessEditListVideo(videos() + QStringLiteral("/damaged.mov"));
     ASSERT_FALSE(damaged.isEmpty());
     const QString fifo = videos() + QStringLiteral("/pipe.mp4");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const test::TestFifo pipe(fifo);
+    ASSERT_TRUE(pipe.made());
 
-    const qint64 peakBefore = peakResidentBytes();
+    const test::PeakGrowth peak;
     bool added = false;
     auto adding = [](Windows3DMediaRepo *repo, QList<PickedFile> files, bool *added) -> QCoro::Task<> {
         co_await repo->addLocalMedia(std::move(files), true);
@@ -220,7 +213,7 @@ TEST_F(Windows3DMediaRepoTest, FilesTheReadersCannotFinishAreListedAsUndefinedFo
     auto task = adding(repo.get(), {picked(ordinary), picked(damaged), picked(fifo)}, &added);
     // A bound, not a measure: without the limits the add never ends.
     ASSERT_TRUE(test::eventually([&added] { return added; }));
-    EXPECT_LT(peakResidentBytes() - peakBefore, qint64{64} << 20);
+    EXPECT_LT(peak.bytes(), std::size_t{64} << 20);
 
     ASSERT_EQ(repo->mediaList().size(), 3);
     ASSERT_NE(find(ordinary), nullptr);

@@ -3,6 +3,7 @@
 #include "support/damaged_video.h"
 #include "support/eventually.h"
 #include "support/media_reader_program.h"
+#include "support/test_fifo.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -68,7 +69,8 @@ TEST_F(MediaReaderTest, AProbeThatNeverEndsIsStoppedAtItsLimit) {
 // itself for a path that turned into one meanwhile. Neither waits for a writer.
 TEST_F(MediaReaderTest, AFifoIsNeverOpenedForReading) {
     const QString fifo = dir.filePath(QStringLiteral("pipe.mp4"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const test::TestFifo pipe(fifo);
+    ASSERT_TRUE(pipe.made());
     const MediaReader reader = readerWith({test::kFramesWaitMs, 0, 4096 * kMiB});
 
     const VideoProbe probe = probeVideoInReader(reader, library->fileName(), fifo);
