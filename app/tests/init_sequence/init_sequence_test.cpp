@@ -4,6 +4,8 @@
 #include "manager/init/init_mgr.h"
 #include "support/await.h"
 #include "support/temp_log_folder.h"
+#include "utils/sp/sp_keys.h"
+#include "utils/sp/sp_util.h"
 
 #include <QRegularExpression>
 
@@ -13,6 +15,12 @@ namespace stelo {
 namespace {
 
 TEST(InitMgrTest, InitLogsPreInitTheVariantAndOneInitLinePerManagerInOrder) {
+    {
+        // A later start: the agreement was accepted on an earlier one.
+        SpUtil earlier;
+        test::await(earlier.init());
+        ASSERT_TRUE(test::await(earlier.setBool(SpKeys::agreementAccepted(), true)));
+    }
     test::TempLogFolder logs;
     test::await(InitMgr::getInstance().init());
     QStringList initTags;
