@@ -107,6 +107,8 @@ public:
     // Fixes the device's list address, drops every installed mod when it changed, and loads the
     // list: success when a list was loaded, else jsonLoadFailed.
     QCoro::Task<ModResultEnum> loadModList();
+    // The result of the latest list load that ended; jsonLoadFailed before the first.
+    ModResultEnum lastModListResult() const { return m_lastModListResult; }
     // Downloads and reads the list; true when steloList was replaced.
     QCoro::Task<bool> loadModListFromNetwork();
     // Reloads the list when the last good load is older than the check interval; returns at
@@ -235,6 +237,7 @@ private:
     // Those left because their launch may still be under way, checked again once it has passed.
     QList<PlacedFolder> m_launchingPlacements;
     bool m_copyModOnGameStart = true;
+    ModResultEnum m_lastModListResult = ModResultEnum::jsonLoadFailed;
     GameOperationGate m_gate;
     // Archive and configuration downloads stream to the disk through their own manager.
     QNetworkAccessManager m_fileNetwork;
