@@ -74,5 +74,38 @@ TEST(AgreementConsentTest, AnAcceptanceTheStoreCannotKeepHoldsForThisRunOnly) {
     EXPECT_FALSE(storedInFile());
 }
 
+// What the backend's requests await: they go at once where nothing is asked, else once the user
+// accepts.
+TEST(AgreementConsentTest, UntilGivenWaitsOnlyOnAFirstStartOfTheEditionThatAsksAndEndsWithTheAcceptance) {
+    const struct {
+        const char *label;
+        const char *product;
+        bool stored;
+        bool waits;
+    } cases[] = {
+        {"full edition, first start", "stelo", false, true},
+        {"full edition, accepted before", "stelo", true, false},
+        {"lite edition", "steloLite", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const test::TempPrefix prefix;
+        const test::ScopedVariant edition({"cn", "quorra", c.product, "production", "official"});
+        SpUtil preferences;
+        test::await(preferences.init());
+        test::await(preferences.setBool(SpKeys::agreementAccepted(), c.stored));
+        AgreementConsent consent(preferences);
+        bool passed = false;
+        auto waiting = [](AgreementConsent *given, bool *done) -> QCoro::Task<> {
+            co_await given->untilGiven();
+            *done = true;
+        }(&consent, &passed);
+        EXPECT_EQ(passed, !c.waits);
+        consent.accept();
+        EXPECT_TRUE(passed);
+        test::await(std::move(waiting));
+    }
+}
+
 } // namespace
 } // namespace stelo
