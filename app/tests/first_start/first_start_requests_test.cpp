@@ -3,12 +3,11 @@
 // request it gets. While the agreement waits for the user nothing reaches the backend; once the
 // user accepts, the start-up's requests go, each of them once.
 
-#include "demo_prefix.h"
 #include "dev_backend.h"
 #include "flavors/f.h"
 #include "manager/environment/environment.h"
 #include "manager/init/init_mgr.h"
-#include "manager/local_apps/local_apps_repo.h"
+#include "manager/mod/windows_3d_mod_repo.h"
 #include "ui/page/library/app_game_library_source.h"
 #include "utils/consent/agreement_consent.h"
 
@@ -49,7 +48,6 @@ QMap<QString, int> requestCounts(const QString &served) {
 TEST(FirstStartRequestsTest, NothingReachesTheBackendBeforeTheAgreementAndEachRequestGoesOnceAfterIt) {
     ASSERT_TRUE(F::hasAgreementPrivacyPolicy()) << "the full edition asks for the agreement";
     const test::TempPrefix prefix;
-    devbackend::DemoPrefix::write(prefix.root());
     QString served;
     QTextStream backendLog(&served);
     devbackend::DevBackend backend(backendLog);
@@ -67,9 +65,9 @@ TEST(FirstStartRequestsTest, NothingReachesTheBackendBeforeTheAgreementAndEachRe
         return !logs.todayLines(QStringLiteral("main"))
                     .filter(QStringLiteral("request held until the agreement is accepted"))
                     .isEmpty();
-    })) << "the installed games' information waits for the agreement";
+    })) << "the mod list's address waits for the agreement";
     EXPECT_EQ(served.toStdString(), "") << "nothing before the agreement";
-    EXPECT_FALSE(LocalAppsRepo::getInstance().dataReady());
+    EXPECT_FALSE(Windows3DModRepo::getInstance().dataReady());
 
     AgreementConsent::getInstance().accept();
     test::await(std::move(starting));
@@ -78,7 +76,7 @@ TEST(FirstStartRequestsTest, NothingReachesTheBackendBeforeTheAgreementAndEachRe
     const QMap<QString, int> counts = requestCounts(served);
     const QStringList keys = counts.keys();
     for (const QString &expected :
-         {QStringLiteral("/cm/View/GetCustomAppInfoById"), QStringLiteral("/3dq/pocket3d/GetGameFileUrl"),
+         {QStringLiteral("/3dq/pocket3d/GetGameFileUrl"),
           QStringLiteral("/3dq/pocket3d/QuerySupportOtaModule"), QStringLiteral("GET /storage/modlist/")}) {
         EXPECT_FALSE(keys.filter(expected).isEmpty())
             << expected.toStdString() << " goes once the agreement is accepted\n"
