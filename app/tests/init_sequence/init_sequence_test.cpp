@@ -15,13 +15,13 @@ namespace stelo {
 namespace {
 
 TEST(InitMgrTest, InitLogsPreInitTheVariantAndOneInitLinePerManagerInOrder) {
-    {
-        // A later start: the agreement was accepted on an earlier one.
-        SpUtil earlier;
-        test::await(earlier.init());
-        ASSERT_TRUE(test::await(earlier.setBool(SpKeys::agreementAccepted(), true)));
-    }
     test::TempLogFolder logs;
+    // A later start: the agreement was accepted on an earlier one.
+    QString error;
+    ASSERT_TRUE(SpUtil::writeFileAtomically(
+        SpUtil::defaultFilePath(), QStringLiteral(R"({"stelo.p.%1":true})").arg(SpKeys::agreementAccepted()).toUtf8(),
+        &error))
+        << error.toStdString();
     test::await(InitMgr::getInstance().init());
     QStringList initTags;
     const QStringList lines = logs.todayLines("main");
