@@ -20,7 +20,7 @@ bool storedInFile() {
     return fresh.getBool(SpKeys::agreementAccepted());
 }
 
-TEST(AgreementConsentTest, TheEditionAndAnAcceptanceFromAnEarlierStartDecideWhetherConsentIsAsked) {
+TEST(AgreementConsentTest, TheEditionAndAnAcceptanceFromAnEarlierStartDecideWhetherConsentIsAskedAndAwaited) {
     const struct {
         const char *label;
         const char *product;
@@ -38,9 +38,21 @@ TEST(AgreementConsentTest, TheEditionAndAnAcceptanceFromAnEarlierStartDecideWhet
         SpUtil preferences;
         test::await(preferences.init());
         test::await(preferences.setBool(SpKeys::agreementAccepted(), c.stored));
-        const AgreementConsent consent(preferences);
+        AgreementConsent consent(preferences);
         EXPECT_EQ(consent.needsDialog(), c.needsDialog);
         EXPECT_EQ(consent.given(), !c.needsDialog);
+
+        // What the backend's requests await: done at once unless the dialog is needed, else
+        // done with the acceptance.
+        bool passed = false;
+        auto waiting = [](AgreementConsent *given, bool *done) -> QCoro::Task<> {
+            co_await given->untilGiven();
+            *done = true;
+        }(&consent, &passed);
+        EXPECT_EQ(passed, !c.needsDialog);
+        consent.accept();
+        EXPECT_TRUE(passed);
+        test::await(std::move(waiting));
     }
 }
 
@@ -72,39 +84,6 @@ TEST(AgreementConsentTest, AnAcceptanceTheStoreCannotKeepHoldsForThisRunOnly) {
     EXPECT_TRUE(consent.given());
     EXPECT_TRUE(consent.needsDialog());
     EXPECT_FALSE(storedInFile());
-}
-
-// What the backend's requests await: they go at once where nothing is asked, else once the user
-// accepts.
-TEST(AgreementConsentTest, UntilGivenWaitsOnlyOnAFirstStartOfTheEditionThatAsksAndEndsWithTheAcceptance) {
-    const struct {
-        const char *label;
-        const char *product;
-        bool stored;
-        bool waits;
-    } cases[] = {
-        {"full edition, first start", "stelo", false, true},
-        {"full edition, accepted before", "stelo", true, false},
-        {"lite edition", "steloLite", false, false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.label);
-        const test::TempPrefix prefix;
-        const test::ScopedVariant edition({"cn", "quorra", c.product, "production", "official"});
-        SpUtil preferences;
-        test::await(preferences.init());
-        test::await(preferences.setBool(SpKeys::agreementAccepted(), c.stored));
-        AgreementConsent consent(preferences);
-        bool passed = false;
-        auto waiting = [](AgreementConsent *given, bool *done) -> QCoro::Task<> {
-            co_await given->untilGiven();
-            *done = true;
-        }(&consent, &passed);
-        EXPECT_EQ(passed, !c.waits);
-        consent.accept();
-        EXPECT_TRUE(passed);
-        test::await(std::move(waiting));
-    }
 }
 
 } // namespace
