@@ -19,8 +19,8 @@ TEST(InitMgrTest, InitLogsPreInitTheVariantAndOneInitLinePerManagerInOrder) {
     // A later start: the agreement was accepted on an earlier one.
     QString error;
     ASSERT_TRUE(SpUtil::writeFileAtomically(
-        SpUtil::defaultFilePath(), QStringLiteral(R"({"stelo.p.%1":true})").arg(SpKeys::agreementAccepted()).toUtf8(),
-        &error))
+        SpUtil::defaultFilePath(),
+        QStringLiteral(R"({"stelo.p.%1":true})").arg(SpKeys::agreementAccepted()).toUtf8(), &error))
         << error.toStdString();
     test::await(InitMgr::getInstance().init());
     QStringList initTags;
