@@ -1,5 +1,6 @@
 // The add-video picker as the user meets it: Qt's own dialog, open, in the application's language
-// (its labels, buttons and the filter's name), in the folder where the user keeps videos.
+// (its labels, buttons and the filter's name), in the folder where the user keeps videos, or the
+// nearest one that exists, with nothing typed into its file-name field.
 
 #include "l10n/s.h"
 #include "manager/locale/locale.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -38,7 +40,6 @@ protected:
         ASSERT_TRUE(home.isValid());
         // The system's videos folder, as the desktop's user folders name it.
         systemVideos = home.filePath(QStringLiteral("Filme"));
-        ASSERT_TRUE(QDir().mkpath(systemVideos));
         ASSERT_FALSE(test::writeFileAt(home.filePath(QStringLiteral("config/user-dirs.dirs")),
                                        "XDG_VIDEOS_DIR=\"" + systemVideos.toUtf8() + "\"\n")
                          .isEmpty());
@@ -57,8 +58,14 @@ TEST_F(FilePickerTest, ThePickerSpeaksTheApplicationsLanguageAndOpensWhereTheVid
     struct Case {
         const char *name;
         bool profileHasVideos;
+        bool systemHasVideos;
+        const char *screenshot;
     };
-    const Case cases[] = {{"a profile with its Videos folder", true}, {"a profile without one", false}};
+    const Case cases[] = {
+        {"a profile with its Videos folder", true, true, "profile"},
+        {"a profile without one", false, true, "system"},
+        {"neither Videos folder (a prefix not set up yet)", false, false, "home"},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const test::TempPrefix prefix;
@@ -66,14 +73,24 @@ TEST_F(FilePickerTest, ThePickerSpeaksTheApplicationsLanguageAndOpensWhereTheVid
         if (c.profileHasVideos) {
             ASSERT_TRUE(QDir().mkpath(profileVideos));
         }
+        if (c.systemHasVideos) {
+            ASSERT_TRUE(QDir().mkpath(systemVideos));
+        } else {
+            ASSERT_TRUE(QDir(systemVideos).removeRecursively());
+        }
+        const QString expected = c.profileHasVideos
+                                     ? profileVideos
+                                     : (c.systemHasVideos ? systemVideos : QDir(home.path()).absolutePath());
         auto picking =
             FilePicker::pickFiles(FilePickRequest{true, {QStringLiteral("mp4"), QStringLiteral("mkv")}});
         QFileDialog *picker = shownPicker();
         ASSERT_NE(picker, nullptr);
-        test::saveScreenshot(picker->grab().toImage(),
-                             QStringLiteral("file_picker_fr_") + (c.profileHasVideos ? "profile" : "system"));
+        test::saveScreenshot(picker->grab().toImage(), QStringLiteral("file_picker_fr_") + c.screenshot);
 
-        EXPECT_EQ(picker->directory().absolutePath(), c.profileHasVideos ? profileVideos : systemVideos);
+        EXPECT_EQ(picker->directory().absolutePath(), expected);
+        const auto *typedName = picker->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(typedName, nullptr);
+        EXPECT_EQ(typedName->text(), QString()) << "no file name is filled in";
         const auto *lookIn = picker->findChild<QLabel *>(QStringLiteral("lookInLabel"));
         const auto *fileName = picker->findChild<QLabel *>(QStringLiteral("fileNameLabel"));
         const auto *fileType = picker->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));

@@ -4,14 +4,22 @@
 #include "manager/environment/environment.h"
 
 #include "support/await.h"
+#include "support/eventually.h"
+#include "support/temp_log_folder.h"
+#include "utils/consent/agreement_consent.h"
+#include "utils/sp/sp_util.h"
 
 #include <gtest/gtest.h>
 
 namespace stelo {
 namespace {
 
-TEST(BusinessManagerTest, StartUpPointsTheApiAtTheEnvironmentsBackend) {
+// The full edition on a first start: the call waits for the user's agreement, then goes.
+TEST(BusinessManagerTest, StartUpPointsTheApiAtTheEnvironmentsBackendOnceTheAgreementIsAccepted) {
     Dimension::getInstance().initDimensionFrom({"cn", "quorra", "stelo", "test", "official"});
+    test::await(SpUtil::getInstance().init());
+    ASSERT_FALSE(AgreementConsent::getInstance().given());
+    const test::TempLogFolder logs;
     test::FakeBackend server;
     server.replyJson(QStringLiteral("/api/cm/View/GetCustomAppInfoById"), R"({"head":{},"body":{"ret":0}})");
     Environment &environment = Environment::getInstance();
@@ -23,7 +31,15 @@ TEST(BusinessManagerTest, StartUpPointsTheApiAtTheEnvironmentsBackend) {
         EXPECT_THROW(business.api(), std::logic_error);
     }
     test::await(business.init());
-    const auto result = test::await(business.api().getCustomAppInfoById({{QStringLiteral("epic|a")}}));
+    auto calling = business.api().getCustomAppInfoById({{QStringLiteral("epic|a")}});
+    ASSERT_TRUE(test::eventually([&logs] {
+        return !logs.todayLines(QStringLiteral("main"))
+                    .filter(QStringLiteral("request held until the agreement is accepted"))
+                    .isEmpty();
+    }));
+    EXPECT_EQ(server.requests().size(), 0) << "nothing goes before the agreement";
+    AgreementConsent::getInstance().accept();
+    const auto result = test::await(std::move(calling));
     EXPECT_TRUE(result.isSuccess()) << result.toString().toStdString();
     ASSERT_EQ(server.requests().size(), 1);
     const QByteArray body = server.requests().first().body;

@@ -4,6 +4,8 @@
 #include "manager/init/init_mgr.h"
 #include "support/await.h"
 #include "support/temp_log_folder.h"
+#include "utils/sp/sp_keys.h"
+#include "utils/sp/sp_util.h"
 
 #include <QRegularExpression>
 
@@ -14,6 +16,12 @@ namespace {
 
 TEST(InitMgrTest, InitLogsPreInitTheVariantAndOneInitLinePerManagerInOrder) {
     test::TempLogFolder logs;
+    // A later start: the agreement was accepted on an earlier one.
+    QString error;
+    ASSERT_TRUE(SpUtil::writeFileAtomically(
+        SpUtil::defaultFilePath(),
+        QStringLiteral(R"({"stelo.p.%1":true})").arg(SpKeys::agreementAccepted()).toUtf8(), &error))
+        << error.toStdString();
     test::await(InitMgr::getInstance().init());
     QStringList initTags;
     const QStringList lines = logs.todayLines("main");

@@ -20,6 +20,7 @@
 #include "ui/shell/app_main.h"
 #include "ui/tray/tray_icon_service.h"
 #include "utils/instance/single_instance.h"
+#include "utils/media/player.h"
 #include "utils/sp/sp_util.h"
 #include "utils/windows/windows_utils.h"
 
@@ -28,6 +29,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
@@ -288,20 +290,30 @@ protected:
         ASSERT_FALSE(clip.isEmpty());
     }
 
+    // A playlist of the clip twice, so that it can change clip.
     void play() {
         open("stelo");
-        const QVariantList playList{QVariantMap{{"id", 1},
-                                                {"name", "Eyes"},
-                                                {"path", clip},
-                                                {"is3D", true},
-                                                {"encodeFormat", "AVC"},
-                                                {"videoWidth", 1280},
-                                                {"videoHeight", 360},
-                                                {"spliceType", "full"}}};
+        QVariantList playList;
+        for (int id : {1, 2}) {
+            playList << QVariantMap{{"id", id},           {"name", "Eyes"},        {"path", clip},
+                                    {"is3D", true},       {"encodeFormat", "AVC"}, {"videoWidth", 1280},
+                                    {"videoHeight", 360}, {"spliceType", "full"}};
+        }
         SteloRouter *router = SteloRouterConfig::getConfig();
         ASSERT_TRUE(router->push(SteloRouter::videoPlayerLocation(0), playList));
         ASSERT_TRUE(test::eventually([this] { return playingFullScreen(); }, test::kFramesWaitMs))
             << "state " << x.wmState(id) << ", " << x.netWmState(id).join(' ').toStdString();
+    }
+
+    // The player moves on to the playlist's other clip; returns once the playlist says so.
+    void changeClip() {
+        QQuickItem *body = test::findItemBelow(window->contentItem(), QStringLiteral("VideoBodyPage"));
+        ASSERT_NE(body, nullptr);
+        auto *player = body->property("bodyState").value<QObject *>()->property("player").value<Player *>();
+        ASSERT_NE(player, nullptr);
+        QSignalSpy changed(player, &Player::playlistChanged);
+        test::await(player->next());
+        ASSERT_TRUE(test::eventually([&changed] { return !changed.isEmpty(); }, test::kFramesWaitMs));
     }
 
     bool shownFullScreen() const {
@@ -365,6 +377,12 @@ TEST_F(FullScreenPlayerChild, DISABLED_AFullScreenPlayerComesBackFullScreen) {
          }},
         {"the taskbar's minimise, a second start", [this] { x.askToIconify(id); },
          [this] { return iconic(); }, secondStart},
+        {"the taskbar's minimise, a clip change, a second start at once", [this] { x.askToIconify(id); },
+         [this] { return iconic(); },
+         [this, &secondStart] {
+             changeClip();
+             secondStart();
+         }},
         {"Alt+F4, the tray's open",
          [this] {
              x.pressChord({XClient::kAltL, XClient::kF4});

@@ -16,6 +16,8 @@
 #include "playwatch/playwatch_platform.h"
 #include "ui/page/game_detail/game_detail_page_view_model.h"
 #include "ui/theme/x_colors.h"
+#include "utils/sp/sp_keys.h"
+#include "utils/sp/sp_util.h"
 #include "utils/windows/windows_utils.h"
 
 #include "support/await.h"
@@ -98,6 +100,12 @@ protected:
         ASSERT_TRUE(QFile::link(QStringLiteral(STELO_BINARY_DIR "/bin/playwatch_plugin.so"),
                                 pluginFolder.filePath(QStringLiteral("playwatch_plugin.so"))));
         monitor.emplace(pluginFolder.path());
+        {
+            // The agreement was accepted on an earlier start.
+            SpUtil earlier;
+            await(earlier.init());
+            ASSERT_TRUE(await(earlier.setBool(SpKeys::agreementAccepted(), true)));
+        }
         // The application's start-up, up to the game start: the managers the page works with.
         QList<InitStep> steps = InitMgr::defaultSteps();
         const auto gaming = std::find_if(steps.begin(), steps.end(), [](const InitStep &step) {

@@ -52,6 +52,15 @@ DevBackend::DevBackend(QTextStream &log, const QString &reportFile)
     serveDemoModFiles(m_server);
     serveDemoPictures(m_server);
     OtaDemoFiles::serve(m_server);
+    // The operations log their own lines, with their bodies; the files and pictures theirs here.
+    m_server.afterRequest([this](QHttpServerResponse &&response, const QHttpServerRequest &request) {
+        if (request.method() == QHttpServerRequest::Method::Get) {
+            m_log << QDateTime::currentDateTime().toString(Qt::ISODateWithMs) << " GET "
+                  << request.url().path() << " status " << static_cast<int>(response.statusCode())
+                  << Qt::endl;
+        }
+        return std::move(response);
+    });
 }
 
 quint16 DevBackend::listen(quint16 port) {

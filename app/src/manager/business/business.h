@@ -19,6 +19,8 @@ struct BusinessClientSettings {
     std::chrono::milliseconds connectTimeout{std::chrono::seconds(5)};
     std::chrono::milliseconds receiveTimeout{std::chrono::seconds(10)};
     RequestHeadSource headSource = defaultRequestHeadSource();
+    // Every request waits there before it goes; none lets it go at once.
+    HttpClient::Gate gate;
 };
 
 class Business : public BaseAsyncMgr {
@@ -27,7 +29,7 @@ class Business : public BaseAsyncMgr {
 public:
     static Business &getInstance();
 
-    // Sets the client's base address and time-outs and installs, in this order, the console
+    // Sets the client's base address, time-outs and gate and installs, in this order, the console
     // logger, the text-to-JSON stage and the envelope stage.
     static void configureClient(HttpClient &client, const BusinessClientSettings &settings);
 

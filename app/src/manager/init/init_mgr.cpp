@@ -49,7 +49,9 @@ QList<InitStep> InitMgr::defaultSteps() {
 QCoro::Task<> InitMgr::init() {
     log.d("init", "preInit");
     Dimension::getInstance().print();
+    m_startingUp = true;
     co_await runSteps(defaultSteps());
+    m_startingUp = false;
 }
 
 QCoro::Task<> InitMgr::runSteps(QList<InitStep> steps) {

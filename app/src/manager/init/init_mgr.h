@@ -24,6 +24,8 @@ public:
     static InitMgr &getInstance();
 
     QCoro::Task<> init();
+    // From the start of init() until its last step has run.
+    bool startingUp() const { return m_startingUp; }
 
     // The start-up order of the application.
     static QList<InitStep> defaultSteps();
@@ -32,6 +34,8 @@ public:
 
 private:
     InitMgr() = default;
+
+    bool m_startingUp = false;
 };
 
 } // namespace stelo

@@ -10,6 +10,7 @@
 #include "manager/mod/state/support_games.h"
 #include "manager/report/report_manager.h"
 #include "utils/async/run_detached.h"
+#include "utils/consent/agreement_consent.h"
 #include "utils/log/fe_log.h"
 #include "utils/sp/sp_keys.h"
 #include "utils/sp/sp_util.h"
@@ -92,6 +93,9 @@ ModRepoServices ModRepoServices::application() {
     };
     services.modList.businessApi = []() -> BusinessApi & {
         return Business::getInstance().api();
+    };
+    services.modList.gate = [] {
+        return AgreementConsent::getInstance().untilGiven();
     };
     services.modListCheckInterval = Environment::getInstance().isProductEnv()
                                         ? std::chrono::milliseconds(std::chrono::hours(24))
@@ -183,6 +187,7 @@ QCoro::Task<ModResultEnum> Windows3DModRepo::loadModList() {
     co_await _checkServerValid();
     const bool loaded = co_await loadModListFromNetwork();
     const ModResultEnum result = loaded ? ModResultEnum::success : ModResultEnum::jsonLoadFailed;
+    m_lastModListResult = result;
     if (result == ModResultEnum::success) {
         co_await whileAlive(m_services.preferences->setInt(SpKeys::modLastUpdate(), m_services.nowMs()));
     }

@@ -107,6 +107,8 @@ public:
     // Fixes the device's list address, drops every installed mod when it changed, and loads the
     // list: success when a list was loaded, else jsonLoadFailed.
     QCoro::Task<ModResultEnum> loadModList();
+    // The result of the latest list load that ended; jsonLoadFailed before the first.
+    ModResultEnum lastModListResult() const { return m_lastModListResult; }
     // Downloads and reads the list; true when steloList was replaced.
     QCoro::Task<bool> loadModListFromNetwork();
     // Reloads the list when the last good load is older than the check interval; returns at
@@ -239,6 +241,7 @@ private:
     // Those of them whose game was seen running: their launch is over.
     QList<PlacedFolder> m_launchedPlacements;
     bool m_copyModOnGameStart = true;
+    ModResultEnum m_lastModListResult = ModResultEnum::jsonLoadFailed;
     GameOperationGate m_gate;
     // Archive and configuration downloads stream to the disk through their own manager.
     QNetworkAccessManager m_fileNetwork;

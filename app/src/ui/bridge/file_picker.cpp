@@ -4,6 +4,7 @@
 #include "utils/windows/windows_api.h"
 
 #include <QCoroSignal>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
@@ -21,8 +22,17 @@ QString FilePicker::nameFilter(const QStringList &extensions) {
 }
 
 QString FilePicker::startFolder() {
-    const QString videos = WindowsAPI::getVideosPath();
-    return videos.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) : videos;
+    const QString profileVideos = WindowsAPI::getVideosPath();
+    if (!profileVideos.isEmpty()) {
+        return profileVideos;
+    }
+    // A folder the picker cannot open would be typed into its file-name field instead.
+    const QString systemVideos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    QFileInfo folder(systemVideos.isEmpty() ? QDir::homePath() : systemVideos);
+    while (!folder.isDir() && !folder.isRoot()) {
+        folder.setFile(folder.absolutePath());
+    }
+    return folder.isDir() ? folder.absoluteFilePath() : QDir::homePath();
 }
 
 QCoro::Task<std::optional<FilePickerResult>> FilePicker::pickFiles(FilePickRequest request) {

@@ -31,7 +31,8 @@ public:
     static QCoro::Task<std::optional<FilePickerResult>> pickFiles(FilePickRequest request);
     // "Videos (*.avi *.AVI ...)" in the application's language: the name filter of the picker.
     static QString nameFilter(const QStringList &extensions);
-    // The prefix profile's Videos folder where there is one, else the system's videos folder.
+    // The prefix profile's Videos folder where there is one, else the system's videos folder, or
+    // the nearest folder above it that exists.
     static QString startFolder();
 };
 

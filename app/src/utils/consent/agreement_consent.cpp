@@ -1,6 +1,7 @@
 #include "utils/consent/agreement_consent.h"
 
 #include "flavors/f.h"
+#include "utils/async/owner_guard.h"
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
 #include "utils/sp/sp_keys.h"
@@ -16,6 +17,10 @@ AgreementConsent &AgreementConsent::getInstance() {
 AgreementConsent::AgreementConsent(SpUtil &preferences)
     : m_preferences(preferences) {}
 
+AgreementConsent::~AgreementConsent() {
+    m_waiters.end();
+}
+
 bool AgreementConsent::needsDialog() const {
     return F::hasAgreementPrivacyPolicy() && !m_preferences.getBool(SpKeys::agreementAccepted());
 }
@@ -29,6 +34,25 @@ void AgreementConsent::accept() {
     if (!m_acceptedInThisRun) {
         m_acceptedInThisRun = true;
         emit accepted();
+        m_waiters.wakeAll();
+    }
+}
+
+QCoro::Task<> AgreementConsent::untilGiven() {
+    const OwnerGuard guard(this);
+    // Before the preferences are read, consent kept from an earlier start looks absent.
+    co_await m_preferences.waitForDataReady();
+    guard.ensureAlive();
+    if (!given()) {
+        log.d(QStringLiteral("AgreementDialog"),
+              QStringLiteral("request held until the agreement is accepted"));
+    }
+    while (!given()) {
+        co_await m_waiters.wait();
+        guard.ensureAlive();
+        if (m_waiters.ended()) {
+            throw OwnerGone{};
+        }
     }
 }
 

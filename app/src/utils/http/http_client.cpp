@@ -143,6 +143,22 @@ void HttpClient::addInterceptor(std::unique_ptr<Interceptor> interceptor) {
     m_interceptors.push_back(std::move(interceptor));
 }
 
+void HttpClient::setGate(Gate gate) {
+    m_gate = std::move(gate);
+}
+
+QCoro::Task<> HttpClient::passGate() {
+    if (!m_gate) {
+        co_return;
+    }
+    const OwnerGuard guard(this);
+    co_await m_gate();
+    if (!guard || m_closing) {
+        throw HttpException(HttpExceptionType::cancel,
+                            QStringLiteral("The client closed while the request waited to go"));
+    }
+}
+
 QCoro::Task<HttpResponse> HttpClient::post(QString path, OrderedJson data) {
     RequestOptions options;
     options.method = "POST";
@@ -161,6 +177,7 @@ QCoro::Task<HttpResponse> HttpClient::get(QString path) {
 QCoro::Task<HttpResponse> HttpClient::request(RequestOptions options) {
     options.baseUrl = m_options.baseUrl;
     options.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    co_await passGate();
     const OwnerGuard guard(this);
     try {
         co_return co_await send(options);
@@ -235,6 +252,7 @@ QCoro::Task<HttpExchangeReply> HttpClient::exchange(HttpExchangeRequest request)
 }
 
 QCoro::Task<qint64> HttpClient::downloadToFile(QString url, QString filePath) {
+    co_await passGate();
     const QNetworkRequest request = makeRequest(url);
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly)) {

@@ -54,6 +54,10 @@ public:
     const HttpClientOptions &options() const { return m_options; }
     void setOptions(HttpClientOptions options);
     void addInterceptor(std::unique_ptr<Interceptor> interceptor);
+    // Awaited before every request and download goes out: they wait there (for the user's
+    // consent, say) and leave once it completes. What it throws, the request throws.
+    using Gate = std::function<QCoro::Task<>()>;
+    void setGate(Gate gate);
 
     // POSTs data as a JSON body to path under the base address and returns the reply once it
     // passed the interceptors. Throws HttpException.
@@ -70,6 +74,8 @@ public:
 
 private:
     QCoro::Task<HttpResponse> request(RequestOptions options);
+    // Passes the gate; throws a cancel error when the client closed meanwhile.
+    QCoro::Task<> passGate();
 
     QCoro::Task<HttpResponse> send(RequestOptions options);
     QCoro::Task<HttpExchangeReply> exchange(HttpExchangeRequest request);
@@ -87,6 +93,7 @@ private:
     HttpClientOptions m_options;
     QNetworkAccessManager m_network;
     std::vector<std::unique_ptr<Interceptor>> m_interceptors;
+    Gate m_gate;
     QSet<QNetworkReply *> m_inFlight;
     QSet<BoundedHttpExchange *> m_exchanges;
     bool m_closing = false;

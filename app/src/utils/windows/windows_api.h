@@ -109,7 +109,8 @@ public:
     static bool hideWindow(QWindow *window);
     static void restoreWindow(QWindow *window);
     // Called before a state the user or the application asks for: a restore no longer keeps the
-    // window maximised or full screen against the window manager.
+    // window maximised or full screen against the window manager. From then on, the states the
+    // window shows on the screen are what a restore of it brings back.
     static void stopKeepingShownState(QWindow *window);
     // Flushes the logs and ends the event loop with exit code 0.
     static QCoro::Task<> exitApplication();

@@ -16,6 +16,30 @@ const char *const kStatesBeforeHide = "steloStatesBeforeHide";
 
 const char *const kKeepShownState = "steloKeepShownState";
 
+const char *const kShownStates = "steloShownStates";
+
+const char *const kShownStatesRecorder = "steloShownStatesRecorder";
+
+// Records the states of the window each time they change while it is on the screen, so that a
+// restore brings back what the user last saw. What Qt reads for a window off the screen follows
+// the window manager's properties as they stand at that moment, and a restore built on a reading
+// without the full-screen or maximised state would take that state off the window for good.
+void recordShownStates(QWindow *window) {
+    if (window->findChild<QObject *>(kShownStatesRecorder, Qt::FindDirectChildrenOnly) != nullptr) {
+        return;
+    }
+    auto *recorder = new QObject(window);
+    recorder->setObjectName(kShownStatesRecorder);
+    const auto record = [window] {
+        const Qt::WindowStates states = window->windowStates();
+        if (window->isExposed() && !(states & Qt::WindowMinimized)) {
+            window->setProperty(kShownStates, static_cast<int>(states));
+        }
+    };
+    record();
+    QObject::connect(window, &QWindow::windowStateChanged, recorder, record);
+}
+
 // The state a restore brings back and then keeps: full screen over maximised, none for a window
 // of its own size.
 Qt::WindowState keptState(Qt::WindowStates shown) {
@@ -92,6 +116,8 @@ bool WindowsAPI::restoreWindowByTitle(const QString &title) {
 void WindowsAPI::stopKeepingShownState(QWindow *window) {
     if (window != nullptr) {
         delete window->findChild<QObject *>(kKeepShownState, Qt::FindDirectChildrenOnly);
+        // Every state the application asks for passes here first.
+        recordShownStates(window);
     }
 }
 
@@ -125,10 +151,15 @@ void WindowsAPI::restoreWindow(QWindow *window) {
     }
     Qt::WindowStates shown = window->windowStates() & ~Qt::WindowMinimized;
     const QVariant beforeHide = window->property(kStatesBeforeHide);
+    const QVariant lastShown = window->property(kShownStates);
     if (!window->isVisible() && beforeHide.isValid()) {
         shown = Qt::WindowStates(beforeHide.toInt());
+    } else if (!window->isExposed() && lastShown.isValid()) {
+        shown = Qt::WindowStates(lastShown.toInt());
     }
     window->setProperty(kStatesBeforeHide, QVariant());
+    recordShownStates(window);
+    window->setProperty(kShownStates, static_cast<int>(shown));
     window->setWindowStates(shown);
     // Watched from here on: the window manager may answer while the window is being shown.
     const Qt::WindowState kept = keptState(shown);

@@ -20,7 +20,7 @@ bool storedInFile() {
     return fresh.getBool(SpKeys::agreementAccepted());
 }
 
-TEST(AgreementConsentTest, TheEditionAndAnAcceptanceFromAnEarlierStartDecideWhetherConsentIsAsked) {
+TEST(AgreementConsentTest, TheEditionAndAnAcceptanceFromAnEarlierStartDecideWhetherConsentIsAskedAndAwaited) {
     const struct {
         const char *label;
         const char *product;
@@ -38,9 +38,21 @@ TEST(AgreementConsentTest, TheEditionAndAnAcceptanceFromAnEarlierStartDecideWhet
         SpUtil preferences;
         test::await(preferences.init());
         test::await(preferences.setBool(SpKeys::agreementAccepted(), c.stored));
-        const AgreementConsent consent(preferences);
+        AgreementConsent consent(preferences);
         EXPECT_EQ(consent.needsDialog(), c.needsDialog);
         EXPECT_EQ(consent.given(), !c.needsDialog);
+
+        // What the backend's requests await: done at once unless the dialog is needed, else
+        // done with the acceptance.
+        bool passed = false;
+        auto waiting = [](AgreementConsent *given, bool *done) -> QCoro::Task<> {
+            co_await given->untilGiven();
+            *done = true;
+        }(&consent, &passed);
+        EXPECT_EQ(passed, !c.needsDialog);
+        consent.accept();
+        EXPECT_TRUE(passed);
+        test::await(std::move(waiting));
     }
 }
 

@@ -48,6 +48,8 @@ void ModListLoader::_initHttpClients() {
     HttpClientOptions options = m_services.jsonClientOptions;
     options.decodeJson = false;
     m_jsonClient = std::make_unique<HttpClient>(options);
+    m_downloadClient->setGate(m_services.gate);
+    m_jsonClient->setGate(m_services.gate);
     m_httpClientsReady = true;
 }
 

@@ -27,6 +27,8 @@ struct ModListServices {
     std::function<BusinessApi &()> businessApi;
     // Of the list client; the default is 5 s to connect and 10 s to receive.
     HttpClientOptions jsonClientOptions{{}, std::chrono::seconds(5), std::chrono::seconds(10)};
+    // Of both clients; none lets every request go at once.
+    HttpClient::Gate gate;
 };
 
 class ModListLoader {

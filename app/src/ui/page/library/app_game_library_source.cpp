@@ -1,10 +1,13 @@
 #include "ui/page/library/app_game_library_source.h"
 
 #include "manager/auto_task/windows_auto_task.h"
+#include "manager/init/init_mgr.h"
 #include "manager/local_apps/local_apps_repo.h"
 #include "manager/mod/windows_3d_mod_repo.h"
 #include "manager/ota/stelo_ota.h"
 #include "utils/async/run_detached.h"
+
+#include <QPointer>
 
 namespace stelo {
 
@@ -48,6 +51,17 @@ QCoro::Task<ModResultEnum> AppGameLibrarySource::loadModList() {
 
 void AppGameLibrarySource::checkAllOta() {
     runDetached(SteloOta::getInstance().checkAllOta(), QStringLiteral("checkAllOta"));
+}
+
+bool AppGameLibrarySource::startingUp() const {
+    return InitMgr::getInstance().startingUp() && !m_services.repo->dataReady();
+}
+
+QCoro::Task<ModResultEnum> AppGameLibrarySource::startUpModList() {
+    // The update check is the update manager's own start-up step.
+    const QPointer<Windows3DModRepo> repo = m_services.repo;
+    co_await repo->waitForDataReady();
+    co_return repo ? repo->lastModListResult() : ModResultEnum::jsonLoadFailed;
 }
 
 QCoro::Task<ModResultEnum> AppGameLibrarySource::installMod(qint64 gameId, bool withConfig) {

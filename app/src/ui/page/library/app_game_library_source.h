@@ -22,6 +22,8 @@ public:
     QCoro::Task<bool> loadingAll() override;
     QCoro::Task<ModResultEnum> loadModList() override;
     void checkAllOta() override;
+    bool startingUp() const override;
+    QCoro::Task<ModResultEnum> startUpModList() override;
     QCoro::Task<ModResultEnum> installMod(qint64 gameId, bool withConfig) override;
     QCoro::Task<ModResultEnum> reinstallMod(qint64 gameId) override;
     QCoro::Task<ModResultEnum> updateMod(qint64 gameId) override;

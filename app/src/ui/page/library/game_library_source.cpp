@@ -31,10 +31,22 @@ void GameLibrarySource::setCurrent(GameLibrarySource *source) {
     installed() = source;
 }
 
+bool GameLibrarySource::startingUp() const {
+    return false;
+}
+
+QCoro::Task<ModResultEnum> GameLibrarySource::startUpModList() {
+    return loadModList();
+}
+
 QCoro::Task<ModResultEnum> reloadLibrary(GameLibrarySource *source, QString tag) {
     // A source that goes while a step runs (a test's own library) ends the reload there.
     const OwnerGuard guard(source);
     try {
+        // Loading it all again beside the start-up would ask the backend for everything twice.
+        if (source->startingUp()) {
+            co_return co_await guarded(guard, source->startUpModList());
+        }
         co_await guarded(guard, source->waitForLocalApps());
         co_await guarded(guard, source->loadingAll());
         const ModResultEnum result = co_await guarded(guard, source->loadModList());

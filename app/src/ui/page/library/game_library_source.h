@@ -35,6 +35,11 @@ public:
     virtual QCoro::Task<ModResultEnum> loadModList() = 0;
     // Started, never awaited.
     virtual void checkAllOta() = 0;
+    // The application is starting and its managers' own first loads have not ended: they load
+    // the library, the list and the updates once for everyone. Never, by default.
+    virtual bool startingUp() const;
+    // Waits for those loads and gives the list load's result.
+    virtual QCoro::Task<ModResultEnum> startUpModList();
 
     // The game operations of the lite page.
     virtual QCoro::Task<ModResultEnum> installMod(qint64 gameId, bool withConfig) = 0;
@@ -53,8 +58,9 @@ signals:
 };
 
 // The reload behind the pages' refresh: waits for the installed games, rescans the launchers,
-// loads the mod list and starts the update check. Gives the list load's result; a step that
-// throws is logged under the tag and gives jsonLoadFailed.
+// loads the mod list and starts the update check; while the application starts, it waits for the
+// start-up's own loads instead. Gives the list load's result; a step that throws is logged under
+// the tag and gives jsonLoadFailed.
 QCoro::Task<ModResultEnum> reloadLibrary(GameLibrarySource *source, QString tag);
 
 // Whether the edition in force lists the game.
