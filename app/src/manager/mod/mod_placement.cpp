@@ -12,6 +12,7 @@
 #include "utils/file/file_identity.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/host_path.h"
+#include "utils/windows/windows_name_index.h"
 #include "win32/folder_use.h"
 #include "win32/prefix.h"
 #include "win32/registry.h"
@@ -75,6 +76,7 @@ bool processWorksIn(const QStringList &folders) {
 // names on disk; every case twin of a name is one of them, as Windows takes twins for one name.
 QStringList displacedItems(const QString &folder, const QList<ModArchiveEntry> &entries) {
     const QStringList owned = modItemNames();
+    WindowsNameIndex names(folder);
     QStringList items;
     const auto add = [&items](const QString &name) {
         if (!items.contains(name)) {
@@ -82,7 +84,7 @@ QStringList displacedItems(const QString &folder, const QList<ModArchiveEntry> &
         }
     };
     for (const QString &name : owned) {
-        for (const QString &variant : windowsNameVariants(folder, name)) {
+        for (const QString &variant : names.variants(name)) {
             add(variant);
         }
     }
@@ -90,7 +92,7 @@ QStringList displacedItems(const QString &folder, const QList<ModArchiveEntry> &
         if (entry.isDir || owned.contains(entry.name.section(QLatin1Char('/'), 0, 0), Qt::CaseInsensitive)) {
             continue;
         }
-        for (const QString &variant : windowsNameVariants(folder, entry.name)) {
+        for (const QString &variant : names.variants(entry.name)) {
             const QFileInfo info(join(folder, variant));
             if (!(info.isDir() && !info.isSymLink()) && isInsideFolder(folder, info.path())) {
                 add(variant);
@@ -116,6 +118,7 @@ QList<ModArchiveEntry> entriesOutsideItems(const QList<ModArchiveEntry> &entries
 // item moved aside.
 QStringList createdDirs(const QString &folder, const QList<ModArchiveEntry> &entries,
                         const QStringList &items) {
+    WindowsNameIndex names(folder);
     QStringList dirs;
     for (const ModArchiveEntry &entry : entries) {
         QString dir = entry.isDir
@@ -123,7 +126,7 @@ QStringList createdDirs(const QString &folder, const QList<ModArchiveEntry> &ent
                           : entry.name.left(std::max<qsizetype>(entry.name.lastIndexOf(QLatin1Char('/')), 0));
         for (; !dir.isEmpty(); dir.truncate(std::max<qsizetype>(dir.lastIndexOf(QLatin1Char('/')), 0))) {
             if (!dirs.contains(dir, Qt::CaseInsensitive) &&
-                (isAtOrBelowAny(dir, items) || windowsNameVariants(folder, dir).isEmpty())) {
+                (isAtOrBelowAny(dir, items) || names.variants(dir).isEmpty())) {
                 dirs.append(dir);
             }
         }
@@ -232,6 +235,17 @@ PlacedFolder freshRecord(const QString &gameId, const PlacementTarget &target, c
     return record;
 }
 
+// Whether the journal still fits once every fresh record's items are in its stash and its state
+// is placed: the most it holds during this placing.
+bool fitsOncePlaced(ModJournal journal, const QStringList &fresh) {
+    for (const QString &folder : fresh) {
+        PlacedFolder *record = journal.find(folder);
+        record->state = PlacedFolder::State::placed;
+        record->stashed = record->items;
+    }
+    return modJournalFits(journal);
+}
+
 // Records and moves aside the user's files of every folder, after settling what an earlier
 // placing left there. Returns the folders that cannot be placed safely.
 QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveEntry> &entries,
@@ -263,6 +277,12 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
     }
     if (fresh.isEmpty()) {
         return failed;
+    }
+    if (!fitsOncePlaced(*journal, fresh)) {
+        log.w(kModFilesTag,
+              QStringLiteral("placing in %1 refused, its record would not fit the placing journal")
+                  .arg(fresh.join(QStringLiteral(", "))));
+        return failed.unite(QSet<QString>(fresh.begin(), fresh.end()));
     }
     if (!QDir().mkpath(job.downloadDir) || !saveModJournal(job.downloadDir, *journal)) {
         return failed.unite(QSet<QString>(fresh.begin(), fresh.end()));
@@ -367,9 +387,16 @@ bool removePlacedModFiles(const QString &downloadDir, const QString &folder, con
     if (!lock.held()) {
         return false;
     }
-    std::optional<ModJournal> journal = openModJournal(downloadDir);
+    bool keptInRecovery = false;
+    std::optional<ModJournal> journal = openModJournal(downloadDir, &keptInRecovery);
     if (!journal) {
         return false;
+    }
+    if (keptInRecovery) {
+        log.w(kModFilesTag,
+              QStringLiteral("removal from %1: the user's files of a record that cannot be read "
+                             "are in %2, and the mod's files may be left")
+                  .arg(folder, downloadDir + QLatin1Char('/') + kModRecoveryName));
     }
     bool removed = false;
     if (folder.isEmpty() || journal->find(folder) == nullptr) {
@@ -381,7 +408,7 @@ bool removePlacedModFiles(const QString &downloadDir, const QString &folder, con
     } else {
         removed = settleRecord(downloadDir, *journal, folder) && removeModVersionFile(installPath);
     }
-    return removed;
+    return removed && !keptInRecovery;
 }
 
 StalePlacementCleanup cleanupPlacementsIn(const QString &downloadDir,
