@@ -90,7 +90,7 @@ TEST_F(ModJournalSizeTest, APlacingThatWouldOutgrowTheJournalIsRefusedBeforeAnyt
     test::writeFileBytes(at(QStringLiteral("dxgi.dll")), "user's own dxgi");
 
     EXPECT_EQ(placeModFiles(job()), QStringList{m_folder});
-    EXPECT_EQ(folderListing(), QStringList{QStringLiteral("dxgi.dll")});
+    EXPECT_EQ(folderListing().size(), 1) << "only the user's loader";
     EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "user's own dxgi");
     EXPECT_EQ(journalBytes(m_download), before);
     EXPECT_FALSE(QFileInfo::exists(m_download + QLatin1Char('/') + kModStashFolder));
