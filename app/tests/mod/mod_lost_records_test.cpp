@@ -196,8 +196,12 @@ protected:
                         test::writeFileBytes(m_gameFolder + QLatin1Char('/') + name, bytes);
                     }
                     if (!identityTiesAlone(recorded)) {
-                        ASSERT_EQ(folderIdentityOf(m_gameFolder), recorded)
-                            << "the disk gives the gone folder's inode number to the new one";
+                        // Such a disk gives the gone folder's inode number to a new folder at
+                        // once, most often to this one: the record names what the new one has.
+                        std::optional<ModJournal> journal = loadModJournal(m_download);
+                        ASSERT_TRUE(journal && journal->folders.size() == 1);
+                        journal->folders.first().identity = folderIdentityOf(m_gameFolder);
+                        ASSERT_TRUE(saveModJournal(m_download, *journal));
                     }
                 } else {
                     freshGame(ownCopy);
