@@ -4,8 +4,10 @@
 #include "manager/mod/safe_file_ops.h"
 #include "mod/mod_placement_fixture.h"
 #include "mod/zip_fixture.h"
+#include "support/disk_without_birth_times.h"
 #include "support/file_bytes.h"
 #include "support/qt_printers.h"
+#include "utils/file/file_identity.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +43,27 @@ QList<QByteArray> bothVersionsBytes() {
     return test::fileEntryBytes(test::typicalModEntries() + updatedModEntries());
 }
 
+// The user's own copy of the mod's files (the very build of the loader the mod ships) and a file
+// of theirs beside it.
+QList<std::pair<QString, QByteArray>> ownCopyOfTheModsFiles() {
+    QList<std::pair<QString, QByteArray>> ownCopy = {{QStringLiteral("readme.txt"), "untouched"}};
+    for (const test::ZipEntry &entry : test::typicalModEntries()) {
+        if (!entry.data.isEmpty()) {
+            ownCopy.append({entry.name, entry.data});
+        }
+    }
+    return ownCopy;
+}
+
+// The files as they stand below an install folder.
+QMap<QString, QByteArray> inBin(const QList<std::pair<QString, QByteArray>> &files) {
+    QMap<QString, QByteArray> below;
+    for (const auto &[name, bytes] : files) {
+        below.insert(QStringLiteral("bin/") + name, bytes);
+    }
+    return below;
+}
+
 // The steps that follow the event under test: a start with the mod (placing, then the removal at
 // its end), a start in 2D (the removal alone), the clean-up of the next application start, an
 // update of the mod's archive.
@@ -57,6 +80,7 @@ class ModLostRecordsTest : public test::ModPlacementFixture {
 protected:
     void SetUp() override {
         ModPlacementFixture::SetUp();
+        m_root = m_dir.path();
         m_game = m_install;
         m_gameFolder = m_folder;
     }
@@ -65,9 +89,11 @@ protected:
     // the archive.
     void freshGame(const QList<std::pair<QString, QByteArray>> &files) {
         for (const QString &games : {QStringLiteral("/Games"), QStringLiteral("/Library")}) {
-            QDir(m_dir.path() + games).removeRecursively();
-            QDir(m_dir.path() + games + QStringLiteral(".away")).removeRecursively();
+            QDir(m_root + games).removeRecursively();
+            QDir(m_root + games + QStringLiteral(".away")).removeRecursively();
         }
+        m_install = m_root + QStringLiteral("/Games/Foo");
+        m_folder = m_install + QStringLiteral("/bin");
         QDir(m_download).removeRecursively();
         QDir().mkpath(m_download);
         ASSERT_TRUE(test::writeZip(m_download + QStringLiteral("/mod"), test::typicalModEntries()));
@@ -131,7 +157,7 @@ protected:
         }
         EXPECT_EQ(test::fileBytes(m_gameFolder + QStringLiteral("/readme.txt")), "untouched");
         for (const QString &games : {QStringLiteral("/Games"), QStringLiteral("/Library")}) {
-            const QMap<QString, QByteArray> files = test::filesBelow(m_dir.path() + games);
+            const QMap<QString, QByteArray> files = test::filesBelow(m_root + games);
             for (auto file = files.cbegin(); file != files.cend(); ++file) {
                 EXPECT_FALSE(bothVersionsBytes().contains(file.value())) << file.key().toStdString();
                 EXPECT_NE(file.key().section(QLatin1Char('/'), -1), QStringLiteral("modVersion.st"));
@@ -143,6 +169,58 @@ protected:
                         .isEmpty());
     }
 
+    // A start in 2D leaves the user's own copy of the mod's files in a folder no record names and
+    // without our version file, a start with the mod stashes them and its end puts them back, also
+    // while a record of this game names another folder that is not there.
+    void expectTheUsersOwnCopyStays() {
+        const QList<std::pair<QString, QByteArray>> ownCopy = ownCopyOfTheModsFiles();
+        const Order orders[] = {
+            {"a start in 2D", {Step::start2D}},
+            {"a start with the mod and its end", {Step::start}},
+            {"the application starts, then the game", {Step::startUp, Step::start}},
+            {"two starts", {Step::start, Step::start}},
+            {"a start in 2D, then one with the mod", {Step::start2D, Step::start}},
+            {"the mod is updated, then the game starts", {Step::update, Step::start}},
+        };
+        for (const bool recordOfAFolderGone : {false, true}) {
+            for (const Order &order : orders) {
+                SCOPED_TRACE(std::string(order.label) +
+                             (recordOfAFolderGone ? ", a record names a deleted folder" : ""));
+                if (recordOfAFolderGone) {
+                    placeOverTheUsersFiles();
+                    const QString recorded = folderIdentityOf(m_folder);
+                    ASSERT_TRUE(QDir(m_install).removeRecursively());
+                    m_game = m_root + QStringLiteral("/Library/Foo");
+                    m_gameFolder = m_game + QStringLiteral("/bin");
+                    for (const auto &[name, bytes] : ownCopy) {
+                        test::writeFileBytes(m_gameFolder + QLatin1Char('/') + name, bytes);
+                    }
+                    if (!identityTiesAlone(recorded)) {
+                        // Such a disk gives the gone folder's inode number to a new folder at
+                        // once, most often to this one: the record names what the new one has.
+                        std::optional<ModJournal> journal = loadModJournal(m_download);
+                        ASSERT_TRUE(journal && journal->folders.size() == 1);
+                        journal->folders.first().identity = folderIdentityOf(m_gameFolder);
+                        ASSERT_TRUE(saveModJournal(m_download, *journal));
+                    }
+                } else {
+                    freshGame(ownCopy);
+                }
+
+                for (const Step step : order.steps) {
+                    run(step);
+                }
+                EXPECT_EQ(test::filesBelow(m_game), inBin(ownCopy));
+                EXPECT_FALSE(QFileInfo::exists(m_download + QLatin1Char('/') + kModRecoveryName));
+                const std::optional<ModJournal> journal = loadModJournal(m_download);
+                ASSERT_TRUE(journal);
+                EXPECT_EQ(journal->folders.size(), recordOfAFolderGone ? 1 : 0);
+            }
+        }
+    }
+
+    // The folder below which the games lie.
+    QString m_root;
     // The game's install folder and its mod folder now.
     QString m_game;
     QString m_gameFolder;
@@ -239,7 +317,12 @@ TEST_F(ModLostRecordsTest, AJournalDamagedOrDeletedWhileTheModWasIn) {
             }
 
             for (const Step step : order.steps) {
-                run(step);
+                if (step == Step::start2D) {
+                    EXPECT_FALSE(removePlacedModFiles(m_download, m_gameFolder, m_game))
+                        << "the user's files went to the recovery folder";
+                } else {
+                    run(step);
+                }
             }
             expectTheUsersFilesKeptAndNothingOfOursLeft();
             const QMap<QString, QByteArray> recovered =
@@ -253,52 +336,60 @@ TEST_F(ModLostRecordsTest, AJournalDamagedOrDeletedWhileTheModWasIn) {
 
 // The user installed the very build of the loader that the mod ships, in a folder that no record
 // of ours names and without our version file: its files are the user's own copy whatever their
-// bytes. A start in 2D leaves them, a start with the mod stashes them and its end puts them back,
-// also while a record of this game names another folder that is not there.
+// bytes.
 TEST_F(ModLostRecordsTest, TheUsersOwnCopyOfTheModsFilesStays) {
-    QList<std::pair<QString, QByteArray>> ownCopy = {{QStringLiteral("readme.txt"), "untouched"}};
-    for (const test::ZipEntry &entry : test::typicalModEntries()) {
-        if (!entry.data.isEmpty()) {
-            ownCopy.append({entry.name, entry.data});
-        }
+    expectTheUsersOwnCopyStays();
+}
+
+// The same on a disk without birth times, where the new folder gets the inode number of the gone
+// folder a record names: that number alone is no tie.
+TEST_F(ModLostRecordsTest, TheUsersOwnCopyStaysOnADiskWithoutBirthTimes) {
+    const test::DiskWithoutBirthTimes disk(m_dir.path() + QStringLiteral("/disk.img"),
+                                           m_dir.path() + QStringLiteral("/disk"));
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no disk without birth times: " << disk.whyNot().toStdString();
     }
-    QMap<QString, QByteArray> expected;
-    for (const auto &[name, bytes] : ownCopy) {
-        expected.insert(QStringLiteral("bin/") + name, bytes);
-    }
+    m_root = m_dir.path() + QStringLiteral("/disk");
+    expectTheUsersOwnCopyStays();
+}
+
+// The game ran when the application ended, so its record stayed; the user uninstalled it,
+// installed it again where it was and set it up with their own copy of the mod's files. The
+// folder at the record's path is another one: it stays as the user set it up, and the old
+// install's files of the user's that the record moved aside are kept in the recovery folder.
+TEST_F(ModLostRecordsTest, AGameReinstalledWhereItsRecordPointsKeepsItsNewSetUp) {
+    const QList<std::pair<QString, QByteArray>> setUp = ownCopyOfTheModsFiles();
     const Order orders[] = {
+        {"the application starts", {Step::startUp}},
         {"a start in 2D", {Step::start2D}},
         {"a start with the mod and its end", {Step::start}},
         {"the application starts, then the game", {Step::startUp, Step::start}},
-        {"two starts", {Step::start, Step::start}},
-        {"a start in 2D, then one with the mod", {Step::start2D, Step::start}},
-        {"the mod is updated, then the game starts", {Step::update, Step::start}},
     };
-    for (const bool recordOfAFolderGone : {false, true}) {
-        for (const Order &order : orders) {
-            SCOPED_TRACE(std::string(order.label) +
-                         (recordOfAFolderGone ? ", a record names a deleted folder" : ""));
-            if (recordOfAFolderGone) {
-                placeOverTheUsersFiles();
-                ASSERT_TRUE(QDir(m_install).removeRecursively());
-                m_game = m_dir.path() + QStringLiteral("/Library/Foo");
-                m_gameFolder = m_game + QStringLiteral("/bin");
-                for (const auto &[name, bytes] : ownCopy) {
-                    test::writeFileBytes(m_gameFolder + QLatin1Char('/') + name, bytes);
-                }
-            } else {
-                freshGame(ownCopy);
-            }
-
-            for (const Step step : order.steps) {
-                run(step);
-            }
-            EXPECT_EQ(test::filesBelow(m_game), expected);
-            EXPECT_FALSE(QFileInfo::exists(m_download + QLatin1Char('/') + kModRecoveryName));
-            const std::optional<ModJournal> journal = loadModJournal(m_download);
-            ASSERT_TRUE(journal);
-            EXPECT_EQ(journal->folders.size(), recordOfAFolderGone ? 1 : 0);
+    for (const Order &order : orders) {
+        SCOPED_TRACE(order.label);
+        placeOverTheUsersFiles();
+        const QString recorded = folderIdentityOf(m_folder);
+        ASSERT_TRUE(QDir(m_install).removeRecursively());
+        for (const auto &[name, bytes] : setUp) {
+            test::writeFileBytes(at(name), bytes);
         }
+        ASSERT_NE(folderIdentityOf(m_folder), recorded);
+
+        for (const Step step : order.steps) {
+            run(step);
+        }
+        EXPECT_EQ(test::filesBelow(m_install), inBin(setUp));
+        const QList<QByteArray> recovered =
+            test::filesBelow(m_download + QLatin1Char('/') + kModRecoveryName).values();
+        for (const auto &[name, bytes] : kUsersFiles) {
+            if (name != QStringLiteral("readme.txt")) {
+                EXPECT_TRUE(recovered.contains(bytes)) << name.toStdString();
+            }
+        }
+        EXPECT_TRUE(journalGone());
+        EXPECT_TRUE(QDir(m_download + QLatin1Char('/') + kModStashFolder)
+                        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                        .isEmpty());
     }
 }
 

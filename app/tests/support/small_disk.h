@@ -17,16 +17,20 @@
 
 namespace stelo::test {
 
+// Moves the calling thread into a mount namespace of its own whose mounts reach nothing outside
+// it; false where it may not.
+inline bool enterOwnMountNamespace() {
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
 class SmallDisk {
 public:
     SmallDisk(const QString &folder, qint64 bytes)
         : m_folder(QFile::encodeName(folder)) {
         QDir().mkpath(folder);
-        // The namespace's mounts are its own: nothing mounted here reaches the machine.
-        m_mounted = ::unshare(CLONE_NEWNS) == 0 &&
-                    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                    ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                            sizeOption(bytes).constData()) == 0;
+        m_mounted =
+            enterOwnMountNamespace() && ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                                                sizeOption(bytes).constData()) == 0;
     }
     SmallDisk(const SmallDisk &) = delete;
     SmallDisk &operator=(const SmallDisk &) = delete;

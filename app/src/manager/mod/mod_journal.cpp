@@ -48,21 +48,75 @@ bool staysInside(const QString &name) {
     return inside && *inside != QLatin1String("r");
 }
 
-void addPlaced(QJsonObject &object, const PlacedFolder &record) {
+// The lists of placed files, each once: a placing puts one archive into every folder of a game,
+// and a mod of thousands of files would otherwise repeat its list per folder.
+class FileLists {
+public:
+    // The number of the list in the journal.
+    qsizetype add(const QList<PlacedFile> &files) {
+        const auto found = std::find(m_lists.begin(), m_lists.end(), files);
+        if (found != m_lists.end()) {
+            return found - m_lists.begin();
+        }
+        m_lists.append(files);
+        return m_lists.size() - 1;
+    }
+
+    // Each file as [name, sha256].
+    QJsonArray toJson() const {
+        QJsonArray lists;
+        for (const QList<PlacedFile> &files : m_lists) {
+            QJsonArray list;
+            for (const PlacedFile &file : files) {
+                list.append(QJsonArray{file.name, file.sha256});
+            }
+            lists.append(list);
+        }
+        return lists;
+    }
+
+    // The lists of a journal; nothing when a file of one could leave its folder.
+    static std::optional<QList<QList<PlacedFile>>> fromJson(const QJsonArray &lists) {
+        QList<QList<PlacedFile>> read;
+        for (const QJsonValue &list : lists) {
+            QList<PlacedFile> files;
+            for (const QJsonValue &value : list.toArray()) {
+                const PlacedFile file{value.toArray().at(0).toString(), value.toArray().at(1).toString()};
+                if (!staysInside(file.name)) {
+                    return std::nullopt;
+                }
+                files.append(file);
+            }
+            read.append(files);
+        }
+        return read;
+    }
+
+private:
+    QList<QList<PlacedFile>> m_lists;
+};
+
+// A record names its list of placed files by number. Its own list stays, empty: a reader from
+// before the shared lists takes a record without one for a legacy record and deletes the mod's
+// names whatever their bytes, while with an empty one it deletes nothing it cannot judge.
+void addPlaced(QJsonObject &object, const PlacedFolder &record, FileLists &lists) {
     if (record.legacy) {
         return;
     }
-    QJsonArray files;
-    for (const PlacedFile &file : record.placedFiles) {
-        files.append(
-            QJsonObject{{QStringLiteral("name"), file.name}, {QStringLiteral("sha256"), file.sha256}});
-    }
-    object.insert(QStringLiteral("placedFiles"), files);
+    object.insert(QStringLiteral("placedFiles"), QJsonArray());
+    object.insert(QStringLiteral("fileList"), lists.add(record.placedFiles));
     object.insert(QStringLiteral("placedDirs"), QJsonArray::fromStringList(record.placedDirs));
 }
 
-bool readPlaced(const QJsonObject &object, PlacedFolder &record) {
-    record.legacy = !object.contains(QStringLiteral("placedFiles"));
+bool readPlacedFiles(const QJsonObject &object, const QList<QList<PlacedFile>> &lists, PlacedFolder &record) {
+    if (object.contains(QStringLiteral("fileList"))) {
+        const qint64 list = object.value(QStringLiteral("fileList")).toInteger(-1);
+        if (list < 0 || list >= lists.size()) {
+            return false;
+        }
+        record.placedFiles = lists.at(list);
+        return true;
+    }
     for (const QJsonValue &value : object.value(QStringLiteral("placedFiles")).toArray()) {
         const PlacedFile file{value.toObject().value(QStringLiteral("name")).toString(),
                               value.toObject().value(QStringLiteral("sha256")).toString()};
@@ -70,6 +124,14 @@ bool readPlaced(const QJsonObject &object, PlacedFolder &record) {
             return false;
         }
         record.placedFiles.append(file);
+    }
+    return true;
+}
+
+bool readPlaced(const QJsonObject &object, const QList<QList<PlacedFile>> &lists, PlacedFolder &record) {
+    record.legacy = !object.contains(QStringLiteral("placedFiles"));
+    if (!readPlacedFiles(object, lists, record)) {
+        return false;
     }
     for (const QJsonValue &value : object.value(QStringLiteral("placedDirs")).toArray()) {
         if (!staysInside(value.toString())) {
@@ -80,7 +142,7 @@ bool readPlaced(const QJsonObject &object, PlacedFolder &record) {
     return true;
 }
 
-QJsonObject toJson(const PlacedFolder &record) {
+QJsonObject toJson(const PlacedFolder &record, FileLists &lists) {
     QJsonObject object{{QStringLiteral("state"), stateName(record.state)},
                        {QStringLiteral("folder"), record.folder},
                        {QStringLiteral("installPath"), record.installPath},
@@ -96,13 +158,13 @@ QJsonObject toJson(const PlacedFolder &record) {
     if (!record.identity.isEmpty()) {
         object.insert(QStringLiteral("identity"), record.identity);
     }
-    addPlaced(object, record);
+    addPlaced(object, record, lists);
     return object;
 }
 
 // A record whose stash or items could leave their folders, or that names an unknown state or a
 // stashed item it does not move, is not ours: it is refused.
-std::optional<PlacedFolder> fromJson(const QJsonObject &object) {
+std::optional<PlacedFolder> fromJson(const QJsonObject &object, const QList<QList<PlacedFile>> &lists) {
     PlacedFolder record;
     const std::optional<PlacedFolder::State> state =
         stateNamed(object.value(QStringLiteral("state")).toString());
@@ -139,10 +201,21 @@ std::optional<PlacedFolder> fromJson(const QJsonObject &object) {
     if (!object.contains(QStringLiteral("stashed")) && record.state == PlacedFolder::State::placed) {
         record.stashed = record.items;
     }
-    if (!readPlaced(object, record)) {
+    if (!readPlaced(object, lists, record)) {
         return std::nullopt;
     }
     return record;
+}
+
+QByteArray encoded(const ModJournal &journal) {
+    FileLists lists;
+    QJsonArray folders;
+    for (const PlacedFolder &record : journal.folders) {
+        folders.append(toJson(record, lists));
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("folders"), folders},
+                                     {QStringLiteral("fileLists"), lists.toJson()}})
+        .toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -179,9 +252,11 @@ std::optional<ModJournal> loadModJournal(const QString &downloadDir) {
         log.w(kModFilesTag, QStringLiteral("placing journal unreadable, ") + path, error);
         return std::nullopt;
     }
+    const std::optional<QList<QList<PlacedFile>>> lists =
+        FileLists::fromJson(document.object().value(QStringLiteral("fileLists")).toArray());
     ModJournal journal;
     for (const QJsonValue &value : document.object().value(QStringLiteral("folders")).toArray()) {
-        const std::optional<PlacedFolder> record = fromJson(value.toObject());
+        const std::optional<PlacedFolder> record = lists ? fromJson(value.toObject(), *lists) : std::nullopt;
         if (!record) {
             log.w(kModFilesTag, QStringLiteral("placing journal refused, ") + path);
             return std::nullopt;
@@ -191,19 +266,26 @@ std::optional<ModJournal> loadModJournal(const QString &downloadDir) {
     return journal;
 }
 
+bool modJournalFits(const ModJournal &journal) {
+    return encoded(journal).size() <= kMaxJournalBytes;
+}
+
 bool saveModJournal(const QString &downloadDir, const ModJournal &journal) {
     const QString path = journalPath(downloadDir);
     if (journal.folders.isEmpty()) {
         return !QFileInfo::exists(path) || QFile::remove(path);
     }
-    QJsonArray folders;
-    for (const PlacedFolder &record : journal.folders) {
-        folders.append(toJson(record));
+    const QByteArray bytes = encoded(journal);
+    if (bytes.size() > kMaxJournalBytes) {
+        log.w(kModFilesTag, QStringLiteral("placing journal not written, %1: its %2 bytes pass the %3 it is "
+                                           "read back to")
+                                .arg(path)
+                                .arg(bytes.size())
+                                .arg(kMaxJournalBytes));
+        return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(QJsonDocument(QJsonObject{{QStringLiteral("folders"), folders}}).toJson()) < 0 ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
         log.w(kModFilesTag, QStringLiteral("placing journal not written, ") + path, file.errorString());
         return false;
     }

@@ -91,7 +91,11 @@ struct ModJournal {
 // decoded gives nothing.
 std::optional<ModJournal> loadModJournal(const QString &downloadDir);
 
-// Replaces the journal atomically; an empty journal deletes the file.
+// Whether the journal can be written: it stays within the size that loadModJournal reads.
+bool modJournalFits(const ModJournal &journal);
+
+// Replaces the journal atomically; an empty journal deletes the file. A journal that does not
+// fit is not written: false.
 bool saveModJournal(const QString &downloadDir, const ModJournal &journal);
 
 } // namespace stelo

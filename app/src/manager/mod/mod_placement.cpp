@@ -231,6 +231,17 @@ PlacedFolder freshRecord(const QString &gameId, const PlacementTarget &target, c
     return record;
 }
 
+// Whether the journal still fits once every fresh record's items are in its stash and its state
+// is placed: the most it holds during this placing.
+bool fitsOncePlaced(ModJournal journal, const QStringList &fresh) {
+    for (const QString &folder : fresh) {
+        PlacedFolder *record = journal.find(folder);
+        record->state = PlacedFolder::State::placed;
+        record->stashed = record->items;
+    }
+    return modJournalFits(journal);
+}
+
 // Records and moves aside the user's files of every folder, after settling what an earlier
 // placing left there. Returns the folders that cannot be placed safely.
 QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveEntry> &entries,
@@ -263,6 +274,12 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
     }
     if (fresh.isEmpty()) {
         return failed;
+    }
+    if (!fitsOncePlaced(*journal, fresh)) {
+        log.w(kModFilesTag,
+              QStringLiteral("placing in %1 refused, its record would not fit the placing journal")
+                  .arg(fresh.join(QStringLiteral(", "))));
+        return failed.unite(QSet<QString>(fresh.begin(), fresh.end()));
     }
     if (!QDir().mkpath(job.downloadDir) || !saveModJournal(job.downloadDir, *journal)) {
         return failed.unite(QSet<QString>(fresh.begin(), fresh.end()));
@@ -367,9 +384,16 @@ bool removePlacedModFiles(const QString &downloadDir, const QString &folder, con
     if (!lock.held()) {
         return false;
     }
-    std::optional<ModJournal> journal = openModJournal(downloadDir);
+    bool keptInRecovery = false;
+    std::optional<ModJournal> journal = openModJournal(downloadDir, &keptInRecovery);
     if (!journal) {
         return false;
+    }
+    if (keptInRecovery) {
+        log.w(kModFilesTag,
+              QStringLiteral("removal from %1: the user's files of a record that cannot be read "
+                             "are in %2, and the mod's files may be left")
+                  .arg(folder, downloadDir + QLatin1Char('/') + kModRecoveryName));
     }
     bool removed = false;
     if (folder.isEmpty() || journal->find(folder) == nullptr) {
@@ -381,7 +405,7 @@ bool removePlacedModFiles(const QString &downloadDir, const QString &folder, con
     } else {
         removed = settleRecord(downloadDir, *journal, folder) && removeModVersionFile(installPath);
     }
-    return removed;
+    return removed && !keptInRecovery;
 }
 
 StalePlacementCleanup cleanupPlacementsIn(const QString &downloadDir,

@@ -39,7 +39,8 @@ struct ModPlacementJob {
 
 // The "modCopy" worker: places the archive into every target folder; returns the folders that
 // failed. What an earlier placing left in a folder is settled first; a folder that another game's
-// placing holds is refused.
+// placing holds is refused, and so is every folder of a placing whose records would not fit the
+// journal, before anything moves.
 QStringList placeModFiles(const ModPlacementJob &job);
 
 // The "modTag" worker: writes the version file into every install path; returns those that
@@ -50,7 +51,9 @@ QSet<QString> generatorModTagFile(const QStringList &installPaths, const QString
 // the user's moved files come back; a record whose folder cannot be seen stays, and the removal
 // is not done. Without a record at the folder's path, the mod's own files go only where something
 // ties the folder to us (see takeOutOwnFiles), then the version file; nothing is touched when
-// another game's placing holds the folder. True when everything is done.
+// another game's placing holds the folder. True when everything is done; not when the journal
+// could not be read or a stash no record names was found, whose files went to the recovery folder
+// while the mod's files may be left.
 bool removePlacedModFiles(const QString &downloadDir, const QString &folder, const QString &installPath);
 
 // Whether a game runs, as far as the machine can tell.

@@ -365,24 +365,34 @@ bool setAside(const QString &downloadDir, const QString &name, const QString &wh
     return true;
 }
 
-// A record whose folder moved (found elsewhere by its identity) can put nothing back where it
-// was: the user's files it moved aside go to the recovery folder and it ends.
-bool endMovedRecord(const QString &downloadDir, ModJournal &journal, const PlacedFolder &record,
-                    const QString &movedTo) {
+// A record whose folder is gone from its path (found elsewhere by its identity, or another folder
+// made at its path) can put nothing back where it was: the user's files it moved aside go to the
+// recovery folder, why says in the log line why, and it ends.
+bool endRecordOfAGoneFolder(const QString &downloadDir, ModJournal &journal, const PlacedFolder &record,
+                            const QString &why) {
     if (record.state == PlacedFolder::State::placed && !removeModVersionFile(record.installPath)) {
         return false;
     }
-    const QString why =
-        QStringLiteral("the folder %1 they were moved from is now %2").arg(record.folder, movedTo);
     return setAside(downloadDir, record.stash, why) && dropRecord(downloadDir, journal, record.folder);
 }
 
-// The record of this game whose folder is not at its name and whose identity is folder's: the
-// folder moved there.
+// Whether the recorded folder no longer stands at the record's path: nothing is there, or
+// another folder made since.
+bool goneFromItsPath(const PlacedFolder &record) {
+    const QString atPath = folderOnDisk(record.folder);
+    return atPath.isEmpty() ||
+           matchFolderIdentity(record.identity, folderIdentityOf(atPath)) == FolderIdentityMatch::other;
+}
+
+// The record of this game whose folder is gone from its path and whose identity is folder's: the
+// folder moved there. An identity that cannot tell a new folder from a gone one ties none.
 std::optional<PlacedFolder> recordMovedTo(const ModJournal &journal, const QString &folder) {
     const QString identity = folderIdentityOf(folder);
+    if (!identityTiesAlone(identity)) {
+        return std::nullopt;
+    }
     for (const PlacedFolder &record : journal.folders) {
-        if (!identity.isEmpty() && record.identity == identity && folderOnDisk(record.folder).isEmpty()) {
+        if (record.identity == identity && goneFromItsPath(record)) {
             return record;
         }
     }
@@ -433,6 +443,12 @@ bool settleRecord(const QString &downloadDir, ModJournal &journal, const QString
         return false;
     }
     record->folder = onDisk;
+    // A folder made again at the path (the game reinstalled where it was) is the user's new one.
+    if (matchFolderIdentity(record->identity, folderIdentityOf(onDisk)) == FolderIdentityMatch::other) {
+        return endRecordOfAGoneFolder(
+            downloadDir, journal, *record,
+            QStringLiteral("the folder %1 they were moved from was made again").arg(record->folder));
+    }
     if (const QString install = folderOnDisk(record->installPath); !install.isEmpty()) {
         record->installPath = install;
     }
@@ -453,7 +469,10 @@ bool settleRecord(const QString &downloadDir, ModJournal &journal, const QString
 bool takeOutOwnFiles(const QString &downloadDir, ModJournal &journal, const QString &folder,
                      const QString &installPath, const QList<PlacedFile> &known) {
     const std::optional<PlacedFolder> moved = recordMovedTo(journal, folder);
-    if (moved && !endMovedRecord(downloadDir, journal, *moved, folder)) {
+    if (moved &&
+        !endRecordOfAGoneFolder(
+            downloadDir, journal, *moved,
+            QStringLiteral("the folder %1 they were moved from is now %2").arg(moved->folder, folder))) {
         return false;
     }
     if (!holdsAModItem(folder)) {
@@ -493,21 +512,27 @@ bool takeOutOwnFiles(const QString &downloadDir, ModJournal &journal, const QStr
     return true;
 }
 
-std::optional<ModJournal> openModJournal(const QString &downloadDir) {
+std::optional<ModJournal> openModJournal(const QString &downloadDir, bool *keptInRecovery) {
     // Listed before the journal is read: a placement writes its record before it makes its
     // stash, so a stash listed here that has a record is named in what is read next.
     const QStringList stashes = stashesOnDisk(downloadDir);
     std::optional<ModJournal> journal = loadModJournal(downloadDir);
+    bool kept = false;
     if (!journal) {
         if (!setAside(downloadDir, kModJournalName, QStringLiteral("it cannot be read"))) {
             return std::nullopt;
         }
         journal = ModJournal{};
+        kept = true;
     }
     for (const QString &stash : stashes) {
         if (!namedByARecord(*journal, stash)) {
             setAside(downloadDir, stash, QStringLiteral("no record of the placing journal names it"));
+            kept = true;
         }
+    }
+    if (keptInRecovery != nullptr) {
+        *keptInRecovery = kept;
     }
     return journal;
 }

@@ -20,16 +20,18 @@ namespace stelo {
 // beside the journal first, and the log says where; a file we placed that changed while the game
 // ran keeps only its latest copy there. A record whose folder cannot be seen (a drive not
 // mounted) changes nothing and stays with its stash until the folder is seen again or found
-// elsewhere. The record goes when all is done; true then.
+// elsewhere. A folder at the path whose identity is not the recorded one (the game reinstalled
+// where it was) is the user's new folder and is not touched: the record ends with its stash kept
+// in the recovery folder. The record goes when all is done; true then.
 bool settleRecord(const QString &downloadDir, ModJournal &journal, const QString &folder);
 
 // Deletes the mod's own files from a folder that no record names at its path, where something
-// ties the folder to us: a record of this game whose folder moved here (its identity on disk is
-// the recorded one; that record ends and its stash is kept in the recovery folder), or our version
-// file in installPath. There, a file at or below one of the mod's names whose bytes are those of a
-// known file of that name (what the archive places, what a record says it placed) is ours, and
-// folders this leaves empty go too. Without a tie such files are the user's own copy and stay.
-// True when every file of ours is gone.
+// ties the folder to us: a record of this game whose folder moved here (its identity on disk,
+// birth time included, is the recorded one; that record ends and its stash is kept in the
+// recovery folder), or our version file in installPath. There, a file at or below one of the
+// mod's names whose bytes are those of a known file of that name (what the archive places, what a
+// record says it placed) is ours, and folders this leaves empty go too. Without a tie such files
+// are the user's own copy and stay. True when every file of ours is gone.
 bool takeOutOwnFiles(const QString &downloadDir, ModJournal &journal, const QString &folder,
                      const QString &installPath, const QList<PlacedFile> &known);
 
@@ -37,8 +39,9 @@ bool takeOutOwnFiles(const QString &downloadDir, ModJournal &journal, const QStr
 // a recovery slot of its own and logged: a journal that cannot be read (its bytes kept for
 // support), and every stash folder no record names (its journal was damaged, or deleted to get
 // going), so that the user's files in it are found there and a new stash never lands on it.
-// Nothing when a journal that cannot be read cannot be moved aside either.
-std::optional<ModJournal> openModJournal(const QString &downloadDir);
+// Nothing when a journal that cannot be read cannot be moved aside either. keptInRecovery (when
+// given) says whether anything was set aside.
+std::optional<ModJournal> openModJournal(const QString &downloadDir, bool *keptInRecovery = nullptr);
 
 // Moves what stands at name in folder into the download folder's recovery folder and logs where.
 bool keepInRecovery(const QString &downloadDir, const QString &folder, const QString &name);

@@ -46,4 +46,19 @@ QString folderIdentityOf(const QString &path) {
     return identity;
 }
 
+bool identityTiesAlone(const QString &identity) {
+    return identity.count(QLatin1Char(':')) == 3;
+}
+
+FolderIdentityMatch matchFolderIdentity(const QString &recorded, const QString &current) {
+    if (!identityTiesAlone(recorded) || !identityTiesAlone(current)) {
+        return FolderIdentityMatch::unknown;
+    }
+    // "major:minor:inode:birth": the inode and the birth time.
+    const auto ownPart = [](const QString &identity) {
+        return identity.section(QLatin1Char(':'), 2);
+    };
+    return ownPart(recorded) == ownPart(current) ? FolderIdentityMatch::same : FolderIdentityMatch::other;
+}
+
 } // namespace stelo

@@ -31,4 +31,18 @@ bool removeIfSameFile(const QString &path, const FileIdentity &identity);
 // leads to, as one text; "" when no folder is there.
 QString folderIdentityOf(const QString &path);
 
+// Whether an identity tells its folder from every other folder that was or will be on its disk:
+// it carries a birth time. File systems without one give a freed inode number to the next new
+// folder at once, and some number their inodes anew at each mount.
+bool identityTiesAlone(const QString &identity);
+
+// What the identity of the folder standing at a recorded path says about it against the
+// recorded one.
+enum class FolderIdentityMatch { same, other, unknown };
+
+// Same when inode and birth time are the recorded ones; other when either differs; unknown when
+// one of them has no birth time (or is ""), where nothing can be told. The device is left out:
+// the numbers of a removable, network or FUSE disk change from one mount to the next.
+FolderIdentityMatch matchFolderIdentity(const QString &recorded, const QString &current);
+
 } // namespace stelo
