@@ -15,6 +15,7 @@
 #include "ui/shell/engine_services.h"
 #include "ui/shell/scene_graph_setup.h"
 #include "ui/tray/tray_icon_service.h"
+#include "utils/sp/sp_keys.h"
 #include "utils/sp/sp_util.h"
 
 #include <QQmlContext>
@@ -48,6 +49,9 @@ public slots:
         std::setlocale(LC_NUMERIC, "C");
         Dimension::getInstance().initDimension();
         test::await(SpUtil::getInstance().init());
+        // The pages are drawn for a user who has accepted the agreement, so their pictures may
+        // come from the network; a test of the dialog stores otherwise first.
+        test::await(SpUtil::getInstance().setBool(SpKeys::agreementAccepted(), true));
         // The update manager takes its edition's modules once, when first made: here under the
         // default edition, before a test switches to the lite one.
         OtaCenter::instance();

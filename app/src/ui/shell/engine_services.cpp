@@ -4,6 +4,7 @@
 #include "ui/theme/brand_svg_image_provider.h"
 #include "ui/theme/font_registry.h"
 #include "ui/widget/image/cached_network_factory.h"
+#include "utils/consent/agreement_consent.h"
 
 #include <QQmlEngine>
 
@@ -21,8 +22,9 @@ void EngineServices::install(QQmlEngine *engine) {
                              new BrandSvgImageProvider(Colours::asStored));
     engine->addImageProvider(GameCoverProvider::providerId(), new GameCoverProvider());
     FontRegistry::ensureRegistered();
-    // Network pictures (game covers) go through a disk cache; one factory serves every engine.
-    static CachedNetworkFactory networkFactory;
+    // Network pictures (game covers) go through a disk cache, and out only with the user's
+    // consent; one factory serves every engine.
+    static CachedNetworkFactory networkFactory(AgreementConsent::getInstance());
     engine->setNetworkAccessManagerFactory(&networkFactory);
     // QML awaits the operations of the view models through QCoro's task type.
     static const bool coroutineTypes = [] {
