@@ -23,7 +23,7 @@ PACKAGES=(
   dbus-daemon
   xvfb xauth x11-apps imagemagick
   openbox libxcb-xtest0-dev
-  curl
+  curl npm xdg-utils
   binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64
   wine wine64
   pci.ids
@@ -36,6 +36,8 @@ declare -A installed=()
 while read -r name status; do
   if [ "$status" = "install ok installed" ]; then installed[$name]=1; fi
 done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
+# A Node.js install that carries its own npm (and conflicts with Debian's package) serves as well.
+if command -v npm >/dev/null; then installed[npm]=1; fi
 missing=()
 for p in "${PACKAGES[@]}"; do
   [ -n "${installed[$p]:-}" ] || missing+=("$p")

@@ -2,6 +2,7 @@
 
 #include "demo_mod_files.h"
 #include "demo_pictures.h"
+#include "legal_pages.h"
 #include "mod_list_storage.h"
 #include "ota_demo_files.h"
 #include "report_endpoint.h"
@@ -51,6 +52,7 @@ DevBackend::DevBackend(QTextStream &log, const QString &reportFile)
     ModListStorage::serve(m_server, [this] { return origin(); });
     serveDemoModFiles(m_server);
     serveDemoPictures(m_server);
+    serveLegalPages(m_server);
     OtaDemoFiles::serve(m_server);
     // The operations log their own lines, with their bodies; the files and pictures theirs here.
     m_server.afterRequest([this](QHttpServerResponse &&response, const QHttpServerRequest &request) {
