@@ -377,40 +377,54 @@ TEST_F(ModLostRecordsTest, TheUsersOwnCopyStaysOnADiskWithoutBirthTimes) {
 }
 
 // The game ran when the application ended, so its record stayed; the user uninstalled it,
-// installed it again where it was and set it up with their own copy of the mod's files. The
-// folder at the record's path is another one: it stays as the user set it up, and the old
-// install's files of the user's that the record moved aside are kept in the recovery folder.
+// installed it again where it was and set it up with their own copy of the mod's files, or an
+// uninstall took only the mod's folder (our version file stayed in the install folder) and the
+// user set it up with files of their own. The folder at the record's path is another one: it
+// stays as the user set it up, and the old install's files of the user's that the record moved
+// aside are kept in the recovery folder.
 TEST_F(ModLostRecordsTest, AGameReinstalledWhereItsRecordPointsKeepsItsNewSetUp) {
-    const QList<std::pair<QString, QByteArray>> setUp = ownCopyOfTheModsFiles();
+    const struct {
+        const char *label;
+        // Whether the uninstall took the whole install folder, or only the mod's folder.
+        bool wholeInstall;
+        QList<std::pair<QString, QByteArray>> setUp;
+    } reinstalls[] = {
+        {"reinstalled with the user's own copy of the mod's files", true, ownCopyOfTheModsFiles()},
+        {"the mod's folder made again with the user's own files",
+         false,
+         {{QStringLiteral("dxgi.dll"), "user's new dxgi"}, {QStringLiteral("readme.txt"), "untouched"}}},
+    };
     const Order orders[] = {
         {"the application starts", {Step::startUp}},
         {"a start in 2D", {Step::start2D}},
         {"a start with the mod and its end", {Step::start}},
         {"the application starts, then the game", {Step::startUp, Step::start}},
     };
-    for (const Order &order : orders) {
-        SCOPED_TRACE(order.label);
-        placeOverTheUsersFiles();
-        const QString recorded = folderIdentityOf(m_folder);
-        ASSERT_TRUE(QDir(m_install).removeRecursively());
-        for (const auto &[name, bytes] : setUp) {
-            test::writeFileBytes(at(name), bytes);
-        }
-        ASSERT_NE(folderIdentityOf(m_folder), recorded);
-
-        for (const Step step : order.steps) {
-            run(step);
-        }
-        EXPECT_EQ(test::filesBelow(m_install), inBin(setUp));
-        const QList<QByteArray> recovered =
-            test::filesBelow(m_download + QLatin1Char('/') + kModRecoveryName).values();
-        for (const auto &[name, bytes] : kUsersFiles) {
-            if (name != QStringLiteral("readme.txt")) {
-                EXPECT_TRUE(recovered.contains(bytes)) << name.toStdString();
+    for (const auto &reinstall : reinstalls) {
+        for (const Order &order : orders) {
+            SCOPED_TRACE(std::string(reinstall.label) + ", " + order.label);
+            placeOverTheUsersFiles();
+            const QString recorded = folderIdentityOf(m_folder);
+            ASSERT_TRUE(QDir(reinstall.wholeInstall ? m_install : m_folder).removeRecursively());
+            for (const auto &[name, bytes] : reinstall.setUp) {
+                test::writeFileBytes(at(name), bytes);
             }
+            ASSERT_NE(folderIdentityOf(m_folder), recorded);
+
+            for (const Step step : order.steps) {
+                run(step);
+            }
+            EXPECT_EQ(test::filesBelow(m_install), inBin(reinstall.setUp));
+            const QList<QByteArray> recovered =
+                test::filesBelow(m_download + QLatin1Char('/') + kModRecoveryName).values();
+            for (const auto &[name, bytes] : kUsersFiles) {
+                if (name != QStringLiteral("readme.txt")) {
+                    EXPECT_TRUE(recovered.contains(bytes)) << name.toStdString();
+                }
+            }
+            EXPECT_TRUE(journalGone());
+            EXPECT_FALSE(QFileInfo::exists(m_download + QLatin1Char('/') + kModStashFolder));
         }
-        EXPECT_TRUE(journalGone());
-        EXPECT_FALSE(QFileInfo::exists(m_download + QLatin1Char('/') + kModStashFolder));
     }
 }
 
