@@ -840,6 +840,39 @@ TEST_F(GameConfigFilesTest, ACrashInsideACopyLeavesNothingOfOursInTheUsersFolder
     EXPECT_EQ(test::fileBytes(synced), "user's synced settings");
 }
 
+// Files of the user's named as a copy's part would be (a backup, what another program left) stand
+// beside a destination that no record names: the first copy leaves them, whatever the case of
+// their names and whether or not a file of the user's stands at the destination. A part is ours
+// only where a record names its destination.
+TEST_F(GameConfigFilesTest, AUsersFileNamedLikeAPartIsNotTakenForOurs) {
+    const QString folder = install() + QStringLiteral("/Saved");
+    const QString destination = folder + QStringLiteral("/Engine.ini");
+    const QString copy = store(QStringLiteral("Engine.ini")) + kConfigCopySeparator + destination;
+    const QList<std::pair<QString, QByteArray>> usersParts = {
+        {QStringLiteral("Engine.ini.1.part"), "user's backup of the settings"},
+        {QStringLiteral("ENGINE.INI.0.part"), "another program's file"},
+    };
+    for (const bool usersFile : {true, false}) {
+        SCOPED_TRACE(usersFile ? "a file of the user's at the destination" : "nothing at the destination");
+        QDir(install()).removeRecursively();
+        QDir(WindowsUtils::getOwnDataDir(QStringLiteral("mod_9"))).removeRecursively();
+        if (usersFile) {
+            test::writeFileBytes(destination, "user's settings");
+        }
+        for (const auto &[name, bytes] : usersParts) {
+            test::writeFileBytes(folder + QLatin1Char('/') + name, bytes);
+        }
+        test::writeFileBytes(store(QStringLiteral("Engine.ini")), "list settings");
+
+        EXPECT_EQ(copyGameConfigTexts({copy}), QStringList());
+
+        EXPECT_EQ(test::fileBytes(destination), "list settings");
+        for (const auto &[name, bytes] : usersParts) {
+            EXPECT_EQ(test::fileBytes(folder + QLatin1Char('/') + name), bytes) << name.toStdString();
+        }
+    }
+}
+
 TEST_F(GameConfigFilesTest, UpdateTakesTheNewVersionOnlyAfterAGoodDownload) {
     GamePair installed = pair(1, QStringLiteral("Engine.ini"));
     installed.first.configVersion = 1;

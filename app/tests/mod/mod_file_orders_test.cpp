@@ -5,6 +5,7 @@
 #include "mod/mod_placement_fixture.h"
 #include "support/file_bytes.h"
 #include "support/qt_printers.h"
+#include "support/temp_log_folder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -127,8 +128,8 @@ TEST_F(ModFileOrdersTest, TheUsersFilesSurviveEveryOrder) {
         {"the user puts a file at a mod name while placed",
          {},
          whilePlaced(QStringLiteral("dxgi.dll"), update),
-         {{QStringLiteral("dxgi.dll"), update}},
-         {}},
+         {},
+         {update}},
         {"the user adds a shader to a placed mod folder",
          {},
          whilePlaced(QStringLiteral("reshade-shaders/Shaders/mine.fx"), added),
@@ -262,6 +263,97 @@ TEST_F(ModFileOrdersTest, AFileTheModRewritesEveryRunKeepsOneCopy) {
                   (QMap<QString, QByteArray>{{QStringLiteral("latest/ReShade.ini"), latest}}))
             << label;
         expectNothingOfOursLeft(label);
+    }
+}
+
+// The mod or the game changes a file of the mod while the game runs (the loader appends to its
+// dll, an add-on saves its settings into its file) or writes one the archive does not hold (a
+// log): nothing changed of the mod's stays in the game, it is kept in the recovery folder and
+// logged; what the archive does not hold stays, named in the log for the user to judge.
+TEST_F(ModFileOrdersTest, AModFileChangedWhileTheGameRanLeavesTheGame) {
+    const test::TempLogFolder logs;
+    const QByteArray appended = "MZ mod loader, appended by the loader";
+    const QByteArray settings = "addon bytes, settings saved by the add-on";
+    const QByteArray own = "user's own dxgi";
+    const QByteArray ownAddon = "user's addon";
+    const struct {
+        const char *label;
+        Files before;
+        // What is written while the game runs.
+        Files written;
+        Files atName;
+        QList<QByteArray> recovered;
+        // What the log names as left for the user.
+        QStringList logged;
+    } cases[] = {
+        {"the loader appends to its dll", {}, {{QStringLiteral("dxgi.dll"), appended}}, {}, {appended}, {}},
+        {"the loader appends to its dll where the user's comes back",
+         {{QStringLiteral("dxgi.dll"), own}},
+         {{QStringLiteral("dxgi.dll"), appended}},
+         {{QStringLiteral("dxgi.dll"), own}},
+         {appended},
+         {}},
+        {"an add-on saves its settings into its file",
+         {},
+         {{QStringLiteral("addon/x.addon"), settings}},
+         {},
+         {settings},
+         {}},
+        {"an add-on saves its settings where the user's add-on folder comes back",
+         {{QStringLiteral("addon/mine.addon"), ownAddon}},
+         {{QStringLiteral("addon/x.addon"), settings}},
+         {{QStringLiteral("addon/mine.addon"), ownAddon}},
+         {settings},
+         {}},
+        {"the loader writes its log beside it",
+         {},
+         {{QStringLiteral("dxgi.log"), "loader log"}},
+         {{QStringLiteral("dxgi.log"), "loader log"}},
+         {},
+         {QStringLiteral("dxgi.log")}},
+        {"an add-on writes a file into the mod's add-on folder",
+         {},
+         {{QStringLiteral("addon/stereo3d.log"), "add-on log"}},
+         {{QStringLiteral("addon/stereo3d.log"), "add-on log"}},
+         {},
+         {QStringLiteral("addon/stereo3d.log")}},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.label);
+        reset();
+        for (const auto &[name, bytes] : each.before) {
+            write(name, bytes);
+        }
+        ASSERT_TRUE(place(7).isEmpty());
+        ASSERT_TRUE(generatorModTagFile({m_install}, QStringLiteral("3")).isEmpty());
+        for (const auto &[name, bytes] : each.written) {
+            write(name, bytes);
+        }
+        EXPECT_TRUE(remove(7));
+
+        for (const auto &[name, bytes] : each.atName) {
+            EXPECT_EQ(test::fileBytes(at(name)), bytes) << name.toStdString();
+        }
+        QList<QByteArray> expected = each.recovered;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(recovered(), expected);
+        const QList<QByteArray> inGame = filesBelow(m_install).values();
+        for (const QByteArray &bytes : each.recovered) {
+            EXPECT_FALSE(inGame.contains(bytes)) << "the changed file left the game";
+        }
+        expectNothingOfOursLeft(each.label);
+        EXPECT_FALSE(QFileInfo::exists(download(7) + QLatin1Char('/') + kModStashFolder));
+        const QString lines = logs.todayLines(QStringLiteral("main")).join(QLatin1Char('\n'));
+        if (!each.recovered.isEmpty()) {
+            EXPECT_TRUE(lines.contains(QStringLiteral(" was kept in ") + download(7) + QLatin1Char('/') +
+                                       kModRecoveryName))
+                << lines.toStdString();
+        }
+        for (const QString &name : each.logged) {
+            EXPECT_TRUE(lines.contains(QStringLiteral("left for the user to judge")) &&
+                        lines.contains(at(name)))
+                << lines.toStdString();
+        }
     }
 }
 

@@ -97,7 +97,8 @@ TEST_F(ModJournalSizeTest, APlacingThatWouldOutgrowTheJournalIsRefusedBeforeAnyt
 }
 
 // A journal in the earlier form, each record with its own list of placed files: the lists are
-// read, so a placed file the user changed while the game ran is kept.
+// read, so our unchanged files go and a placed file the user changed while the game ran is kept
+// in the recovery folder.
 TEST_F(ModJournalSizeTest, AJournalWithAListInEachRecordIsStillRead) {
     ASSERT_TRUE(placeModFiles(job()).isEmpty());
     const QString path = m_download + QLatin1Char('/') + kModJournalName;
@@ -119,10 +120,10 @@ TEST_F(ModJournalSizeTest, AJournalWithAListInEachRecordIsStillRead) {
     test::writeFileBytes(at(QStringLiteral("reshade-shaders/Shaders/depth.fx")), "user's depth edit");
 
     EXPECT_TRUE(removePlacedModFiles(m_download, m_folder, m_install));
-    EXPECT_EQ(folderListing(),
-              (QStringList{QStringLiteral("reshade-shaders"), QStringLiteral("reshade-shaders/Shaders"),
-                           QStringLiteral("reshade-shaders/Shaders/depth.fx")}));
-    EXPECT_EQ(test::fileBytes(at(QStringLiteral("reshade-shaders/Shaders/depth.fx"))), "user's depth edit");
+    EXPECT_EQ(folderListing(), QStringList());
+    EXPECT_EQ(test::filesBelow(m_download + QLatin1Char('/') + kModRecoveryName),
+              (QMap<QString, QByteArray>{
+                  {QStringLiteral("latest/reshade-shaders/Shaders/depth.fx"), "user's depth edit"}}));
 }
 
 } // namespace

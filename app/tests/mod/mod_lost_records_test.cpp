@@ -6,6 +6,7 @@
 #include "mod/zip_fixture.h"
 #include "support/disk_without_birth_times.h"
 #include "support/file_bytes.h"
+#include "support/overlay_folder.h"
 #include "support/qt_printers.h"
 #include "utils/file/file_identity.h"
 
@@ -92,6 +93,16 @@ protected:
             QDir(m_root + games).removeRecursively();
             QDir(m_root + games + QStringLiteral(".away")).removeRecursively();
         }
+        useGameBelow(m_root);
+        QDir().mkpath(m_folder);
+        for (const auto &[name, bytes] : files) {
+            test::writeFileBytes(at(name), bytes);
+        }
+    }
+
+    // The game in root/Games/Foo as it stands, the download folder holding only the archive.
+    void useGameBelow(const QString &root) {
+        m_root = root;
         m_install = m_root + QStringLiteral("/Games/Foo");
         m_folder = m_install + QStringLiteral("/bin");
         QDir(m_download).removeRecursively();
@@ -99,18 +110,32 @@ protected:
         ASSERT_TRUE(test::writeZip(m_download + QStringLiteral("/mod"), test::typicalModEntries()));
         m_game = m_install;
         m_gameFolder = m_folder;
-        QDir().mkpath(m_folder);
-        for (const auto &[name, bytes] : files) {
-            test::writeFileBytes(at(name), bytes);
-        }
     }
 
     // The user's files in place and the mod placed over them.
     void placeOverTheUsersFiles() {
         freshGame(kUsersFiles);
+        placeWhereTheUsersFilesStand();
+    }
+
+    // The mod placed over the user's files where they stand.
+    void placeWhereTheUsersFilesStand() {
         ASSERT_TRUE(placeModFiles(job()).isEmpty());
         ASSERT_TRUE(generatorModTagFile({m_install}, QStringLiteral("3")).isEmpty());
         ASSERT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "MZ mod loader");
+    }
+
+    // After steps, every byte of the user's is back at its name, nothing went to the recovery
+    // folder and nothing of ours is left.
+    void expectTheUsersFilesBackAfter(const QList<Step> &steps) {
+        for (const Step step : steps) {
+            run(step);
+        }
+        for (const auto &[name, bytes] : kUsersFiles) {
+            EXPECT_EQ(test::fileBytes(at(name)), bytes) << name.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(m_download + QLatin1Char('/') + kModRecoveryName));
+        expectTheUsersFilesKeptAndNothingOfOursLeft();
     }
 
     // The game's folder as it is now, and a placement into it.
@@ -164,9 +189,7 @@ protected:
             }
         }
         EXPECT_TRUE(journalGone());
-        EXPECT_TRUE(QDir(m_download + QLatin1Char('/') + kModStashFolder)
-                        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
-                        .isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(m_download + QLatin1Char('/') + kModStashFolder));
     }
 
     // A start in 2D leaves the user's own copy of the mod's files in a folder no record names and
@@ -354,42 +377,129 @@ TEST_F(ModLostRecordsTest, TheUsersOwnCopyStaysOnADiskWithoutBirthTimes) {
 }
 
 // The game ran when the application ended, so its record stayed; the user uninstalled it,
-// installed it again where it was and set it up with their own copy of the mod's files. The
-// folder at the record's path is another one: it stays as the user set it up, and the old
-// install's files of the user's that the record moved aside are kept in the recovery folder.
+// installed it again where it was and set it up with their own copy of the mod's files, or an
+// uninstall took only the mod's folder (our version file stayed in the install folder) and the
+// user set it up with files of their own. The folder at the record's path is another one: it
+// stays as the user set it up, and the old install's files of the user's that the record moved
+// aside are kept in the recovery folder.
 TEST_F(ModLostRecordsTest, AGameReinstalledWhereItsRecordPointsKeepsItsNewSetUp) {
-    const QList<std::pair<QString, QByteArray>> setUp = ownCopyOfTheModsFiles();
+    const struct {
+        const char *label;
+        // Whether the uninstall took the whole install folder, or only the mod's folder.
+        bool wholeInstall;
+        QList<std::pair<QString, QByteArray>> setUp;
+    } reinstalls[] = {
+        {"reinstalled with the user's own copy of the mod's files", true, ownCopyOfTheModsFiles()},
+        {"the mod's folder made again with the user's own files",
+         false,
+         {{QStringLiteral("dxgi.dll"), "user's new dxgi"}, {QStringLiteral("readme.txt"), "untouched"}}},
+    };
     const Order orders[] = {
         {"the application starts", {Step::startUp}},
         {"a start in 2D", {Step::start2D}},
         {"a start with the mod and its end", {Step::start}},
         {"the application starts, then the game", {Step::startUp, Step::start}},
     };
-    for (const Order &order : orders) {
-        SCOPED_TRACE(order.label);
-        placeOverTheUsersFiles();
-        const QString recorded = folderIdentityOf(m_folder);
-        ASSERT_TRUE(QDir(m_install).removeRecursively());
-        for (const auto &[name, bytes] : setUp) {
-            test::writeFileBytes(at(name), bytes);
-        }
-        ASSERT_NE(folderIdentityOf(m_folder), recorded);
-
-        for (const Step step : order.steps) {
-            run(step);
-        }
-        EXPECT_EQ(test::filesBelow(m_install), inBin(setUp));
-        const QList<QByteArray> recovered =
-            test::filesBelow(m_download + QLatin1Char('/') + kModRecoveryName).values();
-        for (const auto &[name, bytes] : kUsersFiles) {
-            if (name != QStringLiteral("readme.txt")) {
-                EXPECT_TRUE(recovered.contains(bytes)) << name.toStdString();
+    for (const auto &reinstall : reinstalls) {
+        for (const Order &order : orders) {
+            SCOPED_TRACE(std::string(reinstall.label) + ", " + order.label);
+            placeOverTheUsersFiles();
+            const QString recorded = folderIdentityOf(m_folder);
+            ASSERT_TRUE(QDir(reinstall.wholeInstall ? m_install : m_folder).removeRecursively());
+            for (const auto &[name, bytes] : reinstall.setUp) {
+                test::writeFileBytes(at(name), bytes);
             }
+            ASSERT_NE(folderIdentityOf(m_folder), recorded);
+
+            for (const Step step : order.steps) {
+                run(step);
+            }
+            EXPECT_EQ(test::filesBelow(m_install), inBin(reinstall.setUp));
+            const QList<QByteArray> recovered =
+                test::filesBelow(m_download + QLatin1Char('/') + kModRecoveryName).values();
+            for (const auto &[name, bytes] : kUsersFiles) {
+                if (name != QStringLiteral("readme.txt")) {
+                    EXPECT_TRUE(recovered.contains(bytes)) << name.toStdString();
+                }
+            }
+            EXPECT_TRUE(journalGone());
+            EXPECT_FALSE(QFileInfo::exists(m_download + QLatin1Char('/') + kModStashFolder));
         }
-        EXPECT_TRUE(journalGone());
-        EXPECT_TRUE(QDir(m_download + QLatin1Char('/') + kModStashFolder)
-                        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
-                        .isEmpty());
+    }
+}
+
+// What follows a start with the mod: the game's end, the clean-up of the next application start
+// after a crash, a start in 2D, another start with the mod.
+const Order kAfterAStart[] = {
+    {"the game ends", {Step::start2D}},
+    {"the application starts after a crash", {Step::startUp}},
+    {"the game starts again", {Step::start}},
+    {"the application starts, then the game", {Step::startUp, Step::start}},
+};
+
+// The game's folder lies in the lower layer of an overlay (a container's or an image-based
+// system's game library): the placing's first write copies it up, with the same inode number and
+// a new birth time. It is still the game's own folder while our placing stands in it.
+TEST_F(ModLostRecordsTest, TheGamesOwnFolderCopiedUpByAnOverlayIsStillOurs) {
+    int mount = 0;
+    for (const Order &order : kAfterAStart) {
+        SCOPED_TRACE(order.label);
+        test::OverlayFolder overlay(m_dir.path() + QStringLiteral("/overlay") + QString::number(mount++));
+        for (const auto &[name, bytes] : kUsersFiles) {
+            test::writeFileBytes(overlay.lower() + QStringLiteral("/Games/Foo/bin/") + name, bytes);
+        }
+        if (!overlay.mount()) {
+            GTEST_SKIP() << "no overlay here: " << overlay.whyNot().toStdString();
+        }
+        useGameBelow(overlay.merged());
+        const QString lowerIdentity = folderIdentityOf(m_folder);
+        ASSERT_TRUE(identityTiesAlone(lowerIdentity));
+
+        placeWhereTheUsersFilesStand();
+        const QString copiedUp = folderIdentityOf(m_folder);
+        EXPECT_EQ(matchFolderIdentity(lowerIdentity, copiedUp), FolderIdentityMatch::other)
+            << "the overlay gave the folder a new birth time";
+        EXPECT_EQ(lowerIdentity.section(QLatin1Char(':'), 2, 2), copiedUp.section(QLatin1Char(':'), 2, 2))
+            << "and kept its inode number";
+        expectTheUsersFilesBackAfter(order.steps);
+    }
+}
+
+// The same where the folder's identity changes under its record as other file systems change it:
+// exFAT and vfat (whenever they load an inode) and CIFS without server inode numbers give the
+// folder a new inode number, a disk mounted again may come with a new device number, and an
+// overlay's copy-up gives it a new birth time. The record's identity is changed as the disk would
+// change the folder's.
+TEST_F(ModLostRecordsTest, TheGamesOwnFolderIsKnownWhenItsIdentityChanges) {
+    const struct {
+        const char *label;
+        // The parts of "major:minor:inode:birth" that change.
+        QList<int> changed;
+    } changes[] = {
+        {"a new inode number", {2}},
+        {"a new device and inode number", {0, 1, 2}},
+        {"a new birth time", {3}},
+        {"everything new", {0, 1, 2, 3}},
+    };
+    for (const auto &change : changes) {
+        for (const Order &order : kAfterAStart) {
+            SCOPED_TRACE(std::string(change.label) + ", " + order.label);
+            freshGame(kUsersFiles);
+            if (!identityTiesAlone(folderIdentityOf(m_folder))) {
+                GTEST_SKIP() << "the disk of the temporary folder keeps no birth times";
+            }
+            placeWhereTheUsersFilesStand();
+            std::optional<ModJournal> journal = loadModJournal(m_download);
+            ASSERT_TRUE(journal && journal->folders.size() == 1);
+            QStringList parts = journal->folders.first().identity.split(QLatin1Char(':'));
+            for (const int part : change.changed) {
+                parts[part] = QStringLiteral("1");
+            }
+            journal->folders.first().identity = parts.join(QLatin1Char(':'));
+            ASSERT_TRUE(saveModJournal(m_download, *journal));
+
+            expectTheUsersFilesBackAfter(order.steps);
+        }
     }
 }
 

@@ -424,7 +424,7 @@ QString placeCopy(const QString &gameFolder, const QString &source, const QStrin
 // recovery folder first (the very file or link kept aside for the removal needs no second copy
 // there). A copy that would be refused is refused before anything moves, and the record a first
 // copy wrote goes again when the copy did not go in. Parts that a crash inside an earlier copy
-// left go first.
+// left go first: beside the destination only where a record names it.
 QString copyConfig(const QString &source, const QString &destination) {
     const QString gameFolder = gameFolderOf(source);
     QString error = refusalAt(destination);
@@ -441,7 +441,11 @@ QString copyConfig(const QString &source, const QString &destination) {
     if (!error.isEmpty()) {
         return error;
     }
-    removeLeftParts(destination);
+    // A part beside the destination is ours only where a record names it: a copy writes its
+    // record before its part.
+    if (record || !others.isEmpty()) {
+        removeLeftParts(destination);
+    }
     removeLeftParts(keptPathOf(recordPathFor(gameFolder, destination)));
     const QList<KeptConfig> all = record ? QList<KeptConfig>(others) << *record : others;
     const bool changed = !all.isEmpty() && usersFileAt(destination, copiedBy(all) << *copied) &&

@@ -11,6 +11,7 @@
 #include "utils/windows/host_path.h"
 #include "utils/windows/windows_name_index.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,36 +48,83 @@ bool isOurs(const QString &folder, const QString &path, const QString &sha256) {
            fileSha256(path) == sha256;
 }
 
-// Deletes our unchanged files under any case of their names, then the folders we created once
-// nothing else is in them, deepest first.
-bool takeOurFilesOut(const PlacedFolder &record) {
+// Keeps the file at name in "recovered/latest" under the name we placed it as, in place of the
+// copy an earlier run kept there: a file the mod rewrites every run (its settings) leaves one
+// copy, not one per run.
+bool keepLatestCopy(const QString &downloadDir, const QString &folder, const QString &name,
+                    const QString &placedName) {
+    const QString from = pathBelow(folder, name);
+    const QString to =
+        pathBelow(pathBelow(pathBelow(downloadDir, kModRecoveryName), kModLatestRecoveryName), placedName);
+    QString part;
+    for (int attempt = 0; part.isEmpty() || pathExists(part); ++attempt) {
+        part = QStringLiteral("%1.%2.part").arg(to).arg(attempt);
+    }
+    QString error;
+    if (!movePath(from, part, &error, [] { return true; }) || !renameReplacing(part, to, &error)) {
+        log.w(kModFilesTag, QStringLiteral("keep %1 in %2 error").arg(from, to), error);
+        return false;
+    }
+    log.w(kModFilesTag, QStringLiteral("the latest %1 was kept in %2").arg(from, to));
+    return true;
+}
+
+// Takes the file standing at name, where we placed placed, out of the record's folder: ours goes;
+// a plain file the mod or the user rewrote while the game ran is kept in the recovery folder,
+// unless one of the user's items comes back at or above its name (putting it back keeps it then).
+bool takePlacedFileOut(const QString &downloadDir, const PlacedFolder &record, const QString &name,
+                       const PlacedFile &placed) {
+    QFile file(pathBelow(record.folder, name));
+    if (isOurs(record.folder, file.fileName(), placed.sha256)) {
+        if (!file.remove()) {
+            log.w(kModRepoTag, QStringLiteral("to delete %1/dxgi.dll error").arg(record.folder),
+                  file.errorString());
+            return false;
+        }
+        return true;
+    }
+    const QFileInfo info(file.fileName());
+    const bool rewritten = info.isFile() && !info.isSymLink() && isInsideFolder(record.folder, info.path());
+    return !rewritten || isAtOrBelowAny(name, record.items) ||
+           keepLatestCopy(downloadDir, record.folder, name, name);
+}
+
+// The folders we created that are taken out at the settle, deepest first.
+QStringList createdDirsTakenOut(const PlacedFolder &record) {
+    QStringList dirs;
+    for (const QString &dir : record.placedDirs) {
+        if (takenOutAtSettle(record, dir)) {
+            dirs.append(dir);
+        }
+    }
+    std::sort(dirs.begin(), dirs.end(), [](const QString &a, const QString &b) {
+        return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/'));
+    });
+    return dirs;
+}
+
+// Takes our files out (see takePlacedFileOut) under any case of their names, then the folders we
+// created once nothing else is in them. Those that stay hold what was written into them while the
+// mod was in: their paths go to stayed, but for those where the user's items come back.
+bool takeOurFilesOut(const QString &downloadDir, const PlacedFolder &record, QStringList *stayed) {
     WindowsNameIndex names(record.folder);
     for (const PlacedFile &placed : record.placedFiles) {
         if (!takenOutAtSettle(record, placed.name)) {
             continue;
         }
         for (const QString &name : names.variants(placed.name)) {
-            QFile file(pathBelow(record.folder, name));
-            if (isOurs(record.folder, file.fileName(), placed.sha256) && !file.remove()) {
-                log.w(kModRepoTag, QStringLiteral("to delete %1/dxgi.dll error").arg(record.folder),
-                      file.errorString());
+            if (!takePlacedFileOut(downloadDir, record, name, placed)) {
                 return false;
             }
         }
     }
-    QStringList dirs = record.placedDirs;
-    std::sort(dirs.begin(), dirs.end(), [](const QString &a, const QString &b) {
-        return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/'));
-    });
-    for (const QString &dir : dirs) {
-        if (!takenOutAtSettle(record, dir)) {
-            continue;
-        }
+    for (const QString &dir : createdDirsTakenOut(record)) {
         for (const QString &name : names.variants(dir)) {
             const QString path = pathBelow(record.folder, name);
             const QFileInfo info(path);
-            if (info.isDir() && !info.isSymLink() && isInsideFolder(record.folder, path)) {
-                QDir().rmdir(path);
+            if (info.isDir() && !info.isSymLink() && isInsideFolder(record.folder, path) &&
+                !QDir().rmdir(path) && !isAtOrBelowAny(name, record.items)) {
+                stayed->append(path);
             }
         }
     }
@@ -216,25 +264,76 @@ std::optional<QString> rewrittenPlacedFile(const PlacedFolder &record, const QSt
     return std::nullopt;
 }
 
-// Keeps the file at name in "recovered/latest" under the name we placed it as, in place of the
-// copy an earlier run kept there: a file the mod rewrites every run (its settings) leaves one
-// copy, not one per run.
-bool keepLatestCopy(const QString &downloadDir, const QString &folder, const QString &name,
-                    const QString &placedName) {
-    const QString from = pathBelow(folder, name);
-    const QString to =
-        pathBelow(pathBelow(pathBelow(downloadDir, kModRecoveryName), kModLatestRecoveryName), placedName);
-    QString part;
-    for (int attempt = 0; part.isEmpty() || pathExists(part); ++attempt) {
-        part = QStringLiteral("%1.%2.part").arg(to).arg(attempt);
+// When our version file in installPath last changed: the end of the placing, by the disk's own
+// clock. Nothing when it is not there.
+std::optional<QDateTime> placingEndOf(const QString &installPath) {
+    const std::optional<QString> path =
+        installPath.isEmpty() ? std::nullopt : resolveWindowsName(installPath, kModVersionFileName);
+    const QFileInfo info(path.value_or(QString()));
+    if (!path || !info.isFile() || info.isSymLink()) {
+        return std::nullopt;
     }
-    QString error;
-    if (!movePath(from, part, &error, [] { return true; }) || !renameReplacing(part, to, &error)) {
-        log.w(kModFilesTag, QStringLiteral("keep %1 in %2 error").arg(from, to), error);
-        return false;
+    return info.metadataChangeTime();
+}
+
+QSet<QString> caseFolded(const QStringList &names) {
+    QSet<QString> folded;
+    for (const QString &name : names) {
+        folded.insert(name.toCaseFolded());
     }
-    log.w(kModFilesTag, QStringLiteral("the latest %1 was kept in %2").arg(from, to));
-    return true;
+    return folded;
+}
+
+// What was written into the record's folder while the mod was in and is no file of its archive,
+// once our files are out: what is in the folders of ours that stayed, and the files at the
+// folder's top that changed since the placing ended (a log the loader wrote). The user's items
+// that come back are not among them.
+QStringList writtenWhilePlaced(const PlacedFolder &record, const std::optional<QDateTime> &placingEnd,
+                               const QStringList &stayed) {
+    const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    QStringList written;
+    if (placingEnd) {
+        QStringList known = record.items + modItemNames() + QStringList{kModVersionFileName};
+        for (const PlacedFile &placed : record.placedFiles) {
+            known.append(placed.name);
+        }
+        const QSet<QString> ours = caseFolded(known);
+        for (const QFileInfo &entry : QDir(record.folder).entryInfoList(all)) {
+            if (entry.isFile() && !ours.contains(entry.fileName().toCaseFolded()) &&
+                entry.metadataChangeTime() >= *placingEnd) {
+                written.append(entry.filePath());
+            }
+        }
+    }
+    const QSet<QString> ourDirs = caseFolded(record.placedDirs);
+    for (const QString &dir : stayed) {
+        const QString relative = QDir(record.folder).relativeFilePath(dir);
+        for (const QString &entry : QDir(dir).entryList(all)) {
+            if (!ourDirs.contains(pathBelow(relative, entry).toCaseFolded())) {
+                written.append(pathBelow(dir, entry));
+            }
+        }
+    }
+    return written;
+}
+
+// Logs what was written into the folder while the mod was in and stays there: no file of the
+// mod's archive, so whether it is wanted is the user's to judge.
+void logWrittenWhilePlaced(const PlacedFolder &record, const std::optional<QDateTime> &placingEnd,
+                           const QStringList &stayed) {
+    constexpr qsizetype kMaxNamed = 20;
+    const QStringList written = writtenWhilePlaced(record, placingEnd, stayed);
+    if (written.isEmpty()) {
+        return;
+    }
+    QString named = written.mid(0, kMaxNamed).join(QStringLiteral(", "));
+    if (written.size() > kMaxNamed) {
+        named += QStringLiteral(" and %1 more").arg(written.size() - kMaxNamed);
+    }
+    log.w(
+        kModFilesTag,
+        QStringLiteral("left for the user to judge, written while the mod was in and not in its archive: ") +
+            named);
 }
 
 // Keeps what the user or the mod left at name, where the user's own item comes back.
@@ -317,11 +416,14 @@ bool restoreItems(const QString &downloadDir, ModJournal &journal, const QString
     return restored;
 }
 
+// Ends a record; the stash folder goes once no stash is left in it.
 bool dropRecord(const QString &downloadDir, ModJournal &journal, const QString &folder) {
     journal.folders.removeIf([&folder](const PlacedFolder &each) {
         return each.folder.compare(folder, Qt::CaseInsensitive) == 0;
     });
-    return saveModJournal(downloadDir, journal);
+    const bool saved = saveModJournal(downloadDir, journal);
+    QDir(downloadDir).rmdir(kModStashFolder);
+    return saved;
 }
 
 // A record's folder as it stands on disk now, "" when it is gone: Windows takes a folder renamed
@@ -376,12 +478,56 @@ bool endRecordOfAGoneFolder(const QString &downloadDir, ModJournal &journal, con
     return setAside(downloadDir, record.stash, why) && dropRecord(downloadDir, journal, record.folder);
 }
 
+// Our version file stands in installPath: the placing of this install's mod folder has not
+// been taken back.
+bool holdsOurVersionFile(const QString &installPath) {
+    if (installPath.isEmpty()) {
+        return false;
+    }
+    const std::optional<QString> path = resolveWindowsName(installPath, kModVersionFileName);
+    const QFileInfo info(path.value_or(QString()));
+    if (!path || !info.isFile() || info.isSymLink() || info.size() > kMaxVersionFileBytes) {
+        return false;
+    }
+    QFile file(*path);
+    return file.open(QIODevice::ReadOnly) && isModVersionFileContent(file.readAll());
+}
+
+// Whether a file we placed stands in the record's folder with the bytes we placed.
+bool placedFileStands(const PlacedFolder &record) {
+    WindowsNameIndex names(record.folder);
+    return std::any_of(record.placedFiles.begin(), record.placedFiles.end(), [&](const PlacedFile &placed) {
+        const QStringList standing = names.variants(placed.name);
+        return std::any_of(standing.begin(), standing.end(), [&](const QString &name) {
+            return isOurs(record.folder, pathBelow(record.folder, name), placed.sha256);
+        });
+    });
+}
+
+// The identity to keep for the folder standing at the record's path, nothing when it is another
+// folder made there since (the game reinstalled where it was). A birth time other than the
+// recorded one is not enough to say so: overlayfs copies a lower folder up at the first write
+// into it, with a new birth time. While our placing stands in the folder (our version file in its
+// install folder and a file we placed with the bytes we placed) it is ours, and its identity is
+// the one it has now. A folder made again holds neither, even where the user set it up with their
+// own copy of the mod's files.
+std::optional<QString> identityOfOurFolderAt(const PlacedFolder &record, const QString &path) {
+    const QString current = folderIdentityOf(path);
+    if (matchFolderIdentity(record.identity, current) != FolderIdentityMatch::other) {
+        return record.identity;
+    }
+    PlacedFolder atPath = record;
+    atPath.folder = path;
+    const bool standing = record.state == PlacedFolder::State::placed &&
+                          holdsOurVersionFile(folderOnDisk(record.installPath)) && placedFileStands(atPath);
+    return standing ? std::optional<QString>(current) : std::nullopt;
+}
+
 // Whether the recorded folder no longer stands at the record's path: nothing is there, or
 // another folder made since.
 bool goneFromItsPath(const PlacedFolder &record) {
     const QString atPath = folderOnDisk(record.folder);
-    return atPath.isEmpty() ||
-           matchFolderIdentity(record.identity, folderIdentityOf(atPath)) == FolderIdentityMatch::other;
+    return atPath.isEmpty() || !identityOfOurFolderAt(record, atPath);
 }
 
 // The record of this game whose folder is gone from its path and whose identity is folder's: the
@@ -397,21 +543,6 @@ std::optional<PlacedFolder> recordMovedTo(const ModJournal &journal, const QStri
         }
     }
     return std::nullopt;
-}
-
-// Our version file stands in installPath: the placing of this install's mod folder has not
-// been taken back.
-bool holdsOurVersionFile(const QString &installPath) {
-    if (installPath.isEmpty()) {
-        return false;
-    }
-    const std::optional<QString> path = resolveWindowsName(installPath, kModVersionFileName);
-    const QFileInfo info(path.value_or(QString()));
-    if (!path || !info.isFile() || info.isSymLink() || info.size() > kMaxVersionFileBytes) {
-        return false;
-    }
-    QFile file(*path);
-    return file.open(QIODevice::ReadOnly) && isModVersionFileContent(file.readAll());
 }
 
 // The stash folders on disk, as a record names them.
@@ -443,20 +574,28 @@ bool settleRecord(const QString &downloadDir, ModJournal &journal, const QString
         return false;
     }
     record->folder = onDisk;
+    if (const QString install = folderOnDisk(record->installPath); !install.isEmpty()) {
+        record->installPath = install;
+    }
     // A folder made again at the path (the game reinstalled where it was) is the user's new one.
-    if (matchFolderIdentity(record->identity, folderIdentityOf(onDisk)) == FolderIdentityMatch::other) {
+    const std::optional<QString> identity = identityOfOurFolderAt(*record, onDisk);
+    if (!identity) {
         return endRecordOfAGoneFolder(
             downloadDir, journal, *record,
             QStringLiteral("the folder %1 they were moved from was made again").arg(record->folder));
     }
-    if (const QString install = folderOnDisk(record->installPath); !install.isEmpty()) {
-        record->installPath = install;
-    }
+    record->identity = *identity;
     removeStrayParts(*record);
     if (record->state == PlacedFolder::State::placed) {
-        const bool out = record->legacy ? removeModFile(record->folder) : takeOurFilesOut(*record);
+        const std::optional<QDateTime> placingEnd = placingEndOf(record->installPath);
+        QStringList stayed;
+        const bool out =
+            record->legacy ? removeModFile(record->folder) : takeOurFilesOut(downloadDir, *record, &stayed);
         if (!out || !removeModVersionFile(record->installPath)) {
             return false;
+        }
+        if (!record->legacy) {
+            logWrittenWhilePlaced(*record, placingEnd, stayed);
         }
         record->state = PlacedFolder::State::restoring;
         if (!saveModJournal(downloadDir, journal)) {
@@ -531,6 +670,7 @@ std::optional<ModJournal> openModJournal(const QString &downloadDir, bool *keptI
             kept = true;
         }
     }
+    QDir(downloadDir).rmdir(kModStashFolder);
     if (keptInRecovery != nullptr) {
         *keptInRecovery = kept;
     }

@@ -18,11 +18,14 @@ namespace stelo {
 // crash left beside the record's names, and puts the user's moved files back. Where something
 // the user put or changed stands at the name of a moved file, it goes to the recovery folder
 // beside the journal first, and the log says where; a file we placed that changed while the game
-// ran keeps only its latest copy there. A record whose folder cannot be seen (a drive not
-// mounted) changes nothing and stays with its stash until the folder is seen again or found
-// elsewhere. A folder at the path whose identity is not the recorded one (the game reinstalled
-// where it was) is the user's new folder and is not touched: the record ends with its stash kept
-// in the recovery folder. The record goes when all is done; true then.
+// ran goes there too, wherever it stands, and keeps only its latest copy there. What was written
+// into the folders we created, or at the folder's top, while the mod was in and is no file of its
+// archive stays, and the log names it. A record whose folder cannot be seen (a drive not mounted)
+// changes nothing and stays with its stash until the folder is seen again or found elsewhere. A
+// folder at the path whose birth time is not the recorded one and in which our placing no longer
+// stands (the game reinstalled where it was) is the user's new folder and is not touched: the
+// record ends with its stash kept in the recovery folder. The record goes when all is done; true
+// then.
 bool settleRecord(const QString &downloadDir, ModJournal &journal, const QString &folder);
 
 // Deletes the mod's own files from a folder that no record names at its path, where something

@@ -54,9 +54,9 @@ FolderIdentityMatch matchFolderIdentity(const QString &recorded, const QString &
     if (!identityTiesAlone(recorded) || !identityTiesAlone(current)) {
         return FolderIdentityMatch::unknown;
     }
-    // "major:minor:inode:birth": the inode and the birth time.
+    // "major:minor:inode:birth": the birth time.
     const auto ownPart = [](const QString &identity) {
-        return identity.section(QLatin1Char(':'), 2);
+        return identity.section(QLatin1Char(':'), 3);
     };
     return ownPart(recorded) == ownPart(current) ? FolderIdentityMatch::same : FolderIdentityMatch::other;
 }

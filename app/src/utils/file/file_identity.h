@@ -40,9 +40,12 @@ bool identityTiesAlone(const QString &identity);
 // recorded one.
 enum class FolderIdentityMatch { same, other, unknown };
 
-// Same when inode and birth time are the recorded ones; other when either differs; unknown when
-// one of them has no birth time (or is ""), where nothing can be told. The device is left out:
-// the numbers of a removable, network or FUSE disk change from one mount to the next.
+// Same when the birth time is the recorded one; other when it differs; unknown when one of them
+// has no birth time (or is ""), where nothing can be told. Device and inode are left out: the
+// device number of a removable, network or FUSE disk changes from one mount to the next, and
+// exFAT, vfat and CIFS without server inode numbers number a folder anew whenever they load it.
+// A birth time that differs may still be the same folder: overlayfs gives a lower folder a new
+// one when it copies it up at the first write into it.
 FolderIdentityMatch matchFolderIdentity(const QString &recorded, const QString &current);
 
 } // namespace stelo
