@@ -93,12 +93,14 @@ protected:
             QStringLiteral("color=red:s=1920x1080[l];color=blue:s=1920x1080[r];[l][r]hstack"), 3);
         s_green =
             test::makeClip(folder, QStringLiteral("green"), QStringLiteral("color=0x00ff00:s=640x360"), 3);
+        s_noise = test::makeNoise(folder, QStringLiteral("noise.avi"));
     }
 
     void SetUp() override {
         ASSERT_EQ(test::VideoHost::instance().error(), QString());
         ASSERT_FALSE(s_redBlue.isEmpty());
         ASSERT_FALSE(s_green.isEmpty());
+        ASSERT_FALSE(s_noise.isEmpty());
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&m_engine);
         component.setData(kScene, QUrl(QStringLiteral("qrc:/video_render_test.qml")));
@@ -132,6 +134,10 @@ protected:
         m_window->property("surfaceLoader").value<QObject *>()->setProperty("active", true);
     }
 
+    void hideSurface() {
+        m_window->property("surfaceLoader").value<QObject *>()->setProperty("active", false);
+    }
+
     static bool near(QRgb pixel, QColor colour) {
         return std::abs(qRed(pixel) - colour.red()) < 40 && std::abs(qGreen(pixel) - colour.green()) < 40 &&
                std::abs(qBlue(pixel) - colour.blue()) < 40;
@@ -139,6 +145,7 @@ protected:
 
     static inline QString s_redBlue;
     static inline QString s_green;
+    static inline QString s_noise;
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     PlayerConfiguration m_silent{QStringLiteral("null"), QStringLiteral("null"), QStringLiteral("error")};
@@ -175,6 +182,55 @@ TEST_F(VideoRenderTest, FlatVideoTransposedShowsItsPictureForBothEyes) {
         return near(picture.pixel(160, 180), QColor(0, 255, 0)) &&
                near(picture.pixel(480, 180), QColor(0, 255, 0)) && near(picture.pixel(320, 180), Qt::black);
     }));
+}
+
+// A file that cannot be played shows no picture: nothing of the clip before it, whether that clip
+// was stopped first (the player left and opened again) or replaced while it played.
+TEST_F(VideoRenderTest, AFileThatCannotBePlayedShowsNothingOfTheClipBeforeIt) {
+    const QVariantMap deep{
+        {"id", 1}, {"is3D", true}, {"videoWidth", 3840}, {"videoHeight", 1080}, {"spliceType", "full"}};
+    const QVariantMap noise{{"id", 3}, {"is3D", false}};
+    struct Case {
+        const char *name;
+        bool stoppedFirst;
+    };
+    for (const Case &order : {Case{"after_stop", true}, Case{"replacing", false}}) {
+        SCOPED_TRACE(order.name);
+        Player player(m_silent);
+        int failures = 0;
+        QObject::connect(&player, &Player::logMessage, &player, [&failures](const QString &text) {
+            failures += text.startsWith(QStringLiteral("playback failed"));
+        });
+        showSurface(deep, &player);
+        test::await(player.setPlaylistMode(PlaylistMode::loop));
+        test::await(player.open({{{s_redBlue, {}}}, 0}));
+        const QString name = QLatin1String(order.name);
+        ASSERT_TRUE(waitForPicture(qPrintable(name + QStringLiteral("_clip")), [](const QImage &picture) {
+            return near(picture.pixel(160, 180), Qt::red) && near(picture.pixel(480, 180), Qt::blue);
+        }));
+        if (order.stoppedFirst) {
+            hideSurface();
+            test::await(player.stop());
+            showSurface(noise, &player);
+        }
+        test::await(player.open({{{s_noise, {}}}, 0}));
+        ASSERT_TRUE(test::eventually([&] { return failures > 0; }));
+        QPoint shown;
+        EXPECT_TRUE(waitForPicture(qPrintable(name + QStringLiteral("_noise")),
+                                   [&](const QImage &picture) {
+                                       for (int y = 8; y < 360; y += 24) {
+                                           for (int x = 8; x < 640; x += 24) {
+                                               if (!near(picture.pixel(x, y), Qt::black)) {
+                                                   shown = QPoint(x, y);
+                                                   return false;
+                                               }
+                                           }
+                                       }
+                                       return true;
+                                   }))
+            << "a picture at " << shown.x() << ", " << shown.y();
+        hideSurface();
+    }
 }
 
 // A new picture is drawn in a frame that the render thread asks for itself: the scene is not
