@@ -4,7 +4,7 @@
 // frame buffer, the 2D-to-3D step turns it into a side-by-side frame when asked, and the
 // application's fragment filter fits it into the output texture. Everything here runs on the
 // host's render thread with its context current, and calls only libmpv's render API: the video's
-// size comes from the output's core watch.
+// size, and which item plays, come from the output's core watch.
 
 #include "core_watch.h"
 #include "gl_functions.h"

@@ -184,54 +184,60 @@ TEST_F(VideoRenderTest, FlatVideoTransposedShowsItsPictureForBothEyes) {
     }));
 }
 
-// A file that cannot be played shows no picture: nothing of the clip before it, whether that clip
-// was stopped first (the player left and opened again) or replaced while it played.
-TEST_F(VideoRenderTest, AFileThatCannotBePlayedShowsNothingOfTheClipBeforeIt) {
-    const QVariantMap deep{
-        {"id", 1}, {"is3D", true}, {"videoWidth", 3840}, {"videoHeight", 1080}, {"spliceType", "full"}};
-    const QVariantMap noise{{"id", 3}, {"is3D", false}};
-    struct Case {
-        const char *name;
-        bool stoppedFirst;
-    };
-    for (const Case &order : {Case{"after_stop", true}, Case{"replacing", false}}) {
-        SCOPED_TRACE(order.name);
-        Player player(m_silent);
-        int failures = 0;
-        QObject::connect(&player, &Player::logMessage, &player, [&failures](const QString &text) {
-            failures += text.startsWith(QStringLiteral("playback failed"));
-        });
-        showSurface(deep, &player);
-        test::await(player.setPlaylistMode(PlaylistMode::loop));
-        test::await(player.open({{{s_redBlue, {}}}, 0}));
-        const QString name = QLatin1String(order.name);
-        ASSERT_TRUE(waitForPicture(qPrintable(name + QStringLiteral("_clip")), [](const QImage &picture) {
-            return near(picture.pixel(160, 180), Qt::red) && near(picture.pixel(480, 180), Qt::blue);
-        }));
-        if (order.stoppedFirst) {
-            hideSurface();
-            test::await(player.stop());
-            showSurface(noise, &player);
-        }
-        test::await(player.open({{{s_noise, {}}}, 0}));
-        ASSERT_TRUE(test::eventually([&] { return failures > 0; }));
-        QPoint shown;
-        EXPECT_TRUE(waitForPicture(qPrintable(name + QStringLiteral("_noise")),
-                                   [&](const QImage &picture) {
-                                       for (int y = 8; y < 360; y += 24) {
-                                           for (int x = 8; x < 640; x += 24) {
-                                               if (!near(picture.pixel(x, y), Qt::black)) {
-                                                   shown = QPoint(x, y);
-                                                   return false;
-                                               }
+// The orders in which a file that cannot be played follows a clip: the clip stopped first (the
+// player left and opened again), or replaced while it plays.
+struct UnplayableAfterClip {
+    const char *name;
+    bool stoppedFirst;
+};
+
+class UnplayableAfterClipTest : public VideoRenderTest,
+                                public ::testing::WithParamInterface<UnplayableAfterClip> {};
+
+// A file that cannot be played shows no picture: nothing of the clip before it.
+TEST_P(UnplayableAfterClipTest, ShowsNothingOfTheClip) {
+    const QString name = QStringLiteral("unplayable_") + QLatin1String(GetParam().name);
+    Player player(m_silent);
+    int failures = 0;
+    QObject::connect(&player, &Player::logMessage, &player, [&failures](const QString &text) {
+        failures += text.startsWith(QStringLiteral("playback failed"));
+    });
+    showSurface(
+        {{"id", 1}, {"is3D", true}, {"videoWidth", 3840}, {"videoHeight", 1080}, {"spliceType", "full"}},
+        &player);
+    test::await(player.setPlaylistMode(PlaylistMode::loop));
+    test::await(player.open({{{s_redBlue, {}}}, 0}));
+    ASSERT_TRUE(waitForPicture(qPrintable(name + QStringLiteral("_clip")), [](const QImage &picture) {
+        return near(picture.pixel(160, 180), Qt::red) && near(picture.pixel(480, 180), Qt::blue);
+    }));
+    if (GetParam().stoppedFirst) {
+        hideSurface();
+        test::await(player.stop());
+        showSurface({{"id", 3}, {"is3D", false}}, &player);
+    }
+    test::await(player.open({{{s_noise, {}}}, 0}));
+    ASSERT_TRUE(test::eventually([&] { return failures > 0; }));
+    // Below the drawn pointer, which rests at the top left of each eye.
+    QPoint shown;
+    EXPECT_TRUE(waitForPicture(qPrintable(name),
+                               [&](const QImage &picture) {
+                                   for (int y = 32; y < 360; y += 24) {
+                                       for (int x = 8; x < 640; x += 24) {
+                                           if (!near(picture.pixel(x, y), Qt::black)) {
+                                               shown = QPoint(x, y);
+                                               return false;
                                            }
                                        }
-                                       return true;
-                                   }))
-            << "a picture at " << shown.x() << ", " << shown.y();
-        hideSurface();
-    }
+                                   }
+                                   return true;
+                               }))
+        << "a picture at " << shown.x() << ", " << shown.y();
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, UnplayableAfterClipTest,
+                         ::testing::Values(UnplayableAfterClip{"after_stop", true},
+                                           UnplayableAfterClip{"replacing", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A new picture is drawn in a frame that the render thread asks for itself: the scene is not
 // synchronised with the UI thread for it, so the UI thread never waits there for a frame in
