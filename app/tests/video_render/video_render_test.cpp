@@ -239,6 +239,22 @@ INSTANTIATE_TEST_SUITE_P(Orders, UnplayableAfterClipTest,
                                            UnplayableAfterClip{"replacing", false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The next item shows its own first picture even while paused: nothing of the one before, and not
+// nothing either.
+TEST_F(VideoRenderTest, AnItemOpenedPausedShowsItsOwnFirstPicture) {
+    Player player(m_silent);
+    showSurface({{"id", 2}, {"is3D", false}, {"videoWidth", 640}, {"videoHeight", 360}}, &player);
+    test::await(player.setPlaylistMode(PlaylistMode::loop));
+    test::await(player.open({{{s_redBlue, {}}}, 0}));
+    ASSERT_TRUE(waitForPicture("paused_next_before",
+                               [](const QImage &picture) { return near(picture.pixel(160, 180), Qt::red); }));
+    test::await(player.open({{{s_green, {}}}, 0}, false));
+    EXPECT_TRUE(waitForPicture("paused_next", [](const QImage &picture) {
+        return near(picture.pixel(160, 180), QColor(0, 255, 0)) &&
+               near(picture.pixel(480, 180), QColor(0, 255, 0));
+    }));
+}
+
 // A new picture is drawn in a frame that the render thread asks for itself: the scene is not
 // synchronised with the UI thread for it, so the UI thread never waits there for a frame in
 // progress.
