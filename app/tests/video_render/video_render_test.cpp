@@ -191,6 +191,11 @@ struct UnplayableAfterClip {
     bool stoppedFirst;
 };
 
+// The case's name in the test's name, which the test runner lists.
+void PrintTo(const UnplayableAfterClip &order, std::ostream *out) {
+    *out << order.name;
+}
+
 class UnplayableAfterClipTest : public VideoRenderTest,
                                 public ::testing::WithParamInterface<UnplayableAfterClip> {};
 
