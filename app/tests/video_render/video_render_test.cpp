@@ -25,6 +25,8 @@
 
 #include <atomic>
 #include <memory>
+#include <ostream>
+#include <string>
 
 Q_IMPORT_QML_PLUGIN(SteloPlugin)
 
