@@ -225,10 +225,11 @@ TEST_F(PlayerExitHoverTest, AVideoThatCannotBePlayedShowsNothingOfTheOneLeftBefo
             shot = m_window->grabWindow();
             const qreal ratio = shot.devicePixelRatio();
             const auto [left, right] = eyes();
-            if (shot.pixelColor(left * ratio).lightness() > 40 ||
-                shot.pixelColor(right * ratio).lightness() > 40) {
-                shown = left;
-                return false;
+            for (const QPoint eye : {left, right}) {
+                if (shot.pixelColor(eye * ratio).lightness() > 40) {
+                    shown = eye;
+                    return false;
+                }
             }
             for (int y = 0; y < shot.height(); y += 16) {
                 for (int x = 0; x < shot.width(); x += 16) {
