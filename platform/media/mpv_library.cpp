@@ -27,6 +27,7 @@ bool fill(SharedLibrary &library, MpvFunctions &functions) {
         STELO_RESOLVE_FUNCTION(library, functions, mpv_render_context_set_update_callback) &&
         STELO_RESOLVE_FUNCTION(library, functions, mpv_render_context_update) &&
         STELO_RESOLVE_FUNCTION(library, functions, mpv_render_context_render) &&
+        STELO_RESOLVE_FUNCTION(library, functions, mpv_render_context_get_info) &&
         STELO_RESOLVE_FUNCTION(library, functions, mpv_render_context_free);
     if (!resolved) {
         return false;

@@ -33,6 +33,7 @@ struct MpvFunctions {
     decltype(&::mpv_render_context_set_update_callback) mpv_render_context_set_update_callback;
     decltype(&::mpv_render_context_update) mpv_render_context_update;
     decltype(&::mpv_render_context_render) mpv_render_context_render;
+    decltype(&::mpv_render_context_get_info) mpv_render_context_get_info;
     decltype(&::mpv_render_context_free) mpv_render_context_free;
 };
 

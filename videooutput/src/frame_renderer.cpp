@@ -105,8 +105,13 @@ bool FrameRenderer::init(SteloGlGetProcAddress getProcAddress, UpdateCallback on
 
 bool FrameRenderer::draw(const FilterUniforms &uniforms, const TransposeAttributes &transpose,
                          uint64_t attributesSerial, SteloGlFrame *frame, std::string &error) {
+    followItem();
     if ((m_mpv.mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME) != 0) {
         m_frameWaiting = true;
+    }
+    if (m_frameWaiting && m_itemStarting && nextFrameRepeats()) {
+        skipFrame();
+        m_frameWaiting = false;
     }
     const bool newVideo = m_frameWaiting && renderVideo();
     if (newVideo) {
@@ -146,6 +151,34 @@ bool FrameRenderer::draw(const FilterUniforms &uniforms, const TransposeAttribut
     return true;
 }
 
+void FrameRenderer::followItem() {
+    const uint64_t item = m_watch.item();
+    if (item == m_item) {
+        return;
+    }
+    m_item = item;
+    m_hasVideo = false;
+    m_itemStarting = true;
+}
+
+bool FrameRenderer::nextFrameRepeats() {
+    mpv_render_frame_info info{};
+    if (m_mpv.mpv_render_context_get_info(m_context, {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info}) < 0) {
+        return false;
+    }
+    const uint64_t repeated = MPV_RENDER_FRAME_INFO_PRESENT | MPV_RENDER_FRAME_INFO_REDRAW;
+    return (info.flags & repeated) == repeated;
+}
+
+void FrameRenderer::skipFrame() {
+    int skip = 1;
+    std::array<mpv_render_param, 2> params{{
+        {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    }};
+    m_mpv.mpv_render_context_render(m_context, params.data());
+}
+
 bool FrameRenderer::renderVideo() {
     const CoreWatch::Size size = m_watch.size();
     if (size.width <= 0 || size.height <= 0 || !ensureTarget(m_video, size.width, size.height)) {
@@ -162,6 +195,7 @@ bool FrameRenderer::renderVideo() {
         return false;
     }
     m_hasVideo = true;
+    m_itemStarting = false;
     return true;
 }
 

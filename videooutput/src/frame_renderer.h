@@ -4,7 +4,7 @@
 // frame buffer, the 2D-to-3D step turns it into a side-by-side frame when asked, and the
 // application's fragment filter fits it into the output texture. Everything here runs on the
 // host's render thread with its context current, and calls only libmpv's render API: the video's
-// size comes from the output's core watch.
+// size, and which item plays, come from the output's core watch.
 
 #include "core_watch.h"
 #include "gl_functions.h"
@@ -32,8 +32,9 @@ public:
               std::string &error);
     bool initialised() const { return m_context != nullptr; }
     // Draws when a new frame waits or the attributes changed since the last draw; false while
-    // there has been no frame yet, and false with the reason when the 2D-to-3D program, built for
-    // the first frame that asks for the step, does not build.
+    // the playing item has had no frame yet (nothing of an item before it is shown), and false
+    // with the reason when the 2D-to-3D program, built for the first frame that asks for the
+    // step, does not build.
     bool draw(const FilterUniforms &uniforms, const TransposeAttributes &transpose, uint64_t attributesSerial,
               SteloGlFrame *frame, std::string &error);
     // Frees libmpv's renderer and the GL objects (context current, the one init had); init may
@@ -50,6 +51,12 @@ private:
         int height = 0;
     };
 
+    // Drops the picture when the core watch says another item plays now.
+    void followItem();
+    // The waiting frame repeats the picture libmpv showed last.
+    bool nextFrameRepeats();
+    // Takes the waiting frame from libmpv without drawing it.
+    void skipFrame();
     bool renderVideo();
     bool ensureTarget(Target &target, int width, int height);
     void releaseTarget(Target &target);
@@ -74,6 +81,11 @@ private:
     Target m_sideBySide;
     Target m_output;
     bool m_hasVideo = false;
+    // The core watch's item that the picture belongs to.
+    uint64_t m_item = 0;
+    // The item changed and none of its frames has been drawn: until one is, a frame that repeats
+    // libmpv's last picture shows the item before.
+    bool m_itemStarting = false;
     // libmpv said a frame waits, and it has not been drawn yet (its size may not be known yet).
     bool m_frameWaiting = false;
     uint64_t m_drawnAttributes = UINT64_MAX;

@@ -1,6 +1,9 @@
 #include "support/test_clips.h"
 
+#include <QFile>
 #include <QProcess>
+
+#include <random>
 
 namespace stelo::test {
 
@@ -23,6 +26,20 @@ QString makeVideo(const QString &path, const QString &filterGraph, double second
                      encoderArguments + QStringList{path});
     if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit ||
         ffmpeg.exitCode() != 0) {
+        return {};
+    }
+    return path;
+}
+
+QString makeNoise(const QString &folder, const QString &name, int bytes) {
+    std::mt19937 random(71);
+    QByteArray noise(bytes, Qt::Uninitialized);
+    for (char &byte : noise) {
+        byte = static_cast<char>(random());
+    }
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(noise) != noise.size()) {
         return {};
     }
     return path;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Video clips made at test time with ffmpeg, from ffmpeg's own test sources.
+// Video clips made at test time with ffmpeg, from ffmpeg's own test sources, and a file that no
+// player can play.
 
 #include <QString>
 #include <QStringList>
@@ -18,5 +19,9 @@ QString makeClip(const QString &folder, const QString &name, const QString &filt
 // path, or "" when ffmpeg failed.
 QString makeVideo(const QString &path, const QString &filterGraph, double seconds, int framesPerSecond = 10,
                   const QStringList &encoderArguments = {});
+
+// Writes <folder>/<name> (its extension promises a video) with bytes of a fixed pseudo-random
+// sequence that no demuxer recognises; returns its path, or "" when it could not be written.
+QString makeNoise(const QString &folder, const QString &name, int bytes = 20 * 1024);
 
 } // namespace stelo::test

@@ -25,6 +25,8 @@
 
 #include <atomic>
 #include <memory>
+#include <ostream>
+#include <string>
 
 Q_IMPORT_QML_PLUGIN(SteloPlugin)
 
@@ -93,12 +95,14 @@ protected:
             QStringLiteral("color=red:s=1920x1080[l];color=blue:s=1920x1080[r];[l][r]hstack"), 3);
         s_green =
             test::makeClip(folder, QStringLiteral("green"), QStringLiteral("color=0x00ff00:s=640x360"), 3);
+        s_noise = test::makeNoise(folder, QStringLiteral("noise.avi"));
     }
 
     void SetUp() override {
         ASSERT_EQ(test::VideoHost::instance().error(), QString());
         ASSERT_FALSE(s_redBlue.isEmpty());
         ASSERT_FALSE(s_green.isEmpty());
+        ASSERT_FALSE(s_noise.isEmpty());
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&m_engine);
         component.setData(kScene, QUrl(QStringLiteral("qrc:/video_render_test.qml")));
@@ -132,6 +136,10 @@ protected:
         m_window->property("surfaceLoader").value<QObject *>()->setProperty("active", true);
     }
 
+    void hideSurface() {
+        m_window->property("surfaceLoader").value<QObject *>()->setProperty("active", false);
+    }
+
     static bool near(QRgb pixel, QColor colour) {
         return std::abs(qRed(pixel) - colour.red()) < 40 && std::abs(qGreen(pixel) - colour.green()) < 40 &&
                std::abs(qBlue(pixel) - colour.blue()) < 40;
@@ -139,6 +147,7 @@ protected:
 
     static inline QString s_redBlue;
     static inline QString s_green;
+    static inline QString s_noise;
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     PlayerConfiguration m_silent{QStringLiteral("null"), QStringLiteral("null"), QStringLiteral("error")};
@@ -174,6 +183,82 @@ TEST_F(VideoRenderTest, FlatVideoTransposedShowsItsPictureForBothEyes) {
     EXPECT_TRUE(waitForPicture("2d_transposed", [](const QImage &picture) {
         return near(picture.pixel(160, 180), QColor(0, 255, 0)) &&
                near(picture.pixel(480, 180), QColor(0, 255, 0)) && near(picture.pixel(320, 180), Qt::black);
+    }));
+}
+
+// The orders in which a file that cannot be played follows a clip: the clip stopped first (the
+// player left and opened again), or replaced while it plays.
+struct UnplayableAfterClip {
+    const char *name;
+    bool stoppedFirst;
+};
+
+// The case's name in the test's name, which the test runner lists.
+void PrintTo(const UnplayableAfterClip &order, std::ostream *out) {
+    *out << order.name;
+}
+
+class UnplayableAfterClipTest : public VideoRenderTest,
+                                public ::testing::WithParamInterface<UnplayableAfterClip> {};
+
+// A file that cannot be played shows no picture: nothing of the clip before it.
+TEST_P(UnplayableAfterClipTest, ShowsNothingOfTheClip) {
+    const QString name = QStringLiteral("unplayable_") + QLatin1String(GetParam().name);
+    Player player(m_silent);
+    int failures = 0;
+    QObject::connect(&player, &Player::logMessage, &player, [&failures](const QString &text) {
+        failures += text.startsWith(QStringLiteral("playback failed"));
+    });
+    showSurface(
+        {{"id", 1}, {"is3D", true}, {"videoWidth", 3840}, {"videoHeight", 1080}, {"spliceType", "full"}},
+        &player);
+    test::await(player.setPlaylistMode(PlaylistMode::loop));
+    test::await(player.open({{{s_redBlue, {}}}, 0}));
+    ASSERT_TRUE(waitForPicture(qPrintable(name + QStringLiteral("_clip")), [](const QImage &picture) {
+        return near(picture.pixel(160, 180), Qt::red) && near(picture.pixel(480, 180), Qt::blue);
+    }));
+    if (GetParam().stoppedFirst) {
+        hideSurface();
+        test::await(player.stop());
+        showSurface({{"id", 3}, {"is3D", false}}, &player);
+    }
+    test::await(player.open({{{s_noise, {}}}, 0}));
+    ASSERT_TRUE(test::eventually([&] { return failures > 0; }));
+    // Below the drawn pointer, which rests at the top left of each eye.
+    QPoint shown;
+    EXPECT_TRUE(waitForPicture(qPrintable(name),
+                               [&](const QImage &picture) {
+                                   for (int y = 32; y < 360; y += 24) {
+                                       for (int x = 8; x < 640; x += 24) {
+                                           if (!near(picture.pixel(x, y), Qt::black)) {
+                                               shown = QPoint(x, y);
+                                               return false;
+                                           }
+                                       }
+                                   }
+                                   return true;
+                               }))
+        << "a picture at " << shown.x() << ", " << shown.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, UnplayableAfterClipTest,
+                         ::testing::Values(UnplayableAfterClip{"after_stop", true},
+                                           UnplayableAfterClip{"replacing", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The next item shows its own first picture even while paused: nothing of the one before, and not
+// nothing either.
+TEST_F(VideoRenderTest, AnItemOpenedPausedShowsItsOwnFirstPicture) {
+    Player player(m_silent);
+    showSurface({{"id", 2}, {"is3D", false}, {"videoWidth", 640}, {"videoHeight", 360}}, &player);
+    test::await(player.setPlaylistMode(PlaylistMode::loop));
+    test::await(player.open({{{s_redBlue, {}}}, 0}));
+    ASSERT_TRUE(waitForPicture("paused_next_before",
+                               [](const QImage &picture) { return near(picture.pixel(160, 180), Qt::red); }));
+    test::await(player.open({{{s_green, {}}}, 0}, false));
+    EXPECT_TRUE(waitForPicture("paused_next", [](const QImage &picture) {
+        return near(picture.pixel(160, 180), QColor(0, 255, 0)) &&
+               near(picture.pixel(480, 180), QColor(0, 255, 0));
     }));
 }
 

@@ -40,6 +40,9 @@ public:
         registry->releaseRemoved(&TextureFrames::getProcAddress, context);
         m_window->endExternalCommands();
         if (!frame) {
+            // No picture now (the item that plays has none yet, or cannot be played): the one
+            // shown before belongs to something else.
+            dropPicture();
             return;
         }
         const QSize size(static_cast<int>(frame->width), static_cast<int>(frame->height));
@@ -67,6 +70,15 @@ private:
             appendChildNode(m_picture);
         }
         return m_picture;
+    }
+
+    void dropPicture() {
+        if (m_name == 0) {
+            return;
+        }
+        m_name = 0;
+        m_pictureSize = QSize();
+        fit();
     }
 
     void fit() {
