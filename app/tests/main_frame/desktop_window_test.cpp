@@ -234,6 +234,34 @@ TEST_F(DesktopWindowChild, DISABLED_AMaximisedWindowComesBackMaximised) {
     }
 }
 
+// To minimise a maximised window Qt may ask the window manager to take the maximised state off and
+// put it on again around the minimised one, and how much of that the application sees before the
+// window leaves the screen varies from one minimise to the next: round after round on the same
+// window, the title bar's minimise and the tray's open bring it back maximised.
+TEST_F(DesktopWindowChild, DISABLED_AMaximisedWindowMinimisedFromItsTitleBarComesBackMaximisedEveryTime) {
+    open("stelo");
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        click("maximizeButton");
+        ASSERT_TRUE(test::eventually([this] { return shownMaximized(); }, test::kFramesWaitMs));
+        click("minimizeButton");
+        ASSERT_TRUE(test::eventually([this] { return iconic(); }, test::kFramesWaitMs))
+            << "state " << x.wmState(id) << ", " << x.netWmState(id).join(' ').toStdString();
+        tray.choose(QStringLiteral("open"));
+        ASSERT_TRUE(test::eventually([this] { return shownMaximized(); }, test::kFramesWaitMs))
+            << "state " << x.wmState(id) << ", " << x.netWmState(id).join(' ').toStdString()
+            << ", visibility " << window->visibility() << ", size " << window->width() << "x"
+            << window->height();
+        click("maximizeButton");
+        ASSERT_TRUE(test::eventually(
+            [this] {
+                return !x.maximized(id) && window->visibility() == QWindow::Windowed &&
+                       x.geometry(id).size() == QSize(960, 600);
+            },
+            test::kFramesWaitMs));
+    }
+}
+
 TEST_F(DesktopWindowChild, DISABLED_WhenTheTrayGoesAwayACloseRequestEndsTheApplicationAsQuitDoes) {
     TrayIconService::setInstance(nullptr);
     struct Close {
@@ -434,6 +462,13 @@ TEST_F(DesktopWindowTest, WithoutATrayACloseRequestFromTheDesktopEndsTheApplicat
 TEST_F(DesktopWindowTest, AMaximisedWindowComesBackMaximisedFromMinimiseAndTheTray) {
     test::expectChildTestPasses(
         QStringLiteral("DesktopWindowChild.DISABLED_AMaximisedWindowComesBackMaximised"),
+        display.environment());
+}
+
+TEST_F(DesktopWindowTest, AMaximisedWindowMinimisedFromItsTitleBarComesBackMaximisedFromTheTrayEveryTime) {
+    test::expectChildTestPasses(
+        QStringLiteral("DesktopWindowChild.DISABLED_"
+                       "AMaximisedWindowMinimisedFromItsTitleBarComesBackMaximisedEveryTime"),
         display.environment());
 }
 

@@ -3,11 +3,13 @@
 #include "utils/windows/windows_api_log_tag.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QVariant>
 #include <QWindow>
 
 #include <cstdlib>
+#include <optional>
 
 namespace stelo {
 namespace {
@@ -16,29 +18,65 @@ const char *const kStatesBeforeHide = "steloStatesBeforeHide";
 
 const char *const kKeepShownState = "steloKeepShownState";
 
-const char *const kShownStates = "steloShownStates";
-
 const char *const kShownStatesRecorder = "steloShownStatesRecorder";
 
 // Records the states of the window each time they change while it is on the screen, so that a
 // restore brings back what the user last saw. What Qt reads for a window off the screen follows
 // the window manager's properties as they stand at that moment, and a restore built on a reading
 // without the full-screen or maximised state would take that state off the window for good.
-void recordShownStates(QWindow *window) {
-    if (window->findChild<QObject *>(kShownStatesRecorder, Qt::FindDirectChildrenOnly) != nullptr) {
-        return;
+class ShownStatesRecorder : public QObject {
+public:
+    // The window's recorder, made on first use.
+    static ShownStatesRecorder *of(QWindow *window) {
+        QObject *found = window->findChild<QObject *>(kShownStatesRecorder, Qt::FindDirectChildrenOnly);
+        return found != nullptr ? static_cast<ShownStatesRecorder *>(found) : new ShownStatesRecorder(window);
     }
-    auto *recorder = new QObject(window);
-    recorder->setObjectName(kShownStatesRecorder);
-    const auto record = [window] {
-        const Qt::WindowStates states = window->windowStates();
-        if (window->isExposed() && !(states & Qt::WindowMinimized)) {
-            window->setProperty(kShownStates, static_cast<int>(states));
+
+    // None until the window has been seen on the screen.
+    std::optional<Qt::WindowStates> shown() const { return m_shown; }
+
+    void setShown(Qt::WindowStates states) {
+        m_shown = states;
+        m_holding = false;
+    }
+
+    // To minimise a window Qt may take its maximised or full-screen state off and put it on again
+    // after the minimised one, and the window manager then reports the window on the screen with
+    // neither until it has handled the minimise. What the window showed when the minimise was
+    // asked for stands until it has left the screen or the application asks for a state.
+    void holdAcrossMinimise() { m_holding = m_window->isExposed(); }
+    void release() { m_holding = false; }
+    bool holding() const { return m_holding; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Expose && !m_window->isExposed()) {
+            m_holding = false;
         }
-    };
-    record();
-    QObject::connect(window, &QWindow::windowStateChanged, recorder, record);
-}
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    explicit ShownStatesRecorder(QWindow *window)
+        : QObject(window)
+        , m_window(window) {
+        setObjectName(kShownStatesRecorder);
+        record();
+        connect(window, &QWindow::windowStateChanged, this, &ShownStatesRecorder::record);
+        window->installEventFilter(this);
+    }
+
+    void record() {
+        const Qt::WindowStates states = m_window->windowStates();
+        if (!m_holding && m_window->isExposed() && !(states & Qt::WindowMinimized)) {
+            m_shown = states;
+        }
+    }
+
+    QWindow *m_window;
+    std::optional<Qt::WindowStates> m_shown;
+    bool m_holding = false;
+};
 
 // The state a restore brings back and then keeps: full screen over maximised, none for a window
 // of its own size.
@@ -117,13 +155,14 @@ void WindowsAPI::stopKeepingShownState(QWindow *window) {
     if (window != nullptr) {
         delete window->findChild<QObject *>(kKeepShownState, Qt::FindDirectChildrenOnly);
         // Every state the application asks for passes here first.
-        recordShownStates(window);
+        ShownStatesRecorder::of(window)->release();
     }
 }
 
 void WindowsAPI::minimizeWindow(QWindow *window) {
     if (window != nullptr) {
         stopKeepingShownState(window);
+        ShownStatesRecorder::of(window)->holdAcrossMinimise();
         window->setWindowStates(window->windowStates() | Qt::WindowMinimized);
     }
 }
@@ -149,17 +188,17 @@ void WindowsAPI::restoreWindow(QWindow *window) {
     if (window == nullptr) {
         return;
     }
+    ShownStatesRecorder *recorder = ShownStatesRecorder::of(window);
     Qt::WindowStates shown = window->windowStates() & ~Qt::WindowMinimized;
     const QVariant beforeHide = window->property(kStatesBeforeHide);
-    const QVariant lastShown = window->property(kShownStates);
+    const std::optional<Qt::WindowStates> lastShown = recorder->shown();
     if (!window->isVisible() && beforeHide.isValid()) {
         shown = Qt::WindowStates(beforeHide.toInt());
-    } else if (!window->isExposed() && lastShown.isValid()) {
-        shown = Qt::WindowStates(lastShown.toInt());
+    } else if ((!window->isExposed() || recorder->holding()) && lastShown) {
+        shown = *lastShown;
     }
     window->setProperty(kStatesBeforeHide, QVariant());
-    recordShownStates(window);
-    window->setProperty(kShownStates, static_cast<int>(shown));
+    recorder->setShown(shown);
     window->setWindowStates(shown);
     // Watched from here on: the window manager may answer while the window is being shown.
     const Qt::WindowState kept = keptState(shown);
