@@ -1,0 +1,25 @@
+#include "win32/boot_clock.h"
+
+#include <time.h>
+
+#include <fstream>
+
+namespace stelo::win32 {
+
+std::chrono::milliseconds bootClockNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return std::chrono::seconds(now.tv_sec) +
+           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds(now.tv_nsec));
+}
+
+std::optional<std::string> bootId() {
+    std::ifstream file("/proc/sys/kernel/random/boot_id");
+    std::string id;
+    if (!std::getline(file, id) || id.empty()) {
+        return std::nullopt;
+    }
+    return id;
+}
+
+} // namespace stelo::win32
