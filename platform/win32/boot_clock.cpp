@@ -14,11 +14,12 @@ std::chrono::milliseconds bootClockNow() {
 }
 
 std::optional<std::string> bootId() {
-    std::ifstream file("/proc/sys/kernel/random/boot_id");
-    std::string id;
-    if (!std::getline(file, id) || id.empty()) {
-        return std::nullopt;
-    }
+    // A boot's id stays for the life of every process of it: read once.
+    static const std::optional<std::string> id = [] {
+        std::ifstream file("/proc/sys/kernel/random/boot_id");
+        std::string text;
+        return std::getline(file, text) && !text.empty() ? std::optional<std::string>(text) : std::nullopt;
+    }();
     return id;
 }
 

@@ -14,7 +14,8 @@ namespace stelo::win32 {
 // The time since the machine booted, suspend included.
 std::chrono::milliseconds bootClockNow();
 
-// What tells this boot from every other one; nothing when it cannot be read.
+// What tells this boot from every other one, read once per process; nothing when it cannot be
+// read.
 std::optional<std::string> bootId();
 
 } // namespace stelo::win32

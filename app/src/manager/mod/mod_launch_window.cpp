@@ -58,13 +58,18 @@ std::string baseName(const std::string &path) {
     return std::filesystem::path(path).filename().string();
 }
 
-// Whether argv is "wine start ...": the loader (as named here, or as Wine installs it), also run
-// by a shell when the loader is a script, then "start" in any case.
-bool isWineStartCommand(const win32::ProcessEntry &process) {
-    std::vector<std::string> loaders{"wine", "wine64"};
+// The names the Wine loader goes by: as Wine installs it, and as named here.
+std::vector<std::string> wineLoaderNames() {
+    std::vector<std::string> names{"wine", "wine64"};
     if (const std::optional<std::string> wine = win32::wineProgram()) {
-        loaders.push_back(baseName(*wine));
+        names.push_back(baseName(*wine));
     }
+    return names;
+}
+
+// Whether argv is "wine start ...": the loader, also run by a shell when it is a script or by
+// Wine's preloader, then "start" in any case.
+bool isWineStartCommand(const win32::ProcessEntry &process, const std::vector<std::string> &loaders) {
     std::vector<std::string> argv{process.program};
     argv.insert(argv.end(), process.arguments.begin(), process.arguments.end());
     for (std::size_t index = 0; index + 1 < argv.size() && index < 2; ++index) {
@@ -85,15 +90,15 @@ bool wineStartRunsIn(const win32::ProcessTable &processes, const QString &prefix
     const std::string wanted = win32::comparablePath(
         prefix.isEmpty() ? win32::prefixRoot()
                          : std::filesystem::path(QFile::encodeName(prefix).toStdString()));
-    return std::any_of(processes.processes().begin(), processes.processes().end(),
-                       [&wanted](const win32::ProcessEntry &process) {
-                           if (!isWineStartCommand(process)) {
-                               return false;
-                           }
-                           const std::optional<std::filesystem::path> its =
-                               win32::ProcessTable::prefixOf(process);
-                           return its && win32::comparablePath(*its) == wanted;
-                       });
+    const std::vector<std::string> loaders = wineLoaderNames();
+    return std::any_of(
+        processes.processes().begin(), processes.processes().end(), [&](const win32::ProcessEntry &process) {
+            if (!isWineStartCommand(process, loaders)) {
+                return false;
+            }
+            const std::optional<std::filesystem::path> its = win32::ProcessTable::prefixOf(process);
+            return its && win32::comparablePath(*its) == wanted;
+        });
 }
 
 } // namespace

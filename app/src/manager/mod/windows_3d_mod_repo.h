@@ -204,7 +204,8 @@ private:
     QCoro::Task<bool> _addModFileForGameNow(qint64 gameId);
     QCoro::Task<bool> _deleteModFileForGameNow(qint64 gameId);
     QCoro::Task<bool> _removeModFilesAtGameEndNow(qint64 gameId);
-    // Now, on both clocks a launch is timed by.
+    // Now, on the boot-time clock, and on both clocks a launch is timed by.
+    qint64 _bootClockMs() const;
     LaunchTime _launchTime() const;
     QCoro::Task<bool> _settleLeftPlacementsNow(qint64 gameId);
     // Takes what a check of the records checked found: those settled go, those left for their

@@ -287,10 +287,13 @@ QCoro::Task<bool> Windows3DModRepo::_removeModFilesAtGameEndNow(qint64 gameId) {
     co_return failed.isEmpty();
 }
 
+qint64 Windows3DModRepo::_bootClockMs() const {
+    return m_services.bootClockMs ? m_services.bootClockMs()
+                                  : static_cast<qint64>(win32::bootClockNow().count());
+}
+
 LaunchTime Windows3DModRepo::_launchTime() const {
-    const qint64 bootMs = m_services.bootClockMs ? m_services.bootClockMs()
-                                                 : static_cast<qint64>(win32::bootClockNow().count());
-    return launchTimeNow(m_services.nowMs(), bootMs);
+    return launchTimeNow(m_services.nowMs(), _bootClockMs());
 }
 
 QCoro::Task<bool> Windows3DModRepo::settleLeftPlacements(qint64 gameId) {
@@ -347,7 +350,7 @@ void Windows3DModRepo::_planLeftPlacementCheck(qint64 atMs) {
         return;
     }
     m_plannedCheckAtMs = atMs;
-    const std::chrono::milliseconds delay(std::max<qint64>(0, atMs - _launchTime().bootMs));
+    const std::chrono::milliseconds delay(std::max<qint64>(0, atMs - _bootClockMs()));
     log.d(kModRepoTag, QStringLiteral("placements left: %1 (%2 for their launch), checked again in %3 ms")
                            .arg(m_placementsLeftRunning.size())
                            .arg(m_launchingPlacements.size())
