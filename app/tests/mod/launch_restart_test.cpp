@@ -467,9 +467,8 @@ TEST_F(LaunchRestartTest, ARecordWhoseGameCannotBeToldIsNotCheckedEveryTenSecond
             int laterChecks = 1;
             while (now < launched + 2 * 3600000) {
                 runPlannedCheck();
-                ++laterChecks;
+                ASSERT_LT(++laterChecks, 25) << "checks in two hours past the start limit";
             }
-            EXPECT_LT(laterChecks, 25) << "checks in two hours past the start limit";
             EXPECT_EQ(planned.first().delay, std::chrono::minutes(10));
             EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/dxgi.dll")), "MZ mod loader");
 
