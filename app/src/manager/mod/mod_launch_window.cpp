@@ -4,7 +4,6 @@
 #include "manager/mod/state/mod_enums.h"
 #include "utils/log/fe_log.h"
 #include "win32/boot_clock.h"
-#include "win32/folder_use.h"
 #include "win32/launch.h"
 #include "win32/prefix.h"
 
@@ -38,20 +37,6 @@ bool gameCanBeTold(const PlacedFolder &record) {
     return !record.exeName.isEmpty() ||
            (gamePlatformOfLocalApp(record.game.launcher) == GamePlatformType::steam &&
             !record.game.launcherGameId.isEmpty());
-}
-
-// Whether the look at the processes was whole and no process, shown or hidden, may work in the
-// record's folders.
-bool foldersSurelyUnused(const win32::ProcessTable &processes, const PlacedFolder &record) {
-    std::vector<std::filesystem::path> folders;
-    for (const QString &folder : {record.folder, record.installPath}) {
-        if (!folder.isEmpty()) {
-            folders.emplace_back(QFile::encodeName(folder).toStdString());
-        }
-    }
-    const std::vector<win32::FolderUse> use = win32::foldersInUse(processes, folders);
-    return std::all_of(use.begin(), use.end(),
-                       [](win32::FolderUse each) { return each == win32::FolderUse::unused; });
 }
 
 std::string baseName(const std::string &path) {
@@ -190,10 +175,12 @@ GameRunState LaunchWatch::runState(const PlacedFolder &record) {
             return GameRunState::unknown;
         }
     }
+    // Its state is unknown, so no process was seen working in its folders: on a whole look at the
+    // processes, once its launch is over, its game does not run.
     if (state == GameRunState::unknown && !gameCanBeTold(record) &&
         (launched ||
          placingAgeMs(record, m_now).value_or(gameStartLimit().count()) >= gameStartLimit().count()) &&
-        foldersSurelyUnused(processes(), record)) {
+        processes().complete()) {
         log.d(kModFilesTag,
               QStringLiteral("placed mod files in %1 go: its game cannot be told, its launch is "
                              "over and no process works in its folders")

@@ -57,8 +57,8 @@ std::optional<qint64> launchUnderWayFor(const PlacedFolder &record, const Launch
 // The run state of placed records' games for one check (see placedGameRunStateAmong). A record
 // whose launch may be under way may run: it is kept with the time to check it again. A record
 // whose game cannot be told (no program name, no launcher that says whether it runs) is settled
-// once its launch is over and no process is seen in its folders. After a record judged not
-// running (to be settled next), the next record is judged by a new look at the processes.
+// once its launch is over and a whole look at the processes sees none in its folders. After a record judged
+// not running (to be settled next), the next record is judged by a new look at the processes.
 class LaunchWatch {
 public:
     LaunchWatch(LaunchTime now, std::function<bool(const PlacedFolder &)> launched);
