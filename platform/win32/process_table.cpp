@@ -120,6 +120,21 @@ std::optional<std::string> programPlace(ProcessEntry &process) {
     return host.empty() ? std::nullopt : std::optional<std::string>(comparablePath(fs::path(host)));
 }
 
+// argv as /proc shows it: each argument ends in a NUL.
+void takeArgv(std::string_view cmdline, ProcessEntry &process) {
+    std::size_t begin = 0;
+    for (std::size_t end = cmdline.find('\0'); begin < cmdline.size(); end = cmdline.find('\0', begin)) {
+        const std::string_view argument =
+            cmdline.substr(begin, end == std::string_view::npos ? end : end - begin);
+        if (begin == 0) {
+            process.program = argument;
+        } else {
+            process.arguments.emplace_back(argument);
+        }
+        begin = end == std::string_view::npos ? cmdline.size() : end + 1;
+    }
+}
+
 // What the process in processDir ("/proc/<pid>" inside the sysroot) shows; none when it ended
 // while it was read.
 std::optional<ProcessEntry> readProcess(const fs::path &processDir, const std::string &procPath,
@@ -135,7 +150,7 @@ std::optional<ProcessEntry> readProcess(const fs::path &processDir, const std::s
         }
         seen.hidden = own;
     } else {
-        seen.program = std::string(cmdline->c_str());
+        takeArgv(*cmdline, seen);
         if (auto program = programPlace(seen)) {
             seen.places.push_back(std::move(*program));
         }

@@ -18,6 +18,8 @@ struct ProcessEntry {
     std::string procPath;
     // argv[0]; empty when the command line could not be read.
     std::string program;
+    // The arguments after it, as far as the first 4 KiB of the command line hold them.
+    std::vector<std::string> arguments;
     // The host paths it works in, each absolute and without a trailing separator: its program
     // (argv[0], a Windows path taken through the drives of the prefix it runs in, this one's when
     // that cannot be read), its executable, its working folder and the files it holds open.

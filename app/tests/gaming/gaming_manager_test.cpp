@@ -9,6 +9,7 @@
 #include "engine/method_channel.h"
 
 #include "support/eventually.h"
+#include "support/sleeping_process.h"
 
 #include <gtest/gtest.h>
 
@@ -298,6 +299,53 @@ TEST_F(GamingManagerTest, ASteamGameRunningAcrossARestartKeepsItsFilesUntilTheMo
     EXPECT_TRUE(eventually([this] { return repo->placementsLeftRunning().isEmpty(); }));
     EXPECT_FALSE(QFileInfo::exists(install(QStringLiteral("Foo")) + QStringLiteral("/modVersion.st")));
     EXPECT_FALSE(QFileInfo::exists(modFolder(QStringLiteral("Foo")) + QStringLiteral("/addon")));
+}
+
+// A second "Launch Game" while the game runs starts a second copy of it (the demo launcher does,
+// a real launcher or the user may too): the first copy's end leaves the mod to the second, and
+// the repository's checks settle it once that one has ended as well.
+TEST_F(GamingManagerTest, AGameEndLeavesTheModToASecondCopyStillRunning) {
+    // The copies are real processes; the repository's checks are run by the test.
+    prefix.env().unset("STELO_SYSROOT");
+    gaming.reset();
+    *sink = nullptr;
+    recordPlannedChecks = true;
+    startedWithFiles();
+    startedGaming();
+    ASSERT_TRUE(eventually([this] { return *sink != nullptr; }));
+    connect();
+
+    EXPECT_TRUE(await(gaming->startGame(vo(101))).launched);
+    EXPECT_TRUE(await(gaming->startGame(vo(101))).launched) << "the second Launch Game";
+    ASSERT_TRUE(modPlaced(QStringLiteral("Foo")));
+    std::optional<test::SleepingProcess> second;
+    second.emplace(test::SleepingProcess::Options{
+        modFolder(QStringLiteral("Foo")), QStringLiteral("C:\\Games\\Foo\\bin\\Foo.exe"), prefix.root()});
+
+    // The first copy ends.
+    send(EncodableMap{{"steam_2310", status(5, "steam_2310")}});
+    ASSERT_TRUE(eventually([this] { return repo->placementsLeftRunning().size() == 1; }));
+    EXPECT_TRUE(modPlaced(QStringLiteral("Foo"))) << "the first copy's end pulled the mod from the second";
+    EXPECT_TRUE(gaming->runningGames().isEmpty());
+    ASSERT_EQ(planned.size(), 1);
+    EXPECT_EQ(planned.first().delay, runningGameRecheck());
+    const auto runPlannedCheck = [this] {
+        now += planned.first().delay.count();
+        planned.takeFirst().run();
+        return eventually([this] { return !planned.isEmpty() || repo->placementsLeftRunning().isEmpty(); });
+    };
+    ASSERT_TRUE(runPlannedCheck());
+    EXPECT_TRUE(modPlaced(QStringLiteral("Foo"))) << "a check pulled the mod from the second copy";
+
+    // The second copy ends: the next check takes the mod out and puts every user byte back.
+    second.reset();
+    ASSERT_TRUE(runPlannedCheck());
+    EXPECT_TRUE(repo->placementsLeftRunning().isEmpty());
+    EXPECT_TRUE(planned.isEmpty());
+    EXPECT_EQ(test::filesBelow(modFolder(QStringLiteral("Foo"))),
+              (QMap<QString, QByteArray>{{QStringLiteral("dxgi.dll"), kUsersDxgi}}));
+    EXPECT_FALSE(QFileInfo::exists(install(QStringLiteral("Foo")) + QStringLiteral("/modVersion.st")));
+    EXPECT_FALSE(QFileInfo::exists(modDownloadDir(101) + QLatin1Char('/') + kModJournalName));
 }
 
 TEST_F(GamingManagerTest, ModFilesForOneGame) {

@@ -218,8 +218,10 @@ TEST_F(GameRunStateTest, StartUpLeavesARunningSteamGamesFilesAndCleansThemOnceIt
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/addon")));
 }
 
-// A start-up clean-up of several records, and the check again of those left, each list the
-// processes once, read each process's files once, and read no environment of a native program.
+// A start-up clean-up of several records, and the check again of those left, list the processes
+// once for the records they leave and once right before each record they settle (a settle takes
+// seconds, and what runs after it is seen anew), read each process's files once per look, and
+// read no environment of a native program.
 TEST_F(GameRunStateTest, OneLookAtTheProcessesServesEveryRecordOfACheck) {
     const QByteArray inPrefix = environment({"HOME=/home/player", "WINEPREFIX=" + ownPrefix()});
     process(40, "C:\\Games\\Other\\Other.exe", inPrefix);
@@ -253,23 +255,24 @@ TEST_F(GameRunStateTest, OneLookAtTheProcessesServesEveryRecordOfACheck) {
          {proc, proc + QStringLiteral("/40"), proc + QStringLiteral("/41"), proc + QStringLiteral("/42")}) {
         watch.watch(folder);
     }
-    const auto expectOneLook = [&](const QMap<QString, int> &opens) {
-        EXPECT_EQ(opens.value(proc), 1) << "passes over the processes";
+    const auto expectLooks = [&](const QMap<QString, int> &opens, int looks) {
+        EXPECT_EQ(opens.value(proc), looks) << "passes over the processes";
         for (const char *pid : {"40", "41", "42"}) {
-            EXPECT_EQ(opens.value(proc + QStringLiteral("/%1/cmdline").arg(pid)), 1) << "process " << pid;
+            EXPECT_EQ(opens.value(proc + QStringLiteral("/%1/cmdline").arg(pid)), looks) << "process " << pid;
         }
-        EXPECT_EQ(opens.value(proc + QStringLiteral("/40/environ")), 1);
+        EXPECT_EQ(opens.value(proc + QStringLiteral("/40/environ")), looks);
         EXPECT_EQ(opens.value(proc + QStringLiteral("/41/environ")), 0) << "a native program's environment";
-        EXPECT_EQ(opens.value(proc + QStringLiteral("/42/environ")), 1);
+        EXPECT_EQ(opens.value(proc + QStringLiteral("/42/environ")), looks);
     };
 
     const StalePlacementCleanup cleaned =
-        cleanupAtStartUp(ownData, placedAtMs + 2 * launchTimeLimit().count());
+        cleanupAtStartUp(ownData, LaunchTime{placedAtMs + 2 * launchTimeLimit().count()});
     EXPECT_EQ(cleaned.cleaned, games - 1);
     ASSERT_EQ(cleaned.left.size(), 1);
-    expectOneLook(watch.opens());
+    // One look for the running game's record and the first one settled, one before each other.
+    expectLooks(watch.opens(), games - 1);
 
-    LeftPlacementCheck check{{}, placedAtMs + 3 * launchTimeLimit().count()};
+    LeftPlacementCheck check{{}, LaunchTime{placedAtMs + 3 * launchTimeLimit().count()}};
     for (const PlacedFolder &record : cleaned.left) {
         check.records.append({ownData + QStringLiteral("/mod_101"), record.folder, record.placedAtMs, true});
     }
@@ -277,7 +280,7 @@ TEST_F(GameRunStateTest, OneLookAtTheProcessesServesEveryRecordOfACheck) {
     const StalePlacementCleanup checked = recheckLeftPlacements(check);
     EXPECT_EQ(checked.cleaned, 1);
     EXPECT_TRUE(checked.left.isEmpty());
-    expectOneLook(watch.opens());
+    expectLooks(watch.opens(), 1);
     for (int index = 0; index < games; ++index) {
         EXPECT_EQ(test::filesBelow(prefix.driveC() + QStringLiteral("/Games/Game%1").arg(index)),
                   (QMap<QString, QByteArray>{{QStringLiteral("bin/dxgi.dll"), "user's own dxgi"}}));

@@ -55,7 +55,7 @@ TEST_F(ModFilePlacerTest, PlacesGroupsOnWorkersAndWritesTheVersionFile) {
 
     const QList<GamePair> failed = test::await(checkGameModFiles(
         {foo, bar, climbing, moved}, [](qint64 gameId) { return gameId == 1 ? qint64(3) : qint64(0); },
-        1700000000000));
+        LaunchTime{1700000000000}));
 
     EXPECT_EQ(names(failed), (QStringList{QStringLiteral("Moved"), QStringLiteral("Climb")}));
     EXPECT_EQ(test::fileBytes(*foo.second.installPath + QStringLiteral("/bin/dxgi.dll")), "MZ mod loader");
@@ -89,12 +89,12 @@ TEST_F(ModFilePlacerTest, StartUpCleanupFindsTheOwnDataFolder) {
     own.close();
     const qint64 placedAt = 1700000000000;
     ASSERT_TRUE(test::await(checkGameModFiles(
-                                {game}, [](qint64) { return qint64(1); }, placedAt))
+                                {game}, [](qint64) { return qint64(1); }, LaunchTime{placedAt}))
                     .isEmpty());
     ASSERT_EQ(test::fileBytes(*game.second.installPath + QStringLiteral("/dxgi.dll")), "MZ mod loader");
 
     // Long after the launch: the game that does not run has its files taken out.
-    EXPECT_EQ(test::await(cleanupStaleModFiles(placedAt + 3600000)).cleaned, 1);
+    EXPECT_EQ(test::await(cleanupStaleModFiles(LaunchTime{placedAt + 3600000})).cleaned, 1);
     EXPECT_EQ(test::fileBytes(*game.second.installPath + QStringLiteral("/dxgi.dll")), "user's own");
 }
 

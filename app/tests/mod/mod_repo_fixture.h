@@ -21,6 +21,7 @@
 #include "support/temp_prefix.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -112,8 +113,17 @@ protected:
         services.modList.jsonClientOptions.receiveTimeout = listReceiveTimeout;
         services.modListCheckInterval = std::chrono::minutes(15);
         services.nowMs = [this] {
-            return now;
+            return now + wallClockStep;
         };
+        services.bootClockMs = [this] {
+            return now - kBootedAtMs;
+        };
+        if (recordPlannedChecks) {
+            services.runAfter = [this](std::chrono::milliseconds delay, QObject *context,
+                                       std::function<void()> run) {
+                planned.append({delay, context, std::move(run)});
+            };
+        }
         if (realRemoval) {
             return services;
         }
@@ -187,8 +197,20 @@ protected:
     std::unique_ptr<Environment> environment;
     NeverReady business;
     std::unique_ptr<Windows3DModRepo> repo;
+    // The time that passed, on both clocks; a step of the wall clock alone is added to it.
     qint64 now = 1700000000000;
+    qint64 wallClockStep = 0;
+    static constexpr qint64 kBootedAtMs = 1699990000000;
     QList<SteloGameDaoList> removals;
+    // With recordPlannedChecks, the repository's planned checks are recorded here instead of
+    // timed: the test runs each at its time.
+    struct Planned {
+        std::chrono::milliseconds delay;
+        QPointer<QObject> context;
+        std::function<void()> run;
+    };
+    bool recordPlannedChecks = false;
+    QList<Planned> planned;
     QSet<qint64> failingGames;
     bool realRemoval = false;
     // Bounds a list load on a loaded machine; a test of a host that never answers shortens it.

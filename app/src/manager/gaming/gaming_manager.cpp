@@ -203,6 +203,8 @@ void GamingManager::onGameStatus(const GameStatusMap &statuses) {
         }
         const GameVO ended = *game;
         m_runningGames.erase(game);
+        // Another copy of the game may still run (a second launch): the repository looks at
+        // the game's folders again before it takes anything out.
         if (isModded(ended)) {
             removeModFilesInBackground(ended.gameId);
         }
@@ -212,7 +214,7 @@ void GamingManager::onGameStatus(const GameStatusMap &statuses) {
 // The removal runs in the repository, which ends it quietly should it go first; the manager is
 // not touched again.
 void GamingManager::removeModFilesInBackground(qint64 gameId) const {
-    runDetached(m_services.modRepo->deleteModFileForGame(gameId), kGamingManagerTag);
+    runDetached(m_services.modRepo->removeModFilesAtGameEnd(gameId), kGamingManagerTag);
 }
 
 } // namespace stelo

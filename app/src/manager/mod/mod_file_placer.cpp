@@ -30,12 +30,55 @@ struct RemovalTarget {
     QString installPath;
 };
 
+QList<RemovalTarget> removalTargets(const QList<GamePair> &pairs) {
+    QList<RemovalTarget> targets;
+    for (const GamePair &pair : pairs) {
+        targets.append({modDownloadDir(pair.first.gameId), modPathOf(pair).value_or(QString()),
+                        pair.second.installPath.value_or(QString())});
+    }
+    return targets;
+}
+
 QList<bool> removeTargets(const QList<RemovalTarget> &targets) {
     QList<bool> results;
     for (const RemovalTarget &target : targets) {
         results.append(removePlacedModFiles(target.downloadDir, target.folder, target.installPath));
     }
     return results;
+}
+
+// The placed record of target's folder, when there is one.
+std::optional<PlacedFolder> placedRecordOf(const RemovalTarget &target) {
+    std::optional<ModJournal> journal =
+        target.folder.isEmpty() ? std::nullopt : loadModJournal(target.downloadDir);
+    const PlacedFolder *record = journal ? journal->find(target.folder) : nullptr;
+    return record != nullptr && record->state == PlacedFolder::State::placed ? std::optional(*record)
+                                                                             : std::nullopt;
+}
+
+GameEndRemoval removeTargetsAtGameEnd(const QList<RemovalTarget> &targets, const LaunchTime &now) {
+    GameEndRemoval result;
+    LaunchWatch watch(now, [](const PlacedFolder &) { return true; });
+    for (const RemovalTarget &target : targets) {
+        const std::optional<PlacedFolder> record = placedRecordOf(target);
+        const GameRunState state = record ? watch.runState(*record) : GameRunState::notRunning;
+        if (state == GameRunState::notRunning) {
+            result.removed.append(
+                removePlacedModFiles(target.downloadDir, target.folder, target.installPath));
+            continue;
+        }
+        log.d(kModFilesTag,
+              QStringLiteral("placed mod files in %1 stay at the game's end, the game %2")
+                  .arg(record->folder, state == GameRunState::running ? QStringLiteral("still runs")
+                                                                      : QStringLiteral("may run")));
+        result.removed.append(false);
+        result.left.left.append(*record);
+        if (state == GameRunState::running) {
+            result.left.running.append(*record);
+        }
+    }
+    watch.report(result.left);
+    return result;
 }
 
 } // namespace
@@ -45,12 +88,12 @@ std::optional<QString> modPathOf(const GamePair &pair) {
 }
 
 QCoro::Task<QList<GamePair>> copyModFilesForMod(qint64 version, qint64 gameId, QList<GamePair> pairs,
-                                                qint64 placedAtMs) {
+                                                LaunchTime placedAt) {
     log.d(kModFilesTag, QStringLiteral("_copyModFilesForMod modId: %1 for game [%2]")
                             .arg(gameId)
                             .arg(joined(pairs, [](const GamePair &pair) { return pair.first.gameName; })));
-    ModPlacementJob job{
-        QString::number(gameId), modArchivePath(gameId), modDownloadDir(gameId), {}, placedAtMs};
+    ModPlacementJob job{QString::number(gameId), modArchivePath(gameId), modDownloadDir(gameId), {},
+                        placedAt.wallMs,         placedAt.bootMs,        placedAt.bootId};
     QList<qsizetype> invalid;
     for (qsizetype index = 0; index < pairs.size(); ++index) {
         const std::optional<QString> folder = modPathOf(pairs.at(index));
@@ -111,7 +154,7 @@ QCoro::Task<QList<GamePair>> copyModFilesForMod(qint64 version, qint64 gameId, Q
 
 QCoro::Task<QList<GamePair>> checkGameModFiles(QList<GamePair> pairs,
                                                std::function<qint64(qint64 gameId)> installedVersion,
-                                               qint64 placedAtMs) {
+                                               LaunchTime placedAt) {
     log.d(kModRepoTag, QStringLiteral("_checkGameModFiles"));
     QList<qint64> order;
     QHash<qint64, QList<GamePair>> groups;
@@ -124,7 +167,7 @@ QCoro::Task<QList<GamePair>> checkGameModFiles(QList<GamePair> pairs,
     std::vector<QCoro::Task<QList<GamePair>>> running;
     for (qint64 gameId : order) {
         running.push_back(
-            copyModFilesForMod(installedVersion(gameId), gameId, groups.value(gameId), placedAtMs));
+            copyModFilesForMod(installedVersion(gameId), gameId, groups.value(gameId), placedAt));
     }
     QList<GamePair> failed;
     for (auto &task : running) {
@@ -135,24 +178,33 @@ QCoro::Task<QList<GamePair>> checkGameModFiles(QList<GamePair> pairs,
 }
 
 QCoro::Task<QList<bool>> removeModFilesOfPairs(QList<GamePair> pairs) {
-    QList<RemovalTarget> targets;
-    for (const GamePair &pair : pairs) {
-        targets.append({modDownloadDir(pair.first.gameId), modPathOf(pair).value_or(QString()),
-                        pair.second.installPath.value_or(QString())});
-    }
+    const QList<RemovalTarget> targets = removalTargets(pairs);
     co_return co_await _compute(&removeTargets, targets, QStringLiteral("modRemove"));
 }
 
-QCoro::Task<StalePlacementCleanup> cleanupStaleModFiles(qint64 nowMs) {
+// The workers' callbacks capture locals of the coroutine, never its parameters.
+QCoro::Task<GameEndRemoval> removeModFilesAtGameEnd(QList<GamePair> pairs, LaunchTime now) {
+    const QList<RemovalTarget> targets = removalTargets(pairs);
+    const LaunchTime at = now;
+    const auto remove = [at](const QList<RemovalTarget> &each) {
+        return removeTargetsAtGameEnd(each, at);
+    };
+    co_return co_await _compute(remove, targets, QStringLiteral("modRemove"));
+}
+
+QCoro::Task<StalePlacementCleanup> cleanupStaleModFiles(LaunchTime now) {
     const QString ownDataDir = QDir::cleanPath(WindowsUtils::getOwnDataDir(QString()));
-    co_return co_await _compute([nowMs](const QString &dir) { return cleanupAtStartUp(dir, nowMs); },
-                                ownDataDir, QStringLiteral("modRemove"));
+    const LaunchTime at = now;
+    const auto cleanup = [at](const QString &dir) {
+        return cleanupAtStartUp(dir, at);
+    };
+    co_return co_await _compute(cleanup, ownDataDir, QStringLiteral("modRemove"));
 }
 
 QCoro::Task<StalePlacementCleanup> recheckLeftModFiles(QList<PlacedFolder> records,
-                                                       QList<PlacedFolder> launched, qint64 nowMs) {
+                                                       QList<PlacedFolder> launched, LaunchTime now) {
     LeftPlacementCheck check;
-    check.nowMs = nowMs;
+    check.now = now;
     for (const PlacedFolder &record : records) {
         check.records.append({modDownloadDir(record.game.gameId), record.folder, record.placedAtMs,
                               launched.contains(record)});

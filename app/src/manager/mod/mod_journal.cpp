@@ -158,6 +158,10 @@ QJsonObject toJson(const PlacedFolder &record, FileLists &lists) {
     if (!record.identity.isEmpty()) {
         object.insert(QStringLiteral("identity"), record.identity);
     }
+    if (!record.bootId.isEmpty()) {
+        object.insert(QStringLiteral("placedAtBoot"), record.placedAtBootMs);
+        object.insert(QStringLiteral("bootId"), record.bootId);
+    }
     addPlaced(object, record, lists);
     return object;
 }
@@ -182,6 +186,8 @@ std::optional<PlacedFolder> fromJson(const QJsonObject &object, const QList<QLis
     record.identity = object.value(QStringLiteral("identity")).toString();
     record.placedAtMs = object.value(QStringLiteral("placedAt")).toInteger();
     record.prefix = object.value(QStringLiteral("prefix")).toString();
+    record.placedAtBootMs = object.value(QStringLiteral("placedAtBoot")).toInteger();
+    record.bootId = object.value(QStringLiteral("bootId")).toString();
     if (!resolveInside(QStringLiteral("r"), record.stash)) {
         return std::nullopt;
     }

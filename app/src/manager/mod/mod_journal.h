@@ -65,6 +65,11 @@ struct PlacedFolder {
     // in journals written before they were recorded.
     qint64 placedAtMs = 0;
     QString prefix{};
+    // The same moment on the boot-time clock and the boot it counts in: the launch's time
+    // measured there holds across a step of the wall clock and a restart of the application. 0
+    // and "" in journals written before they were recorded, or where the boot cannot be told.
+    qint64 placedAtBootMs = 0;
+    QString bootId{};
 
     // What we put into the folder, written before the first file goes in: only a file that still
     // has its recorded bytes is ours to delete, and only an archive folder we created, once

@@ -3,10 +3,15 @@
 #include "manager/mod/mod_log_tags.h"
 #include "manager/mod/state/mod_enums.h"
 #include "utils/log/fe_log.h"
+#include "win32/boot_clock.h"
 #include "win32/launch.h"
+#include "win32/prefix.h"
+
+#include <QFile>
 
 #include <algorithm>
-#include <functional>
+#include <filesystem>
+#include <vector>
 
 namespace stelo {
 namespace {
@@ -26,58 +31,60 @@ QString launcherProgram(qint64 launcher) {
     return {};
 }
 
-// The run state of placed records' games for one check, from one look at the processes, taken
-// when the first record asks: a record whose launch may be under way may run; it is kept with
-// the time to check it again.
-class LaunchWatch {
-public:
-    LaunchWatch(qint64 nowMs, std::function<bool(const PlacedFolder &)> launched)
-        : m_nowMs(nowMs)
-        , m_launched(std::move(launched)) {}
+// Whether anything tells the record's game running: its program's name, or a launcher that
+// says which of its games runs (Steam, by its registry value).
+bool gameCanBeTold(const PlacedFolder &record) {
+    return !record.exeName.isEmpty() ||
+           (gamePlatformOfLocalApp(record.game.launcher) == GamePlatformType::steam &&
+            !record.game.launcherGameId.isEmpty());
+}
 
-    GameRunState runState(const PlacedFolder &record) {
-        if (!m_processes) {
-            m_processes = win32::ProcessTable::read();
-        }
-        const GameRunState state = placedGameRunStateAmong(*m_processes, record);
-        const std::optional<qint64> until = state == GameRunState::notRunning && !m_launched(record)
-                                                ? launchUnderWayUntil(record, m_nowMs, *m_processes)
-                                                : std::nullopt;
-        if (!until) {
-            return state;
-        }
-        log.d(kModFilesTag, QStringLiteral("placed mod files in %1 stay, the game's launch may be under way")
-                                .arg(record.folder));
-        m_launching.append(record);
-        m_launchDueAtMs = std::min(m_launchDueAtMs.value_or(*until), *until);
-        return GameRunState::unknown;
+std::string baseName(const std::string &path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+// The names the Wine loader goes by: as Wine installs it, and as named here.
+std::vector<std::string> wineLoaderNames() {
+    std::vector<std::string> names{"wine", "wine64"};
+    if (const std::optional<std::string> wine = win32::wineProgram()) {
+        names.push_back(baseName(*wine));
     }
+    return names;
+}
 
-    // Names in result the records it left for their launch, and when to check the records left
-    // again: at the first launch's end, and soon while any is left for its game.
-    void report(StalePlacementCleanup &result) const {
-        std::optional<qint64> due;
-        const auto dueBy = [&due](qint64 atMs) {
-            due = std::min(due.value_or(atMs), atMs);
-        };
-        for (const PlacedFolder &record : result.left) {
-            if (m_launching.contains(record)) {
-                result.launching.append(record);
-                dueBy(*m_launchDueAtMs);
-            } else {
-                dueBy(m_nowMs + runningGameRecheck().count());
+// Whether argv is "wine start ...": the loader, also run by a shell when it is a script or by
+// Wine's preloader, then "start" in any case.
+bool isWineStartCommand(const win32::ProcessEntry &process, const std::vector<std::string> &loaders) {
+    std::vector<std::string> argv{process.program};
+    argv.insert(argv.end(), process.arguments.begin(), process.arguments.end());
+    for (std::size_t index = 0; index + 1 < argv.size() && index < 2; ++index) {
+        if (std::find(loaders.begin(), loaders.end(), baseName(argv[index])) != loaders.end()) {
+            return QString::fromStdString(argv[index + 1])
+                       .compare(QLatin1String("start"), Qt::CaseInsensitive) == 0;
+        }
+    }
+    return false;
+}
+
+// Whether a "wine start" of prefix (this one's when "") still runs: the loader's command line
+// while Wine comes up, "start.exe" once it runs.
+bool wineStartRunsIn(const win32::ProcessTable &processes, const QString &prefix) {
+    if (programRunStateIn(processes, QStringLiteral("start.exe"), prefix) == GameRunState::running) {
+        return true;
+    }
+    const std::string wanted = win32::comparablePath(
+        prefix.isEmpty() ? win32::prefixRoot()
+                         : std::filesystem::path(QFile::encodeName(prefix).toStdString()));
+    const std::vector<std::string> loaders = wineLoaderNames();
+    return std::any_of(
+        processes.processes().begin(), processes.processes().end(), [&](const win32::ProcessEntry &process) {
+            if (!isWineStartCommand(process, loaders)) {
+                return false;
             }
-        }
-        result.recheckAtMs = due.value_or(0);
-    }
-
-private:
-    qint64 m_nowMs = 0;
-    std::function<bool(const PlacedFolder &)> m_launched;
-    std::optional<win32::ProcessTable> m_processes;
-    QList<PlacedFolder> m_launching;
-    std::optional<qint64> m_launchDueAtMs;
-};
+            const std::optional<std::filesystem::path> its = win32::ProcessTable::prefixOf(process);
+            return its && win32::comparablePath(*its) == wanted;
+        });
+}
 
 } // namespace
 
@@ -93,26 +100,120 @@ std::chrono::milliseconds runningGameRecheck() {
     return std::chrono::seconds(10);
 }
 
-std::optional<qint64> launchUnderWayUntil(const PlacedFolder &record, qint64 nowMs,
-                                          const win32::ProcessTable &processes) {
-    const qint64 limit = launchTimeLimit().count();
-    const qint64 startLimit = gameStartLimit().count();
-    if (record.placedAtMs <= 0 || record.placedAtMs > nowMs) {
+std::chrono::milliseconds unknownGameRecheck(std::optional<qint64> ageMs) {
+    constexpr std::chrono::milliseconds longest = std::chrono::minutes(10);
+    if (!ageMs) {
+        return longest;
+    }
+    if (*ageMs < gameStartLimit().count()) {
+        return runningGameRecheck();
+    }
+    return std::clamp(std::chrono::milliseconds(*ageMs / 4), runningGameRecheck(), longest);
+}
+
+LaunchTime launchTimeNow(qint64 wallMs, qint64 bootMs) {
+    return {wallMs, bootMs, QString::fromStdString(win32::bootId().value_or(std::string()))};
+}
+
+std::optional<qint64> placingAgeMs(const PlacedFolder &record, const LaunchTime &now) {
+    if (!record.bootId.isEmpty() && !now.bootId.isEmpty()) {
+        if (record.bootId != now.bootId || record.placedAtBootMs > now.bootMs) {
+            return std::nullopt;
+        }
+        return now.bootMs - record.placedAtBootMs;
+    }
+    if (record.placedAtMs <= 0 || record.placedAtMs > now.wallMs) {
         return std::nullopt;
     }
-    if (nowMs - record.placedAtMs < limit) {
-        return record.placedAtMs + limit;
+    return now.wallMs - record.placedAtMs;
+}
+
+std::optional<qint64> launchUnderWayFor(const PlacedFolder &record, const LaunchTime &now,
+                                        const win32::ProcessTable &processes) {
+    const qint64 limit = launchTimeLimit().count();
+    const qint64 startLimit = gameStartLimit().count();
+    const std::optional<qint64> age = placingAgeMs(record, now);
+    if (!age) {
+        return std::nullopt;
+    }
+    if (*age < limit) {
+        return limit - *age;
+    }
+    if (*age >= startLimit) {
+        return std::nullopt;
     }
     const QString launcher = launcherProgram(record.game.launcher);
-    if (nowMs - record.placedAtMs < startLimit && !launcher.isEmpty() &&
-        programRunStateIn(processes, launcher, record.prefix) == GameRunState::running) {
-        return std::min(nowMs + limit, record.placedAtMs + startLimit);
+    const bool launcherRuns =
+        !launcher.isEmpty() && programRunStateIn(processes, launcher, record.prefix) == GameRunState::running;
+    if (launcherRuns || wineStartRunsIn(processes, record.prefix)) {
+        return std::min(limit, startLimit - *age);
     }
     return std::nullopt;
 }
 
-StalePlacementCleanup cleanupAtStartUp(const QString &ownDataDir, qint64 nowMs) {
-    LaunchWatch watch(nowMs, [](const PlacedFolder &) { return false; });
+LaunchWatch::LaunchWatch(LaunchTime now, std::function<bool(const PlacedFolder &)> launched)
+    : m_now(std::move(now))
+    , m_launched(std::move(launched)) {}
+
+const win32::ProcessTable &LaunchWatch::processes() {
+    if (!m_processes) {
+        m_processes = win32::ProcessTable::read();
+    }
+    return *m_processes;
+}
+
+GameRunState LaunchWatch::runState(const PlacedFolder &record) {
+    GameRunState state = placedGameRunStateAmong(processes(), record);
+    const bool launched = m_launched(record);
+    if (state == GameRunState::notRunning && !launched) {
+        if (const std::optional<qint64> dueInMs = launchUnderWayFor(record, m_now, processes())) {
+            log.d(kModFilesTag,
+                  QStringLiteral("placed mod files in %1 stay, the game's launch may be under way")
+                      .arg(record.folder));
+            m_launching.append(record);
+            m_launchDueInMs = std::min(m_launchDueInMs.value_or(*dueInMs), *dueInMs);
+            return GameRunState::unknown;
+        }
+    }
+    // Its state is unknown, so no process was seen working in its folders: on a whole look at the
+    // processes, once its launch is over, its game does not run.
+    if (state == GameRunState::unknown && !gameCanBeTold(record) &&
+        (launched ||
+         placingAgeMs(record, m_now).value_or(gameStartLimit().count()) >= gameStartLimit().count()) &&
+        processes().complete()) {
+        log.d(kModFilesTag,
+              QStringLiteral("placed mod files in %1 go: its game cannot be told, its launch is "
+                             "over and no process works in its folders")
+                  .arg(record.folder));
+        state = GameRunState::notRunning;
+    }
+    if (state == GameRunState::notRunning) {
+        // The record is settled next, which may take seconds: what runs after it is seen anew.
+        m_processes.reset();
+    }
+    return state;
+}
+
+void LaunchWatch::report(StalePlacementCleanup &result) const {
+    std::optional<qint64> dueInMs;
+    const auto dueIn = [&dueInMs](qint64 delayMs) {
+        dueInMs = std::min(dueInMs.value_or(delayMs), delayMs);
+    };
+    for (const PlacedFolder &record : result.left) {
+        if (m_launching.contains(record)) {
+            result.launching.append(record);
+            dueIn(*m_launchDueInMs);
+        } else if (result.running.contains(record)) {
+            dueIn(runningGameRecheck().count());
+        } else {
+            dueIn(unknownGameRecheck(placingAgeMs(record, m_now)).count());
+        }
+    }
+    result.recheckAtMs = dueInMs ? m_now.bootMs + *dueInMs : 0;
+}
+
+StalePlacementCleanup cleanupAtStartUp(const QString &ownDataDir, const LaunchTime &now) {
+    LaunchWatch watch(now, [](const PlacedFolder &) { return false; });
     StalePlacementCleanup result = cleanupStalePlacements(
         ownDataDir, [&watch](const PlacedFolder &record) { return watch.runState(record); });
     watch.report(result);
@@ -136,7 +237,7 @@ StalePlacementCleanup recheckLeftPlacements(const LeftPlacementCheck &check) {
                                         });
         return found == check.records.end() ? nullptr : &*found;
     };
-    LaunchWatch watch(check.nowMs, [&find](const PlacedFolder &record) { return find(record)->launched; });
+    LaunchWatch watch(check.now, [&find](const PlacedFolder &record) { return find(record)->launched; });
     for (const QString &each : dirs) {
         dir = each;
         const StalePlacementCleanup folder = cleanupPlacementsIn(dir, [&](const PlacedFolder &record) {

@@ -269,6 +269,8 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
         journal->folders.append(freshRecord(job.gameId, target, journal->freeStash(job.downloadDir), items,
                                             files, createdDirs(names, entries, items)));
         journal->folders.last().placedAtMs = job.placedAtMs;
+        journal->folders.last().placedAtBootMs = job.placedAtBootMs;
+        journal->folders.last().bootId = job.bootId;
         journal->folders.last().prefix = QString::fromStdString(win32::prefixRoot().string());
         fresh.append(folder);
     }

@@ -33,8 +33,11 @@ struct ModPlacementJob {
     // The game's mod download folder, which holds the journal and the moved files.
     QString downloadDir;
     QList<PlacementTarget> targets;
-    // When the placing runs, in milliseconds since the epoch; recorded with each folder.
+    // When the placing runs, in milliseconds since the epoch, and on the boot-time clock of the
+    // boot named (0 and "" where the boot cannot be told); recorded with each folder.
     qint64 placedAtMs = 0;
+    qint64 placedAtBootMs = 0;
+    QString bootId{};
 };
 
 // The "modCopy" worker: places the archive into every target folder; returns the folders that
@@ -59,6 +62,15 @@ bool removePlacedModFiles(const QString &downloadDir, const QString &folder, con
 // Whether a game runs, as far as the machine can tell.
 enum class GameRunState { notRunning, running, unknown };
 
+// A moment as a launch is timed: on the wall clock (what journals of earlier versions hold) and
+// on the boot-time clock of the boot named (see win32/boot_clock.h), which holds across a step
+// of the wall clock; bootMs 0 and bootId "" where the boot cannot be told.
+struct LaunchTime {
+    qint64 wallMs = 0;
+    qint64 bootMs = 0;
+    QString bootId{};
+};
+
 struct StalePlacementCleanup {
     int cleaned = 0;
     // The records left because their game runs or its state cannot be told.
@@ -67,8 +79,8 @@ struct StalePlacementCleanup {
     QList<PlacedFolder> running;
     // Those of them left because the game's launch may still be under way.
     QList<PlacedFolder> launching;
-    // When the records left are to be checked again (milliseconds since the epoch; 0 when none
-    // is).
+    // When the records left are to be checked again (milliseconds on the boot-time clock; 0 when
+    // none is).
     qint64 recheckAtMs = 0;
 };
 
@@ -79,7 +91,8 @@ StalePlacementCleanup
 cleanupStalePlacements(const QString &ownDataDir,
                        const std::function<GameRunState(const PlacedFolder &)> &runState);
 
-// The same for the records of one mod download folder.
+// The same for the records of one mod download folder. A placed record's runState is asked
+// right before it would be settled, after the settles of the records before it.
 StalePlacementCleanup cleanupPlacementsIn(const QString &downloadDir,
                                           const std::function<GameRunState(const PlacedFolder &)> &runState);
 

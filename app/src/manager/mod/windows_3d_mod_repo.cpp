@@ -14,6 +14,7 @@
 #include "utils/log/fe_log.h"
 #include "utils/sp/sp_keys.h"
 #include "utils/sp/sp_util.h"
+#include "win32/boot_clock.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -104,6 +105,9 @@ ModRepoServices ModRepoServices::application() {
     services.nowMs = [] {
         return QDateTime::currentMSecsSinceEpoch();
     };
+    services.bootClockMs = [] {
+        return static_cast<qint64>(win32::bootClockNow().count());
+    };
     services.reportEvent = [](QString eventName, ReportParams params) {
         runDetached(ReportManager::getInstance().reportEvent(std::move(eventName), std::move(params)),
                     logTag);
@@ -133,7 +137,8 @@ QCoro::Task<> Windows3DModRepo::initInternal() {
         co_await whileAlive(manager->waitForDataReady());
     }
     // Mod files left in a game folder by a crash go before anything else touches them.
-    const StalePlacementCleanup cleaned = co_await whileAlive(cleanupStaleModFiles(m_services.nowMs()));
+    const LaunchTime startedAt = _launchTime();
+    const StalePlacementCleanup cleaned = co_await whileAlive(cleanupStaleModFiles(startedAt));
     m_placementsLeftRunning = cleaned.left;
     _keepLeft({}, cleaned);
     _planLeftPlacementCheck(cleaned.recheckAtMs);

@@ -52,6 +52,9 @@ struct ModRepoServices {
     bool canSelectPreferMode = true;
     // Milliseconds since the epoch.
     std::function<qint64()> nowMs;
+    // Milliseconds on the boot-time clock (see win32/boot_clock.h): a launch's time is measured
+    // there, across steps of the wall clock.
+    std::function<qint64()> bootClockMs;
     // Runs run on the UI thread after delay unless context is gone first; unset, a timer does.
     std::function<void(std::chrono::milliseconds delay, QObject *context, std::function<void()> run)>
         runAfter;
@@ -141,6 +144,10 @@ public:
     // no stored row).
     QCoro::Task<bool> addModFileForGame(qint64 gameId);
     QCoro::Task<bool> deleteModFileForGame(qint64 gameId);
+    // Game end, reported by the monitor: as deleteModFileForGame, but a folder where the game
+    // still runs (another copy of it) or may run keeps its files, checked again with the
+    // placements left at start-up until the game has ended. True when every file was removed.
+    QCoro::Task<bool> removeModFilesAtGameEnd(qint64 gameId);
     // The games whose placed files the start-up left in their folders because they ran (or might
     // have, or their launch may have been under way): they are checked again, on a timer and when
     // the monitor reports a game's end, and each is settled once its game no longer runs.
@@ -196,17 +203,24 @@ private:
     QCoro::Task<ModResultEnum> _reinstallModNow(qint64 gameId);
     QCoro::Task<bool> _addModFileForGameNow(qint64 gameId);
     QCoro::Task<bool> _deleteModFileForGameNow(qint64 gameId);
+    QCoro::Task<bool> _removeModFilesAtGameEndNow(qint64 gameId);
+    // Now, on the boot-time clock, and on both clocks a launch is timed by.
+    qint64 _bootClockMs() const;
+    LaunchTime _launchTime() const;
     QCoro::Task<bool> _settleLeftPlacementsNow(qint64 gameId);
     // Takes what a check of the records checked found: those settled go, those left for their
     // launch or seen running are named.
     void _keepLeft(const QList<PlacedFolder> &checked, const StalePlacementCleanup &result);
-    // Plans the next check of the records left, at atMs (milliseconds since the epoch).
+    // Plans the next check of the records left, at atMs (on the boot-time clock), unless one is
+    // planned no later: one check runs at a time, and each plans the next.
     void _planLeftPlacementCheck(qint64 atMs);
     QCoro::Task<> _recheckLeftPlacements();
     QCoro::Task<ModUpdateResult> _updateModNow(qint64 gameId);
     QCoro::Task<ModUpdateResult> _updateMod(SteloGameBean entry, ModUpdateResult result);
     QCoro::Task<InstalledGameList> _deleteModNow(qint64 gameId);
     QCoro::Task<InstalledGameList> _removeModFilesOfPairs(InstalledGameList pairs);
+    // Forgets the 3D use of the pairs whose files were removed; gives the others.
+    QCoro::Task<InstalledGameList> _forgetUse3DOfRemoved(InstalledGameList pairs, QList<bool> removed);
     QCoro::Task<bool> _downloadConfig(SteloGameDao row, QString md5);
     // Puts back the user's configuration files of the rows' games, kept aside by the first copy.
     QCoro::Task<> _restoreUserConfigFiles(SteloGameDaoList rows);
@@ -240,6 +254,8 @@ private:
     QList<PlacedFolder> m_launchingPlacements;
     // Those of them whose game was seen running: their launch is over.
     QList<PlacedFolder> m_launchedPlacements;
+    // When the check planned last runs (on the boot-time clock); none while none is planned.
+    std::optional<qint64> m_plannedCheckAtMs;
     bool m_copyModOnGameStart = true;
     ModResultEnum m_lastModListResult = ModResultEnum::jsonLoadFailed;
     GameOperationGate m_gate;

@@ -6,12 +6,14 @@
 #include "manager/mod/list/stelo_game_bean_ext.h"
 #include "manager/mod/mod_archive_download.h"
 #include "manager/mod/mod_file_placer.h"
+#include "manager/mod/mod_launch_window.h"
 #include "manager/mod/mod_log_tags.h"
 #include "manager/mod/scoped_mark.h"
 #include "manager/mod/windows_3d_mod_repo.h"
 #include "manager/report/report_events.h"
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
+#include "win32/boot_clock.h"
 
 #include <QTimer>
 
@@ -202,8 +204,9 @@ QCoro::Task<InstalledGameList> Windows3DModRepo::_checkGameModFiles(InstalledGam
         }
         return qint64(0);
     };
+    const LaunchTime placedAt = _launchTime();
     const QList<GamePair> failedValues =
-        co_await whileAlive(checkGameModFiles(values(pairs), installedVersion, m_services.nowMs()));
+        co_await whileAlive(checkGameModFiles(values(pairs), installedVersion, placedAt));
     InstalledGameList failed;
     for (const GamePair &value : failedValues) {
         for (const InstalledGame &pair : pairs) {
@@ -251,6 +254,48 @@ QCoro::Task<bool> Windows3DModRepo::_deleteModFileForGameNow(qint64 gameId) {
     co_return failed.isEmpty();
 }
 
+QCoro::Task<bool> Windows3DModRepo::removeModFilesAtGameEnd(qint64 gameId) {
+    co_return co_await m_gate.run<bool>(gameId, QStringLiteral("gameEnd"),
+                                        [this, gameId] { return _removeModFilesAtGameEndNow(gameId); });
+}
+
+QCoro::Task<bool> Windows3DModRepo::_removeModFilesAtGameEndNow(qint64 gameId) {
+    log.d(kModRepoTag, QStringLiteral("removeModFilesAtGameEnd %1").arg(gameId));
+    const SteloGameDaoPtr row = findStoredRow(gameId);
+    if (!row) {
+        co_return false;
+    }
+    const SteloGameDaoList rows{row};
+    if (m_services.removeModFiles) {
+        const InstalledGameList failed = co_await _removeModFiles(rows);
+        co_return failed.isEmpty();
+    }
+    const InstalledGameList pairs = _getInstalled3DGamesInfo(rows);
+    const LaunchTime endedAt = _launchTime();
+    const GameEndRemoval ended = co_await whileAlive(stelo::removeModFilesAtGameEnd(values(pairs), endedAt));
+    const InstalledGameList failed = co_await _forgetUse3DOfRemoved(pairs, ended.removed);
+    for (const PlacedFolder &record : ended.left.left) {
+        if (!m_placementsLeftRunning.contains(record)) {
+            m_placementsLeftRunning.append(record);
+        }
+        // The monitor saw a copy of the game end: its launch is over.
+        if (!m_launchedPlacements.contains(record)) {
+            m_launchedPlacements.append(record);
+        }
+    }
+    _planLeftPlacementCheck(ended.left.recheckAtMs);
+    co_return failed.isEmpty();
+}
+
+qint64 Windows3DModRepo::_bootClockMs() const {
+    return m_services.bootClockMs ? m_services.bootClockMs()
+                                  : static_cast<qint64>(win32::bootClockNow().count());
+}
+
+LaunchTime Windows3DModRepo::_launchTime() const {
+    return launchTimeNow(m_services.nowMs(), _bootClockMs());
+}
+
 QCoro::Task<bool> Windows3DModRepo::settleLeftPlacements(qint64 gameId) {
     co_return co_await m_gate.run<bool>(gameId, QStringLiteral("settleLeft"),
                                         [this, gameId] { return _settleLeftPlacementsNow(gameId); });
@@ -264,8 +309,8 @@ QCoro::Task<bool> Windows3DModRepo::_settleLeftPlacementsNow(qint64 gameId) {
     if (ofGame.isEmpty()) {
         co_return true;
     }
-    const StalePlacementCleanup checked =
-        co_await whileAlive(recheckLeftModFiles(ofGame, ofGame, m_services.nowMs()));
+    const LaunchTime checkedAt = _launchTime();
+    const StalePlacementCleanup checked = co_await whileAlive(recheckLeftModFiles(ofGame, ofGame, checkedAt));
     _keepLeft(ofGame, checked);
     for (const PlacedFolder &record : ofGame) {
         if (m_placementsLeftRunning.contains(record) && !m_launchedPlacements.contains(record)) {
@@ -301,16 +346,21 @@ void Windows3DModRepo::_keepLeft(const QList<PlacedFolder> &checked, const Stale
 }
 
 void Windows3DModRepo::_planLeftPlacementCheck(qint64 atMs) {
-    if (m_placementsLeftRunning.isEmpty()) {
+    if (m_placementsLeftRunning.isEmpty() || (m_plannedCheckAtMs && *m_plannedCheckAtMs <= atMs)) {
         return;
     }
-    const std::chrono::milliseconds delay(std::max<qint64>(0, atMs - m_services.nowMs()));
+    m_plannedCheckAtMs = atMs;
+    const std::chrono::milliseconds delay(std::max<qint64>(0, atMs - _bootClockMs()));
     log.d(kModRepoTag, QStringLiteral("placements left: %1 (%2 for their launch), checked again in %3 ms")
                            .arg(m_placementsLeftRunning.size())
                            .arg(m_launchingPlacements.size())
                            .arg(delay.count()));
-    auto recheck = [this] {
-        runDetached(_recheckLeftPlacements(), kModRepoTag);
+    // A check planned earlier than this one replaces it; the one replaced does nothing.
+    auto recheck = [this, atMs] {
+        if (m_plannedCheckAtMs == atMs) {
+            m_plannedCheckAtMs.reset();
+            runDetached(_recheckLeftPlacements(), kModRepoTag);
+        }
     };
     if (m_services.runAfter) {
         m_services.runAfter(delay, this, recheck);
@@ -324,8 +374,9 @@ QCoro::Task<> Windows3DModRepo::_recheckLeftPlacements() {
     if (left.isEmpty()) {
         co_return;
     }
+    const LaunchTime checkedAt = _launchTime();
     const StalePlacementCleanup checked =
-        co_await whileAlive(recheckLeftModFiles(left, m_launchedPlacements, m_services.nowMs()));
+        co_await whileAlive(recheckLeftModFiles(left, m_launchedPlacements, checkedAt));
     _keepLeft(left, checked);
     log.d(kModRepoTag, QStringLiteral("placements left checked again: %1 settled, %2 left")
                            .arg(checked.cleaned)
@@ -335,6 +386,11 @@ QCoro::Task<> Windows3DModRepo::_recheckLeftPlacements() {
 
 QCoro::Task<InstalledGameList> Windows3DModRepo::_removeModFilesOfPairs(InstalledGameList pairs) {
     const QList<bool> removed = co_await whileAlive(removeModFilesOfPairs(values(pairs)));
+    co_return co_await _forgetUse3DOfRemoved(pairs, removed);
+}
+
+QCoro::Task<InstalledGameList> Windows3DModRepo::_forgetUse3DOfRemoved(InstalledGameList pairs,
+                                                                       QList<bool> removed) {
     InstalledGameList failed;
     std::vector<QCoro::Task<>> stores;
     for (qsizetype index = 0; index < pairs.size(); ++index) {
