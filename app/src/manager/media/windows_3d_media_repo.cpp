@@ -102,6 +102,15 @@ QCoro::Task<> Windows3DMediaRepo::addLocalMedia(QList<PickedFile> files, bool is
         }
         co_await addOne(file, is3D, readers);
     }
+    co_await closeReaders(readers);
+}
+
+QCoro::Task<> Windows3DMediaRepo::closeReaders(std::shared_ptr<MediaReaders> readers) {
+    // Ending a reader waits while the kernel releases it: not on the UI thread.
+    const auto close = [](const std::shared_ptr<MediaReaders> &running) {
+        running->close();
+    };
+    co_await _compute(close, std::move(readers), QStringLiteral("mediaProbe"));
 }
 
 void Windows3DMediaRepo::applyProbe(Windows3DMedia &media, const VideoProbe &probe, bool is3D) const {
@@ -162,8 +171,10 @@ QCoro::Task<VideoProbe> Windows3DMediaRepo::probeVideo(QString path, std::shared
 }
 
 QCoro::Task<bool> Windows3DMediaRepo::generateVideoThumbnail(QString sourcePath, QString destinationPath) {
-    co_return co_await drawPicture(std::move(sourcePath), std::move(destinationPath),
-                                   std::make_shared<MediaReaders>(m_services.mediaReader));
+    const auto readers = std::make_shared<MediaReaders>(m_services.mediaReader);
+    const bool generated = co_await drawPicture(std::move(sourcePath), std::move(destinationPath), readers);
+    co_await closeReaders(readers);
+    co_return generated;
 }
 
 QCoro::Task<bool> Windows3DMediaRepo::drawPicture(QString sourcePath, QString destinationPath,

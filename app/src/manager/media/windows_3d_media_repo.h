@@ -87,6 +87,7 @@ private:
     QCoro::Task<> _loadWindows3DMediaFromDB();
     QCoro::Task<> addOne(PickedFile file, bool is3D, std::shared_ptr<MediaReaders> readers);
     QCoro::Task<VideoProbe> probeVideo(QString path, std::shared_ptr<MediaReaders> readers);
+    QCoro::Task<> closeReaders(std::shared_ptr<MediaReaders> readers);
     QCoro::Task<bool> drawPicture(QString sourcePath, QString destinationPath,
                                   std::shared_ptr<MediaReaders> readers);
     bool contains(const PickedFile &file, bool is3D) const;

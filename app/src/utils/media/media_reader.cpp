@@ -102,6 +102,11 @@ MediaReaders::MediaReaders(const MediaReader &reader)
     : probes(reader.programPath(), reader.probeLimits)
     , pictures(reader.programPath(), reader.thumbnailLimits) {}
 
+void MediaReaders::close() {
+    probes.close();
+    pictures.close();
+}
+
 std::optional<qint64> bytesHeldByRegularFile(const QString &path, QString &error) {
     const int fd = openRegularFile(path, &error);
     if (fd < 0) {

@@ -21,6 +21,9 @@ namespace stelo {
 struct MediaReaders {
     explicit MediaReaders(const MediaReader &reader);
 
+    // Ends both readers; on a worker (MediaReaderProcess::close).
+    void close();
+
     MediaReaderProcess probes;
     MediaReaderProcess pictures;
 };

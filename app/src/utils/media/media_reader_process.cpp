@@ -139,6 +139,11 @@ void MediaReaderProcess::end() {
     }
 }
 
+void MediaReaderProcess::close() {
+    const std::lock_guard lock(m_mutex);
+    end();
+}
+
 MediaReaderRun MediaReaderProcess::stop(const QString &reason) {
     end();
     return failed(QStringLiteral("the reader was stopped: ") + reason);

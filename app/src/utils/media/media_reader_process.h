@@ -50,8 +50,8 @@ struct MediaReaderRun {
     QString error;
 };
 
-// One reader program under one set of limits, started when first asked and ended with this object.
-// Any thread may ask; requests wait for each other.
+// One reader program under one set of limits, started when first asked and ended by close() or
+// with this object. Any thread may ask; requests wait for each other.
 class MediaReaderProcess {
 public:
     MediaReaderProcess(QString program, MediaReaderLimits limits);
@@ -65,6 +65,10 @@ public:
     // calling thread, which must be a worker. The reader is ended past the time its limits give a
     // file holding heldBytes, past its memory, or when its answer outgrows the bound.
     MediaReaderRun ask(const QStringList &arguments, qint64 heldBytes);
+
+    // Ends the reader now; a later request starts another. Waits while the kernel releases the
+    // reader's memory (tens of milliseconds for one that has drawn a picture): call it on a worker.
+    void close();
 
 private:
     bool start(QString &error);
