@@ -28,7 +28,7 @@ struct MediaReaderLimits {
     // The most resident memory the reader may hold; a decoder's frames do not grow with the file.
     qint64 memoryBytes = 0;
     // The readers read a file's head, its index and a few frames, not the whole of a large file:
-    // two minutes let a slow disk give them a file of some 7 GiB in full, far more than they read.
+    // two minutes let a slow disk give them 6 to 7 GiB, far more than they read of any file.
     qint64 maxMs = 120000;
 
     qint64 timeMsFor(qint64 heldBytes) const;
