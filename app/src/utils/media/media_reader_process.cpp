@@ -14,7 +14,6 @@
 #include <csignal>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -231,8 +230,6 @@ int serveMediaReaderRequests(int channel, const std::function<MediaReaderRun(con
         }
         received.remove(0, lineEnd + 1);
         const MediaReaderRun run = answer(arguments);
-        // The next file starts from what the reader needs, not from what this one left.
-        ::malloc_trim(0);
         if (!sendAll(channel,
                      message({run.succeeded, run.succeeded ? QString::fromUtf8(run.output) : run.error}))) {
             return 1;
