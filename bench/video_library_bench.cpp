@@ -1,14 +1,16 @@
 // Adding videos to the local library: probe plus thumbnail per file through the libraries called in
-// this process, through the reader program the library runs them in (under its limits), and
-// through the command-line programs a user would run instead (mediainfo, ffmpegthumbnailer), on the
-// same files in the same run; and the library's whole add of 200 files with the longest pause of
-// the event loop while it runs. The files are copies of one clip drawn by ffmpeg (1280x720, 2 s,
-// H.264). The library's log lines go to stdout: run with --benchmark_out=<file>
-// --benchmark_out_format=console and stdout sent elsewhere.
+// this process, through the reader programs the library runs them in (under their limits, one
+// reader for the probes and one for the pictures serving every file), and through the command-line
+// programs a user would run instead (mediainfo, ffmpegthumbnailer), on the same files in the same
+// run; and the library's whole add of 200 files with the longest pause of the event loop while it
+// runs, and its cost per file against the libraries in this process ("x_in_process"). The files
+// are copies of one clip drawn by ffmpeg (1280x720, 2 s, H.264). The library's log lines go to
+// stdout: run with --benchmark_out=<file> --benchmark_out_format=console and stdout sent elsewhere.
 
 #include "../app/tests/support/await.h"
 #include "manager/database/database_manager.h"
 #include "manager/media/windows_3d_media_repo.h"
+#include "utils/file/bounded_read.h"
 #include "utils/media/media_info_library.h"
 #include "utils/media/media_reader.h"
 #include "utils/media/video_thumbnailer.h"
@@ -23,6 +25,8 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +75,13 @@ const ClipFolder &clips() {
     return folder;
 }
 
+// The time per file of the libraries in this process, once measured.
+double g_inProcessMsPerFile = 0;
+
+double msPerFile(QElapsedTimer &timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6 / static_cast<double>(clips().files().size());
+}
+
 void BM_ProbeAndThumbnailLibraries(benchmark::State &state) {
     const auto library = MediaInfoLibrary::load(MediaInfoLibrary::defaultFileNames());
     if (!library->bound()) {
@@ -78,14 +89,19 @@ void BM_ProbeAndThumbnailLibraries(benchmark::State &state) {
         return;
     }
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         for (int index = 0; index < clips().files().size(); ++index) {
             const QString &file = clips().files().at(index);
-            benchmark::DoNotOptimize(library->probe(file));
+            const int fd = openRegularFile(file);
+            benchmark::DoNotOptimize(library->probe(fd));
+            ::close(fd);
             VideoThumbnailRequest request;
             request.sourcePath = file;
             request.destinationPath = clips().pictureFor(index, QStringLiteral("library"));
             benchmark::DoNotOptimize(writeVideoThumbnail(request));
         }
+        g_inProcessMsPerFile = msPerFile(timer);
     }
     state.SetItemsProcessed(state.iterations() * clips().files().size());
 }
@@ -102,18 +118,18 @@ void BM_ProbeAndThumbnailReader(benchmark::State &state) {
         state.SkipWithError("the MediaInfo library is not installed");
         return;
     }
-    const MediaReader reader = builtReader();
     for (auto _ : state) {
+        MediaReaders readers(builtReader());
         for (int index = 0; index < clips().files().size(); ++index) {
             const QString &file = clips().files().at(index);
-            if (!probeVideoInReader(reader, library->fileName(), file).texts) {
+            if (!probeVideoInReader(readers.probes, library->fileName(), file).texts) {
                 state.SkipWithError("the reader could not probe the clip");
                 return;
             }
             VideoThumbnailRequest request;
             request.sourcePath = file;
             request.destinationPath = clips().pictureFor(index, QStringLiteral("reader"));
-            benchmark::DoNotOptimize(writeVideoThumbnailInReader(reader, request));
+            benchmark::DoNotOptimize(writeVideoThumbnailInReader(readers.pictures, request));
         }
     }
     state.SetItemsProcessed(state.iterations() * clips().files().size());
@@ -156,6 +172,7 @@ void BM_AddLocalMedia(benchmark::State &state) {
         files << PickedFile{QFileInfo(file).fileName(), file, QFileInfo(file).size()};
     }
     qint64 longestGap = 0;
+    double addMsPerFile = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir prefix;
@@ -178,10 +195,13 @@ void BM_AddLocalMedia(benchmark::State &state) {
             longestGap = std::max(longestGap, sinceTick.restart() - 16);
         });
         state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
         sinceTick.start();
         frames.start();
         test::await(library.addLocalMedia(files, false));
         frames.stop();
+        addMsPerFile = msPerFile(timer);
         if (library.mediaList().size() != files.size()) {
             state.SkipWithError("not every file was added");
             return;
@@ -189,6 +209,9 @@ void BM_AddLocalMedia(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations() * files.size());
     state.counters["longest_gap_ms"] = static_cast<double>(longestGap);
+    if (g_inProcessMsPerFile > 0) {
+        state.counters["x_in_process"] = addMsPerFile / g_inProcessMsPerFile;
+    }
 }
 
 BENCHMARK(BM_ProbeAndThumbnailLibraries)->Unit(benchmark::kMillisecond)->Iterations(1);

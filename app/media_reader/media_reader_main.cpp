@@ -1,21 +1,46 @@
-// The reader program: probes or draws one video for the application, which runs it as a child
-// process under a time and memory limit (utils/media/media_reader_process.h).
+// The reader program: probes and draws videos for the application, which asks it over the socket
+// at its standard input and output, one file after another, under a time and memory limit
+// (utils/media/media_reader_process.h).
 
 #include "utils/media/media_reader.h"
 
-#include <QFile>
+#include <cerrno>
+#include <thread>
 
-#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
-#include <sys/prctl.h>
+namespace {
 
-int main(int argc, char *argv[]) {
-    // A reader caught in a damaged file must not outlive an application that ended without
-    // stopping it.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    QStringList arguments;
-    for (int index = 1; index < argc; ++index) {
-        arguments << QFile::decodeName(argv[index]);
+// Keeps the socket away from the libraries: whatever they read or print goes to /dev/null.
+int takeChannel() {
+    const int channel = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    ::dup2(nothing, STDIN_FILENO);
+    ::dup2(nothing, STDOUT_FILENO);
+    ::close(nothing);
+    return channel;
+}
+
+// A reader caught in a damaged file must not outlive an application that ended without stopping
+// it: the application's end closes its side of the socket.
+void endWithTheApplication(int channel) {
+    std::thread([channel] {
+        pollfd closed{channel, POLLRDHUP, 0};
+        while (::poll(&closed, 1, -1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }).detach();
+}
+
+} // namespace
+
+int main() {
+    const int channel = takeChannel();
+    if (channel < 0) {
+        return 1;
     }
-    return stelo::runMediaReaderCommand(arguments);
+    endWithTheApplication(channel);
+    return stelo::serveMediaReaderRequests(channel, &stelo::answerMediaReaderRequest);
 }

@@ -95,12 +95,22 @@ bool Windows3DMediaRepo::contains(const PickedFile &file, bool is3D) const {
 }
 
 QCoro::Task<> Windows3DMediaRepo::addLocalMedia(QList<PickedFile> files, bool is3D) {
+    const auto readers = std::make_shared<MediaReaders>(m_services.mediaReader);
     for (const PickedFile &file : files) {
         if (contains(file, is3D)) {
             continue;
         }
-        co_await addOne(file, is3D);
+        co_await addOne(file, is3D, readers);
     }
+    co_await closeReaders(readers);
+}
+
+QCoro::Task<> Windows3DMediaRepo::closeReaders(std::shared_ptr<MediaReaders> readers) {
+    // Ending a reader waits while the kernel releases it: not on the UI thread.
+    const auto close = [](const std::shared_ptr<MediaReaders> &running) {
+        running->close();
+    };
+    co_await _compute(close, std::move(readers), QStringLiteral("mediaProbe"));
 }
 
 void Windows3DMediaRepo::applyProbe(Windows3DMedia &media, const VideoProbe &probe, bool is3D) const {
@@ -125,27 +135,16 @@ void Windows3DMediaRepo::applyProbe(Windows3DMedia &media, const VideoProbe &pro
                      .arg(texts.duration, texts.width, texts.height, texts.format));
 }
 
-QCoro::Task<> Windows3DMediaRepo::addOne(PickedFile file, bool is3D) {
+QCoro::Task<> Windows3DMediaRepo::addOne(PickedFile file, bool is3D, std::shared_ptr<MediaReaders> readers) {
     auto media = std::make_shared<Windows3DMedia>(file.name, file.path, file.size,
                                                   QDateTime::currentMSecsSinceEpoch());
     log.d(tag(), QStringLiteral("addLocalMedia ext ") + QFileInfo(file.name).suffix());
-    const auto probeFile = [library = m_mi, reader = m_services.mediaReader](const QString &path) {
-        if (!library->bound()) {
-            return library->probe(path); // which says why it is not loaded
-        }
-        return probeVideoInReader(reader, library->fileName(), path);
-    };
-    const QString worker = QStringLiteral("mediaProbe");
-    VideoProbe probe;
-    try {
-        probe = co_await _compute(probeFile, file.path, worker);
-    } catch (const std::exception &error) {
-        probe.error = QString::fromUtf8(error.what());
-    }
-    applyProbe(*media, probe, is3D);
-
     const QString thumbnailPath = thumbnailPathFor(file.path);
-    const bool generated = co_await generateVideoThumbnail(file.path, thumbnailPath);
+    // Both start here and run side by side.
+    QCoro::Task<VideoProbe> probing = probeVideo(file.path, readers);
+    QCoro::Task<bool> drawing = drawPicture(file.path, thumbnailPath, readers);
+    applyProbe(*media, co_await std::move(probing), is3D);
+    const bool generated = co_await std::move(drawing);
     log.d(tag(), QStringLiteral("thumbnailGenerated ") + boolText(generated));
     if (generated) {
         media->videoThumbnailPath = thumbnailPath;
@@ -157,14 +156,36 @@ QCoro::Task<> Windows3DMediaRepo::addOne(PickedFile file, bool is3D) {
     co_await _loadWindows3DMediaFromDB();
 }
 
+QCoro::Task<VideoProbe> Windows3DMediaRepo::probeVideo(QString path, std::shared_ptr<MediaReaders> readers) {
+    const auto probeFile = [library = m_mi, readers](const QString &path) {
+        if (!library->bound()) {
+            return VideoProbe{std::nullopt, library->unboundError()};
+        }
+        return probeVideoInReader(readers->probes, library->fileName(), path);
+    };
+    try {
+        co_return co_await _compute(probeFile, path, QStringLiteral("mediaProbe"));
+    } catch (const std::exception &error) {
+        co_return VideoProbe{std::nullopt, QString::fromUtf8(error.what())};
+    }
+}
+
 QCoro::Task<bool> Windows3DMediaRepo::generateVideoThumbnail(QString sourcePath, QString destinationPath) {
+    const auto readers = std::make_shared<MediaReaders>(m_services.mediaReader);
+    const bool generated = co_await drawPicture(std::move(sourcePath), std::move(destinationPath), readers);
+    co_await closeReaders(readers);
+    co_return generated;
+}
+
+QCoro::Task<bool> Windows3DMediaRepo::drawPicture(QString sourcePath, QString destinationPath,
+                                                  std::shared_ptr<MediaReaders> readers) {
     VideoThumbnailRequest request;
     request.sourcePath = std::move(sourcePath);
     request.destinationPath = std::move(destinationPath);
     try {
         const QString worker = QStringLiteral("videoThumbnail");
-        const auto draw = [reader = m_services.mediaReader](const VideoThumbnailRequest &request) {
-            return writeVideoThumbnailInReader(reader, request);
+        const auto draw = [readers](const VideoThumbnailRequest &request) {
+            return writeVideoThumbnailInReader(readers->pictures, request);
         };
         const bool generated = co_await _compute(draw, request, worker);
         log.d(tag(), QStringLiteral("generateVideoThumbnail thumbnailGenerated ") + boolText(generated));

@@ -2,8 +2,9 @@
 
 // The local video library: the video files the user added, kept in the Windows3DMedia table and
 // published as one list that is replaced after every write. Adding a file probes it with the
-// MediaInfo library and draws a thumbnail, each in the reader program under a time and memory
-// limit, waited for on workers; the video files themselves are only read.
+// MediaInfo library and draws a thumbnail, side by side, each in a reader program under a time and
+// memory limit that serves the whole add, waited for on workers; the video files themselves are
+// only read.
 
 #include "manager/base/base_async_mgr.h"
 #include "utils/media/media_info_library.h"
@@ -20,6 +21,7 @@
 namespace stelo {
 
 class LocalDatabase;
+struct MediaReaders;
 
 using Windows3DMediaPtr = std::shared_ptr<Windows3DMedia>;
 using Windows3DMediaList = QList<Windows3DMediaPtr>;
@@ -44,7 +46,7 @@ struct Windows3DMediaServices {
     std::function<LocalDatabase &()> database;
     // Tried in order when the probe is bound at start-up.
     QStringList mediaInfoLibraryFiles;
-    // Probes and draws each file in a child process under its limits.
+    // Probes and draws the files in child processes under their limits.
     MediaReader mediaReader;
 
     static Windows3DMediaServices application();
@@ -83,7 +85,11 @@ private:
     Windows3DMediaRepo();
 
     QCoro::Task<> _loadWindows3DMediaFromDB();
-    QCoro::Task<> addOne(PickedFile file, bool is3D);
+    QCoro::Task<> addOne(PickedFile file, bool is3D, std::shared_ptr<MediaReaders> readers);
+    QCoro::Task<VideoProbe> probeVideo(QString path, std::shared_ptr<MediaReaders> readers);
+    QCoro::Task<> closeReaders(std::shared_ptr<MediaReaders> readers);
+    QCoro::Task<bool> drawPicture(QString sourcePath, QString destinationPath,
+                                  std::shared_ptr<MediaReaders> readers);
     bool contains(const PickedFile &file, bool is3D) const;
     void applyProbe(Windows3DMedia &media, const VideoProbe &probe, bool is3D) const;
 

@@ -6,7 +6,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
+#include <memory>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -19,18 +21,6 @@ const QString kProbe = QStringLiteral("probe");
 const QString kThumbnail = QStringLiteral("thumbnail");
 const QByteArray kWritten = QByteArrayLiteral("written");
 
-// The size of the regular file at the path; nothing, with the reason, for any other kind.
-std::optional<qint64> regularFileSize(const QString &path, QString &error) {
-    const int fd = openRegularFile(path, &error);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    struct stat status {};
-    const bool known = ::fstat(fd, &status) == 0;
-    ::close(fd);
-    return known ? std::optional<qint64>(status.st_size) : std::nullopt;
-}
-
 QString refused(const QString &path, const QString &reason) {
     return path + QStringLiteral(" is not read: ") + reason;
 }
@@ -38,20 +28,43 @@ QString refused(const QString &path, const QString &reason) {
 // The reader's side.
 
 // The file the libraries read: the one this process opened and checked, whatever stands at its
-// path by the time they open it. Its descriptor stays open until the process ends.
-QString openedFile(const QString &path) {
-    QString error;
-    const int fd = openRegularFile(path, &error);
-    if (fd < 0) {
-        throw std::runtime_error(refused(path, error).toStdString());
+// path by the time they read it. Closed when the request is answered.
+class OpenedFile {
+public:
+    explicit OpenedFile(const QString &path) {
+        QString error;
+        m_fd = openRegularFile(path, &error);
+        if (m_fd < 0) {
+            throw std::runtime_error(refused(path, error).toStdString());
+        }
     }
-    return QStringLiteral("/proc/self/fd/%1").arg(fd);
+    ~OpenedFile() { ::close(m_fd); }
+    OpenedFile(const OpenedFile &) = delete;
+    OpenedFile &operator=(const OpenedFile &) = delete;
+
+    int fd() const { return m_fd; }
+    // A name that opens this very file, for a library that takes only names.
+    QString name() const { return QStringLiteral("/proc/self/fd/%1").arg(m_fd); }
+
+private:
+    int m_fd = -1;
+};
+
+// The library is loaded once per reader; a request names the file it wants.
+std::shared_ptr<const MediaInfoLibrary> mediaInfoLibrary(const QString &libraryFile) {
+    static QString loadedFrom;
+    static std::shared_ptr<const MediaInfoLibrary> library;
+    if (!library || loadedFrom != libraryFile) {
+        library = MediaInfoLibrary::load({libraryFile});
+        loadedFrom = libraryFile;
+    }
+    return library;
 }
 
 QByteArray probe(const QString &libraryFile, const QString &path) {
-    const QString file = openedFile(path);
-    const auto library = MediaInfoLibrary::load({libraryFile});
-    const VideoProbe probe = library->probe(file);
+    const OpenedFile file(path);
+    const auto library = mediaInfoLibrary(libraryFile);
+    const VideoProbe probe = library->probe(file.fd());
     if (!probe.texts) {
         throw std::runtime_error((library->bound() ? probe.error : library->loadError()).toStdString());
     }
@@ -61,8 +74,9 @@ QByteArray probe(const QString &libraryFile, const QString &path) {
 }
 
 QByteArray thumbnail(const QStringList &arguments) {
+    const OpenedFile file(arguments.at(1));
     VideoThumbnailRequest request;
-    request.sourcePath = openedFile(arguments.at(1));
+    request.sourcePath = file.name();
     request.destinationPath = arguments.at(2);
     request.width = arguments.at(3).toInt();
     request.height = arguments.at(4).toInt();
@@ -84,13 +98,37 @@ QByteArray answer(const QStringList &arguments) {
 
 } // namespace
 
-VideoProbe probeVideoInReader(const MediaReader &reader, const QString &libraryFile, const QString &path) {
+MediaReaders::MediaReaders(const MediaReader &reader)
+    : probes(reader.programPath(), reader.probeLimits)
+    , pictures(reader.programPath(), reader.thumbnailLimits) {}
+
+void MediaReaders::close() {
+    probes.close();
+    pictures.close();
+}
+
+std::optional<qint64> bytesHeldByRegularFile(const QString &path, QString &error) {
+    const int fd = openRegularFile(path, &error);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    const int failure = ::fstat(fd, &status) == 0 ? 0 : errno;
+    ::close(fd);
+    if (failure != 0) {
+        error = qt_error_string(failure);
+        return std::nullopt;
+    }
+    return std::min<qint64>(status.st_size, qint64{status.st_blocks} * 512);
+}
+
+VideoProbe probeVideoInReader(MediaReaderProcess &reader, const QString &libraryFile, const QString &path) {
     QString error;
-    const std::optional<qint64> size = regularFileSize(path, error);
-    if (!size) {
+    const std::optional<qint64> held = bytesHeldByRegularFile(path, error);
+    if (!held) {
         return {std::nullopt, refused(path, error)};
     }
-    const MediaReaderRun run = runMediaReader(reader, {kProbe, libraryFile, path}, reader.probeLimits, *size);
+    const MediaReaderRun run = reader.ask({kProbe, libraryFile, path}, *held);
     const QJsonArray texts = QJsonDocument::fromJson(run.output).array();
     if (!run.succeeded || texts.size() != 4) {
         return {std::nullopt, QStringLiteral("MediaInfo could not read %1: %2").arg(path, run.error)};
@@ -100,10 +138,10 @@ VideoProbe probeVideoInReader(const MediaReader &reader, const QString &libraryF
             {}};
 }
 
-bool writeVideoThumbnailInReader(const MediaReader &reader, const VideoThumbnailRequest &request) {
+bool writeVideoThumbnailInReader(MediaReaderProcess &reader, const VideoThumbnailRequest &request) {
     QString error;
-    const std::optional<qint64> size = regularFileSize(request.sourcePath, error);
-    if (!size) {
+    const std::optional<qint64> held = bytesHeldByRegularFile(request.sourcePath, error);
+    if (!held) {
         throw std::runtime_error(refused(request.sourcePath, error).toStdString());
     }
     const QStringList arguments{kThumbnail,
@@ -113,7 +151,7 @@ bool writeVideoThumbnailInReader(const MediaReader &reader, const VideoThumbnail
                                 QString::number(request.height),
                                 request.format,
                                 QString::number(request.quality)};
-    const MediaReaderRun run = runMediaReader(reader, arguments, reader.thumbnailLimits, *size);
+    const MediaReaderRun run = reader.ask(arguments, *held);
     if (!run.succeeded) {
         // A reader stopped half way leaves its part behind.
         QFile::remove(videoThumbnailPartPath(request.destinationPath));
@@ -123,18 +161,12 @@ bool writeVideoThumbnailInReader(const MediaReader &reader, const VideoThumbnail
     return run.output == kWritten;
 }
 
-int runMediaReaderCommand(const QStringList &arguments) {
-    int code = 0;
-    QByteArray output;
+MediaReaderRun answerMediaReaderRequest(const QStringList &arguments) {
     try {
-        output = answer(arguments);
+        return {true, answer(arguments), {}};
     } catch (const std::exception &error) {
-        output = error.what();
-        code = 1;
+        return {false, {}, QString::fromUtf8(error.what())};
     }
-    std::fwrite(output.constData(), 1, static_cast<size_t>(output.size()), stdout);
-    std::fflush(stdout);
-    return code;
 }
 
 } // namespace stelo

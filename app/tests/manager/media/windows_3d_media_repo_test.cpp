@@ -122,6 +122,9 @@ TEST_F(Windows3DMediaRepoTest, ProbesFramesAndDrawsAThumbnailForEachFile) {
          QStringLiteral("VP9")},
         {QStringLiteral("clip.wmv"), QStringLiteral("320x180"), Win3dMediaSplice::half,
          QStringLiteral("MPEG-4 Visual")},
+        // The readers are asked one line at a time: a name may hold a line break.
+        {QStringLiteral("-line\nbreak.mp4"), QStringLiteral("320x180"), Win3dMediaSplice::half,
+         QStringLiteral("AVC")},
     };
     QStringList paths;
     QHash<QString, QByteArray> digests;

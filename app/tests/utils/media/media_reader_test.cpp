@@ -6,11 +6,15 @@
 #include "support/test_fifo.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace stelo {
 namespace {
@@ -25,12 +29,8 @@ protected:
         ASSERT_FALSE(damaged.isEmpty());
     }
 
-    MediaReader readerWith(const MediaReaderLimits &limits) const {
-        MediaReader reader;
-        reader.program = test::mediaReaderProgram();
-        reader.probeLimits = limits;
-        reader.thumbnailLimits = limits;
-        return reader;
+    static std::unique_ptr<MediaReaderProcess> readerWith(const MediaReaderLimits &limits) {
+        return std::make_unique<MediaReaderProcess>(test::mediaReaderProgram(), limits);
     }
 
     QTemporaryDir dir;
@@ -42,27 +42,65 @@ protected:
 };
 
 // MediaInfo never ends on the damaged file and grows while it reads: the reader is stopped at
-// whichever limit comes first, and an ordinary file of the same size is read under the same limits.
+// whichever limit comes first, an ordinary file of the same size is read under the same limits,
+// and the next file is read by a reader started again. The damaged file with a hole of 1 TiB at its
+// end holds no more than the small one: its time is the base.
 TEST_F(MediaReaderTest, AProbeThatNeverEndsIsStoppedAtItsLimit) {
+    const QString sparse = test::makeEndlessEditListVideo(dir.filePath(QStringLiteral("sparse.mov")));
+    ASSERT_EQ(::truncate(QFile::encodeName(sparse).constData(), 1024 * 1024 * kMiB), 0);
     const struct {
         MediaReaderLimits limits;
+        QString file;
         QString reason;
     } cases[] = {
-        {{3000, 0, 4096 * kMiB}, QStringLiteral("took longer than 3000 ms")},
-        {{test::kFramesWaitMs, 0, 160 * kMiB}, QStringLiteral("held more than 160 MiB")},
+        {{3000, 0, 4096 * kMiB}, damaged, QStringLiteral("took longer than 3000 ms")},
+        {{test::kFramesWaitMs, 0, 160 * kMiB}, damaged, QStringLiteral("held more than 160 MiB")},
+        {{2000, 16, 4096 * kMiB, test::kFramesWaitMs}, sparse, QStringLiteral("took longer than 2000 ms")},
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.reason.toStdString());
-        const MediaReader reader = readerWith(entry.limits);
-        const VideoProbe read = probeVideoInReader(reader, library->fileName(), ordinary);
+        const auto reader = readerWith(entry.limits);
+        const VideoProbe read = probeVideoInReader(*reader, library->fileName(), ordinary);
         ASSERT_TRUE(read.texts.has_value()) << read.error.toStdString();
         EXPECT_EQ(read.texts->width, QStringLiteral("160"));
         EXPECT_EQ(read.texts->format, QStringLiteral("AVC"));
 
-        const VideoProbe stopped = probeVideoInReader(reader, library->fileName(), damaged);
+        const VideoProbe stopped = probeVideoInReader(*reader, library->fileName(), entry.file);
         EXPECT_FALSE(stopped.texts.has_value());
         EXPECT_TRUE(stopped.error.contains(entry.reason)) << stopped.error.toStdString();
+
+        const VideoProbe again = probeVideoInReader(*reader, library->fileName(), ordinary);
+        ASSERT_TRUE(again.texts.has_value()) << again.error.toStdString();
+        EXPECT_EQ(again.texts->height, QStringLiteral("90"));
     }
+}
+
+// A reader's time follows the bytes a file holds on disk, not the size it claims, up to a cap.
+TEST(MediaReaderLimitsTest, TheTimeFollowsTheBytesTheFileHolds) {
+    QTemporaryDir dir;
+    const QString sparse = test::writeFileAt(dir.filePath(QStringLiteral("sparse.mp4")), QByteArray());
+    ASSERT_EQ(::truncate(QFile::encodeName(sparse).constData(), 1024 * 1024 * kMiB), 0);
+    const QString written =
+        test::writeFileAt(dir.filePath(QStringLiteral("written.mp4")), QByteArray(8 * kMiB, 'v'));
+    const MediaReaderLimits limits{10000, 16, 256 * kMiB};
+    const MediaReaderLimits capped{1000, 16, 256 * kMiB, 1064};
+    const struct {
+        QString file;
+        MediaReaderLimits limits;
+        qint64 timeMs;
+    } cases[] = {
+        {sparse, limits, 10000},
+        {written, limits, 10000 + 8 * 16},
+        {written, capped, 1064},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.file.toStdString());
+        QString error;
+        const std::optional<qint64> held = bytesHeldByRegularFile(entry.file, error);
+        ASSERT_TRUE(held.has_value()) << error.toStdString();
+        EXPECT_EQ(entry.limits.timeMsFor(*held), entry.timeMs);
+    }
+    EXPECT_EQ(QFileInfo(sparse).size(), 1024 * 1024 * kMiB);
 }
 
 // A FIFO is refused on both sides: by the caller before the reader starts, and by the reader
@@ -71,22 +109,22 @@ TEST_F(MediaReaderTest, AFifoIsNeverOpenedForReading) {
     const QString fifo = dir.filePath(QStringLiteral("pipe.mp4"));
     const test::TestFifo pipe(fifo);
     ASSERT_TRUE(pipe.made());
-    const MediaReader reader = readerWith({test::kFramesWaitMs, 0, 4096 * kMiB});
+    const auto reader = readerWith({test::kFramesWaitMs, 0, 4096 * kMiB});
 
-    const VideoProbe probe = probeVideoInReader(reader, library->fileName(), fifo);
+    const VideoProbe probe = probeVideoInReader(*reader, library->fileName(), fifo);
     EXPECT_FALSE(probe.texts.has_value());
     EXPECT_TRUE(probe.error.contains(QStringLiteral("not a regular file"))) << probe.error.toStdString();
     VideoThumbnailRequest request;
     request.sourcePath = fifo;
     request.destinationPath = dir.filePath(QStringLiteral("pictures/pipe.jpeg"));
-    EXPECT_THROW(writeVideoThumbnailInReader(reader, request), std::exception);
+    EXPECT_THROW(writeVideoThumbnailInReader(*reader, request), std::exception);
 
     for (const QStringList &arguments :
          {QStringList{QStringLiteral("probe"), library->fileName(), fifo},
           QStringList{QStringLiteral("thumbnail"), fifo, request.destinationPath, QStringLiteral("300"),
                       QStringLiteral("300"), QStringLiteral("jpeg"), QStringLiteral("90")}}) {
         SCOPED_TRACE(arguments.first().toStdString());
-        const MediaReaderRun run = runMediaReader(reader, arguments, reader.probeLimits, 0);
+        const MediaReaderRun run = reader->ask(arguments, 0);
         EXPECT_FALSE(run.succeeded);
         EXPECT_TRUE(run.error.contains(QStringLiteral("not a regular file"))) << run.error.toStdString();
     }
