@@ -83,8 +83,8 @@ QCoro::Task<> startOnce(stelo::SingleInstance *instance, Running *running) {
 
 int main(int argc, char *argv[]) {
     Running running;
-    // Asked before anything, the instance lock's folder included, is made in the prefix: a
-    // mistyped WINEPREFIX names a folder with nothing in it.
+    // Looked at before anything is made in the prefix (the instance lock makes the data folder
+    // there): a mistyped WINEPREFIX names a folder with nothing in it.
     running.prefixLookedEmpty = stelo::win32::prefixLooksEmpty();
     stelo::useSceneGraphSettings();
     QApplication app(argc, argv);

@@ -19,8 +19,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -141,26 +139,14 @@ bool recover(const QString &downloadDir, const QString &folder, const QString &n
     return true;
 }
 
-// Opens the file at path when it is a regular file, without blocking: whatever was found at the
-// name before, a FIFO put there since must not hold the settle.
-bool openRegular(QFile &file, const fs::path &path) {
-    const int fd = openRegularFile(QFile::decodeName(path.c_str()));
-    if (fd < 0) {
-        return false;
-    }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-}
-
 // Whether file's bytes begin those of whole: its copy, or one a crash cut short.
 bool beginsLike(const fs::path &file, const fs::path &whole) {
     constexpr qint64 kChunk = 1 << 16;
     QFile part;
     QFile full;
-    if (!openRegular(part, file) || !openRegular(full, whole)) {
+    // Opened without blocking: a FIFO put at a name looked at before must not hold the settle.
+    if (!openRegularFile(part, QFile::decodeName(file.c_str())) ||
+        !openRegularFile(full, QFile::decodeName(whole.c_str()))) {
         return false;
     }
     for (;;) {
