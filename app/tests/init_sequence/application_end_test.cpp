@@ -119,8 +119,10 @@ struct End {
     std::function<void(const XClient &, pid_t)> ask;
 };
 
+// Never to 0, which would reach this test's own process group.
 void sendSignal(pid_t process, int signal) {
-    ::kill(process, signal);
+    ASSERT_GT(process, 0);
+    ASSERT_EQ(::kill(process, signal), 0);
 }
 
 TEST_F(ApplicationEndTest, EveryOrdinaryEndLeavesTheRunsRowsInTheDatabaseFile) {
@@ -191,7 +193,7 @@ TEST_F(ApplicationEndTest, AStartOnAMistypedPrefixSaysSo) {
     start(mistyped);
     ASSERT_TRUE(logged(kMistypedPrefix, mistyped)) << output().toStdString();
     EXPECT_TRUE(mainLogLines(mistyped).filter(kMistypedPrefix).first().contains(mistyped));
-    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    sendSignal(static_cast<pid_t>(app.processId()), SIGTERM);
     ASSERT_TRUE(ended());
     EXPECT_EQ(app.exitCode(), 0) << output().toStdString();
 }
