@@ -41,13 +41,14 @@ if [ -z "${WINEPREFIX:-}" ]; then
     export WINEPREFIX="$demo/prefix"
     # Wine sets the demo prefix up on the first game start there, without asking for Mono and Gecko.
     export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+    # Only the demo prefix is made here: a prefix the caller names is left as it is, so that the
+    # application can tell a mistyped one.
+    mkdir -p "$WINEPREFIX/drive_c"
 fi
 # The demo machine's display, board and network adapter, unless the caller names a sysroot.
 if [ -d "$demo/sysroot" ]; then
     export STELO_SYSROOT="${STELO_SYSROOT:-$demo/sysroot}"
 fi
-mkdir -p "$WINEPREFIX/drive_c"
-
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     build/release/bin/stelo "$@"
 else

@@ -2,21 +2,25 @@
 // folder, then creates the QML engine and hands over to the start-up sequence.
 
 #include "dimension/dimension.h"
+#include "manager/database/database_manager.h"
 #include "ui/bridge/window_actions.h"
 #include "ui/shell/app_main.h"
 #include "ui/shell/first_frame_probe.h"
 #include "ui/shell/scene_graph_setup.h"
 #include "utils/async/run_detached.h"
+#include "utils/instance/quit_signals.h"
 #include "utils/instance/single_instance.h"
 #include "utils/log/fe_log.h"
 #include "utils/log/torrin_log_output.h"
 #include "utils/windows/windows_utils.h"
+#include "win32/prefix.h"
 
 #include <QApplication>
 #include <QQmlEngine>
 #include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <chrono>
 #include <clocale>
 #include <memory>
 
@@ -24,11 +28,28 @@ Q_IMPORT_QML_PLUGIN(SteloPlugin)
 
 namespace {
 
+// How long the end waits for the database's close: long enough for the writes already started and
+// the checkpoint, short enough for a logout, which kills what has not ended after a while.
+constexpr std::chrono::seconds kDatabaseCloseWait{10};
+
 // What the process runs once it knows it is the only instance; the engine goes before the
 // application object.
 struct Running {
+    // Whether the prefix looked empty before anything of this process wrote into it.
+    bool prefixLookedEmpty = false;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<stelo::AppMain> appMain;
+
+    // Once the event loop has ended: the window and the managers' users go first, so that the
+    // writes they start are queued before the database's close, which then waits for them.
+    void end() {
+        if (!appMain) {
+            return;
+        }
+        appMain.reset();
+        engine.reset();
+        stelo::DatabaseManager::getInstance().close(kDatabaseCloseWait);
+    }
 };
 
 // A later start only asks the running instance for its window and ends: it never reaches the
@@ -45,6 +66,7 @@ QCoro::Task<> startOnce(stelo::SingleInstance *instance, Running *running) {
     // The folder is this process's now: the lines printed so far reach their file too.
     stelo::TorrinLogOutput::openFiles();
     stelo::log.flush();
+    stelo::WindowsUtils::logPrefixWarnings(running->prefixLookedEmpty);
     running->engine = std::make_unique<QQmlEngine>();
     running->appMain = std::make_unique<stelo::AppMain>(running->engine.get());
     stelo::AppMain *appMain = running->appMain.get();
@@ -60,6 +82,10 @@ QCoro::Task<> startOnce(stelo::SingleInstance *instance, Running *running) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    Running running;
+    // Looked at before anything is made in the prefix (the instance lock makes the data folder
+    // there): a mistyped WINEPREFIX names a folder with nothing in it.
+    running.prefixLookedEmpty = stelo::win32::prefixLooksEmpty();
     stelo::useSceneGraphSettings();
     QApplication app(argc, argv);
     QThread::currentThread()->setObjectName(QStringLiteral("main"));
@@ -70,11 +96,16 @@ int main(int argc, char *argv[]) {
     stelo::TorrinLogOutput::shutFiles();
     // The build's variant names the log folder, so it is fixed before anything logs.
     stelo::Dimension::getInstance().initDimension();
+    // A logout, Ctrl+C or a closed terminal quits as the tray's Quit does; kept until the end, so
+    // that a second signal does not cut the database's close short.
+    const stelo::QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &stelo::QuitSignals::received, &app,
+                     [] { stelo::WindowActions::exitApplication(); });
     stelo::SingleInstance instance(stelo::WindowsUtils::getApplicationSupportDir());
-    Running running;
     stelo::runDetached(startOnce(&instance, &running), QStringLiteral("main"));
     const int code = app.exec();
-    // The application quits: a later start waits for the lock while `running` is torn down.
+    // The application quits: a later start waits for the lock while `running` ends.
     instance.stopListening();
+    running.end();
     return code;
 }

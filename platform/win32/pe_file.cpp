@@ -1,10 +1,13 @@
 #include "win32/pe_file.h"
 
 #include "win32/le_bytes.h"
+#include "win32/regular_file.h"
+
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 
 namespace stelo::win32 {
 namespace {
@@ -73,40 +76,51 @@ private:
     std::span<const std::uint8_t> m_bytes;
 };
 
+// Reads through the descriptor it opened: the path is looked at once, so what is read is what
+// was found to be a regular file (a FIFO put at the path later would block a plain open).
 class PeFile::FileSource : public PeFile::Source {
 public:
-    explicit FileSource(const std::filesystem::path &file)
-        : m_in(file, std::ios::binary) {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(file, ec);
-        m_size = ec ? 0 : size;
+    explicit FileSource(const std::filesystem::path &file) {
+        RegularFileRead opening;
+        m_fd = openRegularFile(file, opening);
+        m_size = m_fd >= 0 ? static_cast<std::uint64_t>(opening.status.st_size) : 0;
     }
-    bool isOpen() const { return m_in.is_open(); }
+    ~FileSource() override {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FileSource(const FileSource &) = delete;
+    FileSource &operator=(const FileSource &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
     std::uint64_t size() const override { return m_size; }
     std::optional<std::vector<std::uint8_t>> read(std::uint64_t offset, std::size_t length) override {
         if (!fits(m_size, offset, length)) {
             return std::nullopt;
         }
         std::vector<std::uint8_t> bytes(length);
-        m_in.clear();
-        m_in.seekg(static_cast<std::streamoff>(offset));
-        m_in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(length));
-        if (m_in.gcount() != static_cast<std::streamsize>(length)) {
-            return std::nullopt;
+        std::size_t got = 0;
+        while (got < length) {
+            const ssize_t n =
+                ::pread(m_fd, bytes.data() + got, length - got, static_cast<off_t>(offset + got));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return std::nullopt;
+            }
+            got += static_cast<std::size_t>(n);
         }
         return bytes;
     }
 
 private:
-    std::ifstream m_in;
+    int m_fd = -1;
     std::uint64_t m_size = 0;
 };
 
 std::optional<PeFile> PeFile::open(const std::filesystem::path &file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        return std::nullopt;
-    }
     FileSource source(file);
     if (!source.isOpen()) {
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "manager/ota/ota_item.h"
 #include "manager/ota/ota_item_info_ext.h"
+#include "utils/log/fe_log.h"
 #include "utils/sp/sp_keys.h"
 #include "utils/windows/windows_api.h"
 
@@ -73,12 +74,20 @@ TEST_F(OtaItemTest, StoredValuesThatCannotBeReadGiveAFreshItem) {
         {"another module's item",
          valid.arg(QStringLiteral("null")).arg(2).replace(QStringLiteral("nerinDepth3d"), "hv3dApp"), false},
     };
+    const QString failed = QStringLiteral("fromDb type:ModuleType.nerinDepth3d failed");
+    const auto failures = [&] {
+        log.flush();
+        return prefix.logs.todayLines(QStringLiteral("main")).filter(failed).size();
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         if (c.stored) {
             seed(ModuleType::nerinDepth3d, *c.stored);
         }
+        const qsizetype failuresBefore = failures();
         const OtaItemPtr item = OtaItem::fromDb(ModuleType::nerinDepth3d, prefix.store.get());
+        // Nothing stored is a normal state; a stored value that cannot be read is a fault.
+        EXPECT_EQ(failures() - failuresBefore, c.stored && !c.readable ? 1 : 0);
         EXPECT_EQ(item->type(), ModuleType::nerinDepth3d);
         EXPECT_FALSE(item->querying());
         if (c.readable) {
@@ -99,9 +108,7 @@ TEST_F(OtaItemTest, StoredValuesThatCannotBeReadGiveAFreshItem) {
     }();
     ASSERT_TRUE(withOffer10->otaInfo());
     EXPECT_FALSE(withOffer10->otaInfo()->moduleType);
-    EXPECT_TRUE(prefix.logs.todayLines(QStringLiteral("main"))
-                    .filter(QStringLiteral("fromDb type:ModuleType.nerinDepth3d failed"))
-                    .size() >= 7);
+    EXPECT_EQ(failures(), 6);
 }
 
 TEST_F(OtaItemTest, ProgressIsTakenOnlyOnARealRiseOrAtEitherEnd) {

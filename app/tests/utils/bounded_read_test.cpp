@@ -1,4 +1,5 @@
 #include "utils/file/bounded_read.h"
+#include "utils/file/file_sha256.h"
 
 #include "support/eventually.h"
 #include "support/test_fifo.h"
@@ -10,7 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -133,6 +138,62 @@ TEST(OpenRegularFile, OpensRegularFilesOnlyAndNeverWaits) {
         const auto [opened, error] = opening.get();
         EXPECT_EQ(opened, entry.opens);
         EXPECT_EQ(error.isEmpty(), entry.opens) << error.toStdString();
+    }
+}
+
+// The readers that open a path they or their caller looked at before (a game folder's file,
+// hashed or compared) read only a regular file, and a FIFO put there is refused at once.
+TEST(OpenRegularFile, ReadersOfOutsideFilesReadRegularFilesOnlyAndNeverWait) {
+    QTemporaryDir dir;
+    const QString regular = dir.filePath(QStringLiteral("settings.ini"));
+    QFile file(regular);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write("abc"), 3);
+    file.close();
+    const QString fifo = dir.filePath(QStringLiteral("pipe.ini"));
+    const test::TestFifo pipe(fifo);
+    ASSERT_TRUE(pipe.made());
+
+    const struct {
+        const char *name;
+        std::function<std::optional<QByteArray>(const QString &)> read;
+    } readers[] = {
+        {"openRegularFile into a QFile",
+         [](const QString &path) -> std::optional<QByteArray> {
+             QFile opened;
+             if (!openRegularFile(opened, path)) {
+                 return std::nullopt;
+             }
+             return opened.readAll();
+         }},
+        {"fileSha256",
+         [](const QString &path) -> std::optional<QByteArray> {
+             const std::optional<QString> hash = fileSha256(path);
+             return hash ? std::optional(hash->toLatin1()) : std::nullopt;
+         }},
+    };
+    const QByteArray abcSha256("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    for (const auto &reader : readers) {
+        const struct {
+            QString path;
+            std::optional<QByteArray> read;
+        } cases[] = {
+            {regular, std::string_view(reader.name) == "fileSha256" ? abcSha256 : QByteArray("abc")},
+            {fifo, std::nullopt},
+            {dir.path(), std::nullopt},
+        };
+        for (const auto &entry : cases) {
+            SCOPED_TRACE(std::string(reader.name) + " " + entry.path.toStdString());
+            auto reading =
+                std::async(std::launch::async, [&reader, &entry] { return reader.read(entry.path); });
+            // A bound, not a measure: a blocking open never ends while nobody writes.
+            if (reading.wait_for(std::chrono::milliseconds(test::kFramesWaitMs)) !=
+                std::future_status::ready) {
+                pipe.release();
+                FAIL() << "the open waited for a writer";
+            }
+            EXPECT_EQ(reading.get(), entry.read);
+        }
     }
 }
 

@@ -1,12 +1,21 @@
+#include "scratch_dir.h"
 #include "support/resource_use.h"
+#include "win32/exe_icon.h"
 #include "win32/pe_file.h"
 #include "win32/unicode.h"
 #include "win32/version_info.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <random>
 
@@ -138,6 +147,46 @@ TEST(PeFile, FilesWithoutVersionGiveTheFailureValues) {
     ASSERT_TRUE(plain);
     EXPECT_TRUE(plain->resources().empty());
     EXPECT_FALSE(PeFile::open(selfExe));
+}
+
+// A FIFO where an executable was named gives nothing at once: the readers never wait for a writer.
+TEST(PeFile, AFifoAtAnExecutablesPathGivesNothingAtOnce) {
+    const test::ScratchDir dir;
+    const std::filesystem::path fifo = dir.root() / "Game.exe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Reader {
+        const char *name;
+        std::function<bool()> readsSomething;
+    };
+    const Reader readers[] = {
+        {"PeFile::open",
+         [&fifo] {
+             return PeFile::open(fifo).has_value();
+         }},
+        {"versionInfoSize",
+         [&fifo] {
+             return versionInfoSize(fifo) != 0;
+         }},
+        {"readVersionResource",
+         [&fifo] {
+             return readVersionResource(fifo).has_value();
+         }},
+        {"readExeIcon",
+         [&fifo] {
+             return readExeIcon(fifo, 32).hasIconGroup;
+         }},
+    };
+    for (const Reader &reader : readers) {
+        SCOPED_TRACE(reader.name);
+        auto reading = std::async(std::launch::async, reader.readsSomething);
+        EXPECT_EQ(reading.wait_for(std::chrono::minutes(1)), std::future_status::ready)
+            << "waits on the FIFO";
+        // A reader that waits in its open goes on once a writer has come and gone.
+        if (const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0) {
+            ::close(writer);
+        }
+        EXPECT_FALSE(reading.get());
+    }
 }
 
 TEST(PeFile, EveryTruncationOfAVersionedFileFails) {

@@ -30,6 +30,17 @@ LocalDatabase &DatabaseManager::database() const {
     return *m_database;
 }
 
+bool DatabaseManager::close(std::chrono::milliseconds bound) {
+    if (!m_database) {
+        return true;
+    }
+    if (!m_database->close(bound)) {
+        log.w(tag(), QStringLiteral("the database did not close within %1 ms").arg(bound.count()));
+        return false;
+    }
+    return true;
+}
+
 QCoro::Task<> DatabaseManager::initInternal() {
     const QString folder = m_folder ? *m_folder : WindowsUtils::getApplicationSupportDir();
     if (!QDir().mkpath(folder)) {

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,9 @@ public:
 
     // The open database. Throws std::logic_error before start-up opened it, or when it failed to.
     LocalDatabase &database() const;
+    // At the application's end: closes the open database, waiting at most bound (see
+    // LocalDatabase::close). False when the bound ran out first; true also when none is open.
+    bool close(std::chrono::milliseconds bound);
 
 protected:
     QCoro::Task<> initInternal() override;

@@ -55,6 +55,16 @@ void DatabaseThread::runNext() {
 }
 
 void DatabaseThread::runAndWait(const std::function<void()> &work) {
+    runAndWaitAtMost(work, std::nullopt);
+}
+
+bool DatabaseThread::runAndWait(const std::function<void()> &work, std::chrono::milliseconds bound) {
+    return runAndWaitAtMost(work, bound);
+}
+
+bool DatabaseThread::runAndWaitAtMost(const std::function<void()> &work,
+                                      std::optional<std::chrono::milliseconds> bound) {
+    // Shared with the job, which may run after a bounded wait has given up.
     auto done = std::make_shared<bool>(false);
     post([this, work, done] {
         work();
@@ -62,8 +72,15 @@ void DatabaseThread::runAndWait(const std::function<void()> &work) {
         *done = true;
         m_ran.notify_all();
     });
+    const auto ran = [&done] {
+        return *done;
+    };
     std::unique_lock lock(m_mutex);
-    m_ran.wait(lock, [&done] { return *done; });
+    if (!bound) {
+        m_ran.wait(lock, ran);
+        return true;
+    }
+    return m_ran.wait_for(lock, *bound, ran);
 }
 
 } // namespace stelo

@@ -12,11 +12,13 @@
 #include <QObject>
 #include <QThread>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -42,11 +44,16 @@ public:
     // Runs work on the database thread and waits for it. Only for closing the database, when
     // its owner goes: nothing may be awaited then. work must not throw.
     void runAndWait(const std::function<void()> &work);
+    // The same, waiting at most bound: false when work had not run by then (it still runs in its
+    // turn). For the application's end, whose wait must end even when the disk does not answer.
+    bool runAndWait(const std::function<void()> &work, std::chrono::milliseconds bound);
 
 private:
     class Runner;
 
     void post(std::function<void()> job);
+    // Waits for ever without a bound.
+    bool runAndWaitAtMost(const std::function<void()> &work, std::optional<std::chrono::milliseconds> bound);
     // On the database thread: runs the oldest job.
     void runNext();
 

@@ -84,6 +84,32 @@ LocalDatabase::~LocalDatabase() {
     m_thread.runAndWait([this] { m_connection.reset(); });
 }
 
+bool LocalDatabase::close(std::chrono::milliseconds bound) {
+    return m_thread.runAndWait([this] { closeOnDatabaseThread(); }, bound);
+}
+
+void LocalDatabase::closeOnDatabaseThread() {
+    if (!m_connection || !m_connection->database.isOpen()) {
+        return;
+    }
+    QSqlDatabase &database = m_connection->database;
+    {
+        // TRUNCATE: every page of the log goes into the file and the log is cut to nothing, so
+        // the file alone holds everything even when the log cannot be removed at the close.
+        QSqlQuery checkpoint(database);
+        if (!checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))) {
+            log.w(kLocalDatabaseTag, QStringLiteral("checkpoint of %1 failed").arg(database.databaseName()),
+                  checkpoint.lastError().text());
+        } else if (checkpoint.next() && checkpoint.value(0).toInt() != 0) {
+            log.w(kLocalDatabaseTag,
+                  QStringLiteral("checkpoint of %1 incomplete: another connection is reading it")
+                      .arg(database.databaseName()));
+        }
+    }
+    database.close();
+    log.d(kLocalDatabaseTag, QStringLiteral("closed ") + database.databaseName());
+}
+
 void LocalDatabase::connect(const QString &filePath) {
     m_connection.reset();
     m_connection = std::make_unique<SqliteConnection>(filePath);

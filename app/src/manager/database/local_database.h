@@ -14,6 +14,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <memory>
 
 namespace stelo {
@@ -31,6 +32,12 @@ public:
     // Closes the connection on the database thread, after the work already started.
     ~LocalDatabase();
 
+    // Ends the database as the application ends, after the work already started: on the
+    // database thread, the write-ahead log is copied into the file and emptied, and the
+    // connection closed. Waits at most bound: false when the close had not run by then (it still
+    // runs in its turn). Work started later fails with a DatabaseError.
+    bool close(std::chrono::milliseconds bound);
+
     LocalAppCollection &localApps() { return *m_localApps; }
     // Where work on the connection itself runs (its settings, maintenance).
     DatabaseThread &thread() { return m_thread; }
@@ -46,6 +53,8 @@ private:
     // collections.
     void openOnDatabaseThread(const QString &filePath);
     void connect(const QString &filePath);
+    // On the database thread: the checkpoint and the close.
+    void closeOnDatabaseThread();
 
     // Declared first, so that it is destroyed last: its jobs may still use the collections.
     DatabaseThread m_thread;

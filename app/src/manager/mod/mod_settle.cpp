@@ -4,6 +4,7 @@
 #include "manager/mod/mod_paths.h"
 #include "manager/mod/mod_removal.h"
 #include "manager/mod/safe_file_ops.h"
+#include "utils/file/bounded_read.h"
 #include "utils/file/file_identity.h"
 #include "utils/file/file_sha256.h"
 #include "utils/http/file_download.h"
@@ -21,8 +22,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <vector>
 
 namespace stelo {
 namespace {
@@ -190,19 +189,23 @@ bool recover(const QString &downloadDir, const QString &folder, const QString &n
 
 // Whether file's bytes begin those of whole: its copy, or one a crash cut short.
 bool beginsLike(const fs::path &file, const fs::path &whole) {
-    std::ifstream part(file, std::ios::binary);
-    std::ifstream full(whole, std::ios::binary);
-    std::vector<char> partBytes(1 << 16);
-    std::vector<char> fullBytes(1 << 16);
-    while (part && full) {
-        part.read(partBytes.data(), partBytes.size());
-        full.read(fullBytes.data(), part.gcount());
-        if (full.gcount() != part.gcount() ||
-            !std::equal(partBytes.begin(), partBytes.begin() + part.gcount(), fullBytes.begin())) {
+    constexpr qint64 kChunk = 1 << 16;
+    QFile part;
+    QFile full;
+    // Opened without blocking: a FIFO put at a name looked at before must not hold the settle.
+    if (!openRegularFile(part, QFile::decodeName(file.c_str())) ||
+        !openRegularFile(full, QFile::decodeName(whole.c_str()))) {
+        return false;
+    }
+    for (;;) {
+        const QByteArray partBytes = part.read(kChunk);
+        if (partBytes.isEmpty()) {
+            return part.error() == QFileDevice::NoError;
+        }
+        if (full.read(partBytes.size()) != partBytes) {
             return false;
         }
     }
-    return part.eof();
 }
 
 // Whether what stands at path holds nothing that the stash's copy at whole lacks: the same file

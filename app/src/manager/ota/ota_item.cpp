@@ -94,6 +94,11 @@ std::shared_ptr<OtaItem> OtaItem::fresh(ModuleType type, SpUtil *store) {
 
 std::shared_ptr<OtaItem> OtaItem::fromDb(ModuleType type, SpUtil *store) {
     SpUtil &preferences = store ? *store : SpUtil::getInstance();
+    // Nothing stored yet is a normal state (the first start, a module never offered).
+    if (!preferences.contains(storeKey(type))) {
+        log.d(kOtaItemTag, QStringLiteral("fromDb type:%1 nothing stored").arg(stelo::toText(type)));
+        return fresh(type, store);
+    }
     const QString text = preferences.getString(storeKey(type), QString());
     try {
         QJsonParseError error;

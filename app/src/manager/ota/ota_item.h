@@ -56,7 +56,8 @@ public:
             std::optional<OTAInfo> otaInfo = std::nullopt, int status = OtaStatus::none,
             SpUtil *store = nullptr);
 
-    // The stored item of the module, or a fresh one when nothing readable is stored.
+    // The stored item of the module, or a fresh one when nothing readable is stored. Nothing
+    // stored is no fault; a stored value that cannot be read is warned of.
     static std::shared_ptr<OtaItem> fromDb(ModuleType type, SpUtil *store = nullptr);
     // Throws JsonDecodeError when a key is missing or of the wrong kind.
     static std::shared_ptr<OtaItem> fromJson(const QJsonObject &json, SpUtil *store = nullptr);

@@ -15,8 +15,6 @@
 #include "utils/async/owner_guard.h"
 #include "utils/async/run_detached.h"
 #include "utils/log/fe_log.h"
-#include "utils/windows/windows_utils.h"
-#include "win32/prefix.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -34,8 +32,7 @@ const QUrl rootWindowUrl(QStringLiteral("qrc:/qt/qml/Stelo/src/ui/shell/AppWindo
 
 AppMain::AppMain(QQmlEngine *engine, QObject *parent)
     : QObject(parent)
-    , m_engine(engine)
-    , m_prefixLookedEmpty(win32::prefixLooksEmpty()) {
+    , m_engine(engine) {
     EngineServices::install(m_engine);
 }
 
@@ -44,7 +41,6 @@ AppMain::~AppMain() = default;
 QCoro::Task<> AppMain::run() {
     const OwnerGuard guard(this);
     const Dimension &dimension = Dimension::getInstance();
-    WindowsUtils::logPrefixWarnings(m_prefixLookedEmpty);
     // The executable is the host runner: the native plugins beside it register before anything
     // else starts, once the variant is fixed so that their load reaches the log files.
     m_hostRunner = std::make_unique<HostRunner>(QCoreApplication::applicationDirPath());

@@ -48,8 +48,6 @@ private:
     void whenWindowReady(std::function<void(QQuickWindow *)> callback);
 
     QQmlEngine *m_engine;
-    // Asked before anything, a log line included, writes into the prefix.
-    bool m_prefixLookedEmpty = false;
     std::unique_ptr<HostRunner> m_hostRunner;
     std::unique_ptr<QQuickWindow> m_window;
     QList<std::function<void(QQuickWindow *)>> m_windowCallbacks;

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <unistd.h>
+
 namespace stelo {
 namespace {
 
@@ -37,6 +39,19 @@ int openRegularFile(const QString &path, QString *error) {
         failed(error, QString::fromStdString(opening.reason(0)));
     }
     return fd;
+}
+
+bool openRegularFile(QFile &file, const QString &path, QString *error) {
+    const int fd = openRegularFile(path, error);
+    if (fd < 0) {
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        failed(error, file.errorString());
+        return false;
+    }
+    return true;
 }
 
 std::optional<QByteArray> readFileBounded(const QString &path, qint64 maxBytes, QString *error) {

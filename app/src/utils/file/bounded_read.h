@@ -6,6 +6,7 @@
 // regular file no larger than the limit.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <optional>
@@ -20,5 +21,7 @@ std::optional<QByteArray> readFileBounded(const QString &path, qint64 maxBytes, 
 // It is opened without blocking, so a FIFO or a device standing at the path never holds the
 // caller; the caller closes the descriptor.
 int openRegularFile(const QString &path, QString *error = nullptr);
+// The same, opened into file, which closes it; false with the reason in *error otherwise.
+bool openRegularFile(QFile &file, const QString &path, QString *error = nullptr);
 
 } // namespace stelo

@@ -33,6 +33,8 @@ public:
     // False until start-up has opened the store; reads then give defaults and writes fail.
     bool isOpen() const { return m_open; }
 
+    // Whether a value is stored under the key, of any type.
+    bool contains(const QString &key) const { return m_prefs.contains(key); }
     QString getString(const QString &key, const QString &defaultValue) const;
     bool getBool(const QString &key) const;
     // 64-bit, stored as a JSON integer; 0 when absent.

@@ -1,4 +1,5 @@
 #include "dimension/dimension.h"
+#include "manager/database/database_error.h"
 #include "manager/database/database_test_kit.h"
 #include "manager/database/record_schemas.h"
 #include "manager/database/schema_migrations.h"
@@ -8,8 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
+#include <chrono>
 #include <stdexcept>
+#include <vector>
 
 namespace stelo {
 namespace {
@@ -236,6 +240,33 @@ TEST_F(DatabaseManagerTest, AFailureThatIsNoDamageLeavesTheFileAloneAndTheDataba
     EXPECT_THROW(m_manager->database(), std::logic_error);
     EXPECT_TRUE(QFileInfo(file()).isDir());
     EXPECT_TRUE(damagedFiles().isEmpty());
+}
+
+// The application's end: the writes already started are committed, the log is emptied into the
+// file, and work started later fails rather than reaching a closed connection.
+TEST_F(DatabaseManagerTest, TheCloseFinishesTheWritesStartedAndLeavesThemInTheFileAlone) {
+    open();
+    constexpr int kWrites = 20;
+    // Started, not awaited: the close is queued behind them.
+    std::vector<QCoro::Task<qint64>> writes;
+    for (int i = 0; i < kWrites; ++i) {
+        writes.push_back(db().localApps().put(
+            std::make_shared<LocalApp>(QString::number(i), QStringLiteral("n"), QStringLiteral("v"))));
+    }
+    ASSERT_TRUE(m_manager->close(std::chrono::minutes(1)));
+
+    const QFileInfo log(file() + QStringLiteral("-wal"));
+    EXPECT_TRUE(!log.exists() || log.size() == 0) << log.size() << " bytes left in the log";
+    const QTemporaryDir away;
+    const QString alone = away.filePath(DatabaseManager::fileName());
+    ASSERT_TRUE(QFile::copy(file(), alone));
+    EXPECT_EQ(test::RawSqlite(alone).value(QStringLiteral("SELECT count(*) FROM \"LocalApp\"")).toInt(),
+              kWrites);
+    for (QCoro::Task<qint64> &write : writes) {
+        EXPECT_GT(await(std::move(write)), 0);
+    }
+    EXPECT_THROW(await(db().localApps().readAll()), DatabaseError);
+    EXPECT_TRUE(m_manager->close(std::chrono::minutes(1))) << "a second close finds nothing to do";
 }
 
 TEST_F(DatabaseManagerTest, TheApplicationsDatabaseIsDefaultSqliteInTheApplicationSupportFolder) {

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -76,6 +78,25 @@ TEST(DatabaseThreadTest, ClosingRunsEveryJobStartedBeforeAndWaitsForIt) {
     for (auto &task : tasks) {
         EXPECT_EQ(await(std::move(task)), ++expected);
     }
+}
+
+// The application's end waits for the close at most its bound, even while an earlier job holds
+// the thread; the close still runs in its turn.
+TEST(DatabaseThreadTest, ABoundedWaitEndsWhileAnEarlierJobHoldsTheThread) {
+    DatabaseThread thread;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    QCoro::Task<int> holding = thread.run([released] {
+        released.wait();
+        return 1;
+    });
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    EXPECT_FALSE(thread.runAndWait([ran] { *ran = true; }, std::chrono::milliseconds(20)));
+    EXPECT_FALSE(*ran);
+    release.set_value();
+    EXPECT_EQ(await(std::move(holding)), 1);
+    EXPECT_TRUE(thread.runAndWait([] {}, std::chrono::minutes(1)));
+    EXPECT_TRUE(*ran);
 }
 
 } // namespace
