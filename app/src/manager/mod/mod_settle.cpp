@@ -488,12 +488,11 @@ bool holdsOurVersionFile(const QString &installPath) {
         return false;
     }
     const std::optional<QString> path = resolveWindowsName(installPath, kModVersionFileName);
-    const QFileInfo info(path.value_or(QString()));
-    if (!path || !info.isFile() || info.isSymLink() || info.size() > kMaxVersionFileBytes) {
+    if (!path || QFileInfo(*path).isSymLink()) {
         return false;
     }
-    QFile file(*path);
-    return file.open(QIODevice::ReadOnly) && isModVersionFileContent(file.readAll());
+    const std::optional<QByteArray> content = readFileBounded(*path, kMaxVersionFileBytes);
+    return content && isModVersionFileContent(*content);
 }
 
 // Whether a file we placed stands in the record's folder with the bytes we placed.

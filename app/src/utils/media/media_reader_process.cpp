@@ -148,6 +148,14 @@ MediaReaderRun MediaReaderProcess::stop(const QString &reason) {
     return failed(QStringLiteral("the reader was stopped: ") + reason);
 }
 
+void MediaReaderProcess::dropIfEnded() {
+    int status = 0;
+    if (m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        m_pid = -1;
+        end();
+    }
+}
+
 MediaReaderRun MediaReaderProcess::ended() {
     const int status = reap(m_pid);
     m_pid = -1;
@@ -160,6 +168,7 @@ MediaReaderRun MediaReaderProcess::ask(const QStringList &arguments, qint64 held
     const std::lock_guard lock(m_mutex);
     const qint64 timeMs = m_limits.timeMsFor(heldBytes);
     QString error;
+    dropIfEnded();
     if (m_pid < 0 && !start(error)) {
         return failed(error);
     }

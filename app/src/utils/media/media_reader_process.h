@@ -76,6 +76,9 @@ private:
     MediaReaderRun stop(const QString &reason);
     // The reason a reader that closed its end is gone.
     MediaReaderRun ended();
+    // A reader that ended while it waited for a request (the kernel's memory killer, a signal) is
+    // no reader: the next request starts another instead of failing its file.
+    void dropIfEnded();
     void end();
 
     const QString m_program;

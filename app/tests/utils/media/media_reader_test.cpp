@@ -5,13 +5,16 @@
 #include "support/media_reader_program.h"
 #include "support/test_fifo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +23,30 @@ namespace stelo {
 namespace {
 
 constexpr qint64 kMiB = qint64{1} << 20;
+
+// The fields after a process's name in its stat line: state, parent, ...
+QList<QByteArray> statFields(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).split(' ');
+}
+
+// The processes this one started and has not reaped.
+std::vector<pid_t> childProcesses() {
+    std::vector<pid_t> children;
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isNumber = false;
+        const pid_t pid = name.toInt(&isNumber);
+        const QList<QByteArray> fields = isNumber ? statFields(pid) : QList<QByteArray>{};
+        if (fields.size() > 1 && fields.at(1).toInt() == ::getpid()) {
+            children.push_back(pid);
+        }
+    }
+    return children;
+}
 
 class MediaReaderTest : public ::testing::Test {
 protected:
@@ -101,6 +128,21 @@ TEST(MediaReaderLimitsTest, TheTimeFollowsTheBytesTheFileHolds) {
         EXPECT_EQ(entry.limits.timeMsFor(*held), entry.timeMs);
     }
     EXPECT_EQ(QFileInfo(sparse).size(), 1024 * 1024 * kMiB);
+}
+
+// A reader killed while it waits for the next file (the kernel's memory killer) costs that file
+// nothing: the next request starts another reader.
+TEST_F(MediaReaderTest, AReaderKilledWhileIdleIsStartedAgainForTheNextFile) {
+    const auto reader = readerWith({test::kFramesWaitMs, 0, 4096 * kMiB});
+    ASSERT_TRUE(probeVideoInReader(*reader, library->fileName(), ordinary).texts.has_value());
+    const std::vector<pid_t> readers = childProcesses();
+    ASSERT_EQ(readers.size(), 1u);
+    ASSERT_EQ(::kill(readers.front(), SIGKILL), 0);
+    ASSERT_TRUE(test::eventually([&] { return statFields(readers.front()).value(0) == "Z"; }));
+
+    const VideoProbe again = probeVideoInReader(*reader, library->fileName(), ordinary);
+    ASSERT_TRUE(again.texts.has_value()) << again.error.toStdString();
+    EXPECT_EQ(again.texts->format, QStringLiteral("AVC"));
 }
 
 // A FIFO is refused on both sides: by the caller before the reader starts, and by the reader
