@@ -36,8 +36,8 @@ QString pathBelow(const QString &folder, const QString &name) {
 
 // The removal takes out what lies below the mod's fixed names and what stands where a user's
 // moved file comes back; the archive's other files stay where it put them.
-bool takenOutAtSettle(const PlacedFolder &record, const QString &name) {
-    return isAtOrBelowAny(name, modItemNames()) || isAtOrBelowAny(name, record.items);
+bool takenOutAtSettle(const ItemNames &items, const QString &name) {
+    return isAtOrBelowAny(name, modItemNames()) || items.holdsAtOrAbove(name);
 }
 
 // Ours is a plain file (never a link) inside the folder that still holds the bytes we put there.
@@ -51,8 +51,9 @@ bool isOurs(const QString &folder, const QString &path, const QString &sha256) {
 // nothing else is in them, deepest first.
 bool takeOurFilesOut(const PlacedFolder &record) {
     WindowsNameIndex names(record.folder);
+    const ItemNames items(record.items);
     for (const PlacedFile &placed : record.placedFiles) {
-        if (!takenOutAtSettle(record, placed.name)) {
+        if (!takenOutAtSettle(items, placed.name)) {
             continue;
         }
         for (const QString &name : names.variants(placed.name)) {
@@ -69,7 +70,7 @@ bool takeOurFilesOut(const PlacedFolder &record) {
         return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/'));
     });
     for (const QString &dir : dirs) {
-        if (!takenOutAtSettle(record, dir)) {
+        if (!takenOutAtSettle(items, dir)) {
             continue;
         }
         for (const QString &name : names.variants(dir)) {
@@ -92,9 +93,10 @@ void removeStrayParts(const QString &folder, const QStringList &names) {
         const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
         byParent[slash < 0 ? QString() : name.left(slash)].insert(name.mid(slash + 1).toLower());
     }
+    WindowsNameIndex folders(folder);
     for (auto parent = byParent.cbegin(); parent != byParent.cend(); ++parent) {
         const QStringList dirs =
-            parent.key().isEmpty() ? QStringList{QString()} : windowsNameVariants(folder, parent.key());
+            parent.key().isEmpty() ? QStringList{QString()} : folders.variants(parent.key());
         for (const QString &dir : dirs) {
             const QString path = dir.isEmpty() ? folder : pathBelow(folder, dir);
             if (!QFileInfo(path).isDir() || !isInsideFolder(folder, path)) {
@@ -245,26 +247,49 @@ bool keepStanding(const QString &downloadDir, const PlacedFolder &record, const 
 }
 
 // What stands in the folder where item comes back: its own name and every case twin of it that
-// is not another item of the record.
-QStringList standingAt(const PlacedFolder &record, const QString &item) {
+// is not another item of the record. names lists the folder as the restore found it; what the
+// restore took away since is no longer there.
+QStringList standingAt(WindowsNameIndex &names, const QSet<QString> &items, const QString &folder,
+                       const QString &item) {
     QStringList standing;
-    for (const QString &name : windowsNameVariants(record.folder, item)) {
-        if (name == item || !record.items.contains(name)) {
+    for (const QString &name : names.variants(item)) {
+        if ((name == item || !items.contains(name)) && pathExists(pathBelow(folder, name))) {
             standing.append(name);
         }
     }
     return standing;
 }
 
-// Puts one item back. The journal says which copy is whole: a stashed item's copy in the stash,
-// any other item's in the game folder when something stands there. What still stands in place of
-// a stashed item once our files are out is the user's newer one: it goes to the recovery folder
-// (what holds nothing but the stash's bytes is what a crash left of a copy, and goes). Nothing is
-// moved or deleted through a link leading out of the folder.
-bool restoreItem(const QString &downloadDir, ModJournal &journal, PlacedFolder &record, const QString &item) {
+// The items of a record being put back, and what the restore knows of the folder.
+struct Restore {
+    explicit Restore(PlacedFolder &record)
+        : record(record)
+        , names(record.folder)
+        , items(record.items.begin(), record.items.end()) {}
+
+    PlacedFolder &record;
+    WindowsNameIndex names;
+    QSet<QString> items;
+};
+
+// An item on its way back: whole in the folder, not recorded yet.
+struct ItemMove {
+    QString item;
+    StagedMove move;
+};
+
+// Starts putting one item back; a started move is added to moves, to be recorded with its batch.
+// The journal says which copy is whole: a stashed item's copy in the stash, any other item's in
+// the game folder when something stands there. What still stands in place of a stashed item once
+// our files are out is the user's newer one: it goes to the recovery folder (what holds nothing
+// but the stash's bytes is what a crash left of a copy, and goes). Nothing is moved or deleted
+// through a link leading out of the folder.
+bool startRestore(const QString &downloadDir, Restore &restore, const QSet<QString> &stashed,
+                  const QString &item, std::vector<ItemMove> &moves) {
+    const PlacedFolder &record = restore.record;
     const QString from = pathBelow(pathBelow(downloadDir, record.stash), item);
     const QString to = pathBelow(record.folder, item);
-    const QStringList standing = standingAt(record, item);
+    const QStringList standing = standingAt(restore.names, restore.items, record.folder, item);
     const bool inside =
         isInsideFolder(record.folder, QFileInfo(to).path()) &&
         std::all_of(standing.begin(), standing.end(), [&record](const QString &name) {
@@ -278,7 +303,7 @@ bool restoreItem(const QString &downloadDir, ModJournal &journal, PlacedFolder &
     if (!pathExists(from)) {
         return true;
     }
-    if (!record.stashed.contains(item) && !standing.isEmpty()) {
+    if (!stashed.contains(item) && !standing.isEmpty()) {
         return settleUnrecordedCopy(downloadDir, record, item, standing);
     }
     for (const QString &name : standing) {
@@ -290,26 +315,61 @@ bool restoreItem(const QString &downloadDir, ModJournal &journal, PlacedFolder &
         }
     }
     QString error;
-    const bool moved = movePath(from, to, &error, [&] {
-        record.stashed.removeOne(item);
-        if (saveModJournal(downloadDir, journal)) {
-            return true;
-        }
-        record.stashed.append(item);
-        return false;
-    });
-    if (!moved) {
+    std::optional<StagedMove> move = StagedMove::start(from, to, &error);
+    if (!move) {
         log.w(kModFilesTag, QStringLiteral("restore %1 to %2 error").arg(from, to), error);
+        return false;
     }
-    return moved;
+    restore.names.created(to);
+    moves.push_back({item, *move});
+    return true;
 }
 
-// Puts the moved files of a folder's record back; the stash goes once all are back.
+// Records a batch of items back in the folder with one write, then deletes the stash's copies
+// of those that were copied. A crash before the write leaves each whole in the folder, and the
+// stash's copy, if any, holds nothing more: the settle tells it so.
+bool recordRestored(const QString &downloadDir, ModJournal &journal, PlacedFolder &record,
+                    const std::vector<ItemMove> &moves) {
+    const QStringList stashedBefore = record.stashed;
+    QSet<QString> back;
+    for (const ItemMove &each : moves) {
+        back.insert(each.item);
+    }
+    record.stashed.removeIf([&back](const QString &item) { return back.contains(item); });
+    if (!saveModJournal(downloadDir, journal)) {
+        record.stashed = stashedBefore;
+        for (const ItemMove &each : moves) {
+            each.move.takeBack();
+        }
+        return false;
+    }
+    bool finished = true;
+    for (const ItemMove &each : moves) {
+        QString error;
+        if (!each.move.finish(&error)) {
+            log.w(kModFilesTag,
+                  QStringLiteral("restore %1 to %2 error").arg(each.move.from(), each.move.to()), error);
+            finished = false;
+        }
+    }
+    return finished;
+}
+
+// Puts the moved files of a folder's record back, a batch of them per write of the journal; the
+// stash goes once all are back.
 bool restoreItems(const QString &downloadDir, ModJournal &journal, const QString &folder) {
     PlacedFolder *record = journal.find(folder);
+    Restore restore(*record);
+    const QStringList items = record->items;
+    const qsizetype batch = modJournalBatch(items.size());
     bool restored = true;
-    for (const QString &item : QStringList(record->items)) {
-        restored = restoreItem(downloadDir, journal, *record, item) && restored;
+    for (qsizetype first = 0; first < items.size(); first += batch) {
+        const QSet<QString> stashed(record->stashed.begin(), record->stashed.end());
+        std::vector<ItemMove> moves;
+        for (const QString &item : items.mid(first, batch)) {
+            restored = startRestore(downloadDir, restore, stashed, item, moves) && restored;
+        }
+        restored = (moves.empty() || recordRestored(downloadDir, journal, *record, moves)) && restored;
     }
     if (restored) {
         removePathNoFollow(pathBelow(downloadDir, record->stash), nullptr);
