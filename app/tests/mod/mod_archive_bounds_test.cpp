@@ -202,8 +202,7 @@ TEST_F(ModArchiveBoundsTest, RemovalTimeGrowsWithTheModsFoldersNotTheirSquare) {
                             "mod bytes " + QByteArray::number(index)});
         }
         EXPECT_TRUE(test::writeZip(m_download + QStringLiteral("/mod"), entries, kStored));
-        double best = 0;
-        for (int run = 0; run < 2; ++run) {
+        const auto placed = [&] {
             for (auto file = userFiles.cbegin(); file != userFiles.cend(); ++file) {
                 test::writeFileBytes(at(file.key()), file.value());
             }
@@ -212,16 +211,14 @@ TEST_F(ModArchiveBoundsTest, RemovalTimeGrowsWithTheModsFoldersNotTheirSquare) {
                           .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
                           .size(),
                       folders);
-            const auto start = test::threadCpuTime();
-            EXPECT_TRUE(removePlacedModFiles(m_download, m_folder, m_install));
-            const double spent = std::chrono::duration<double>(test::threadCpuTime() - start).count();
-            best = run == 0 ? spent : std::min(best, spent);
-            EXPECT_EQ(test::filesBelow(m_folder), userFiles);
-            EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("reshade-shaders"))));
-            EXPECT_TRUE(test::filesBelow(m_download + QLatin1Char('/') + kModRecoveryName).isEmpty());
-            EXPECT_TRUE(journalGone());
-        }
-        return best;
+        };
+        const auto spent = test::fastestCpuTime(
+            placed, [&] { EXPECT_TRUE(removePlacedModFiles(m_download, m_folder, m_install)); }, 2);
+        EXPECT_EQ(test::filesBelow(m_folder), userFiles);
+        EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("reshade-shaders"))));
+        EXPECT_TRUE(test::filesBelow(m_download + QLatin1Char('/') + kModRecoveryName).isEmpty());
+        EXPECT_TRUE(journalGone());
+        return std::chrono::duration<double>(spent).count();
     };
     const double small = removalTime(1000);
     const double large = removalTime(4000);

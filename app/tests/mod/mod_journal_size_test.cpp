@@ -154,23 +154,24 @@ TEST_F(ModJournalSizeTest, MovingTheUsersFilesAsideAndBackGrowsWithTheirNumber) 
     const auto placeAndRemove = [this](int count) {
         const UsersFilesUnderTheMod mod(count);
         useArchive(mod.entries);
-        double best = 0;
-        for (int run = 0; run < 2; ++run) {
+        const auto usersFilesInPlace = [&] {
             QDir(m_folder).removeRecursively();
             for (auto file = mod.users.cbegin(); file != mod.users.cend(); ++file) {
                 test::writeFileBytes(at(file.key()), file.value());
             }
-            const auto start = test::threadCpuTime();
-            EXPECT_TRUE(placeModFiles(job()).isEmpty());
-            EXPECT_EQ(test::fileBytes(at(mod.entries.last().name)), mod.entries.last().data);
-            EXPECT_TRUE(removePlacedModFiles(m_download, m_folder, m_install));
-            const double spent = std::chrono::duration<double>(test::threadCpuTime() - start).count();
-            best = run == 0 ? spent : std::min(best, spent);
-            EXPECT_EQ(test::filesBelow(m_folder), mod.users);
-            EXPECT_FALSE(QFileInfo::exists(m_download + QLatin1Char('/') + kModRecoveryName));
-            EXPECT_TRUE(journalGone());
-        }
-        return best;
+        };
+        const auto spent = test::fastestCpuTime(
+            usersFilesInPlace,
+            [&] {
+                EXPECT_TRUE(placeModFiles(job()).isEmpty());
+                EXPECT_EQ(test::fileBytes(at(mod.entries.last().name)), mod.entries.last().data);
+                EXPECT_TRUE(removePlacedModFiles(m_download, m_folder, m_install));
+            },
+            2);
+        EXPECT_EQ(test::filesBelow(m_folder), mod.users);
+        EXPECT_FALSE(QFileInfo::exists(m_download + QLatin1Char('/') + kModRecoveryName));
+        EXPECT_TRUE(journalGone());
+        return std::chrono::duration<double>(spent).count();
     };
     const double small = placeAndRemove(500);
     const double large = placeAndRemove(2000);

@@ -23,14 +23,22 @@ inline std::chrono::nanoseconds threadCpuTime() {
 }
 
 // The least CPU time of the given number of runs of work.
-template <typename Work> std::chrono::nanoseconds fastestCpuTime(Work work, int runs = 5) {
+// The least CPU time of the given number of runs of work, each after an untimed prepare.
+template <typename Prepare, typename Work>
+std::chrono::nanoseconds fastestCpuTime(Prepare prepare, Work work, int runs) {
     auto best = std::chrono::nanoseconds::max();
     for (int run = 0; run < runs; ++run) {
+        prepare();
         const auto start = threadCpuTime();
         work();
         best = std::min(best, threadCpuTime() - start);
     }
     return best;
+}
+
+// The least CPU time of the given number of runs of work.
+template <typename Work> std::chrono::nanoseconds fastestCpuTime(Work work, int runs = 5) {
+    return fastestCpuTime([] {}, work, runs);
 }
 
 namespace detail {
