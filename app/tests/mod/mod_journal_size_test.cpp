@@ -149,7 +149,8 @@ struct UsersFilesUnderTheMod {
 
 // Thousands of the user's files at the archive's names go aside and come back whole; moving
 // 2,000 costs about four times what moving 500 does, where writing the journal after each file
-// cost fifteen. Each is the better of two runs.
+// cost eleven to fifteen. Each is the better of two runs; under AddressSanitizer, whose allocator
+// slows as the heap grows, about six to nine.
 TEST_F(ModJournalSizeTest, MovingTheUsersFilesAsideAndBackGrowsWithTheirNumber) {
     const auto placeAndRemove = [this](int count) {
         const UsersFilesUnderTheMod mod(count);
@@ -177,7 +178,7 @@ TEST_F(ModJournalSizeTest, MovingTheUsersFilesAsideAndBackGrowsWithTheirNumber) 
     const double large = placeAndRemove(2000);
     std::printf("moving 500 of the user's files aside and back %.3f s, 2,000 %.3f s of processor time\n",
                 small, large);
-    EXPECT_LT(large / small, 8.0);
+    EXPECT_LT(large / small, test::kAddressSanitizer ? 12.0 : 8.0);
 }
 
 struct BatchCrash {};
