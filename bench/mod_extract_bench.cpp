@@ -3,10 +3,15 @@
 // program on the same archive in the same run. The page cache is warm for both. Peak memory is
 // the growth of the process's high-water mark during the unpack (our side) and the child's
 // maximum resident size (unzip), for archives of 500 and 2,000 files.
+// Taking a mod out again: a mod of 1,000 and 4,000 folders (one shader each) removed from a game
+// folder, against `rm -r` of the same folders; and a mod placed over 500 and 2,000 of the user's
+// own files and taken out, the user's files moved aside and back, against `mv` moving the same
+// files into a folder and back.
 // The unpacker's log lines go to stdout: run with --benchmark_out=<file>
 // --benchmark_out_format=console and stdout sent elsewhere.
 
 #include "manager/mod/mod_extractor.h"
+#include "manager/mod/mod_placement.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -148,7 +153,156 @@ void BM_UnzipProgram(benchmark::State &state) {
     state.SetLabel(QStringLiteral("archive %1 MB").arg(archive.size() / 1e6, 0, 'f', 0).toStdString());
 }
 
+// An archive of entries written once, stored, and a game folder made afresh for each placing.
+class ModGame {
+public:
+    explicit ModGame(const QList<std::pair<QString, QByteArray>> &entries) {
+        m_download = m_dir.filePath(QStringLiteral("Documents/mod_7"));
+        QDir().mkpath(m_download);
+        QuaZip zip(m_download + QStringLiteral("/mod"));
+        if (!zip.open(QuaZip::mdCreate)) {
+            qFatal("cannot create the archive");
+        }
+        for (const auto &[name, bytes] : entries) {
+            QuaZipFile file(&zip);
+            if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, 0) ||
+                file.write(bytes) != bytes.size()) {
+                qFatal("cannot write %s", qPrintable(name));
+            }
+            file.close();
+        }
+        zip.close();
+    }
+
+    // A fresh game folder holding files.
+    QString freshFolder(const QList<std::pair<QString, QByteArray>> &files) {
+        m_install = m_dir.filePath(QStringLiteral("Games/Foo%1").arg(m_games++));
+        const QString folder = m_install + QStringLiteral("/bin");
+        QDir().mkpath(folder);
+        for (const auto &[name, bytes] : files) {
+            QDir().mkpath(QFileInfo(folder + QLatin1Char('/') + name).path());
+            QFile file(folder + QLatin1Char('/') + name);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+                qFatal("cannot write %s", qPrintable(name));
+            }
+        }
+        return folder;
+    }
+
+    bool place(const QString &folder) const {
+        const stelo::ModPlacementJob job{QStringLiteral("7"),
+                                         m_download + QStringLiteral("/mod"),
+                                         m_download,
+                                         {{folder, m_install, QStringLiteral("Foo.exe")}}};
+        return stelo::placeModFiles(job).isEmpty();
+    }
+    bool remove(const QString &folder) const {
+        return stelo::removePlacedModFiles(m_download, folder, m_install);
+    }
+    QString archive() const { return m_download + QStringLiteral("/mod"); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_download;
+    QString m_install;
+    int m_games = 0;
+};
+
+QList<std::pair<QString, QByteArray>> folderModEntries(int folders) {
+    QList<std::pair<QString, QByteArray>> entries{{QStringLiteral("dxgi.dll"), "MZ mod loader"}};
+    for (int index = 0; index < folders; ++index) {
+        entries.append({QStringLiteral("reshade-shaders/Shaders/d%1/effect.fx").arg(index),
+                        "mod bytes " + QByteArray::number(index)});
+    }
+    return entries;
+}
+
+// The user's files at the archive's names (and the archive's entries when mod is true).
+QList<std::pair<QString, QByteArray>> usersFiles(int count, bool mod) {
+    QList<std::pair<QString, QByteArray>> files{
+        {QStringLiteral("dxgi.dll"), mod ? "MZ mod loader" : "own dxgi"}};
+    for (int index = 0; index < count; ++index) {
+        files.append({QStringLiteral("data/u%1.txt").arg(index),
+                      (mod ? "mod bytes " : "user's file ") + QByteArray::number(index)});
+    }
+    return files;
+}
+
+void BM_RemoveModFolders(benchmark::State &state) {
+    ModGame game(folderModEntries(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString folder = game.freshFolder({{QStringLiteral("dxgi.dll"), "own dxgi"}});
+        if (!game.place(folder)) {
+            state.SkipWithError("the mod was not placed");
+            break;
+        }
+        state.ResumeTiming();
+        if (!game.remove(folder)) {
+            state.SkipWithError("the mod was not taken out");
+            break;
+        }
+    }
+}
+
+void BM_RmProgram(benchmark::State &state) {
+    ModGame game(folderModEntries(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString folder = game.freshFolder({});
+        QProcess::execute(QStringLiteral("unzip"),
+                          {QStringLiteral("-q"), game.archive(), QStringLiteral("-d"), folder});
+        state.ResumeTiming();
+        if (QProcess::execute(QStringLiteral("rm"),
+                              {QStringLiteral("-r"), folder + QStringLiteral("/reshade-shaders")}) != 0) {
+            state.SkipWithError("rm failed");
+            break;
+        }
+    }
+}
+
+void BM_PlaceOverUsersFiles(benchmark::State &state) {
+    const int count = static_cast<int>(state.range(0));
+    ModGame game(usersFiles(count, true));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString folder = game.freshFolder(usersFiles(count, false));
+        state.ResumeTiming();
+        if (!game.place(folder) || !game.remove(folder)) {
+            state.SkipWithError("the mod was not placed and taken out");
+            break;
+        }
+    }
+}
+
+void BM_MvProgram(benchmark::State &state) {
+    const int count = static_cast<int>(state.range(0));
+    ModGame game({});
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString folder = game.freshFolder(usersFiles(count, false));
+        const QString stash = folder + QStringLiteral(".stash");
+        QDir().mkpath(stash);
+        QStringList aside{QStringLiteral("-t"), stash};
+        QStringList back{QStringLiteral("-t"), folder + QStringLiteral("/data")};
+        for (int index = 0; index < count; ++index) {
+            aside.append(folder + QStringLiteral("/data/u%1.txt").arg(index));
+            back.append(stash + QStringLiteral("/u%1.txt").arg(index));
+        }
+        state.ResumeTiming();
+        if (QProcess::execute(QStringLiteral("mv"), aside) != 0 ||
+            QProcess::execute(QStringLiteral("mv"), back) != 0) {
+            state.SkipWithError("mv failed");
+            break;
+        }
+    }
+}
+
 BENCHMARK(BM_PlaceModFiles)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UnzipProgram)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RemoveModFolders)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RmProgram)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlaceOverUsersFiles)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MvProgram)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

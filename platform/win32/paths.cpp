@@ -121,6 +121,20 @@ std::string folderKey(std::string_view path) {
     return normal.string();
 }
 
+// Appends a component to a path as the "/" of std::filesystem joins them. A name listed on disk or
+// a plain component is never "." or "..", so a child's key built so is as normal as its parent's.
+void appendComponent(std::string &path, const std::string &name) {
+    if (!path.empty() && path.back() != '/') {
+        path.push_back('/');
+    }
+    path += name;
+}
+
+std::string childKey(std::string parentKey, const std::string &name) {
+    appendComponent(parentKey, name);
+    return parentKey;
+}
+
 // Whether Windows takes name for a device: CON, PRN, AUX, NUL, COM1 to COM9 or LPT1 to LPT9, in
 // any case, also followed by spaces or an extension.
 bool isDeviceName(std::string_view name) {
@@ -169,8 +183,32 @@ std::string matchBelow(std::string_view hostFolder, std::string_view relative) {
     return result.string();
 }
 
+// One name looked up once: each folder on the way is scanned, without keeping an index of it, and
+// the scan stops at the first component that nothing matches.
 std::vector<std::string> matchAllBelow(std::string_view hostFolder, std::string_view relative) {
-    return FolderIndex(hostFolder).matchAll(relative);
+    std::vector<fs::path> found{fs::path(std::string(hostFolder))};
+    for (const std::string &component : normalisedComponents(relative).parts) {
+        const std::u16string wanted = utf8ToUtf16(component);
+        std::vector<fs::path> next;
+        for (const fs::path &dir : found) {
+            std::error_code ec;
+            for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+                if (equalsIgnoreCase(utf8ToUtf16(it->path().filename().native()), wanted)) {
+                    next.push_back(it->path());
+                }
+            }
+        }
+        if (next.empty()) {
+            return {};
+        }
+        found = std::move(next);
+    }
+    std::vector<std::string> paths;
+    for (const fs::path &path : found) {
+        paths.push_back(path.string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 bool isWindowsFileName(std::string_view name) {
@@ -230,24 +268,27 @@ std::vector<std::string> FolderEntries::matching(std::string_view name) const {
                : std::vector<std::string>(folded->second.begin(), folded->second.end());
 }
 
-FolderEntries::Entry FolderEntries::child(std::string_view name) const {
-    const fs::path dir(m_dir);
+FolderEntries::Named FolderEntries::lookup(std::string_view name) const {
     if (const auto exact = m_kinds.find(std::string(name)); exact != m_kinds.end()) {
-        return {(dir / exact->first).string(), exact->second.isFolder};
+        return {exact->first, exact->second.isFolder};
     }
     const auto folded = m_byFoldedName.find(foldCase(utf8ToUtf16(name)));
     if (folded == m_byFoldedName.end()) {
-        return {(dir / name).string(), false};
+        return {std::string(name), false};
     }
     const std::string &first = *folded->second.begin();
-    return {(dir / first).string(), m_kinds.at(first).isFolder};
+    return {first, m_kinds.at(first).isFolder};
+}
+
+FolderEntries::Entry FolderEntries::child(std::string_view name) const {
+    const Named entry = lookup(name);
+    return {(fs::path(m_dir) / entry.name).string(), entry.isFolder};
 }
 
 FolderIndex::FolderIndex(std::string_view hostFolder)
     : m_root(hostFolder) {}
 
-FolderEntries &FolderIndex::entriesOf(const std::string &dir) {
-    const std::string key = folderKey(dir);
+FolderEntries &FolderIndex::entriesOf(const std::string &key, const std::string &dir) {
     auto listed = m_folders.find(key);
     if (listed == m_folders.end()) {
         listed = m_folders.emplace(key, FolderEntries(dir)).first;
@@ -257,25 +298,39 @@ FolderEntries &FolderIndex::entriesOf(const std::string &dir) {
 
 std::string FolderIndex::match(std::string_view relative) {
     std::string result = m_root;
+    std::string key = folderKey(m_root);
+    // Nothing lies below an entry that is no folder: the rest of the name stays as written.
+    bool inFolder = true;
     for (const std::string &component : normalisedComponents(relative).parts) {
-        result = entriesOf(result).child(component).path;
+        const FolderEntries::Named entry =
+            inFolder ? entriesOf(key, result).lookup(component) : FolderEntries::Named{component};
+        appendComponent(result, entry.name);
+        inFolder = entry.isFolder;
+        if (inFolder) {
+            appendComponent(key, entry.name);
+        }
     }
     return result;
 }
 
 std::vector<std::string> FolderIndex::matchAll(std::string_view relative) {
-    std::vector<std::string> found{m_root};
+    // Each folder found with its key, so that no path is normalised again at each level.
+    std::vector<std::pair<std::string, std::string>> found{{folderKey(m_root), m_root}};
     for (const std::string &component : normalisedComponents(relative).parts) {
-        std::vector<std::string> next;
-        for (const std::string &dir : found) {
-            for (const std::string &name : entriesOf(dir).matching(component)) {
-                next.push_back((fs::path(dir) / name).string());
+        std::vector<std::pair<std::string, std::string>> next;
+        for (const auto &[key, dir] : found) {
+            for (const std::string &name : entriesOf(key, dir).matching(component)) {
+                next.emplace_back(childKey(key, name), (fs::path(dir) / name).string());
             }
         }
         found = std::move(next);
     }
-    std::sort(found.begin(), found.end());
-    return found;
+    std::vector<std::string> paths;
+    for (auto &each : found) {
+        paths.push_back(std::move(each.second));
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 void FolderIndex::added(const std::string &hostPath) {

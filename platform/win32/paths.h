@@ -48,6 +48,11 @@ public:
         // The entry exists and is a folder, links followed.
         bool isFolder = false;
     };
+    struct Named {
+        // The entry's name on disk, or the one asked for when none matches.
+        std::string name;
+        bool isFolder = false;
+    };
 
     explicit FolderEntries(std::string_view hostDir);
 
@@ -56,6 +61,8 @@ public:
     // folder's Windows path with name appended gives, without matching the folder's own
     // components again.
     Entry child(std::string_view name) const;
+    // The same, by the entry's name alone.
+    Named lookup(std::string_view name) const;
     // The names of the entries that equal name when case is ignored, in byte order.
     std::vector<std::string> matching(std::string_view name) const;
     // The names of the entries that are regular files (links followed), in listing order, those
@@ -98,7 +105,8 @@ public:
     void added(const std::string &hostPath);
 
 private:
-    FolderEntries &entriesOf(const std::string &dir);
+    // The entries of dir, whose path as the index keys it is key.
+    FolderEntries &entriesOf(const std::string &key, const std::string &dir);
 
     std::string m_root;
     std::map<std::string, FolderEntries> m_folders;

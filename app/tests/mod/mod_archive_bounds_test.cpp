@@ -1,10 +1,12 @@
-// Mod archives at their sizes and names: a mod of thousands of files, one that unpacks far past
-// its size, names Windows cannot hold. Each is placed and taken out by the real placement and
-// removal code in temporary game folders.
+// Mod archives at their sizes, shapes and names: a mod of thousands of files or folders, one that
+// unpacks far past its size, names and entries past what Windows folders or the journal hold. Each is placed
+// and taken out by the real placement and removal code in temporary game folders.
 
 #include "manager/mod/mod_extractor.h"
+#include "manager/mod/mod_journal.h"
 #include "manager/mod/mod_placement.h"
 #include "manager/mod/mod_settle.h"
+#include "manager/mod/safe_file_ops.h"
 #include "mod/mod_placement_fixture.h"
 #include "mod/zip_fixture.h"
 #include "support/file_bytes.h"
@@ -183,6 +185,132 @@ TEST_F(ModArchiveBoundsTest, NamesWindowsCannotHoldRefuseTheArchive) {
         EXPECT_TRUE(test::filesBelow(m_download + QLatin1Char('/') + kModRecoveryName).isEmpty()) << where;
         EXPECT_TRUE(QFileInfo::exists(archive)) << "a readable archive is kept: " << where;
     }
+}
+
+// A mod of many folders, each holding one shader, over the user's own loader and add-on: once the
+// game has ended every user byte is at its name and no byte of the mod is left, and taking out
+// 4,000 folders costs about four times what 1,000 cost, where looking up each folder's parent
+// afresh cost fourteen. Each is the better of two runs.
+TEST_F(ModArchiveBoundsTest, RemovalTimeGrowsWithTheModsFoldersNotTheirSquare) {
+    const NamedBytes userFiles{{QStringLiteral("dxgi.dll"), "user's own dxgi"},
+                               {QStringLiteral("addon/mine.addon"), "user's addon"},
+                               {QStringLiteral("readme.txt"), "untouched"}};
+    const auto removalTime = [&](int folders) {
+        QList<ZipEntry> entries{{QStringLiteral("dxgi.dll"), "MZ mod loader"}};
+        for (int index = 0; index < folders; ++index) {
+            entries.append({QStringLiteral("reshade-shaders/Shaders/d%1/effect.fx").arg(index),
+                            "mod bytes " + QByteArray::number(index)});
+        }
+        EXPECT_TRUE(test::writeZip(m_download + QStringLiteral("/mod"), entries, kStored));
+        const auto placed = [&] {
+            for (auto file = userFiles.cbegin(); file != userFiles.cend(); ++file) {
+                test::writeFileBytes(at(file.key()), file.value());
+            }
+            EXPECT_TRUE(placeModFiles(job()).isEmpty());
+            EXPECT_EQ(QDir(at(QStringLiteral("reshade-shaders/Shaders")))
+                          .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                          .size(),
+                      folders);
+        };
+        const auto spent = test::fastestCpuTime(
+            placed, [&] { EXPECT_TRUE(removePlacedModFiles(m_download, m_folder, m_install)); }, 2);
+        EXPECT_EQ(test::filesBelow(m_folder), userFiles);
+        EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("reshade-shaders"))));
+        EXPECT_TRUE(test::filesBelow(m_download + QLatin1Char('/') + kModRecoveryName).isEmpty());
+        EXPECT_TRUE(journalGone());
+        return std::chrono::duration<double>(spent).count();
+    };
+    const double small = removalTime(1000);
+    const double large = removalTime(4000);
+    std::printf("taking out 1,000 folders %.3f s, 4,000 folders %.3f s of processor time\n", small, large);
+    EXPECT_LT(large / small, 8.0);
+}
+
+// A name nested deeper, longer as a whole or in one component than a Windows folder holds, and an
+// archive of more entries than the placing journal can record, are refused by the listing: the
+// listing stops at the journal's count, nothing moves, the user's files stay, the archive is kept.
+// Names at the bounds are placed and taken out. Refusing a name four times as deep costs about
+// what the first did, where matching it folder by folder cost its square.
+TEST_F(ModArchiveBoundsTest, ArchivesOfShapesNoFolderHoldsAreRefusedByTheListing) {
+    const NamedBytes userFiles{{QStringLiteral("dxgi.dll"), "user's own dxgi"},
+                               {QStringLiteral("readme.txt"), "untouched"}};
+    const auto nested = [](int folders, const QString &folder, const QString &file) {
+        QStringList components(folders, folder);
+        components.append(file);
+        return components.join(QLatin1Char('/'));
+    };
+    // A file's name leaves room for the ".99.part" it is written to first.
+    const QString longestName(255 - 8, QLatin1Char('n'));
+    QList<ZipEntry> tooMany = test::typicalModEntries();
+    while (tooMany.size() <= modJournalMostFiles()) {
+        tooMany.append({QStringLiteral("e/%1").arg(tooMany.size()), {}});
+    }
+    const struct {
+        const char *label;
+        QList<ZipEntry> extra;
+        bool placed;
+    } shapes[] = {
+        {"128 folders deep",
+         {{QStringLiteral("addon/") + nested(127, QStringLiteral("a"), QStringLiteral("f")), "deep"}},
+         true},
+        {"129 folders deep",
+         {{QStringLiteral("addon/") + nested(128, QStringLiteral("a"), QStringLiteral("f")), "deep"}},
+         false},
+        {"4,000 folders deep",
+         {{QStringLiteral("addon/") + nested(3999, QStringLiteral("a"), QStringLiteral("f")), "deep"}},
+         false},
+        {"the longest name", {{QStringLiteral("addon/") + longestName, "long"}}, true},
+        {"a name one unit longer",
+         {{QStringLiteral("addon/") + longestName + QLatin1Char('x'), "long"}},
+         false},
+        {"a whole name past 32,767 units",
+         {{QStringLiteral("addon/") + nested(16381, QStringLiteral("."), QStringLiteral("f")), "long"}},
+         false},
+        {"one entry more than the journal records", tooMany.mid(test::typicalModEntries().size()), false},
+    };
+    const QString archive = m_download + QStringLiteral("/mod");
+    for (const auto &shape : shapes) {
+        SCOPED_TRACE(shape.label);
+        QDir(m_folder).removeRecursively();
+        for (auto file = userFiles.cbegin(); file != userFiles.cend(); ++file) {
+            test::writeFileBytes(at(file.key()), file.value());
+        }
+        ASSERT_TRUE(test::writeZip(archive, test::typicalModEntries() + shape.extra, kStored));
+        int moves = 0;
+        setMoveStepHook([&moves](MoveStep) { ++moves; });
+        const ModArchiveListing listing = listModArchive(archive);
+        const QStringList failed = placeModFiles(job());
+        setMoveStepHook({});
+
+        EXPECT_TRUE(listing.readable);
+        EXPECT_EQ(listing.safe, shape.placed);
+        EXPECT_LE(listing.entries.size(), modJournalMostFiles());
+        if (shape.placed) {
+            EXPECT_TRUE(failed.isEmpty());
+            EXPECT_EQ(test::fileBytes(at(shape.extra.first().name)), shape.extra.first().data);
+        } else {
+            EXPECT_EQ(failed, QStringList{m_folder});
+            EXPECT_EQ(moves, 0);
+            EXPECT_EQ(test::filesBelow(m_folder), userFiles);
+            EXPECT_FALSE(hashModArchive(archive));
+            EXPECT_TRUE(QFileInfo::exists(archive));
+        }
+        EXPECT_TRUE(removePlacedModFiles(m_download, m_folder, m_install));
+        EXPECT_EQ(test::filesBelow(m_folder), userFiles);
+        EXPECT_TRUE(test::filesBelow(m_download + QLatin1Char('/') + kModRecoveryName).isEmpty());
+        EXPECT_TRUE(journalGone());
+    }
+
+    const auto refusalTime = [&](int folders) {
+        EXPECT_TRUE(test::writeZip(
+            archive, {{nested(folders, QStringLiteral("a"), QStringLiteral("f.fx")), "deep"}}, kStored));
+        return test::fastestCpuTime([&] { EXPECT_EQ(placeModFiles(job()), QStringList{m_folder}); }, 3);
+    };
+    const auto shallow = refusalTime(1000);
+    const auto deep = refusalTime(4000);
+    std::printf("refusing a name 1,000 folders deep %lld us, 4,000 deep %lld us of processor time\n",
+                static_cast<long long>(shallow.count() / 1000), static_cast<long long>(deep.count() / 1000));
+    EXPECT_LT(static_cast<double>(deep.count()) / static_cast<double>(shallow.count()), 8.0);
 }
 
 } // namespace

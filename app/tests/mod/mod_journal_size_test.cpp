@@ -1,10 +1,12 @@
 #include "manager/mod/mod_journal.h"
 #include "manager/mod/mod_placement.h"
 #include "manager/mod/mod_settle.h"
+#include "manager/mod/safe_file_ops.h"
 #include "mod/mod_placement_fixture.h"
 #include "mod/zip_fixture.h"
 #include "support/file_bytes.h"
 #include "support/qt_printers.h"
+#include "support/resource_use.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +14,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
 
 namespace stelo {
 namespace {
@@ -124,6 +130,171 @@ TEST_F(ModJournalSizeTest, AJournalWithAListInEachRecordIsStillRead) {
     EXPECT_EQ(test::filesBelow(m_download + QLatin1Char('/') + kModRecoveryName),
               (QMap<QString, QByteArray>{
                   {QStringLiteral("latest/reshade-shaders/Shaders/depth.fx"), "user's depth edit"}}));
+}
+
+// The archive's loader and count files at names where the user has files of their own, and the
+// user's files as they stand before the game starts.
+struct UsersFilesUnderTheMod {
+    QList<test::ZipEntry> entries{{QStringLiteral("dxgi.dll"), QByteArray("MZ mod loader")}};
+    QMap<QString, QByteArray> users{{QStringLiteral("dxgi.dll"), "user's own dxgi"},
+                                    {QStringLiteral("readme.txt"), "untouched"}};
+
+    explicit UsersFilesUnderTheMod(int count) {
+        for (int index = 0; index < count; ++index) {
+            const QString name = QStringLiteral("data/u%1.txt").arg(index);
+            entries.append({name, "mod bytes " + QByteArray::number(index)});
+            users.insert(name, "user's file " + QByteArray::number(index));
+        }
+    }
+};
+
+// Thousands of the user's files at the archive's names go aside and come back whole; moving
+// 2,000 costs about four times what moving 500 does, where writing the journal after each file
+// cost eleven to fifteen. Each is the better of two runs; under AddressSanitizer, whose allocator
+// slows as the heap grows, about six to nine.
+TEST_F(ModJournalSizeTest, MovingTheUsersFilesAsideAndBackGrowsWithTheirNumber) {
+    const auto placeAndRemove = [this](int count) {
+        const UsersFilesUnderTheMod mod(count);
+        useArchive(mod.entries);
+        const auto usersFilesInPlace = [&] {
+            QDir(m_folder).removeRecursively();
+            for (auto file = mod.users.cbegin(); file != mod.users.cend(); ++file) {
+                test::writeFileBytes(at(file.key()), file.value());
+            }
+        };
+        const auto spent = test::fastestCpuTime(
+            usersFilesInPlace,
+            [&] {
+                EXPECT_TRUE(placeModFiles(job()).isEmpty());
+                EXPECT_EQ(test::fileBytes(at(mod.entries.last().name)), mod.entries.last().data);
+                EXPECT_TRUE(removePlacedModFiles(m_download, m_folder, m_install));
+            },
+            2);
+        EXPECT_EQ(test::filesBelow(m_folder), mod.users);
+        EXPECT_FALSE(QFileInfo::exists(m_download + QLatin1Char('/') + kModRecoveryName));
+        EXPECT_TRUE(journalGone());
+        return std::chrono::duration<double>(spent).count();
+    };
+    const double small = placeAndRemove(500);
+    const double large = placeAndRemove(2000);
+    std::printf("moving 500 of the user's files aside and back %.3f s, 2,000 %.3f s of processor time\n",
+                small, large);
+    EXPECT_LT(large / small, test::kAddressSanitizer ? 12.0 : 8.0);
+}
+
+struct BatchCrash {};
+
+// A crash at any step of moving the user's files, aside or back, where the journal records a batch
+// of moves at once: the next start-up puts every user byte back at its name and leaves nothing of
+// the mod, with nothing taken for the user's newer file. Also with the download folder on another
+// disk, where each move is a copy and its original goes only once the batch is recorded.
+TEST_F(ModJournalSizeTest, ACrashAtAnyStepOfABatchOfMovesLosesNothing) {
+    // Eighteen items: two moves to a batch.
+    const UsersFilesUnderTheMod mod(17);
+    QTemporaryDir otherDisk(QStringLiteral("/dev/shm/stelo-batch-XXXXXX"));
+    QStringList downloads{m_download};
+    if (otherDisk.isValid() && onOtherDisk(otherDisk.path())) {
+        downloads.append(otherDisk.path() + QStringLiteral("/mod_7"));
+    } else {
+        std::printf("no second disk at /dev/shm: moves by copy are not tried\n");
+    }
+    // Each move passes three steps; the first batches, a step inside a batch and the last move.
+    const QList<int> crashSteps{0, 1, 2, 3, 4, 5, 6, 53};
+    for (const QString &download : downloads) {
+        m_download = download;
+        for (const bool aside : {true, false}) {
+            for (const int crashStep : crashSteps) {
+                SCOPED_TRACE(QStringLiteral("%1, crash at step %2, download folder %3")
+                                 .arg(aside ? QStringLiteral("aside") : QStringLiteral("back"))
+                                 .arg(crashStep)
+                                 .arg(download)
+                                 .toStdString());
+                QDir(m_folder).removeRecursively();
+                QDir(m_download).removeRecursively();
+                QDir().mkpath(m_download);
+                useArchive(mod.entries);
+                for (auto file = mod.users.cbegin(); file != mod.users.cend(); ++file) {
+                    test::writeFileBytes(at(file.key()), file.value());
+                }
+                if (!aside) {
+                    ASSERT_TRUE(placeModFiles(job()).isEmpty());
+                }
+                int steps = 0;
+                setMoveStepHook([&steps, crashStep](MoveStep) {
+                    if (steps++ == crashStep) {
+                        throw BatchCrash{};
+                    }
+                });
+                bool crashed = false;
+                try {
+                    if (aside) {
+                        placeModFiles(job());
+                    } else {
+                        removePlacedModFiles(m_download, m_folder, m_install);
+                    }
+                } catch (const BatchCrash &) {
+                    crashed = true;
+                }
+                setMoveStepHook({});
+                ASSERT_TRUE(crashed);
+
+                cleanupStalePlacements(QFileInfo(m_download).path(),
+                                       [](const PlacedFolder &) { return GameRunState::notRunning; });
+                EXPECT_EQ(test::filesBelow(m_folder), mod.users);
+                EXPECT_FALSE(QFileInfo::exists(m_download + QLatin1Char('/') + kModRecoveryName));
+                EXPECT_TRUE(journalGone());
+            }
+        }
+    }
+}
+
+// A placing the journal could hold once placed but not while its items move (the record's state
+// is longer then) is refused before anything moves: around the boundary, each padding of another
+// game folder's record either places and takes out whole, or moves nothing at all.
+TEST_F(ModJournalSizeTest, APlacingIsRefusedBeforeAnythingMovesWhereAnyJournalItWritesWouldNotFit) {
+    constexpr qsizetype kJournalLimit = 4 * 1024 * 1024;
+    const QString other = m_dir.path() + QStringLiteral("/Games/Other/bin");
+    QDir().mkpath(other);
+    const auto otherRecord = [&other](qsizetype padding) {
+        PlacedFolder running;
+        running.state = PlacedFolder::State::placed;
+        running.folder = other;
+        running.stash = kModStashFolder + QStringLiteral("/0");
+        running.exeName = QString(padding, QLatin1Char('x'));
+        return ModJournal{{running}};
+    };
+    const QByteArray own = "user's own dxgi";
+    constexpr qsizetype kFirstPadding = 1000;
+    ASSERT_TRUE(saveModJournal(m_download, otherRecord(kFirstPadding)));
+    test::writeFileBytes(at(QStringLiteral("dxgi.dll")), own);
+    ASSERT_TRUE(placeModFiles(job()).isEmpty());
+    // The padding at which the journal, once placed, is exactly as long as it may be.
+    const qsizetype fullPadding = kFirstPadding + kJournalLimit - journalBytes(m_download).size();
+    ASSERT_TRUE(removePlacedModFiles(m_download, m_folder, m_install));
+
+    QList<qsizetype> refused;
+    for (qsizetype padding = fullPadding - 6; padding <= fullPadding + 1; ++padding) {
+        SCOPED_TRACE(padding - fullPadding);
+        ASSERT_TRUE(saveModJournal(m_download, otherRecord(padding)));
+        const QByteArray before = journalBytes(m_download);
+        int moves = 0;
+        setMoveStepHook([&moves](MoveStep) { ++moves; });
+        const QStringList failed = placeModFiles(job());
+        setMoveStepHook({});
+        if (failed.isEmpty()) {
+            EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "MZ mod loader");
+            EXPECT_TRUE(loadModJournal(m_download));
+            EXPECT_TRUE(removePlacedModFiles(m_download, m_folder, m_install));
+        } else {
+            refused.append(padding - fullPadding);
+            EXPECT_EQ(moves, 0);
+            EXPECT_EQ(journalBytes(m_download), before);
+        }
+        EXPECT_EQ(test::filesBelow(m_folder), (QMap<QString, QByteArray>{{QStringLiteral("dxgi.dll"), own}}));
+        EXPECT_FALSE(QFileInfo::exists(m_download + QLatin1Char('/') + kModRecoveryName));
+    }
+    // "displacing" is four bytes longer than "placed".
+    EXPECT_EQ(refused, (QList<qsizetype>{-3, -2, -1, 0, 1}));
 }
 
 } // namespace

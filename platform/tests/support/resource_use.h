@@ -16,6 +16,14 @@
 
 namespace stelo::test {
 
+// Whether the process runs under AddressSanitizer. Its allocator makes work that allocates much
+// cost more as the process holds more memory, so cost ratios measured there are looser.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 inline std::chrono::nanoseconds threadCpuTime() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -23,14 +31,22 @@ inline std::chrono::nanoseconds threadCpuTime() {
 }
 
 // The least CPU time of the given number of runs of work.
-template <typename Work> std::chrono::nanoseconds fastestCpuTime(Work work, int runs = 5) {
+// The least CPU time of the given number of runs of work, each after an untimed prepare.
+template <typename Prepare, typename Work>
+std::chrono::nanoseconds fastestCpuTime(Prepare prepare, Work work, int runs) {
     auto best = std::chrono::nanoseconds::max();
     for (int run = 0; run < runs; ++run) {
+        prepare();
         const auto start = threadCpuTime();
         work();
         best = std::min(best, threadCpuTime() - start);
     }
     return best;
+}
+
+// The least CPU time of the given number of runs of work.
+template <typename Work> std::chrono::nanoseconds fastestCpuTime(Work work, int runs = 5) {
+    return fastestCpuTime([] {}, work, runs);
 }
 
 namespace detail {
@@ -55,11 +71,7 @@ inline std::size_t statusKib(const std::string &field) {
 // ever allocated rather than what was held at once: kMeasured is false there.
 class PeakGrowth {
 public:
-#if defined(__SANITIZE_ADDRESS__)
-    static constexpr bool kMeasured = false;
-#else
-    static constexpr bool kMeasured = true;
-#endif
+    static constexpr bool kMeasured = !kAddressSanitizer;
 
     PeakGrowth() {
         { std::ofstream("/proc/self/clear_refs") << "5"; }

@@ -1,6 +1,11 @@
 #include "scratch_dir.h"
 
+#include "support/resource_use.h"
 #include "win32/paths.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +125,64 @@ TEST(FolderIndex, MatchesAsEachPathWouldAndFollowsItsOwnChanges) {
     EXPECT_EQ(index.matchAll("new/b.fx"), std::vector<std::string>{game + "/New/b.fx"});
     EXPECT_EQ(index.match("Shaders/B.FX"), game + "/Shaders/B.FX")
         << "what others write after the listing is not seen";
+}
+
+// One lookup in a folder of 20,000 entries costs about what listing the folder once costs: it keeps
+// no index of the names it passes, which cost more than twice as much. Each the fastest of five
+// runs.
+TEST(MatchAllBelow, OneLookupInALargeFolderCostsAboutOneListingOfIt) {
+    test::ScratchDir dir;
+    const std::filesystem::path shaders = dir.root() / "game" / "Shaders";
+    std::filesystem::create_directories(shaders);
+    for (int index = 0; index < 20000; ++index) {
+        std::ofstream(shaders / ("effect_" + std::to_string(index) + ".fx"));
+    }
+    dir.write("game/Shaders/Target.fx", "");
+    const std::string game = (dir.root() / "game").string();
+    const auto listing = stelo::test::fastestCpuTime([&] {
+        std::size_t bytes = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(shaders)) {
+            bytes += entry.path().filename().native().size();
+        }
+        EXPECT_GT(bytes, 0U);
+    });
+    const auto lookup = stelo::test::fastestCpuTime([&] {
+        EXPECT_EQ(matchAllBelow(game, "shaders/TARGET.fx"),
+                  std::vector<std::string>{game + "/Shaders/Target.fx"});
+    });
+    std::printf("listing 20,000 entries %lld us, one lookup among them %lld us of processor time\n",
+                static_cast<long long>(listing.count() / 1000),
+                static_cast<long long>(lookup.count() / 1000));
+    EXPECT_LT(static_cast<double>(lookup.count()) / static_cast<double>(listing.count()), 2.0);
+}
+
+// Matching one name 4,000 folders deep costs about what matching 4,000 names of one folder each
+// does: no path is normalised again at each folder, and nothing is listed below an entry that is
+// no folder.
+TEST(FolderIndex, ADeepNameCostsWhatAsManyShallowNamesCost) {
+    test::ScratchDir dir;
+    dir.write("game/A/b/x.fx", "");
+    const std::string game = (dir.root() / "game").string();
+    constexpr int kFolders = 4000;
+    std::string deep = "a/B";
+    for (int level = 2; level < kFolders; ++level) {
+        deep += "/d";
+    }
+    const auto deepName = stelo::test::fastestCpuTime([&] {
+        FolderIndex index(game);
+        EXPECT_EQ(index.match(deep), game + "/A/b" + deep.substr(3));
+    });
+    const auto shallowNames = stelo::test::fastestCpuTime([&] {
+        FolderIndex index(game);
+        for (int name = 0; name < kFolders; ++name) {
+            EXPECT_FALSE(index.match("d" + std::to_string(name)).empty());
+        }
+    });
+    std::printf("matching a name 4,000 folders deep %lld us, 4,000 names of one folder %lld us of "
+                "processor time\n",
+                static_cast<long long>(deepName.count() / 1000),
+                static_cast<long long>(shallowNames.count() / 1000));
+    EXPECT_LT(static_cast<double>(deepName.count()) / static_cast<double>(shallowNames.count()), 8.0);
 }
 
 TEST(IsWindowsFileName, RefusesNamesWindowsWouldCutChangeOrOpenAsADevice) {

@@ -34,6 +34,17 @@ qint64 unpackedLimit(qint64 archiveBytes) {
     return std::min(kMaxUnpackedBytes, std::max(archiveBytes, kRatioFloorBytes) * kMaxUnpackedRatio);
 }
 
+// What a Windows folder can hold, in UTF-16 units: a whole path of 32,767 with long paths on, and
+// 255 per name, of which a file's name leaves room for the part it is written to first. An
+// entry's name alone may be no longer than the whole path. Folders are bounded more tightly: a
+// program without long paths (as most games and their loaders are) opens nothing past 260 units,
+// which at two units a folder ("a\\") is 128 of them, and a mod nests a few.
+constexpr qsizetype kMaxPathUnits = 32767;
+constexpr qsizetype kMaxNameUnits = 255 - kMostPartSuffixUnits;
+constexpr qsizetype kMaxFolderDepth = 128;
+// The most of an entry's name an error message shows.
+constexpr qsizetype kShownNameUnits = 256;
+
 std::function<void(const QString &)> &unreadableArchiveHook() {
     static std::function<void(const QString &)> hook;
     return hook;
@@ -41,18 +52,19 @@ std::function<void(const QString &)> &unreadableArchiveHook() {
 
 // Whether Windows could hold every component of a resolved entry name as it stands: one it
 // would cut, change or open as a device would put the mod's files under names that we neither
-// write nor take out as recorded.
+// write nor take out as recorded. A name longer or deeper than a folder holds is refused too.
 bool holdsWindowsNames(const QString &name) {
     const QStringList components = name.split(QLatin1Char('/'));
-    return std::all_of(components.begin(), components.end(), [](const QString &component) {
-        return win32::isWindowsFileName(component.toStdString());
-    });
+    return components.size() <= kMaxFolderDepth + 1 &&
+           std::all_of(components.begin(), components.end(), [](const QString &component) {
+               return component.size() <= kMaxNameUnits && win32::isWindowsFileName(component.toStdString());
+           });
 }
 
 // The entry's name below its folder, or nothing when it would not stay strictly inside it or
 // names what Windows cannot hold.
 std::optional<QString> safeEntryName(const QuaZipFileInfo64 &info) {
-    if (info.isSymbolicLink()) {
+    if (info.isSymbolicLink() || info.name.size() > kMaxPathUnits) {
         return std::nullopt;
     }
     const QString root = QStringLiteral("r");
@@ -313,6 +325,12 @@ ModArchiveListing listModArchive(const QString &archive) {
     const quint64 overLimit = quint64(opened.unpackLimit()) + 1;
     QuaZipFileInfo64 info;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        if (listing.entries.size() == modJournalMostFiles()) {
+            listing.safe = false;
+            listing.error = QStringLiteral("it holds more entries than the placing journal can record");
+            listing.readable = true;
+            return listing;
+        }
         if (!zip.getCurrentFileInfo(&info)) {
             listing.error = QStringLiteral("cannot read an entry of the directory");
             return listing;
@@ -321,7 +339,7 @@ ModArchiveListing listModArchive(const QString &archive) {
         if (!name) {
             listing.safe = false;
             listing.error = QStringLiteral("entry leaves its folder or names what Windows cannot hold: ") +
-                            QString(info.name).replace(QChar(0), QStringLiteral("\\0"));
+                            QString(info.name.left(kShownNameUnits)).replace(QChar(0), QStringLiteral("\\0"));
         }
         // Saturates past the limit: the sizes are the archive's word.
         declared = std::min(declared + std::min<quint64>(info.uncompressedSize, overLimit), overLimit);
@@ -352,9 +370,11 @@ std::optional<QList<PlacedFile>> hashModArchive(const QString &archive) {
     std::vector<char> buffer(kChunkSize);
     qint64 budget = opened.unpackLimit();
     QuaZipFileInfo64 info;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        const std::optional<QString> name =
-            zip.getCurrentFileInfo(&info) ? safeEntryName(info) : std::nullopt;
+    qsizetype count = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++count) {
+        const std::optional<QString> name = count < modJournalMostFiles() && zip.getCurrentFileInfo(&info)
+                                                ? safeEntryName(info)
+                                                : std::nullopt;
         if (!name || info.uncompressedSize > quint64(std::max<qint64>(budget, 0))) {
             return std::nullopt;
         }

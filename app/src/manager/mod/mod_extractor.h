@@ -27,9 +27,11 @@ struct ModArchiveEntry {
 struct ModArchiveListing {
     // False when the archive cannot be opened or its directory cannot be decoded.
     bool readable = false;
-    // False when an entry would leave its folder (or is a link) or names what Windows cannot hold,
-    // or when the entries' sizes pass what the archive may unpack to (a hundred times its size, at
-    // most 4 GiB); nothing may then be written.
+    // False when an entry would leave its folder (or is a link) or names what Windows cannot hold
+    // (also a name longer or deeper than a Windows folder holds), when the entries' sizes pass what
+    // the archive may unpack to (a hundred times its size, at most 4 GiB), or when it holds more
+    // entries than the placing journal can record (the listing then stops there); nothing may
+    // then be written.
     bool safe = false;
     QList<ModArchiveEntry> entries;
     QString error;
@@ -40,7 +42,8 @@ struct ModArchiveListing {
 ModArchiveListing listModArchive(const QString &archive);
 
 // The files of a safe archive with the hash of their unpacked bytes, in archive order; nothing
-// when the archive has an unsafe entry or its entries say they unpack to more than they may, or
+// when the archive has an unsafe entry, more entries than the journal can record, or entries that
+// say they unpack to more than they may, or
 // when it cannot be read whole or unpacks to more than its entries say (the file read is then
 // deleted, as the extraction deletes it). The caller holds the mod files lock.
 std::optional<QList<PlacedFile>> hashModArchive(const QString &archive);

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 #include <iterator>
@@ -197,8 +198,9 @@ std::optional<PlacedFolder> fromJson(const QJsonObject &object, const QList<QLis
         }
         record.items.append(item.toString());
     }
+    const QSet<QString> items(record.items.begin(), record.items.end());
     for (const QJsonValue &item : object.value(QStringLiteral("stashed")).toArray()) {
-        if (!record.items.contains(item.toString())) {
+        if (!items.contains(item.toString())) {
             return std::nullopt;
         }
         record.stashed.append(item.toString());
@@ -270,6 +272,16 @@ std::optional<ModJournal> loadModJournal(const QString &downloadDir) {
         journal.folders.append(*record);
     }
     return journal;
+}
+
+qsizetype modJournalMostFiles() {
+    // One file in a list of one, with the list's brackets taken for the comma between files.
+    static const qsizetype leastFileBytes =
+        QJsonDocument(QJsonArray{QJsonArray{QStringLiteral("a"), QString(64, QLatin1Char('0'))}})
+            .toJson(QJsonDocument::Compact)
+            .size() -
+        1;
+    return kMaxJournalBytes / leastFileBytes;
 }
 
 bool modJournalFits(const ModJournal &journal) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace stelo {
@@ -98,6 +99,18 @@ std::optional<ModJournal> loadModJournal(const QString &downloadDir);
 
 // Whether the journal can be written: it stays within the size that loadModJournal reads.
 bool modJournalFits(const ModJournal &journal);
+
+// The most files one record can name within the size the journal is read back to: each is written
+// as ["<name>","<SHA-256 in hex>"], with a name of one character at least.
+qsizetype modJournalMostFiles();
+
+// How many moves of a pass over count items one write of the journal records. Each write holds
+// every item, so a write per move would cost the square of the items; a pass writes the journal
+// at most kModJournalWritesPerPass times, and a crash leaves at most one batch unrecorded.
+inline constexpr qsizetype kModJournalWritesPerPass = 16;
+inline qsizetype modJournalBatch(qsizetype count) {
+    return std::max<qsizetype>(1, (count + kModJournalWritesPerPass - 1) / kModJournalWritesPerPass);
+}
 
 // Replaces the journal atomically; an empty journal deletes the file. A journal that does not
 // fit is not written: false.

@@ -5,8 +5,6 @@
 
 #include <QRegularExpression>
 
-#include <algorithm>
-
 namespace stelo {
 
 QString modFolderName(qint64 gameId) {
@@ -35,11 +33,28 @@ std::optional<QString> modPathIn(const std::optional<QString> &installPath,
     return resolveWindowsName(*installPath, rest);
 }
 
+ItemNames::ItemNames(const QStringList &items) {
+    for (const QString &item : items) {
+        m_folded.insert(item.toCaseFolded());
+    }
+}
+
+bool ItemNames::holdsAtOrAbove(const QString &name) const {
+    if (m_folded.isEmpty()) {
+        return false;
+    }
+    const QString folded = name.toCaseFolded();
+    for (qsizetype end = folded.indexOf(QLatin1Char('/')); end >= 0;
+         end = folded.indexOf(QLatin1Char('/'), end + 1)) {
+        if (m_folded.contains(folded.left(end))) {
+            return true;
+        }
+    }
+    return m_folded.contains(folded);
+}
+
 bool isAtOrBelowAny(const QString &name, const QStringList &items) {
-    return std::any_of(items.begin(), items.end(), [&name](const QString &item) {
-        return name.compare(item, Qt::CaseInsensitive) == 0 ||
-               name.startsWith(item + QLatin1Char('/'), Qt::CaseInsensitive);
-    });
+    return ItemNames(items).holdsAtOrAbove(name);
 }
 
 QByteArray modVersionFileContent(const QString &versionText) {

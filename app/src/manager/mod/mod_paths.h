@@ -4,6 +4,7 @@
 // the game that the archive is unpacked into.
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,20 @@ QString modArchivePath(qint64 gameId);
 // install path or no relative path); nothing when the rest would leave the install folder.
 std::optional<QString> modPathIn(const std::optional<QString> &installPath,
                                  const std::optional<QString> &modRelativePath);
+
+// Names relative to a mod folder, kept so that asking whether a name is one of them or lies below
+// one costs what the name's folders cost, not what the names do: a placing asks it for every
+// entry of an archive against every user's file it moves.
+class ItemNames {
+public:
+    explicit ItemNames(const QStringList &items);
+
+    // Compared as Windows compares names.
+    bool holdsAtOrAbove(const QString &name) const;
+
+private:
+    QSet<QString> m_folded;
+};
 
 // Whether name, relative to a mod folder, is one of items or lies below one, compared as Windows
 // compares names.

@@ -96,10 +96,10 @@ QStringList displacedItems(WindowsNameIndex &names, const QString &folder,
 
 // The entries that do not go through an item moved aside: a user's link standing at a mod name
 // leaves the folder before anything is written below that name.
-QList<ModArchiveEntry> entriesOutsideItems(const QList<ModArchiveEntry> &entries, const QStringList &items) {
+QList<ModArchiveEntry> entriesOutsideItems(const QList<ModArchiveEntry> &entries, const ItemNames &items) {
     QList<ModArchiveEntry> outside;
     for (const ModArchiveEntry &entry : entries) {
-        if (!isAtOrBelowAny(entry.name, items)) {
+        if (!items.holdsAtOrAbove(entry.name)) {
             outside.append(entry);
         }
     }
@@ -109,7 +109,7 @@ QList<ModArchiveEntry> entriesOutsideItems(const QList<ModArchiveEntry> &entries
 // The archive's folders that placing creates: those not in the folder yet, and those below an
 // item moved aside.
 QStringList createdDirs(WindowsNameIndex &names, const QList<ModArchiveEntry> &entries,
-                        const QStringList &items) {
+                        const ItemNames &items) {
     QStringList dirs;
     QSet<QString> seen;
     for (const ModArchiveEntry &entry : entries) {
@@ -122,7 +122,7 @@ QStringList createdDirs(WindowsNameIndex &names, const QList<ModArchiveEntry> &e
                 continue;
             }
             seen.insert(key);
-            if (isAtOrBelowAny(dir, items) || names.variants(dir).isEmpty()) {
+            if (items.holdsAtOrAbove(dir) || names.variants(dir).isEmpty()) {
                 dirs.append(dir);
             }
         }
@@ -130,23 +130,52 @@ QStringList createdDirs(WindowsNameIndex &names, const QList<ModArchiveEntry> &e
     return dirs;
 }
 
+// Moves a batch of a fresh record's items into its stash, then records their whole copies with one
+// write before any original goes. A crash before the write leaves each item whole in the folder or,
+// renamed, in the stash with nothing at its name, which the settle tells apart.
+bool moveBatchAside(const QString &downloadDir, ModJournal &journal, PlacedFolder &record,
+                    const QStringList &batch) {
+    const QString stash = join(downloadDir, record.stash);
+    std::vector<StagedMove> moves;
+    QString error;
+    const auto takeBack = [&moves] {
+        for (const StagedMove &move : moves) {
+            move.takeBack();
+        }
+    };
+    for (const QString &item : batch) {
+        std::optional<StagedMove> move =
+            StagedMove::start(join(record.folder, item), join(stash, item), &error);
+        if (!move) {
+            log.w(kModFilesTag, QStringLiteral("move aside %1 error").arg(join(record.folder, item)), error);
+            takeBack();
+            return false;
+        }
+        moves.push_back(*move);
+    }
+    record.stashed.append(batch);
+    if (!saveModJournal(downloadDir, journal)) {
+        record.stashed.resize(record.stashed.size() - batch.size());
+        takeBack();
+        return false;
+    }
+    for (const StagedMove &move : moves) {
+        if (!move.finish(&error)) {
+            log.w(kModFilesTag, QStringLiteral("move aside %1 error").arg(move.from()), error);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Moves a fresh record's items into its stash, recording each whole copy before its original
 // goes.
 bool moveItemsAside(const QString &downloadDir, ModJournal &journal, const QString &folder) {
     PlacedFolder *record = journal.find(folder);
-    const QString stash = join(downloadDir, record->stash);
-    for (const QString &item : QStringList(record->items)) {
-        QString error;
-        const bool moved = movePath(join(record->folder, item), join(stash, item), &error, [&] {
-            record->stashed.append(item);
-            if (saveModJournal(downloadDir, journal)) {
-                return true;
-            }
-            record->stashed.removeOne(item);
-            return false;
-        });
-        if (!moved) {
-            log.w(kModFilesTag, QStringLiteral("move aside %1 error").arg(join(record->folder, item)), error);
+    const QStringList items = record->items;
+    const qsizetype batch = modJournalBatch(items.size());
+    for (qsizetype first = 0; first < items.size(); first += batch) {
+        if (!moveBatchAside(downloadDir, journal, *record, items.mid(first, batch))) {
             return false;
         }
     }
@@ -231,15 +260,19 @@ PlacedFolder freshRecord(const QString &gameId, const PlacementTarget &target, c
     return record;
 }
 
-// Whether the journal still fits once every fresh record's items are in its stash and its state
-// is placed: the most it holds during this placing.
-bool fitsOncePlaced(ModJournal journal, const QStringList &fresh) {
+// Whether the journal fits at every write of this placing. While a folder's items move, the
+// folders before it are placed and those after it wait; the journal is longest once all of the
+// folder's items are recorded in its stash and its state is still the longer "displacing".
+bool fitsWhileMoving(ModJournal journal, const QStringList &fresh) {
     for (const QString &folder : fresh) {
         PlacedFolder *record = journal.find(folder);
-        record->state = PlacedFolder::State::placed;
         record->stashed = record->items;
+        if (!modJournalFits(journal)) {
+            return false;
+        }
+        record->state = PlacedFolder::State::placed;
     }
-    return modJournalFits(journal);
+    return true;
 }
 
 // Records and moves aside the user's files of every folder, after settling what an earlier
@@ -262,12 +295,13 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
         }
         WindowsNameIndex names(folder);
         const QStringList items = displacedItems(names, folder, entries);
-        if (!entriesStayInside(names, folder, entriesOutsideItems(entries, items))) {
+        const ItemNames itemNames(items);
+        if (!entriesStayInside(names, folder, entriesOutsideItems(entries, itemNames))) {
             failed.insert(folder);
             continue;
         }
         journal->folders.append(freshRecord(job.gameId, target, journal->freeStash(job.downloadDir), items,
-                                            files, createdDirs(names, entries, items)));
+                                            files, createdDirs(names, entries, itemNames)));
         journal->folders.last().placedAtMs = job.placedAtMs;
         journal->folders.last().placedAtBootMs = job.placedAtBootMs;
         journal->folders.last().bootId = job.bootId;
@@ -277,7 +311,7 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
     if (fresh.isEmpty()) {
         return failed;
     }
-    if (!fitsOncePlaced(*journal, fresh)) {
+    if (!fitsWhileMoving(*journal, fresh)) {
         log.w(kModFilesTag,
               QStringLiteral("placing in %1 refused, its record would not fit the placing journal")
                   .arg(fresh.join(QStringLiteral(", "))));

@@ -36,8 +36,8 @@ QString pathBelow(const QString &folder, const QString &name) {
 
 // The removal takes out what lies below the mod's fixed names and what stands where a user's
 // moved file comes back; the archive's other files stay where it put them.
-bool takenOutAtSettle(const PlacedFolder &record, const QString &name) {
-    return isAtOrBelowAny(name, modItemNames()) || isAtOrBelowAny(name, record.items);
+bool takenOutAtSettle(const ItemNames &items, const QString &name) {
+    return isAtOrBelowAny(name, modItemNames()) || items.holdsAtOrAbove(name);
 }
 
 // Ours is a plain file (never a link) inside the folder that still holds the bytes we put there.
@@ -71,8 +71,8 @@ bool keepLatestCopy(const QString &downloadDir, const QString &folder, const QSt
 // Takes the file standing at name, where we placed placed, out of the record's folder: ours goes;
 // a plain file the mod or the user rewrote while the game ran is kept in the recovery folder,
 // unless one of the user's items comes back at or above its name (putting it back keeps it then).
-bool takePlacedFileOut(const QString &downloadDir, const PlacedFolder &record, const QString &name,
-                       const PlacedFile &placed) {
+bool takePlacedFileOut(const QString &downloadDir, const PlacedFolder &record, const ItemNames &items,
+                       const QString &name, const PlacedFile &placed) {
     QFile file(pathBelow(record.folder, name));
     if (isOurs(record.folder, file.fileName(), placed.sha256)) {
         if (!file.remove()) {
@@ -84,15 +84,14 @@ bool takePlacedFileOut(const QString &downloadDir, const PlacedFolder &record, c
     }
     const QFileInfo info(file.fileName());
     const bool rewritten = info.isFile() && !info.isSymLink() && isInsideFolder(record.folder, info.path());
-    return !rewritten || isAtOrBelowAny(name, record.items) ||
-           keepLatestCopy(downloadDir, record.folder, name, name);
+    return !rewritten || items.holdsAtOrAbove(name) || keepLatestCopy(downloadDir, record.folder, name, name);
 }
 
 // The folders we created that are taken out at the settle, deepest first.
-QStringList createdDirsTakenOut(const PlacedFolder &record) {
+QStringList createdDirsTakenOut(const PlacedFolder &record, const ItemNames &items) {
     QStringList dirs;
     for (const QString &dir : record.placedDirs) {
-        if (takenOutAtSettle(record, dir)) {
+        if (takenOutAtSettle(items, dir)) {
             dirs.append(dir);
         }
     }
@@ -107,22 +106,23 @@ QStringList createdDirsTakenOut(const PlacedFolder &record) {
 // mod was in: their paths go to stayed, but for those where the user's items come back.
 bool takeOurFilesOut(const QString &downloadDir, const PlacedFolder &record, QStringList *stayed) {
     WindowsNameIndex names(record.folder);
+    const ItemNames items(record.items);
     for (const PlacedFile &placed : record.placedFiles) {
-        if (!takenOutAtSettle(record, placed.name)) {
+        if (!takenOutAtSettle(items, placed.name)) {
             continue;
         }
         for (const QString &name : names.variants(placed.name)) {
-            if (!takePlacedFileOut(downloadDir, record, name, placed)) {
+            if (!takePlacedFileOut(downloadDir, record, items, name, placed)) {
                 return false;
             }
         }
     }
-    for (const QString &dir : createdDirsTakenOut(record)) {
+    for (const QString &dir : createdDirsTakenOut(record, items)) {
         for (const QString &name : names.variants(dir)) {
             const QString path = pathBelow(record.folder, name);
             const QFileInfo info(path);
             if (info.isDir() && !info.isSymLink() && isInsideFolder(record.folder, path) &&
-                !QDir().rmdir(path) && !isAtOrBelowAny(name, record.items)) {
+                !QDir().rmdir(path) && !items.holdsAtOrAbove(name)) {
                 stayed->append(path);
             }
         }
@@ -139,9 +139,10 @@ void removeStrayParts(const QString &folder, const QStringList &names) {
         const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
         byParent[slash < 0 ? QString() : name.left(slash)].insert(name.mid(slash + 1).toLower());
     }
+    WindowsNameIndex folders(folder);
     for (auto parent = byParent.cbegin(); parent != byParent.cend(); ++parent) {
         const QStringList dirs =
-            parent.key().isEmpty() ? QStringList{QString()} : windowsNameVariants(folder, parent.key());
+            parent.key().isEmpty() ? QStringList{QString()} : folders.variants(parent.key());
         for (const QString &dir : dirs) {
             const QString path = dir.isEmpty() ? folder : pathBelow(folder, dir);
             if (!QFileInfo(path).isDir() || !isInsideFolder(folder, path)) {
@@ -347,26 +348,49 @@ bool keepStanding(const QString &downloadDir, const PlacedFolder &record, const 
 }
 
 // What stands in the folder where item comes back: its own name and every case twin of it that
-// is not another item of the record.
-QStringList standingAt(const PlacedFolder &record, const QString &item) {
+// is not another item of the record. names lists the folder as the restore found it; what the
+// restore took away since is no longer there.
+QStringList standingAt(WindowsNameIndex &names, const QSet<QString> &items, const QString &folder,
+                       const QString &item) {
     QStringList standing;
-    for (const QString &name : windowsNameVariants(record.folder, item)) {
-        if (name == item || !record.items.contains(name)) {
+    for (const QString &name : names.variants(item)) {
+        if ((name == item || !items.contains(name)) && pathExists(pathBelow(folder, name))) {
             standing.append(name);
         }
     }
     return standing;
 }
 
-// Puts one item back. The journal says which copy is whole: a stashed item's copy in the stash,
-// any other item's in the game folder when something stands there. What still stands in place of
-// a stashed item once our files are out is the user's newer one: it goes to the recovery folder
-// (what holds nothing but the stash's bytes is what a crash left of a copy, and goes). Nothing is
-// moved or deleted through a link leading out of the folder.
-bool restoreItem(const QString &downloadDir, ModJournal &journal, PlacedFolder &record, const QString &item) {
+// The items of a record being put back, and what the restore knows of the folder.
+struct Restore {
+    explicit Restore(PlacedFolder &record)
+        : record(record)
+        , names(record.folder)
+        , items(record.items.begin(), record.items.end()) {}
+
+    PlacedFolder &record;
+    WindowsNameIndex names;
+    QSet<QString> items;
+};
+
+// An item on its way back: whole in the folder, not recorded yet.
+struct ItemMove {
+    QString item;
+    StagedMove move;
+};
+
+// Starts putting one item back; a started move is added to moves, to be recorded with its batch.
+// The journal says which copy is whole: a stashed item's copy in the stash, any other item's in
+// the game folder when something stands there. What still stands in place of a stashed item once
+// our files are out is the user's newer one: it goes to the recovery folder (what holds nothing
+// but the stash's bytes is what a crash left of a copy, and goes). Nothing is moved or deleted
+// through a link leading out of the folder.
+bool startRestore(const QString &downloadDir, Restore &restore, const QSet<QString> &stashed,
+                  const QString &item, std::vector<ItemMove> &moves) {
+    const PlacedFolder &record = restore.record;
     const QString from = pathBelow(pathBelow(downloadDir, record.stash), item);
     const QString to = pathBelow(record.folder, item);
-    const QStringList standing = standingAt(record, item);
+    const QStringList standing = standingAt(restore.names, restore.items, record.folder, item);
     const bool inside =
         isInsideFolder(record.folder, QFileInfo(to).path()) &&
         std::all_of(standing.begin(), standing.end(), [&record](const QString &name) {
@@ -380,7 +404,7 @@ bool restoreItem(const QString &downloadDir, ModJournal &journal, PlacedFolder &
     if (!pathExists(from)) {
         return true;
     }
-    if (!record.stashed.contains(item) && !standing.isEmpty()) {
+    if (!stashed.contains(item) && !standing.isEmpty()) {
         return settleUnrecordedCopy(downloadDir, record, item, standing);
     }
     for (const QString &name : standing) {
@@ -392,26 +416,61 @@ bool restoreItem(const QString &downloadDir, ModJournal &journal, PlacedFolder &
         }
     }
     QString error;
-    const bool moved = movePath(from, to, &error, [&] {
-        record.stashed.removeOne(item);
-        if (saveModJournal(downloadDir, journal)) {
-            return true;
-        }
-        record.stashed.append(item);
-        return false;
-    });
-    if (!moved) {
+    std::optional<StagedMove> move = StagedMove::start(from, to, &error);
+    if (!move) {
         log.w(kModFilesTag, QStringLiteral("restore %1 to %2 error").arg(from, to), error);
+        return false;
     }
-    return moved;
+    restore.names.created(to);
+    moves.push_back({item, *move});
+    return true;
 }
 
-// Puts the moved files of a folder's record back; the stash goes once all are back.
+// Records a batch of items back in the folder with one write, then deletes the stash's copies
+// of those that were copied. A crash before the write leaves each whole in the folder, and the
+// stash's copy, if any, holds nothing more: the settle tells it so.
+bool recordRestored(const QString &downloadDir, ModJournal &journal, PlacedFolder &record,
+                    const std::vector<ItemMove> &moves) {
+    const QStringList stashedBefore = record.stashed;
+    QSet<QString> back;
+    for (const ItemMove &each : moves) {
+        back.insert(each.item);
+    }
+    record.stashed.removeIf([&back](const QString &item) { return back.contains(item); });
+    if (!saveModJournal(downloadDir, journal)) {
+        record.stashed = stashedBefore;
+        for (const ItemMove &each : moves) {
+            each.move.takeBack();
+        }
+        return false;
+    }
+    bool finished = true;
+    for (const ItemMove &each : moves) {
+        QString error;
+        if (!each.move.finish(&error)) {
+            log.w(kModFilesTag,
+                  QStringLiteral("restore %1 to %2 error").arg(each.move.from(), each.move.to()), error);
+            finished = false;
+        }
+    }
+    return finished;
+}
+
+// Puts the moved files of a folder's record back, a batch of them per write of the journal; the
+// stash goes once all are back.
 bool restoreItems(const QString &downloadDir, ModJournal &journal, const QString &folder) {
     PlacedFolder *record = journal.find(folder);
+    Restore restore(*record);
+    const QStringList items = record->items;
+    const qsizetype batch = modJournalBatch(items.size());
     bool restored = true;
-    for (const QString &item : QStringList(record->items)) {
-        restored = restoreItem(downloadDir, journal, *record, item) && restored;
+    for (qsizetype first = 0; first < items.size(); first += batch) {
+        const QSet<QString> stashed(record->stashed.begin(), record->stashed.end());
+        std::vector<ItemMove> moves;
+        for (const QString &item : items.mid(first, batch)) {
+            restored = startRestore(downloadDir, restore, stashed, item, moves) && restored;
+        }
+        restored = (moves.empty() || recordRestored(downloadDir, journal, *record, moves)) && restored;
     }
     if (restored) {
         removePathNoFollow(pathBelow(downloadDir, record->stash), nullptr);

@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kBesideAttempts = 100;
+static_assert(kMostPartSuffixUnits == sizeof(".99.part") - 1 && kBesideAttempts <= 100);
 
 std::function<void(MoveStep)> &moveStepHook() {
     static std::function<void(MoveStep)> hook;
@@ -217,40 +218,57 @@ bool removePathNoFollow(const QString &path, QString *error) {
     return true;
 }
 
-bool movePath(const QString &from, const QString &to, QString *error, const std::function<bool()> &settled) {
+std::optional<StagedMove> StagedMove::start(const QString &from, const QString &to, QString *error) {
     std::error_code code;
     fs::create_directories(toPath(to).parent_path(), code);
     if (code) {
         setError(error, code);
-        return false;
+        return std::nullopt;
     }
     renameNoReplace(toPath(from), toPath(to), code);
     const bool renamed = !code;
     if (!renamed && code != std::errc::cross_device_link) {
         setError(error, code);
-        return false;
+        return std::nullopt;
     }
     if (!renamed && !copyWhole(from, to, error)) {
-        return false;
+        return std::nullopt;
     }
     reached(MoveStep::whole);
-    if (!settled()) {
-        if (error != nullptr) {
-            *error = QStringLiteral("the move could not be recorded");
-        }
-        if (renamed) {
-            renameNoReplace(toPath(to), toPath(from), code);
-        } else {
-            fs::remove_all(toPath(to), code);
-        }
-        return false;
-    }
+    return StagedMove(from, to, renamed);
+}
+
+bool StagedMove::finish(QString *error) const {
     reached(MoveStep::settled);
-    if (!renamed && !removePathNoFollow(from, error)) {
+    if (!m_renamed && !removePathNoFollow(m_from, error)) {
         return false;
     }
     reached(MoveStep::removed);
     return true;
+}
+
+void StagedMove::takeBack() const {
+    std::error_code code;
+    if (m_renamed) {
+        renameNoReplace(toPath(m_to), toPath(m_from), code);
+    } else {
+        fs::remove_all(toPath(m_to), code);
+    }
+}
+
+bool movePath(const QString &from, const QString &to, QString *error, const std::function<bool()> &settled) {
+    const std::optional<StagedMove> move = StagedMove::start(from, to, error);
+    if (!move) {
+        return false;
+    }
+    if (!settled()) {
+        if (error != nullptr) {
+            *error = QStringLiteral("the move could not be recorded");
+        }
+        move->takeBack();
+        return false;
+    }
+    return move->finish(error);
 }
 
 bool openBeside(const QString &target, QFile &out) {

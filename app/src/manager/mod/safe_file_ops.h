@@ -33,6 +33,35 @@ bool removePathNoFollow(const QString &path, QString *error);
 // to is.
 bool movePath(const QString &from, const QString &to, QString *error, const std::function<bool()> &settled);
 
+// A move made in the steps of movePath, so that the moves of many items are recorded with one
+// write: start makes to whole, and once the move is recorded finish deletes from; when it
+// cannot be recorded, takeBack undoes it. The crash points are those of movePath.
+class StagedMove {
+public:
+    // Nothing when to could not be made whole; nothing of it is then left at to.
+    static std::optional<StagedMove> start(const QString &from, const QString &to, QString *error);
+
+    bool finish(QString *error) const;
+    void takeBack() const;
+
+    const QString &from() const { return m_from; }
+    const QString &to() const { return m_to; }
+
+private:
+    StagedMove(const QString &from, const QString &to, bool renamed)
+        : m_from(from)
+        , m_to(to)
+        , m_renamed(renamed) {}
+
+    QString m_from;
+    QString m_to;
+    // Renamed in one step; otherwise copied, and from still stands until finish.
+    bool m_renamed = false;
+};
+
+// The most units a part's name adds to its target's: ".99.part".
+inline constexpr int kMostPartSuffixUnits = 8;
+
 // Opens a new file beside target (in its folder, a name that nothing uses yet) for writing, so
 // that it can be renamed into place once whole; never opens an existing file or a link.
 bool openBeside(const QString &target, QFile &out);
