@@ -161,8 +161,11 @@ TEST_F(WineGameStartTest, AQuitWhileTheGameRunsLeavesTheModUntilItEndsThenTheUse
     EXPECT_TRUE(eventually([&] { return dxgi(QStringLiteral("Harbor")) == kUsersDxgi; }));
     EXPECT_TRUE(eventually([&] { return repo->placementsLeftRunning().isEmpty(); }));
     EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/notes.txt")), "user's notes");
-    // The shader the user tuned while the mod was in is theirs now: it stays where they left it.
-    EXPECT_EQ(test::fileBytes(folder + QStringLiteral("/reshade-shaders/Shaders/depth.fx")),
+    // The shader tuned while the mod was in is a changed file of the mod's: it leaves the game and
+    // is kept, as it was, in the recovery folder.
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/reshade-shaders/Shaders/depth.fx")));
+    EXPECT_EQ(test::fileBytes(modDownloadDir(201) +
+                              QStringLiteral("/recovered/latest/reshade-shaders/Shaders/depth.fx")),
               "float4 depth; // tuned");
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/addon")));
     EXPECT_FALSE(QFileInfo::exists(install(QStringLiteral("Harbor")) + QStringLiteral("/modVersion.st")));
