@@ -50,7 +50,7 @@ struct Running {
     // worker still works: the process must not destroy its statics under it.
     bool end() {
         if (!appMain) {
-            return stelo::waitForWorkers(kWorkersWait);
+            return true;
         }
         appMain.reset();
         engine.reset();
