@@ -7,6 +7,7 @@
 #include "ui/shell/app_main.h"
 #include "ui/shell/first_frame_probe.h"
 #include "ui/shell/scene_graph_setup.h"
+#include "utils/async/compute.h"
 #include "utils/async/run_detached.h"
 #include "utils/instance/quit_signals.h"
 #include "utils/instance/single_instance.h"
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <clocale>
+#include <cstdlib>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(SteloPlugin)
@@ -31,6 +33,8 @@ namespace {
 // How long the end waits for the database's close: long enough for the writes already started and
 // the checkpoint, short enough for a logout, which kills what has not ended after a while.
 constexpr std::chrono::seconds kDatabaseCloseWait{10};
+// How long it then waits for the worker threads still running (a scan, a hash, a copy).
+constexpr std::chrono::seconds kWorkersWait{5};
 
 // What the process runs once it knows it is the only instance; the engine goes before the
 // application object.
@@ -41,14 +45,17 @@ struct Running {
     std::unique_ptr<stelo::AppMain> appMain;
 
     // Once the event loop has ended: the window and the managers' users go first, so that the
-    // writes they start are queued before the database's close, which then waits for them.
-    void end() {
+    // writes they start are queued before the database's close, which then waits for them (and
+    // for an open still under way when the quit came). False when the database's thread or a
+    // worker still works: the process must not destroy its statics under it.
+    bool end() {
         if (!appMain) {
-            return;
+            return true;
         }
         appMain.reset();
         engine.reset();
-        stelo::DatabaseManager::getInstance().close(kDatabaseCloseWait);
+        const bool closed = stelo::DatabaseManager::getInstance().close(kDatabaseCloseWait);
+        return stelo::waitForWorkers(kWorkersWait) && closed;
     }
 };
 
@@ -106,6 +113,12 @@ int main(int argc, char *argv[]) {
     const int code = app.exec();
     // The application quits: a later start waits for the lock while `running` ends.
     instance.stopListening();
-    running.end();
+    if (!running.end()) {
+        // What is written is flushed; what still runs ends with the process, before any static
+        // is destroyed under it.
+        stelo::log.w("main", "threads still working at the end; ending without the static clean-up");
+        stelo::log.flush();
+        std::_Exit(code);
+    }
     return code;
 }

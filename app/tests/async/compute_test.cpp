@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -71,6 +72,22 @@ TEST(ComputeTest, TheUiThreadKeepsRunningWhileTheWorkerWorks) {
         },
         150, QStringLiteral("otaChecker")));
     EXPECT_GE(ticks, 3);
+}
+
+// The application's end waits for the workers still running before the process ends.
+TEST(ComputeTest, TheEndWaitsForTheWorkersStillRunning) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    QCoro::Task<int> work = _compute(
+        [released](int value) {
+            released.wait();
+            return value;
+        },
+        7, QStringLiteral("modCopy"));
+    EXPECT_FALSE(waitForWorkers(std::chrono::milliseconds(0))) << "the worker is still held";
+    release.set_value();
+    EXPECT_TRUE(waitForWorkers(std::chrono::minutes(1)));
+    EXPECT_EQ(test::await(std::move(work)), 7);
 }
 
 TEST(ComputeTest, WorkerLinesGoToTheWorkersOwnFile) {

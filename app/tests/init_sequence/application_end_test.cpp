@@ -198,5 +198,30 @@ TEST_F(ApplicationEndTest, AStartOnAMistypedPrefixSaysSo) {
     EXPECT_EQ(app.exitCode(), 0) << output().toStdString();
 }
 
+// A quit while the start-up still runs: its steps wait on the database thread, on worker threads
+// or on the window's load when the signal comes, and the application still ends cleanly.
+TEST_F(ApplicationEndTest, AQuitDuringTheStartUpEndsCleanly) {
+    const struct {
+        const char *moment;
+        QString logText;
+    } moments[] = {
+        {"the start-up sequence begins", QStringLiteral("][main]: preInit")},
+        {"the machine is looked at", QStringLiteral("[DEBUG/Environment][main]: init")},
+        {"the database opens", QStringLiteral("[DEBUG/DatabaseManager][main]: init")},
+        {"the window loads", QStringLiteral("build pageState")},
+    };
+    for (const auto &moment : moments) {
+        SCOPED_TRACE(moment.moment);
+        QDir(WindowsUtils::getApplicationSupportDir()).removeRecursively();
+        start();
+        ASSERT_TRUE(logged(moment.logText)) << output().toStdString();
+        sendSignal(static_cast<pid_t>(app.processId()), SIGTERM);
+        ASSERT_TRUE(ended());
+        const QString out = output();
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << out.toStdString();
+        EXPECT_EQ(app.exitCode(), 0) << out.toStdString();
+    }
+}
+
 } // namespace
 } // namespace stelo

@@ -24,7 +24,7 @@ DatabaseManager::DatabaseManager(QString folder)
 DatabaseManager::~DatabaseManager() = default;
 
 LocalDatabase &DatabaseManager::database() const {
-    if (!m_database) {
+    if (!m_opened) {
         throw std::logic_error("DatabaseManager.database is not initialised");
     }
     return *m_database;
@@ -48,7 +48,9 @@ QCoro::Task<> DatabaseManager::initInternal() {
     }
     const QString filePath = folder + QLatin1Char('/') + fileName();
     const OwnerGuard guard(this);
-    m_database = co_await guarded(guard, LocalDatabase::open(filePath));
+    m_database = std::make_unique<LocalDatabase>();
+    co_await guarded(guard, m_database->openFile(filePath));
+    m_opened = true;
     log.d(tag(), "init end");
 }
 

@@ -31,7 +31,8 @@ public:
     // The open database. Throws std::logic_error before start-up opened it, or when it failed to.
     LocalDatabase &database() const;
     // At the application's end: closes the open database, waiting at most bound (see
-    // LocalDatabase::close). False when the bound ran out first; true also when none is open.
+    // LocalDatabase::close), or one whose open is under way once that open has ended. False when
+    // the bound ran out first; true also when none was started.
     bool close(std::chrono::milliseconds bound);
 
 protected:
@@ -41,7 +42,10 @@ private:
     DatabaseManager();
 
     std::optional<QString> m_folder;
+    // Made before its open starts: a close at the application's end then waits for an open
+    // under way, rather than the process ending while the database thread still works.
     std::unique_ptr<LocalDatabase> m_database;
+    bool m_opened = false;
 };
 
 } // namespace stelo

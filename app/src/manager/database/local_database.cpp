@@ -144,13 +144,18 @@ void LocalDatabase::openOnDatabaseThread(const QString &filePath) {
 }
 
 QCoro::Task<std::unique_ptr<LocalDatabase>> LocalDatabase::open(QString filePath) {
-    std::unique_ptr<LocalDatabase> database(new LocalDatabase());
-    LocalDatabase *opening = database.get();
-    auto work = [opening, filePath] {
-        opening->openOnDatabaseThread(filePath);
-    };
-    co_await database->m_thread.run(std::move(work));
+    auto database = std::make_unique<LocalDatabase>();
+    co_await database->openFile(std::move(filePath));
     co_return database;
+}
+
+QCoro::Task<> LocalDatabase::openFile(QString filePath) {
+    // Nothing of this object is touched once the work is handed over: its owner may be gone when
+    // the result comes back.
+    auto work = [this, filePath = std::move(filePath)] {
+        openOnDatabaseThread(filePath);
+    };
+    co_await m_thread.run(std::move(work));
 }
 
 } // namespace stelo

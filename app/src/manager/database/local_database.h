@@ -27,6 +27,9 @@ public:
     // failures throw DatabaseError.
     static QCoro::Task<std::unique_ptr<LocalDatabase>> open(QString filePath);
 
+    // A database whose file is not open yet; openFile opens it. An owner that must be able to
+    // close the database while the open is under way makes it so.
+    LocalDatabase();
     LocalDatabase(const LocalDatabase &) = delete;
     LocalDatabase &operator=(const LocalDatabase &) = delete;
     // Closes the connection on the database thread, after the work already started.
@@ -38,6 +41,10 @@ public:
     // runs in its turn). Work started later fails with a DatabaseError.
     bool close(std::chrono::milliseconds bound);
 
+    // What open does, on a database made beforehand; fails as open does. A close started while
+    // the open is under way runs after it.
+    QCoro::Task<> openFile(QString filePath);
+
     LocalAppCollection &localApps() { return *m_localApps; }
     // Where work on the connection itself runs (its settings, maintenance).
     DatabaseThread &thread() { return m_thread; }
@@ -48,7 +55,6 @@ public:
     static constexpr qint64 kMaxSizeBytes = 1024LL * 1024 * 1024;
 
 private:
-    LocalDatabase();
     // On the database thread: opens the file (moving a damaged one aside) and builds the
     // collections.
     void openOnDatabaseThread(const QString &filePath);

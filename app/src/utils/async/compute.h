@@ -12,6 +12,7 @@
 #include <QString>
 #include <QThread>
 
+#include <chrono>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -22,6 +23,11 @@ namespace detail {
 // Names and starts the worker thread; the thread object deletes itself when the thread ends.
 void startWorker(QThread *thread, const QString &workerName);
 } // namespace detail
+
+// At the application's end: waits at most bound for the worker threads still running, so that
+// none of them meets the process's statics while they are destroyed. False when some still ran
+// then. Call it from the UI thread, outside its event loop.
+bool waitForWorkers(std::chrono::milliseconds bound);
 
 // The worker name for work moved off the calling thread only so that it does not block it (the
 // library's scans): its log lines go on into the caller's file, where they always were.

@@ -269,6 +269,22 @@ TEST_F(DatabaseManagerTest, TheCloseFinishesTheWritesStartedAndLeavesThemInTheFi
     EXPECT_TRUE(m_manager->close(std::chrono::minutes(1))) << "a second close finds nothing to do";
 }
 
+// A quit that comes while the start-up opens the database: the close waits for the open, so the
+// database thread no longer works when the process ends, and the file is left closed.
+TEST_F(DatabaseManagerTest, ACloseDuringTheOpenWaitsForItAndLeavesTheFileClosed) {
+    m_manager = std::make_unique<DatabaseManager>(folder());
+    // Started, not awaited: the open is queued on the database thread when the close comes.
+    QCoro::Task<bool> init = m_manager->init();
+    ASSERT_TRUE(m_manager->close(std::chrono::minutes(1)));
+
+    const QFileInfo log(file() + QStringLiteral("-wal"));
+    EXPECT_TRUE(!log.exists() || log.size() == 0) << log.size() << " bytes left in the log";
+    EXPECT_EQ(test::RawSqlite(file()).value(QStringLiteral("PRAGMA user_version")).toInt(),
+              latestSchemaVersion());
+    EXPECT_TRUE(await(std::move(init)));
+    EXPECT_THROW(await(db().localApps().readAll()), DatabaseError);
+}
+
 TEST_F(DatabaseManagerTest, TheApplicationsDatabaseIsDefaultSqliteInTheApplicationSupportFolder) {
     Dimension::getInstance().initDimension();
     DatabaseManager &manager = DatabaseManager::getInstance();
