@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace stelo {
@@ -138,7 +139,13 @@ TEST_F(MediaReaderTest, AReaderKilledWhileIdleIsStartedAgainForTheNextFile) {
     const std::vector<pid_t> readers = childProcesses();
     ASSERT_EQ(readers.size(), 1u);
     ASSERT_EQ(::kill(readers.front(), SIGKILL), 0);
-    ASSERT_TRUE(test::eventually([&] { return statFields(readers.front()).value(0) == "Z"; }));
+    // Waitable once every thread of it has ended; left to be reaped by the reader's owner.
+    ASSERT_TRUE(test::eventually([&] {
+        siginfo_t ended{};
+        return ::waitid(P_PID, static_cast<id_t>(readers.front()), &ended, WEXITED | WNOHANG | WNOWAIT) ==
+                   0 &&
+               ended.si_pid == readers.front();
+    }));
 
     const VideoProbe again = probeVideoInReader(*reader, library->fileName(), ordinary);
     ASSERT_TRUE(again.texts.has_value()) << again.error.toStdString();
