@@ -18,8 +18,9 @@ using stelo::engine::EncodableMap;
 using stelo::engine::EncodableValue;
 
 constexpr auto kTick = 15ms;
-// Generous: sanitizers slow everything down, and a failing wait only makes a test slower.
-constexpr auto kPatience = 5s;
+// Generous: sanitizers and a loaded machine slow everything down (a build beside the tests held a
+// wait past 5 s), and a failing wait only makes a test slower. One minute, as the kit's other waits.
+constexpr auto kPatience = 60s;
 
 bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = kPatience) {
     const auto until = std::chrono::steady_clock::now() + timeout;
