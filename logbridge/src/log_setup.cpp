@@ -4,8 +4,18 @@
 
 #include <easylogging++.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace logbridge {
 namespace {
@@ -28,6 +38,32 @@ std::string logFilePath(const std::string &baseFolder) {
     return baseFolder + "/Torrin/log/logs/torrin.log";
 }
 
+// Set when a log file reached its size limit and is opened again, empty.
+std::atomic<bool> logFileReopened{false};
+
+// easylogging++ opens its files through std::fstream, which cannot ask for close-on-exec, and
+// opens a file again when it rolls over: every descriptor of this process on a file the loggers
+// write is marked, so that no program the application starts holds the log open.
+void markLogFilesCloseOnExec() {
+    std::vector<std::pair<dev_t, ino_t>> files;
+    for (const auto &[name, stream] : *ELPP->registeredLoggers()->logStreamsReference()) {
+        struct stat status {};
+        if (::stat(name.c_str(), &status) == 0) {
+            files.emplace_back(status.st_dev, status.st_ino);
+        }
+    }
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/proc/self/fd", error), end; !error && entry != end;
+         entry.increment(error)) {
+        const int fd = std::atoi(entry->path().filename().c_str());
+        struct stat status {};
+        if (fd > STDERR_FILENO && ::fstat(fd, &status) == 0 &&
+            std::find(files.begin(), files.end(), std::pair(status.st_dev, status.st_ino)) != files.end()) {
+            ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+        }
+    }
+}
+
 } // namespace
 
 std::string logBaseFolder() {
@@ -45,7 +81,7 @@ void configureNativeLogging() {
 
     el::Configurations configuration;
     const std::string customPath = base + "/Torrin/log/log.conf";
-    if (std::ifstream(customPath).is_open()) {
+    if (::access(customPath.c_str(), R_OK) == 0) {
         std::printf("custom config: %s\n", customPath.c_str());
         configuration.parseFromFile(customPath);
     } else {
@@ -56,6 +92,14 @@ void configureNativeLogging() {
     std::fflush(stdout);
     el::Loggers::reconfigureLogger("default", configuration);
     el::Loggers::reconfigureAllLoggers(configuration);
+    el::Helpers::installPreRollOutCallback([](const char *, std::size_t) { logFileReopened = true; });
+    markLogFilesCloseOnExec();
+}
+
+void markReopenedLogFilesCloseOnExec() {
+    if (logFileReopened.exchange(false)) {
+        markLogFilesCloseOnExec();
+    }
 }
 
 } // namespace logbridge

@@ -14,7 +14,12 @@ std::string logBaseFolder();
 // The built-in configuration as it is printed, its last line naming the log file.
 std::string builtInConfigurationText(const std::string &baseFolder);
 
-// Prints what it does to the standard output and reconfigures every logger of the library.
+// Prints what it does to the standard output and reconfigures every logger of the library. The log
+// files are kept from the programs the application starts (close-on-exec).
 void configureNativeLogging();
+
+// A log file rolled over at its size limit is open anew: called after each record, marks it
+// close-on-exec again.
+void markReopenedLogFilesCloseOnExec();
 
 } // namespace logbridge

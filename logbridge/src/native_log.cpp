@@ -1,5 +1,7 @@
 #include "native_log.h"
 
+#include "log_setup.h"
+
 #include <easylogging++.h>
 
 #include <cstdio>
@@ -49,6 +51,7 @@ void writeRecord(int32_t level, const char *tag, const char *file, int32_t line,
     default:
         break;
     }
+    markReopenedLogFilesCloseOnExec();
 }
 
 void printLine(int32_t level, const char *text) {

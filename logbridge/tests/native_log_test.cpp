@@ -1,4 +1,5 @@
 #include "logbridge_fixture.h"
+#include "support/open_descriptors.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,32 @@ TEST(NativeLog, TheDocumentsPathStaysWholeWhateverItsCharacters) {
     capture.finish();
     EXPECT_NE(readFile(base / "Torrin/log/logs/torrin.log").find("WARNING [Path] [paths.cpp:7] written"),
               std::string::npos);
+}
+
+// easylogging++ opens torrin.log through std::fstream, and again, empty, when it rolls over at
+// 2 MB: each time, the descriptors on it are closed on exec, so that no program the application
+// starts holds the log open.
+TEST(NativeLog, TheLogFileIsClosedOnExecAlsoOnceItRolledOver) {
+    TempPrefix prefix;
+    RegisteredPlugin plugin;
+    const auto expectClosedOnExec = [&prefix] {
+        const std::vector<int> descriptors =
+            stelo::test::descriptorsOn(::getpid(), {stelo::test::openFileAt(prefix.logFile())});
+        ASSERT_FALSE(descriptors.empty());
+        for (const int fd : descriptors) {
+            EXPECT_TRUE(stelo::test::closesOnExec(fd)) << fd;
+        }
+    };
+    expectClosedOnExec();
+
+    StdoutCapture capture;
+    const std::string message(1000, 'r');
+    for (int i = 0; i < 2500; ++i) {
+        quillWrite()(2, "Roll", "roll.cpp", i, message.c_str());
+    }
+    capture.finish();
+    EXPECT_LT(std::filesystem::file_size(prefix.logFile()), 2u << 20) << "the file rolled over";
+    expectClosedOnExec();
 }
 
 TEST(NativeLog, EasyloggingWritePrintsExactlyAndLogsNothing) {

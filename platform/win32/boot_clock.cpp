@@ -1,8 +1,8 @@
 #include "win32/boot_clock.h"
 
-#include <time.h>
+#include "win32/regular_file.h"
 
-#include <fstream>
+#include <time.h>
 
 namespace stelo::win32 {
 
@@ -16,9 +16,9 @@ std::chrono::milliseconds bootClockNow() {
 std::optional<std::string> bootId() {
     // A boot's id stays for the life of every process of it: read once.
     static const std::optional<std::string> id = [] {
-        std::ifstream file("/proc/sys/kernel/random/boot_id");
-        std::string text;
-        return std::getline(file, text) && !text.empty() ? std::optional<std::string>(text) : std::nullopt;
+        const std::optional<std::string> text = readFileHead("/proc/sys/kernel/random/boot_id", 4096);
+        const std::string line = text ? text->substr(0, text->find('\n')) : std::string();
+        return line.empty() ? std::nullopt : std::optional<std::string>(line);
     }();
     return id;
 }

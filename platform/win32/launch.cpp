@@ -4,7 +4,6 @@
 #include "win32/spawn_parts.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,7 +67,8 @@ std::optional<pid_t> spawn(const std::vector<std::string> &argv, const std::stri
     const std::vector<std::string> environment = environmentWith(env);
     const std::vector<char *> envp = pointersTo(environment);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], actions.get(), attributes.get(), args.data(), envp.data()) != 0) {
+    if (spawnProgram(pid, args[0], ProgramLookup::InPath, actions, attributes, args.data(), envp.data()) !=
+        0) {
         return std::nullopt;
     }
     return pid;

@@ -1,5 +1,6 @@
 #include "win32/machine_identity.h"
 
+#include "win32/regular_file.h"
 #include "win32/sysfs.h"
 #include "win32/sysroot.h"
 
@@ -8,8 +9,8 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
-#include <fstream>
 #include <optional>
+#include <sstream>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -21,8 +22,9 @@ namespace {
 constexpr unsigned kIffUp = 0x1;
 constexpr unsigned kIffLoopback = 0x8;
 constexpr unsigned kPciClassDisplay = 0x03;
-// pci.ids has some 36,000 lines; the scan stops well past that on a file that is not it.
+// pci.ids has some 36,000 lines in 1.3 MB; the scan stops well past that on a file that is not it.
 constexpr std::size_t kMaxPciIdsLines = 200000;
+constexpr std::uint64_t kMaxPciIdsBytes = 16 << 20;
 
 std::optional<unsigned long> parseHex(std::string_view text) {
     if (text.starts_with("0x") || text.starts_with("0X")) {
@@ -64,7 +66,7 @@ struct PciNames {
 PciNames lookUpPciIds(const std::filesystem::path &database, const std::string &vendorId,
                       const std::string &deviceId) {
     PciNames names;
-    std::ifstream in(database);
+    std::istringstream in(readFileHead(database, kMaxPciIdsBytes).value_or(std::string()));
     std::string line;
     for (std::size_t count = 0; count < kMaxPciIdsLines && std::getline(in, line); ++count) {
         if (line.empty() || line.front() == '#') {

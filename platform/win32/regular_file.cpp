@@ -118,4 +118,13 @@ RegularFileRead readRegularFile(const std::filesystem::path &file, std::uint64_t
     return read;
 }
 
+std::optional<std::string> readFileHead(const std::filesystem::path &file, std::uint64_t maxBytes) {
+    const ReadOnlyFile opened(::open(file.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    std::string bytes;
+    if (opened.fd() < 0 || !opened.readUpTo(bytes, maxBytes)) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 } // namespace stelo::win32

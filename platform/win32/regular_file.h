@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace stelo::win32 {
@@ -48,5 +49,9 @@ struct RegularFileRead {
 int openRegularFile(const std::filesystem::path &file, RegularFileRead &read);
 
 RegularFileRead readRegularFile(const std::filesystem::path &file, std::uint64_t maxBytes);
+
+// The first maxBytes of a file we trust to end, whatever its kind (files under /proc and /sys
+// report no size, so the cap is what bounds the read); nothing when it cannot be opened or read.
+std::optional<std::string> readFileHead(const std::filesystem::path &file, std::uint64_t maxBytes);
 
 } // namespace stelo::win32

@@ -1,8 +1,7 @@
 #include "win32/sysroot.h"
 
 #include "win32/environment.h"
-
-#include <fstream>
+#include "win32/regular_file.h"
 
 namespace stelo::win32 {
 
@@ -20,17 +19,7 @@ std::filesystem::path sysrootPath(std::string_view absolutePath) {
 }
 
 std::optional<std::string> readSysrootFile(std::string_view absolutePath, std::size_t maxBytes) {
-    std::ifstream in(sysrootPath(absolutePath), std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::string content(maxBytes, '\0');
-    in.read(content.data(), static_cast<std::streamsize>(maxBytes));
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    content.resize(static_cast<std::size_t>(in.gcount()));
-    return content;
+    return readFileHead(sysrootPath(absolutePath), maxBytes);
 }
 
 } // namespace stelo::win32

@@ -96,7 +96,7 @@ std::string processName(int procFd, const std::string &dir, std::array<char, kMa
 // Reads the process ids of a /proc folder; nothing when the folder cannot be read to its end
 // (a partial list would make running processes look gone).
 std::optional<std::vector<int32_t>> readProcessIds(int procFd) {
-    const int dirFd = ::dup(procFd);
+    const int dirFd = ::fcntl(procFd, F_DUPFD_CLOEXEC, 0);
     DIR *dir = dirFd < 0 ? nullptr : ::fdopendir(dirFd);
     if (!dir) {
         if (dirFd >= 0) {

@@ -1,3 +1,4 @@
+#include "support/open_descriptors.h"
 #include "support/temp_log_folder.h"
 #include "utils/log/fe_log.h"
 #include "utils/log/log_burst.h"
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
+
+#include <unistd.h>
 
 namespace stelo {
 namespace {
@@ -249,6 +253,24 @@ TEST(TorrinLogOutputTest, WhileFilesAreShutLinesReachTheConsoleAndTheirDaysFileO
         EXPECT_EQ(read(file2), "two\n");
         output.output({"three"}, QDate(2025, 3, 8));
         EXPECT_EQ(read(file2), "two\nthree\n");
+    }
+}
+
+// A program the application starts must not hold its logs open: the main thread's kept-open file
+// and a worker's are both closed on exec.
+TEST(TorrinLogOutputTest, EveryLogFileIsClosedOnExec) {
+    test::TempLogFolder logs;
+    log.d("Exec", "main");
+    TorrinLogOutput worker(false, "worker");
+    worker.output({"worker"}, QDate::currentDate());
+    std::vector<test::OpenFile> files;
+    for (const QFileInfo &file : QDir(logs.folder()).entryInfoList(QDir::Files)) {
+        files.push_back(test::openFileAt(QFile::encodeName(file.filePath()).toStdString()));
+    }
+    const std::vector<int> descriptors = test::descriptorsOn(::getpid(), files);
+    ASSERT_GE(descriptors.size(), 2u);
+    for (const int fd : descriptors) {
+        EXPECT_TRUE(test::closesOnExec(fd)) << fd;
     }
 }
 

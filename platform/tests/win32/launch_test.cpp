@@ -1,13 +1,20 @@
 #include "scratch_dir.h"
+#include "support/open_descriptors.h"
 
 #include "win32/launch.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <thread>
 
 namespace stelo::win32 {
@@ -30,6 +37,12 @@ const char *const kHeldOpener =
     "i=0\n"
     "while [ ! -e \"$RELEASE_FILE\" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
     "touch \"$ENDED_FILE\"\n";
+
+// A stand-in program that writes the device and inode of each file it holds open, one per line,
+// to $RECORD_FILE.
+const char *const kDescriptorLister = "#!/bin/sh\n"
+                                      "stat -L -c '%d %i' /proc/$$/fd/* > \"$RECORD_FILE.part\"\n"
+                                      "mv \"$RECORD_FILE.part\" \"$RECORD_FILE\"\n";
 
 class LaunchTest : public ::testing::Test {
 protected:
@@ -115,6 +128,58 @@ TEST_F(LaunchTest, ProgramsStartWithAnArgumentVectorInTheirFolder) {
     const auto plain = m_dir.write("bin/not-executable", "#!/bin/sh\n");
     EXPECT_FALSE(startDetached({plain.string()}, {}));
     EXPECT_FALSE(startDetached({}, {}));
+}
+
+// Files this process opened the ordinary way, without close-on-exec, reach no program it starts,
+// whichever way it is started; standard input is /dev/null.
+TEST_F(LaunchTest, AStartedProgramHoldsNoneOfTheFilesItsStarterOpened) {
+    const auto lister = m_dir.write("bin/lister", kDescriptorLister);
+    ::chmod(lister.c_str(), 0755);
+    m_dir.setEnv("STELO_OPENER", lister.string());
+    const int plain = ::open(m_dir.write("plain.txt", "x").c_str(), O_RDONLY);
+    std::FILE *const stream = std::fopen((m_dir.root() / "stream.txt").c_str(), "w");
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    ASSERT_GE(plain, 0);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_FALSE(stelo::test::closesOnExec(plain));
+    const std::vector<stelo::test::OpenFile> ours{stelo::test::openFileOf(plain),
+                                                  stelo::test::openFileOf(::fileno(stream)),
+                                                  stelo::test::openFileOf(pipe[0])};
+
+    const struct {
+        const char *way;
+        std::function<bool()> start;
+    } ways[] = {
+        {"detached",
+         [&] {
+             return startDetached({lister.string()}, {});
+         }},
+        {"opener",
+         [] {
+             return openWithOpener("https://example.invalid/", 10s);
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        std::filesystem::remove(m_record);
+        ASSERT_TRUE(way.start());
+        const std::vector<std::string> lines = recorded(60s);
+        std::vector<stelo::test::OpenFile> held;
+        for (const std::string &line : lines) {
+            stelo::test::OpenFile file;
+            std::istringstream(line) >> file.device >> file.inode;
+            held.push_back(file);
+        }
+        EXPECT_NE(std::find(held.begin(), held.end(), stelo::test::openFileAt("/dev/null")), held.end());
+        for (const stelo::test::OpenFile &file : ours) {
+            EXPECT_EQ(std::find(held.begin(), held.end(), file), held.end()) << "inode " << file.inode;
+        }
+    }
+    ::close(plain);
+    std::fclose(stream);
+    ::close(pipe[0]);
+    ::close(pipe[1]);
 }
 
 TEST(SplitCommandLine, FollowsTheWindowsRuntimeRules) {

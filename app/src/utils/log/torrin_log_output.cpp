@@ -6,8 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <spdlog/details/null_mutex.h>
 #include <spdlog/logger.h>
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include <atomic>
@@ -44,6 +45,58 @@ std::string utf8(const QString &text) {
     const QByteArray bytes = text.toUtf8();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
+
+// Every log file is opened close-on-exec: a program the application starts must not hold its logs.
+int openLogFile(const QString &path) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        throw std::runtime_error("cannot open log file " + utf8(path) + ": " + std::strerror(errno));
+    }
+    return fd;
+}
+
+// spdlog's own file sink opens its file with fopen, which cannot ask for close-on-exec: this one
+// keeps the same appending stream, flushed when asked, on a descriptor opened by openLogFile.
+class LogFileSink final : public spdlog::sinks::base_sink<spdlog::details::null_mutex> {
+public:
+    explicit LogFileSink(const QString &path)
+        : m_path(utf8(path)) {
+        const int fd = openLogFile(path);
+        m_file = ::fdopen(fd, "a");
+        if (m_file == nullptr) {
+            ::close(fd);
+            fail("open");
+        }
+    }
+    ~LogFileSink() override { std::fclose(m_file); }
+    LogFileSink(const LogFileSink &) = delete;
+    LogFileSink &operator=(const LogFileSink &) = delete;
+
+protected:
+    void sink_it_(const spdlog::details::log_msg &message) override {
+        spdlog::memory_buf_t line;
+        formatter_->format(message, line);
+        if (std::fwrite(line.data(), 1, line.size(), m_file) != line.size()) {
+            fail("write");
+        }
+    }
+
+    void flush_() override {
+        if (std::fflush(m_file) != 0) {
+            fail("write");
+        }
+    }
+
+private:
+    [[noreturn]] void fail(const char *what) const {
+        throw std::runtime_error(std::string("cannot ") + what + " log file " + m_path + ": " +
+                                 std::strerror(errno));
+    }
+
+    std::string m_path;
+    std::FILE *m_file = nullptr;
+};
 
 bool isDigitOrSemicolon(QChar c) {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(';');
@@ -148,8 +201,7 @@ void TorrinLogOutput::writeKeptOpen(const QString &path, const QStringList &line
         if (!makeFolderOf(path)) {
             return;
         }
-        auto logger = std::make_shared<spdlog::logger>(
-            "file", std::make_shared<spdlog::sinks::basic_file_sink_st>(utf8(path), false));
+        auto logger = std::make_shared<spdlog::logger>("file", std::make_shared<LogFileSink>(path));
         logger->set_pattern("%v");
         logger->set_level(spdlog::level::trace);
         m_file = std::move(logger);
@@ -201,10 +253,7 @@ bool TorrinLogOutput::openForAppend(const QString &path) {
     if (!makeFolderOf(path)) {
         return false;
     }
-    m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (m_fd < 0) {
-        throw std::runtime_error("cannot open log file " + utf8(path) + ": " + std::strerror(errno));
-    }
+    m_fd = openLogFile(path);
     m_filePath = path;
     return true;
 }

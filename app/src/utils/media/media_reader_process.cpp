@@ -1,6 +1,6 @@
 #include "utils/media/media_reader_process.h"
 
-#include "utils/file/bounded_read.h"
+#include "win32/process_tree.h"
 #include "win32/spawn_parts.h"
 
 #include <QCoreApplication>
@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,14 +32,10 @@ constexpr int kPollMs = 10;
 constexpr qint64 kMaxOutputBytes = 64 * 1024;
 constexpr char kEndOfMessage = '\n';
 
-// The reader's resident memory, 0 when it cannot be read (the reader has just ended).
-qint64 residentBytes(pid_t pid) {
-    const auto statm = readFileBounded(QStringLiteral("/proc/%1/statm").arg(pid), 4096);
-    if (!statm) {
-        return 0;
-    }
-    const QList<QByteArray> fields = statm->split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
+// The resident memory of the reader and of every process it started, 0 when it cannot be read
+// (the reader has just ended).
+qint64 residentBytes(pid_t reader) {
+    return static_cast<qint64>(win32::treeResidentBytes(reader));
 }
 
 MediaReaderRun failed(QString error) {
@@ -66,10 +63,16 @@ QByteArray message(const QJsonArray &values) {
     return QJsonDocument(values).toJson(QJsonDocument::Compact) + kEndOfMessage;
 }
 
-// Waits for the reader that has ended or been killed; its status.
-int reap(pid_t pid) {
+// Waits for the reader to end and reaps it; its status. What the reader started is killed once the
+// reader has ended and before it is reaped: until then the reader's pid is its group's number and
+// no other's.
+int reapWithGroup(pid_t reader) {
+    siginfo_t ended{};
+    while (::waitid(P_PID, static_cast<id_t>(reader), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    ::kill(-reader, SIGKILL);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(reader, &status, 0) < 0 && errno == EINTR) {
     }
     return status;
 }
@@ -110,11 +113,12 @@ bool MediaReaderProcess::start(QString &error) {
     const QByteArray program = QFile::encodeName(m_program);
     char *const arguments[] = {const_cast<char *>(program.constData()), nullptr};
     win32::SpawnAttributes attributes;
+    attributes.ownGroup();
     win32::SpawnActions actions;
     connectReader(actions, ends[1]);
     pid_t pid = -1;
-    const int failure =
-        ::posix_spawn(&pid, program.constData(), actions.get(), attributes.get(), arguments, environ);
+    const int failure = win32::spawnProgram(pid, program.constData(), win32::ProgramLookup::Exact, actions,
+                                            attributes, arguments, environ);
     ::close(ends[1]);
     if (failure != 0) {
         ::close(ends[0]);
@@ -132,8 +136,8 @@ void MediaReaderProcess::end() {
         m_channel = -1;
     }
     if (m_pid > 0) {
-        ::kill(m_pid, SIGKILL);
-        reap(m_pid);
+        ::kill(-m_pid, SIGKILL);
+        reapWithGroup(m_pid);
         m_pid = -1;
     }
 }
@@ -149,15 +153,15 @@ MediaReaderRun MediaReaderProcess::stop(const QString &reason) {
 }
 
 void MediaReaderProcess::dropIfEnded() {
-    int status = 0;
-    if (m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_pid = -1;
+    siginfo_t ended{};
+    if (m_pid > 0 && ::waitid(P_PID, static_cast<id_t>(m_pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid == m_pid) {
         end();
     }
 }
 
 MediaReaderRun MediaReaderProcess::ended() {
-    const int status = reap(m_pid);
+    const int status = reapWithGroup(m_pid);
     m_pid = -1;
     end();
     return failed(WIFSIGNALED(status) ? QStringLiteral("the reader crashed")
@@ -218,6 +222,9 @@ MediaReaderRun MediaReaderProcess::awaitAnswer(const QByteArray &request, qint64
 }
 
 int serveMediaReaderRequests(int channel, const std::function<MediaReaderRun(const QStringList &)> &answer) {
+    // A process a library starts stays below the reader even when the process between them ends,
+    // where the application's memory limit counts it.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     QByteArray received;
     for (;;) {
         const qsizetype lineEnd = received.indexOf(kEndOfMessage);

@@ -5,6 +5,11 @@
 // child process, the reader program built beside the executable, which is ended when it takes
 // longer or grows larger than its limits. Only its answers are read, each up to a bound.
 //
+// The reader is the application's to end: it leads a process group of its own, out of reach of what
+// a terminal sends the application's group, and gets no descriptor but its socket and /dev/null.
+// Whatever it starts stays in its group and below it, counts against its memory limit, and is
+// ended with it.
+//
 // Starting the reader and loading its libraries costs more than reading an ordinary clip, so one
 // reader serves file after file: it is asked over a socket, one request at a time, and a reader
 // ended at a limit is started again for the next file.
@@ -25,7 +30,8 @@ struct MediaReaderLimits {
     // disk reads, up to a cap.
     qint64 baseMs = 0;
     qint64 msPerMiB = 0;
-    // The most resident memory the reader may hold; a decoder's frames do not grow with the file.
+    // The most resident memory the reader and what it started may hold together; a decoder's
+    // frames do not grow with the file.
     qint64 memoryBytes = 0;
     // The readers read a file's head, its index and a few frames, not the whole of a large file:
     // two minutes let a slow disk give them 6 to 7 GiB, far more than they read of any file.

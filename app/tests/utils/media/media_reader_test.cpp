@@ -2,8 +2,13 @@
 
 #include "support/damaged_video.h"
 #include "support/eventually.h"
+#include "support/file_bytes.h"
 #include "support/media_reader_program.h"
+#include "support/open_descriptors.h"
+#include "support/temp_log_folder.h"
 #include "support/test_fifo.h"
+#include "utils/log/fe_log.h"
+#include "utils/log/torrin_log_output.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +54,12 @@ std::vector<pid_t> childProcesses() {
         }
     }
     return children;
+}
+
+// Whether the process runs: one that has ended may stay a zombie until its parent reaps it.
+bool running(pid_t pid) {
+    const QList<QByteArray> fields = statFields(pid);
+    return !fields.isEmpty() && fields.at(0) != "Z" && fields.at(0) != "X";
 }
 
 class MediaReaderTest : public ::testing::Test {
@@ -150,6 +163,81 @@ TEST_F(MediaReaderTest, AReaderKilledWhileIdleIsStartedAgainForTheNextFile) {
     const VideoProbe again = probeVideoInReader(*reader, library->fileName(), ordinary);
     ASSERT_TRUE(again.texts.has_value()) << again.error.toStdString();
     EXPECT_EQ(again.texts->format, QStringLiteral("AVC"));
+}
+
+// The reader gets its socket and nothing else of the application: none of the files the application
+// opened the ordinary way (without close-on-exec), nor its log files, and a process group of its
+// own, which a terminal's Ctrl+C or hang-up to the application's group does not reach.
+TEST_F(MediaReaderTest, TheReaderHoldsNoneOfTheApplicationsFilesInAGroupOfItsOwn) {
+    test::TempLogFolder logs;
+    log.d("Reader", "a line in the main thread's file, which stays open");
+    TorrinLogOutput worker(false, "worker");
+    worker.output({"a line in a worker's file, which stays open"}, QDate::currentDate());
+    const int plain = ::open(QFile::encodeName(dir.filePath(QStringLiteral("plain.txt"))).constData(),
+                             O_WRONLY | O_CREAT, 0600);
+    std::FILE *const stream =
+        std::fopen(QFile::encodeName(dir.filePath(QStringLiteral("stream.txt"))).constData(), "w");
+    ASSERT_GE(plain, 0);
+    ASSERT_NE(stream, nullptr);
+    std::vector<test::OpenFile> ours{test::openFileOf(plain), test::openFileOf(::fileno(stream))};
+    for (const QFileInfo &file : QDir(logs.folder()).entryInfoList(QDir::Files)) {
+        ours.push_back(test::openFileAt(QFile::encodeName(file.filePath()).toStdString()));
+    }
+    ASSERT_GE(test::descriptorsOn(::getpid(), ours).size(), 4u) << "the files and both logs are open here";
+
+    const auto reader = readerWith({test::kFramesWaitMs, 0, 4096 * kMiB});
+    ASSERT_TRUE(probeVideoInReader(*reader, library->fileName(), ordinary).texts.has_value());
+    const std::vector<pid_t> readers = childProcesses();
+    ASSERT_EQ(readers.size(), 1u);
+    EXPECT_EQ(test::descriptorsOn(readers.front(), ours), std::vector<int>{});
+    EXPECT_FALSE(test::descriptorsOn(readers.front(), {test::openFileAt("/dev/null")}).empty());
+    EXPECT_EQ(::getpgid(readers.front()), readers.front());
+    EXPECT_NE(::getpgid(readers.front()), ::getpgrp());
+    reader->close();
+    ::close(plain);
+    std::fclose(stream);
+}
+
+// What a reader started is the reader's: it counts against the reader's memory, and stopping or
+// closing the reader ends it. A helper holding 400 MiB stops a reader limited to 192 MiB that
+// holds far less itself, whether the helper is the reader's child or an orphan whose parent
+// ended; an idle reader closed takes its helper along.
+TEST(MediaReaderGroupTest, WhatAReaderStartedCountsAgainstItsMemoryAndEndsWithIt) {
+    QTemporaryDir dir;
+    const struct {
+        QString shape;
+        qint64 heldMiB;
+        qint64 limitMiB;
+        // Empty: the reader answers and is closed.
+        QString stopped;
+    } cases[] = {
+        {QStringLiteral("child"), 400, 192, QStringLiteral("held more than 192 MiB")},
+        {QStringLiteral("orphan"), 400, 192, QStringLiteral("held more than 192 MiB")},
+        {QStringLiteral("child"), 0, 4096, {}},
+    };
+    int index = 0;
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(entry.shape, entry.stopped).toStdString());
+        const QString pidFile = dir.filePath(QStringLiteral("helper%1").arg(++index));
+        MediaReaderProcess reader(QStringLiteral(STELO_FORKING_READER),
+                                  {test::kFramesWaitMs, 0, entry.limitMiB * kMiB});
+        const MediaReaderRun run =
+            reader.ask({QStringLiteral("hold"), pidFile, QString::number(entry.heldMiB), entry.shape,
+                        entry.stopped.isEmpty() ? QStringLiteral("answer") : QStringLiteral("wait")},
+                       0);
+        if (entry.stopped.isEmpty()) {
+            ASSERT_TRUE(run.succeeded) << run.error.toStdString();
+            ASSERT_TRUE(test::eventually([&] { return QFileInfo::exists(pidFile); }));
+            ASSERT_TRUE(running(test::fileBytes(pidFile).toInt()));
+            reader.close();
+        } else {
+            EXPECT_FALSE(run.succeeded);
+            EXPECT_TRUE(run.error.contains(entry.stopped)) << run.error.toStdString();
+        }
+        const pid_t helper = test::fileBytes(pidFile).toInt();
+        ASSERT_GT(helper, 0);
+        EXPECT_TRUE(test::eventually([&] { return !running(helper); }));
+    }
 }
 
 // A FIFO is refused on both sides: by the caller before the reader starts, and by the reader
