@@ -4,11 +4,7 @@
 
 #include "utils/media/media_reader.h"
 
-#include <cerrno>
-#include <thread>
-
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -23,17 +19,6 @@ int takeChannel() {
     return channel;
 }
 
-// A reader caught in a damaged file must not outlive an application that ended without stopping
-// it: the application's end closes its side of the socket.
-void endWithTheApplication(int channel) {
-    std::thread([channel] {
-        pollfd closed{channel, POLLRDHUP, 0};
-        while (::poll(&closed, 1, -1) < 0 && errno == EINTR) {
-        }
-        ::_exit(0);
-    }).detach();
-}
-
 } // namespace
 
 int main() {
@@ -41,6 +26,5 @@ int main() {
     if (channel < 0) {
         return 1;
     }
-    endWithTheApplication(channel);
-    return stelo::serveMediaReaderRequests(channel, &stelo::answerMediaReaderRequest);
+    stelo::serveMediaReaderRequests(channel, &stelo::answerMediaReaderRequest);
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -83,6 +84,26 @@ void connectReader(win32::SpawnActions &actions, int readerEnd) {
     posix_spawn_file_actions_adddup2(actions.get(), readerEnd, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(actions.get(), readerEnd, STDOUT_FILENO);
     posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+}
+
+// The application has closed its end of the socket: it ended, or closed the reader. Nothing the
+// reader started may outlive it: the reader leads its group and ends the group whole (a reader run
+// by hand leads none and ends alone).
+[[noreturn]] void endWithTheApplication() {
+    if (::getpgrp() == ::getpid()) {
+        ::kill(0, SIGKILL);
+    }
+    ::_exit(0);
+}
+
+// A reader caught in a damaged file reads no more requests: a thread of its own sees the end.
+void watchTheApplication(int channel) {
+    std::thread([channel] {
+        pollfd closed{channel, POLLRDHUP, 0};
+        while (::poll(&closed, 1, -1) < 0 && errno == EINTR) {
+        }
+        endWithTheApplication();
+    }).detach();
 }
 
 } // namespace
@@ -221,10 +242,11 @@ MediaReaderRun MediaReaderProcess::awaitAnswer(const QByteArray &request, qint64
     }
 }
 
-int serveMediaReaderRequests(int channel, const std::function<MediaReaderRun(const QStringList &)> &answer) {
+void serveMediaReaderRequests(int channel, const std::function<MediaReaderRun(const QStringList &)> &answer) {
     // A process a library starts stays below the reader even when the process between them ends,
     // where the application's memory limit counts it.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    watchTheApplication(channel);
     QByteArray received;
     for (;;) {
         const qsizetype lineEnd = received.indexOf(kEndOfMessage);
@@ -235,7 +257,7 @@ int serveMediaReaderRequests(int channel, const std::function<MediaReaderRun(con
                 continue;
             }
             if (read <= 0) {
-                return 0;
+                endWithTheApplication();
             }
             received.append(bytes, read);
             continue;
@@ -248,7 +270,7 @@ int serveMediaReaderRequests(int channel, const std::function<MediaReaderRun(con
         const MediaReaderRun run = answer(arguments);
         if (!sendAll(channel,
                      message({run.succeeded, run.succeeded ? QString::fromUtf8(run.output) : run.error}))) {
-            return 1;
+            endWithTheApplication();
         }
     }
 }

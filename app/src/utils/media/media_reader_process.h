@@ -95,7 +95,9 @@ private:
 };
 
 // The reader's side: answers the requests that come over the socket at channel, one after another,
-// until the other end closes it; 0 then, 1 when an answer could not be sent.
-int serveMediaReaderRequests(int channel, const std::function<MediaReaderRun(const QStringList &)> &answer);
+// until the application closes its end (it closed the reader, or ended without doing so): then, even
+// in the middle of a request, the reader ends, and whatever it started with it.
+[[noreturn]] void serveMediaReaderRequests(int channel,
+                                           const std::function<MediaReaderRun(const QStringList &)> &answer);
 
 } // namespace stelo

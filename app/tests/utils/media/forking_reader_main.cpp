@@ -58,5 +58,5 @@ stelo::MediaReaderRun answer(const QStringList &arguments) {
 } // namespace
 
 int main() {
-    return stelo::serveMediaReaderRequests(STDIN_FILENO, &answer);
+    stelo::serveMediaReaderRequests(STDIN_FILENO, &answer);
 }

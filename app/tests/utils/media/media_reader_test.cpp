@@ -1,5 +1,6 @@
 #include "utils/media/media_reader.h"
 
+#include "support/child_test.h"
 #include "support/damaged_video.h"
 #include "support/eventually.h"
 #include "support/file_bytes.h"
@@ -238,6 +239,33 @@ TEST(MediaReaderGroupTest, WhatAReaderStartedCountsAgainstItsMemoryAndEndsWithIt
         ASSERT_GT(helper, 0);
         EXPECT_TRUE(test::eventually([&] { return !running(helper); }));
     }
+}
+
+// The application ends without closing its reader (a crash, a kill): its end of the socket closes
+// with it, and the reader ends together with what it started. Run by the next test, alone.
+TEST(MediaReaderGroupTest, DISABLED_AnApplicationEndsWithoutClosingItsReader) {
+    // Reachable until the process ends, never closed.
+    static MediaReaderProcess *const reader =
+        new MediaReaderProcess(QStringLiteral(STELO_FORKING_READER), {test::kFramesWaitMs, 0, 4096 * kMiB});
+    const QString pidFile = qEnvironmentVariable("STELO_TEST_HELPER_PID_FILE");
+    const MediaReaderRun run = reader->ask({QStringLiteral("hold"), pidFile, QStringLiteral("0"),
+                                            QStringLiteral("child"), QStringLiteral("answer")},
+                                           0);
+    ASSERT_TRUE(run.succeeded) << run.error.toStdString();
+    ASSERT_TRUE(test::eventually([&] { return QFileInfo::exists(pidFile); }));
+}
+
+TEST(MediaReaderGroupTest, WhatAReaderStartedEndsWithAnApplicationThatDidNotCloseIt) {
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(QStringLiteral("helper"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("STELO_TEST_HELPER_PID_FILE"), pidFile);
+    test::expectChildTestPasses(
+        QStringLiteral("MediaReaderGroupTest.DISABLED_AnApplicationEndsWithoutClosingItsReader"),
+        environment);
+    const pid_t helper = test::fileBytes(pidFile).toInt();
+    ASSERT_GT(helper, 0);
+    EXPECT_TRUE(test::eventually([&] { return !running(helper); }));
 }
 
 // A FIFO is refused on both sides: by the caller before the reader starts, and by the reader
