@@ -37,13 +37,6 @@ std::vector<std::uint64_t> numbersIn(std::string_view text) {
     return numbers;
 }
 
-// The second field of statm counts the resident pages.
-std::uint64_t residentBytes(pid_t pid) {
-    const auto statm = readFileHead(procPath(pid) + "/statm", 4096);
-    const std::vector<std::uint64_t> fields = statm ? numbersIn(*statm) : std::vector<std::uint64_t>{};
-    return fields.size() > 1 ? fields[1] * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) : 0;
-}
-
 // A child is listed under the thread that started it.
 void addChildrenOf(pid_t pid, std::vector<pid_t> &pending) {
     const std::string tasks = procPath(pid) + "/task";
@@ -63,6 +56,13 @@ void addChildrenOf(pid_t pid, std::vector<pid_t> &pending) {
 }
 
 } // namespace
+
+// The second field of statm counts the resident pages.
+std::uint64_t residentBytes(pid_t pid) {
+    const auto statm = readFileHead(procPath(pid) + "/statm", 4096);
+    const std::vector<std::uint64_t> fields = statm ? numbersIn(*statm) : std::vector<std::uint64_t>{};
+    return fields.size() > 1 ? fields[1] * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) : 0;
+}
 
 std::uint64_t treeResidentBytes(pid_t root) {
     std::uint64_t total = 0;

@@ -15,4 +15,8 @@ namespace stelo::win32 {
 // that must keep such orphans below itself makes itself their reaper (PR_SET_CHILD_SUBREAPER).
 std::uint64_t treeResidentBytes(pid_t root);
 
+// The resident bytes of the process alone, one read where the tree takes one for each thread of each
+// process in it; 0 for a process that has ended.
+std::uint64_t residentBytes(pid_t pid);
+
 } // namespace stelo::win32

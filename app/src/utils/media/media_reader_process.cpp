@@ -29,13 +29,16 @@ namespace {
 const QString kProgramName = QStringLiteral("stelo_media_reader");
 // How often the reader's memory is looked at while it works.
 constexpr int kPollMs = 10;
+// Every tenth look takes in the processes the reader started: finding them reads a file for each
+// thread of each process (a decoder runs a thread per core), where the reader alone is one read.
+constexpr int kLooksPerGroupLook = 10;
 // The reader answers with a few texts; more is a reader gone wrong.
 constexpr qint64 kMaxOutputBytes = 64 * 1024;
 constexpr char kEndOfMessage = '\n';
 
 // The resident memory of the reader and of every process it started, 0 when it cannot be read
 // (the reader has just ended).
-qint64 residentBytes(pid_t reader) {
+qint64 groupResidentBytes(pid_t reader) {
     return static_cast<qint64>(win32::treeResidentBytes(reader));
 }
 
@@ -199,7 +202,7 @@ MediaReaderRun MediaReaderProcess::ask(const QStringList &arguments, qint64 held
     }
     MediaReaderRun run = awaitAnswer(message(QJsonArray::fromStringList(arguments)), timeMs);
     // What a reader keeps after a file is no headroom for the next one.
-    if (m_pid > 0 && residentBytes(m_pid) > m_limits.memoryBytes / 2) {
+    if (m_pid > 0 && groupResidentBytes(m_pid) > m_limits.memoryBytes / 2) {
         end();
     }
     return run;
@@ -211,7 +214,7 @@ MediaReaderRun MediaReaderProcess::awaitAnswer(const QByteArray &request, qint64
         return ended();
     }
     QByteArray answer;
-    for (;;) {
+    for (int look = 1;; ++look) {
         pollfd ready{m_channel, POLLIN, 0};
         if (::poll(&ready, 1, kPollMs) > 0) {
             char bytes[4096];
@@ -233,7 +236,9 @@ MediaReaderRun MediaReaderProcess::awaitAnswer(const QByteArray &request, qint64
         if (answer.size() > kMaxOutputBytes) {
             return stop(QStringLiteral("it wrote more than %1 bytes").arg(kMaxOutputBytes));
         }
-        if (residentBytes(m_pid) > m_limits.memoryBytes) {
+        const qint64 held = look % kLooksPerGroupLook == 0 ? groupResidentBytes(m_pid)
+                                                           : static_cast<qint64>(win32::residentBytes(m_pid));
+        if (held > m_limits.memoryBytes) {
             return stop(QStringLiteral("it held more than %1 MiB").arg(m_limits.memoryBytes >> 20));
         }
         if (deadline.hasExpired()) {
