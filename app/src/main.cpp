@@ -14,7 +14,6 @@
 #include "utils/log/fe_log.h"
 #include "utils/log/torrin_log_output.h"
 #include "utils/windows/windows_utils.h"
-#include "win32/prefix.h"
 
 #include <QApplication>
 #include <QQmlEngine>
@@ -39,8 +38,6 @@ constexpr std::chrono::seconds kWorkersWait{5};
 // What the process runs once it knows it is the only instance; the engine goes before the
 // application object.
 struct Running {
-    // Whether the prefix looked empty before anything of this process wrote into it.
-    bool prefixLookedEmpty = false;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<stelo::AppMain> appMain;
 
@@ -73,7 +70,7 @@ QCoro::Task<> startOnce(stelo::SingleInstance *instance, Running *running) {
     // The folder is this process's now: the lines printed so far reach their file too.
     stelo::TorrinLogOutput::openFiles();
     stelo::log.flush();
-    stelo::WindowsUtils::logPrefixWarnings(running->prefixLookedEmpty);
+    stelo::WindowsUtils::logPrefixWarnings();
     running->engine = std::make_unique<QQmlEngine>();
     running->appMain = std::make_unique<stelo::AppMain>(running->engine.get());
     stelo::AppMain *appMain = running->appMain.get();
@@ -90,9 +87,6 @@ QCoro::Task<> startOnce(stelo::SingleInstance *instance, Running *running) {
 
 int main(int argc, char *argv[]) {
     Running running;
-    // Looked at before anything is made in the prefix (the instance lock makes the data folder
-    // there): a mistyped WINEPREFIX names a folder with nothing in it.
-    running.prefixLookedEmpty = stelo::win32::prefixLooksEmpty();
     stelo::useSceneGraphSettings();
     QApplication app(argc, argv);
     QThread::currentThread()->setObjectName(QStringLiteral("main"));

@@ -132,13 +132,6 @@ std::optional<std::string> refusedUserName() {
     return login.value_or(std::string());
 }
 
-bool prefixLooksEmpty() {
-    const fs::path root = prefixRoot();
-    std::error_code ec;
-    return !fs::exists(root / "system.reg", ec) && !fs::exists(root / "user.reg", ec) &&
-           !fs::exists(root / "drive_c", ec);
-}
-
 fs::path userProfileDir() {
     return prefixRoot() / "drive_c" / "users" / prefixUserName();
 }

@@ -39,10 +39,6 @@ std::string prefixUserName();
 // the login name as it is.
 std::optional<std::string> refusedUserName();
 
-// Whether the prefix folder holds neither a registry file nor drive_c: a mistyped WINEPREFIX
-// names such a folder.
-bool prefixLooksEmpty();
-
 // Host paths of the known folders inside the prefix (none is created).
 std::filesystem::path userProfileDir();
 std::filesystem::path documentsDir();

@@ -80,6 +80,12 @@ std::filesystem::path hiveFile(Hive hive) {
     return prefixRoot() / (hive == Hive::LocalMachine ? "system.reg" : "user.reg");
 }
 
+bool prefixHasRegistry() {
+    std::error_code ec;
+    return std::filesystem::exists(hiveFile(Hive::LocalMachine), ec) ||
+           std::filesystem::exists(hiveFile(Hive::CurrentUser), ec);
+}
+
 std::shared_ptr<const RegistryTree> hiveTree(Hive hive) {
     const std::filesystem::path file = hiveFile(hive);
     const FileStamp stamp = stampOf(file);

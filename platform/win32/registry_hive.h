@@ -17,6 +17,10 @@ enum class Hive { LocalMachine, CurrentUser };
 // <prefix>/system.reg for HKEY_LOCAL_MACHINE, <prefix>/user.reg for HKEY_CURRENT_USER.
 std::filesystem::path hiveFile(Hive hive);
 
+// Whether the prefix holds a hive file, as every prefix Wine has set up does. A mistyped
+// WINEPREFIX names a folder without one, whatever the application has made in it since.
+bool prefixHasRegistry();
+
 // The current tree of the hive; an empty tree when its file is missing or unreadable.
 std::shared_ptr<const RegistryTree> hiveTree(Hive hive);
 

@@ -3,7 +3,7 @@
 // closed terminal's SIGHUP. Each ends as Quit does: the database's write-ahead log is gone or
 // empty and the rows of the run are in the main file. A first start on a fresh data folder logs
 // no fault for the update items nothing has stored yet (they are read once the agreement is
-// accepted), and a start on a mistyped prefix says so.
+// accepted), and every start on a mistyped prefix says so.
 
 #include "flavors/f.h"
 #include "local_apps/steam_fixture.h"
@@ -37,7 +37,7 @@ using test::XClient;
 
 // Logged once the scan's games are committed to the database.
 const QString kGameStored = QStringLiteral("compareWithDB write all 1 ");
-const QString kMistypedPrefix = QStringLiteral("has neither a registry file nor drive_c");
+const QString kMistypedPrefix = QStringLiteral("holds no registry file");
 // Logged for each update item read from the preferences, once the agreement is accepted.
 const QString kUpdateItemRead = QStringLiteral("fromDb type:");
 
@@ -188,14 +188,24 @@ TEST_F(ApplicationEndTest, EveryOrdinaryEndLeavesTheRunsRowsInTheDatabaseFile) {
     }
 }
 
-TEST_F(ApplicationEndTest, AStartOnAMistypedPrefixSaysSo) {
+TEST_F(ApplicationEndTest, EveryStartOnAMistypedPrefixSaysSo) {
     const QString mistyped = logs.prefix().root() + QStringLiteral("/prefx");
-    start(mistyped);
-    ASSERT_TRUE(logged(kMistypedPrefix, mistyped)) << output().toStdString();
+    for (const char *which : {"the first start", "a later start, among the folders the first made"}) {
+        SCOPED_TRACE(which);
+        start(mistyped);
+        QString console;
+        const auto warned = [&] {
+            console += output();
+            return console.contains(kMistypedPrefix);
+        };
+        test::eventually([&] { return warned() || app.state() == QProcess::NotRunning; });
+        EXPECT_TRUE(warned()) << console.toStdString();
+        sendSignal(static_cast<pid_t>(app.processId()), SIGTERM);
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(app.exitCode(), 0) << output().toStdString();
+        EXPECT_TRUE(QFileInfo(mistyped + QStringLiteral("/drive_c/users")).isDir());
+    }
     EXPECT_TRUE(mainLogLines(mistyped).filter(kMistypedPrefix).first().contains(mistyped));
-    sendSignal(static_cast<pid_t>(app.processId()), SIGTERM);
-    ASSERT_TRUE(ended());
-    EXPECT_EQ(app.exitCode(), 0) << output().toStdString();
 }
 
 // A quit while the start-up still runs: its steps wait on the database thread, on worker threads

@@ -9,6 +9,8 @@
 #include "support/await.h"
 #include "support/test_clips.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +64,52 @@ TEST_F(PlayerTest, OpensAtTheIndexAndReportsPositionDurationAndIndexChanges) {
     test::await(player.previous());
     ASSERT_TRUE(QTest::qWaitFor([&] { return indexes.size() == 2; }, test::kFramesWaitMs));
     EXPECT_EQ(indexes.last(), 0);
+}
+
+// Names a playlist file could not carry: line breaks, and "://" after the first character.
+TEST_F(PlayerTest, EachItemReachesLibmpvWithItsExactNameAndReplacesTheListBefore) {
+    const QString folder = s_folder->filePath(QStringLiteral("names"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/x:")));
+    const QStringList paths{folder + QStringLiteral("/new\nline.mp4"),
+                            folder + QStringLiteral("/carriage\rreturn.mp4"),
+                            folder + QStringLiteral("/x://slashes.mp4")};
+    Playlist named;
+    named.index = 1;
+    for (const QString &path : paths) {
+        ASSERT_TRUE(QFile::copy(s_first, path)) << path.toStdString();
+        named.medias.append({path, {}});
+    }
+    Player player(m_silent);
+    test::await(player.open(twoClips(0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.playing(); }, test::kFramesWaitMs));
+
+    test::await(player.open(named, false));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return player.getProperty(QStringLiteral("playlist-count")).toInt() == paths.size() &&
+                   player.getProperty(QStringLiteral("playlist-pos")).toInt() == 1;
+        },
+        test::kFramesWaitMs));
+    for (int i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ(player.getProperty(QStringLiteral("playlist/%1/filename").arg(i)).toString(), paths[i]);
+    }
+}
+
+// libmpv's own name for the clip, and its length, tell which file plays: the one named with a
+// line break lasts 2 s, the file named as it would be without the line break 4 s.
+TEST_F(PlayerTest, AClipNamedWithALineBreakPlaysAsNamed) {
+    const QString named =
+        test::makeClip(s_folder->path(), QStringLiteral("new\nline"), QStringLiteral("testsrc=s=160x90"), 2);
+    ASSERT_FALSE(named.isEmpty());
+    ASSERT_FALSE(
+        test::makeClip(s_folder->path(), QStringLiteral("newline"), QStringLiteral("color=red:s=160x90"), 4)
+            .isEmpty());
+    Player player(m_silent);
+    test::await(player.open({{{named, {}}}, 0}));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return player.playing() && player.duration() > 0; }, test::kFramesWaitMs));
+    EXPECT_EQ(player.getProperty(QStringLiteral("path")).toString(), named);
+    EXPECT_NEAR(static_cast<double>(player.duration()), 2000.0, 150.0);
 }
 
 TEST_F(PlayerTest, LoopModeStartsAgainWithTheFirstItemAfterTheLast) {

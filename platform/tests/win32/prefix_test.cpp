@@ -30,16 +30,5 @@ TEST(PrefixUserName, OnlyAPlainNameNamesTheUserFolder) {
     }
 }
 
-TEST(PrefixLooksEmpty, UntilItHoldsARegistryFileOrDriveC) {
-    for (const char *content : {"", "system.reg", "user.reg", "drive_c/windows/x"}) {
-        SCOPED_TRACE(content);
-        test::ScratchDir dir;
-        if (*content != '\0') {
-            dir.write(content, "x");
-        }
-        EXPECT_EQ(prefixLooksEmpty(), *content == '\0');
-    }
-}
-
 } // namespace
 } // namespace stelo::win32

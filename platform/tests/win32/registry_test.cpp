@@ -100,6 +100,28 @@ struct ValueCase {
     std::vector<std::uint8_t> data;
 };
 
+// What a start makes in a mistyped prefix (the user's folders) does not make it a prefix.
+TEST(PrefixHasRegistry, OnlyWithAHiveFile) {
+    const struct {
+        const char *content;
+        bool registry;
+    } cases[] = {
+        {"", false},
+        {"drive_c/users/alice/AppData/Roaming/x", false},
+        {"drive_c/windows/x", false},
+        {"system.reg", true},
+        {"user.reg", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.content);
+        test::ScratchDir dir;
+        if (*c.content != '\0') {
+            dir.write(c.content, "x");
+        }
+        EXPECT_EQ(prefixHasRegistry(), c.registry);
+    }
+}
+
 TEST_F(RegistryTest, ReadsEveryValueFormOfTheWineFile) {
     const std::vector<ValueCase> cases = {
         {HKEY_LOCAL_MACHINE, "software\\VALVE\\steam", "installpath", ERROR_SUCCESS, REG_SZ,

@@ -187,16 +187,23 @@ QCoro::Task<> Player::open(Playlist playlist, bool play) {
     if (!self) {
         co_return;
     }
-    // The whole list goes in as one playlist that starts at the index, so playback never passes
-    // through another item first. A line break cannot be part of a playlist line.
-    QStringList lines{QStringLiteral("#EXTM3U")};
+    // Each item goes in as an argument of its own, its name whole, and playback starts at the
+    // index, so it never passes through another item first. An index outside the list starts the
+    // first item.
+    const bool inList = playlist.index >= 0 && playlist.index < playlist.medias.size();
+    const QString start = QString::number(inList ? playlist.index : 0);
+    sendProperty(QStringLiteral("pause"), play ? QStringLiteral("no") : QStringLiteral("yes"),
+                 Wait::untilDone);
+    // A new core says it is idle before its start-up has picked the item to play first; that pick
+    // may come after these commands, and it takes playlist-start.
+    sendProperty(QStringLiteral("playlist-start"), start, Wait::untilDone);
+    sendCommand({QStringLiteral("stop")}, Wait::untilDone);
     for (const Media &media : playlist.medias) {
-        lines << QString(media.uri).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+        sendCommand({QStringLiteral("loadfile"), media.uri, QStringLiteral("append")}, Wait::untilDone);
     }
-    sendProperty(QStringLiteral("pause"), play ? QStringLiteral("no") : QStringLiteral("yes"));
-    sendProperty(QStringLiteral("playlist-start"), QString::number(playlist.index));
-    sendCommand({QStringLiteral("loadlist"), QStringLiteral("memory://") + lines.join(QLatin1Char('\n')),
-                 QStringLiteral("replace")});
+    if (!playlist.medias.isEmpty()) {
+        sendCommand({QStringLiteral("playlist-play-index"), start}, Wait::untilDone);
+    }
     m_playlist = std::move(playlist);
 }
 
@@ -289,7 +296,7 @@ QVariant Player::getProperty(const QString &name) const {
     return value;
 }
 
-void Player::sendCommand(const QStringList &arguments) {
+void Player::sendCommand(const QStringList &arguments, Wait wait) {
     std::vector<QByteArray> texts;
     texts.reserve(arguments.size());
     std::vector<const char *> argv;
@@ -298,18 +305,22 @@ void Player::sendCommand(const QStringList &arguments) {
         argv.push_back(texts.back().constData());
     }
     argv.push_back(nullptr);
-    const int error = m_api->mpv_command_async(m_mpv, 0, argv.data());
+    const int error = wait == Wait::untilDone ? m_api->mpv_command(m_mpv, argv.data())
+                                              : m_api->mpv_command_async(m_mpv, 0, argv.data());
     if (error < 0) {
         emit logMessage(arguments.join(QLatin1Char(' ')) + QStringLiteral(": ") +
                         QString::fromUtf8(m_api->mpv_error_string(error)));
     }
 }
 
-void Player::sendProperty(const QString &name, const QString &value) {
+void Player::sendProperty(const QString &name, const QString &value, Wait wait) {
+    const QByteArray key = name.toUtf8();
     QByteArray text = value.toUtf8();
     char *data = text.data();
     const int error =
-        m_api->mpv_set_property_async(m_mpv, 0, name.toUtf8().constData(), MPV_FORMAT_STRING, &data);
+        wait == Wait::untilDone
+            ? m_api->mpv_set_property(m_mpv, key.constData(), MPV_FORMAT_STRING, &data)
+            : m_api->mpv_set_property_async(m_mpv, 0, key.constData(), MPV_FORMAT_STRING, &data);
     if (error < 0) {
         emit logMessage(name + QLatin1Char('=') + value + QStringLiteral(": ") +
                         QString::fromUtf8(m_api->mpv_error_string(error)));

@@ -2,7 +2,8 @@
 
 // The video player over libmpv's client API. libmpv runs its own threads; its events are drained
 // on the UI thread, where every signal of this object is emitted. Commands are sent without
-// waiting for libmpv (their failures arrive as log lines). While a video output is being made for
+// waiting for libmpv (their failures arrive as log lines), except the steps of opening a playlist,
+// which libmpv must take in the order they are sent. While a video output is being made for
 // the player, opening media and changing the loop mode wait until that has ended, so playback does
 // not start before the picture has somewhere to go.
 
@@ -136,8 +137,11 @@ private:
     // start-up; then while a video output is being made.
     QCoro::Task<> waitUntilReady();
     void wakeReadyWaiters();
-    void sendCommand(const QStringList &arguments);
-    void sendProperty(const QString &name, const QString &value);
+    // Whether a call returns once libmpv has run it: libmpv may run calls that do not wait in any
+    // order.
+    enum class Wait { no, untilDone };
+    void sendCommand(const QStringList &arguments, Wait wait = Wait::no);
+    void sendProperty(const QString &name, const QString &value, Wait wait = Wait::no);
     void drainEvents();
     void onPropertyChange(const mpv_event_property &property);
     void updatePlaying();

@@ -4,6 +4,7 @@
 #include "utils/log/fe_log.h"
 #include "utils/windows/windows_api.h"
 #include "win32/prefix.h"
+#include "win32/registry_hive.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -47,10 +48,10 @@ bool WindowsUtils::isValidWindowsDriver(const QString &path) {
     return !path.isEmpty() && drive.match(path).hasMatch();
 }
 
-void WindowsUtils::logPrefixWarnings(bool prefixLookedEmpty) {
-    if (prefixLookedEmpty) {
-        log.w("WindowsUtils", QStringLiteral("the prefix %1 has neither a registry file nor drive_c; is "
-                                             "WINEPREFIX spelled right?")
+void WindowsUtils::logPrefixWarnings() {
+    if (!win32::prefixHasRegistry()) {
+        log.w("WindowsUtils", QStringLiteral("the prefix %1 holds no registry file (system.reg, user.reg); "
+                                             "is WINEPREFIX spelled right?")
                                   .arg(QString::fromStdString(win32::prefixRoot().string())));
     }
     if (const auto refused = win32::refusedUserName()) {

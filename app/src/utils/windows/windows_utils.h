@@ -15,9 +15,9 @@ public:
     static void createDirectoryIfNotExists(const QString &subFolder);
     // True for a path that starts with a drive letter, a colon and a slash or backslash.
     static bool isValidWindowsDriver(const QString &path);
-    // Warns about a prefix that looked empty before start-up wrote into it (a mistyped
-    // WINEPREFIX) and about a login name that could not name the user's folder.
-    static void logPrefixWarnings(bool prefixLookedEmpty);
+    // Warns about a prefix without a registry (a mistyped WINEPREFIX) and about a login name that
+    // could not name the user's folder.
+    static void logPrefixWarnings();
 };
 
 } // namespace stelo
