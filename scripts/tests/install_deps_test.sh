@@ -3,6 +3,7 @@
 # locale, with an apt-get that answers in the language of its environment and finds the lock held
 # a few times, the script says once that it waits and installs; an error that is not the lock
 # still ends it at once with apt's words.
+# shellcheck source-path=SCRIPTDIR source=kit.sh
 source "$(dirname "$0")/kit.sh"
 
 copy_script install-deps.sh

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The script tests' kit: a copy of the repository's scripts in a temporary tree, stand-in programs
 # on PATH ahead of the real ones, and a clock of its own. Sourced by each *_test.sh.
 set -euo pipefail

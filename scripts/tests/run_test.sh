@@ -2,6 +2,7 @@
 # The run command's demo start against a stand-in backend: the application starts only once the
 # backend listens, on the demo machine the backend wrote, however long the backend takes, and never
 # when the backend ends before it listens; the command says once that it waits.
+# shellcheck source-path=SCRIPTDIR source=kit.sh
 source "$(dirname "$0")/kit.sh"
 
 copy_script run.sh
