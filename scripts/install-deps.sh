@@ -55,14 +55,16 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 # holds one of the package manager's locks, up to STELO_APT_LOCK_WAIT seconds in all (default
 # half an hour), instead of failing at once. The first attempt does not wait, so that the user is
 # told about the lock before apt sits on it silently; the next ones let apt wait by itself.
+# apt runs in the C locale (LANGUAGE, which would override the messages' language, unset), so that
+# its lock message reads the same whatever the user's language.
 apt_get() {
   local deadline=$((SECONDS + ${STELO_APT_LOCK_WAIT:-1800}))
   local lock_wait=0
   local told=""
   local errors
   errors=$(mktemp)
-  until $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o "DPkg::Lock::Timeout=${lock_wait}" \
-      "$@" 2>"$errors"; do
+  until $SUDO env -u LANGUAGE LC_ALL=C DEBIAN_FRONTEND=noninteractive \
+      apt-get -o "DPkg::Lock::Timeout=${lock_wait}" "$@" 2>"$errors"; do
     if ! grep -q "Could not get lock" "$errors" || [ "$SECONDS" -ge "$deadline" ]; then
       cat "$errors" >&2
       rm -f "$errors"

@@ -19,24 +19,29 @@ cmake --build --preset release -j "$(nproc)" --target stelo video_output_plugin 
 
 demo="$root/build/demo"
 mkdir -p "$demo"
-if [ -x build/release/bin/devbackend ]; then
-    rm -f "$demo/devbackend.log"
-    # STELO_DEVBACKEND_ARGS passes options to the backend (e.g. --forced-app-update).
-    # shellcheck disable=SC2086
-    build/release/bin/devbackend --demo-prefix "$demo/prefix" --demo-sysroot "$demo/sysroot" \
-        ${STELO_DEVBACKEND_ARGS:-} > >(tee "$demo/devbackend.log") 2>&1 &
-    backend=$!
-    trap 'kill $backend 2>/dev/null || true' EXIT
-    # Wait until the backend listens; stop if it could not start (a taken port, say).
-    for _ in $(seq 1 100); do
-        grep -q "listening on" "$demo/devbackend.log" 2>/dev/null && break
-        if ! kill -0 "$backend" 2>/dev/null; then
-            echo "run: the local backend did not start" >&2
-            exit 1
-        fi
-        sleep 0.1
-    done
+rm -f "$demo/devbackend.log"
+# STELO_DEVBACKEND_ARGS passes options to the backend (e.g. --forced-app-update).
+# shellcheck disable=SC2086
+build/release/bin/devbackend --demo-prefix "$demo/prefix" --demo-sysroot "$demo/sysroot" \
+    ${STELO_DEVBACKEND_ARGS:-} > >(tee "$demo/devbackend.log") 2>&1 &
+backend=$!
+trap 'kill $backend 2>/dev/null || true' EXIT
+# The backend writes what the demo prefix and machine lack before it listens, which takes long on a
+# loaded machine after a reset: wait for as long as it lives. It ends with its reason when it cannot
+# start (a taken port, say), and the application never starts without it and its demo machine.
+if ! grep -q "listening on" "$demo/devbackend.log" 2>/dev/null; then
+    echo "run: waiting for the demo backend to write the demo and listen"
 fi
+until grep -q "listening on" "$demo/devbackend.log" 2>/dev/null; do
+    if ! kill -0 "$backend" 2>/dev/null; then
+        code=0
+        wait "$backend" || code=$?
+        echo "run: the demo backend ended (exit code $code) before it listened;" \
+            "its output is above and in $demo/devbackend.log" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
 if [ -z "${WINEPREFIX:-}" ]; then
     export WINEPREFIX="$demo/prefix"
     # Wine sets the demo prefix up on the first game start there, without asking for Mono and Gecko.
@@ -45,10 +50,9 @@ if [ -z "${WINEPREFIX:-}" ]; then
     # application can tell a mistyped one.
     mkdir -p "$WINEPREFIX/drive_c"
 fi
-# The demo machine's display, board and network adapter, unless the caller names a sysroot.
-if [ -d "$demo/sysroot" ]; then
-    export STELO_SYSROOT="${STELO_SYSROOT:-$demo/sysroot}"
-fi
+# The demo machine's display, board and network adapter, which the backend wrote before it listened,
+# unless the caller names a sysroot.
+export STELO_SYSROOT="${STELO_SYSROOT:-$demo/sysroot}"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     build/release/bin/stelo "$@"
 else

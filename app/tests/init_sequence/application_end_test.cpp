@@ -12,6 +12,7 @@
 #include "support/await.h"
 #include "support/eventually.h"
 #include "support/leak_check.h"
+#include "support/owned_process.h"
 #include "support/private_display.h"
 #include "support/temp_log_folder.h"
 #include "support/x_client.h"
@@ -56,12 +57,7 @@ protected:
         ASSERT_TRUE(runtime.isValid());
     }
 
-    void TearDown() override {
-        if (app.state() != QProcess::NotRunning) {
-            app.kill();
-            app.waitForFinished(test::kFramesWaitMs);
-        }
-    }
+    void TearDown() override { EXPECT_TRUE(app.endAll()); }
 
     // The application on the display, with this test's prefix unless another is named.
     void start(const QString &prefix = {}) {
@@ -110,7 +106,7 @@ protected:
     test::PrivateDisplay display;
     XClient x{display.name()};
     test::TempLogFolder logs;
-    QProcess app;
+    test::OwnedProcess app;
 };
 
 // How an ordinary end comes to the application's process.

@@ -2,6 +2,7 @@
 // deep: it keeps running, logs the manifest it skipped, and lists the other game.
 
 #include "local_apps/steam_fixture.h"
+#include "support/owned_process.h"
 #include "support/temp_log_folder.h"
 
 #include <QDeadlineTimer>
@@ -41,7 +42,7 @@ TEST(DamagedPrefixStart, ADeeplyNestedManifestCostsOnlyItsOwnGame) {
                         QStringLiteral("dota 2 beta"));
     steam.writeManifest(steam.steamDir(), QStringLiteral("666"), SteamFixture::nestedManifest(300000));
 
-    QProcess app;
+    test::OwnedProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     app.setProcessEnvironment(env);
@@ -50,8 +51,7 @@ TEST(DamagedPrefixStart, ADeeplyNestedManifestCostsOnlyItsOwnGame) {
     ASSERT_TRUE(app.waitForStarted());
     const QStringList lines = linesOnceLogged(logs, app, QStringLiteral("loadFromDB all size"));
     const bool running = app.state() == QProcess::Running;
-    app.kill();
-    app.waitForFinished();
+    EXPECT_TRUE(app.endAll());
 
     EXPECT_TRUE(running) << "exit code " << app.exitCode();
     // The library page may start a second scan meanwhile: every scan warns, and every scan that

@@ -10,6 +10,7 @@
 #include "flavors/f.h"
 #include "support/eventually.h"
 #include "support/leak_check.h"
+#include "support/owned_process.h"
 #include "support/private_display.h"
 #include "support/temp_prefix.h"
 #include "support/x_client.h"
@@ -72,19 +73,16 @@ protected:
         ASSERT_TRUE(temporary.isValid());
     }
 
+    // Each start ends with all it started, a stopped one too.
     void TearDown() override {
         for (const auto &app : apps) {
-            if (app->state() != QProcess::NotRunning) {
-                ::kill(static_cast<pid_t>(app->processId()), SIGCONT);
-            }
-            app->kill();
-            app->waitForFinished(test::kFramesWaitMs);
+            EXPECT_TRUE(app->endAll());
         }
     }
 
     // The application on a prefix, its output (the log's console lines) kept.
     QProcess *start(const QString &prefix, Session session = Session::desktop) {
-        auto app = std::make_unique<QProcess>();
+        auto app = std::make_unique<test::OwnedProcess>();
         QProcessEnvironment environment = display.environment();
         environment.insert(QStringLiteral("WINEPREFIX"), prefix);
         environment.insert(QStringLiteral("TMPDIR"), temporary.path());
@@ -168,7 +166,7 @@ protected:
     test::PrivateDisplay display;
     XClient x{display.name()};
     test::TempPrefix prefix;
-    std::vector<std::unique_ptr<QProcess>> apps;
+    std::vector<std::unique_ptr<test::OwnedProcess>> apps;
 };
 
 TEST_F(SingleInstanceTest, ALaterStartHandsOverToTheRunningOneWhichShowsItsWindow) {

@@ -1,3 +1,4 @@
+#include "support/owned_process.h"
 #include "support/qt_printers.h"
 
 #include <QDir>
@@ -28,7 +29,7 @@ GeneratorRun generate(const QTemporaryDir &dir, const QByteArray &english, const
     write("en.json", english);
     write("de.json", german);
     write("accessors.json", manifest);
-    QProcess generator;
+    test::OwnedProcess generator;
     generator.start(kGenerator, {dir.path(), dir.filePath(QStringLiteral("out")), QStringLiteral("de"),
                                  QStringLiteral("en")});
     generator.waitForFinished();

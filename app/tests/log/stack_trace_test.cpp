@@ -8,6 +8,7 @@
 
 #include "support/await.h"
 #include "support/eventually.h"
+#include "support/owned_process.h"
 #include "support/temp_log_folder.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,7 @@ struct Symbolized {
 };
 
 Symbolized symbolize(const QString &logFile) {
-    QProcess script;
+    test::OwnedProcess script;
     script.start(QStringLiteral("python3"),
                  {QStringLiteral(STELO_SOURCE_DIR "/scripts/symbolize-log.py"), logFile});
     script.waitForFinished(test::kFramesWaitMs);

@@ -7,6 +7,7 @@
 #include "support/await.h"
 #include "support/child_test.h"
 #include "support/eventually.h"
+#include "support/owned_process.h"
 #include "support/private_display.h"
 #include "support/qml_warnings.h"
 #include "support/scoped_variant.h"
@@ -383,7 +384,7 @@ TEST_F(FullScreenPlayerChild, DISABLED_AFullScreenPlayerComesBackFullScreen) {
     QObject::connect(&instance, &SingleInstance::showRequested, &instance,
                      [this] { WindowActions::restore(window); });
     const auto secondStart = [] {
-        QProcess later;
+        test::OwnedProcess later;
         later.start(QStringLiteral(STELO_APP_BINARY));
         ASSERT_TRUE(later.waitForStarted(test::kFramesWaitMs));
         // Waited for with the event loop running: this process answers it.

@@ -1,5 +1,6 @@
 #include "dimension/dimension.h"
 #include "support/eventually.h"
+#include "support/owned_process.h"
 #include "support/temp_log_folder.h"
 #include "support/ui/fake_tray.h"
 #include "ui/frame/action_bar_state.h"
@@ -133,7 +134,7 @@ TEST(TrayExitChild, DISABLED_ExitEndsTheEventLoop) {
 }
 
 TEST(TrayExitTest, ExitQuitsTheApplicationWithCodeZero) {
-    QProcess child;
+    test::OwnedProcess child;
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_also_run_disabled_tests", "--gtest_filter=TrayExitChild.*"});
     ASSERT_TRUE(child.waitForFinished(test::kFramesWaitMs));

@@ -6,6 +6,7 @@
 #include "manager/locale/locale.h"
 #include "support/await.h"
 #include "support/eventually.h"
+#include "support/owned_process.h"
 #include "support/qml_warnings.h"
 #include "support/scoped_variant.h"
 #include "support/screenshot.h"
@@ -380,7 +381,7 @@ TEST(MainWindowCloseChild, DISABLED_CloseWithoutATray) {
 
 TEST(MainWindowCloseTest, WithoutATrayClosingEndsTheApplicationInBothEditions) {
     for (const char *product : {"stelo", "steloLite"}) {
-        QProcess child;
+        test::OwnedProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("STELO_TEST_EDITION"), QString::fromLatin1(product));
         child.setProcessEnvironment(environment);

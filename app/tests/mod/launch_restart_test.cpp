@@ -8,6 +8,7 @@
 #include "manager/mod/mod_paths.h"
 #include "manager/mod/safe_file_ops.h"
 #include "mod/mod_files_fixture.h"
+#include "support/owned_process.h"
 #include "support/sleeping_process.h"
 
 #include <QFileInfo>
@@ -360,7 +361,7 @@ TEST_F(LaunchRestartTest, AWineStartStillRunningPastItsLimitKeepsTheLaunchUnderW
         writeUserFiles(folder);
         const qint64 launched = now;
         ASSERT_TRUE(await(repo->addModFileForGame(301))) << "Launch Game placed the mod";
-        QProcess wineStart;
+        test::OwnedProcess wineStart;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("WINEPREFIX"), prefix.root());
         wineStart.setProcessEnvironment(environment);

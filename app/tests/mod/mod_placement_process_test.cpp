@@ -11,6 +11,7 @@
 #include "support/child_test.h"
 #include "support/eventually.h"
 #include "support/file_bytes.h"
+#include "support/owned_process.h"
 #include "support/temp_prefix.h"
 
 #include <QCoreApplication>
@@ -107,7 +108,7 @@ TEST_F(ModPlacementProcessTest, AProcessKilledAtAnyMomentLosesNoUserByte) {
         for (auto file = userFiles.cbegin(); file != userFiles.cend(); ++file) {
             test::writeFileBytes(at(file.key()), file.value());
         }
-        QProcess child;
+        test::OwnedProcess child;
         child.setProcessEnvironment(environment);
         child.start(
             QCoreApplication::applicationFilePath(),

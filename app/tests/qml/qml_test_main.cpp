@@ -7,6 +7,7 @@
 #include "support/crash_backtrace.h"
 #include "support/fixed_animation_step.h"
 #include "support/leak_check.h"
+#include "support/no_session_bus.h"
 #include "support/temp_prefix.h"
 #include "support/ui/fake_tray.h"
 #include "support/ui/library_fixture.h"
@@ -36,6 +37,7 @@ class QmlTestSetup : public QObject {
 public:
     QmlTestSetup() {
         installCrashBacktrace();
+        useNoSessionBus();
         useFixedAnimationStep();
         TempPrefix::installProcessDefault();
         useSceneGraphSettings();

@@ -4,6 +4,7 @@
 // not read) is tested by a disabled test that this program runs again, alone, in a new process.
 
 #include "support/eventually.h"
+#include "support/owned_process.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -19,7 +20,7 @@ namespace stelo::test {
 inline void
 expectChildTestPasses(const QString &filter,
                       const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess child;
+    OwnedProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_also_run_disabled_tests"),

@@ -7,6 +7,7 @@
 // it needs mkfs.ext4 and CAP_SYS_ADMIN: where it cannot be made, mounted() is false and
 // whyNot() says why, for the test to report as it skips.
 
+#include "support/owned_process.h"
 #include "support/small_disk.h"
 
 #include <QByteArray>
@@ -59,7 +60,7 @@ private:
 
     // Runs a program in this thread's mount namespace; whyNot says how it failed.
     bool run(const QString &program, const QStringList &arguments) {
-        QProcess process;
+        OwnedProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(program, arguments);
         const bool done = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&

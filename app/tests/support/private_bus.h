@@ -4,6 +4,8 @@
 // in a temporary folder, with a policy that lets every client own any name, so a test can stand
 // in for a desktop service without touching the user's session. It ends with the object.
 
+#include "support/owned_process.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -24,7 +26,7 @@ public:
 
 private:
     QTemporaryDir m_folder;
-    QProcess m_daemon;
+    OwnedProcess m_daemon;
     QString m_address;
     QString m_error;
 };

@@ -5,6 +5,8 @@
 // animations), for tests of what a desktop does to the application's window: a close request,
 // minimise and restore, a second start of the application. It ends with the object.
 
+#include "support/owned_process.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -31,8 +33,8 @@ private:
     bool startWindowManager();
 
     QTemporaryDir m_folder;
-    QProcess m_server;
-    QProcess m_windowManager;
+    OwnedProcess m_server;
+    OwnedProcess m_windowManager;
     QString m_name;
     QString m_error;
 };

@@ -6,6 +6,7 @@
 
 #include "support/eventually.h"
 #include "support/file_bytes.h"
+#include "support/owned_process.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -48,15 +49,10 @@ public:
     SleepingProcess &operator=(const SleepingProcess &) = delete;
     ~SleepingProcess() { end(); }
 
-    void end() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(kFramesWaitMs);
-        }
-    }
+    void end() { m_process.endAll(); }
 
 private:
-    QProcess m_process;
+    OwnedProcess m_process;
 };
 
 } // namespace stelo::test

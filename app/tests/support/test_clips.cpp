@@ -1,6 +1,8 @@
 #include "support/test_clips.h"
 
+#include "support/owned_process.h"
 #include <QFile>
+
 #include <QProcess>
 
 #include <random>
@@ -17,7 +19,7 @@ QString makeClip(const QString &folder, const QString &name, const QString &filt
 
 QString makeVideo(const QString &path, const QString &filterGraph, double seconds, int framesPerSecond,
                   const QStringList &encoderArguments) {
-    QProcess ffmpeg;
+    OwnedProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  QStringList{QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
                              QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),

@@ -5,6 +5,7 @@
 #include "support/crash_backtrace.h"
 #include "support/fixed_animation_step.h"
 #include "support/leak_check.h"
+#include "support/no_session_bus.h"
 #include "support/temp_prefix.h"
 #include "ui/shell/scene_graph_setup.h"
 
@@ -17,6 +18,7 @@
 
 int main(int argc, char **argv) {
     stelo::test::installCrashBacktrace();
+    stelo::test::useNoSessionBus();
     // Offscreen unless the test asks for a real display (rendering tests under Xvfb).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -5,6 +5,7 @@
 
 #include "support/eventually.h"
 
+#include "support/owned_process.h"
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QList>
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -167,7 +169,7 @@ inline bool runTool(const QString &tool, const QStringList &arguments, const QBy
         ADD_FAILURE() << tool.toStdString() << " is missing (Debian package binutils-mingw-w64-x86-64)";
         return false;
     }
-    QProcess process;
+    OwnedProcess process;
     process.start(program, arguments);
     process.write(input);
     process.closeWriteChannel();

@@ -3,6 +3,7 @@
 #include "utils/sp/sp_util.h"
 
 #include "support/await.h"
+#include "support/owned_process.h"
 #include "support/qt_printers.h"
 #include "support/temp_prefix.h"
 
@@ -231,7 +232,7 @@ TEST_F(SpUtilTest, KilledWriterLeavesTheOldOrTheNewFile) {
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         QFile::remove(path());
-        QProcess writer;
+        test::OwnedProcess writer;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("STELO_SP_WRITER_FILE"), path());
         writer.setProcessEnvironment(env);
