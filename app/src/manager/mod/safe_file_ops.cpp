@@ -275,9 +275,6 @@ std::optional<QString> moveToFreeName(const QString &from, const std::function<Q
                                       QString *error) {
     for (int number = 0;; ++number) {
         const QString to = candidate(number);
-        if (pathExists(to)) {
-            continue;
-        }
         bool whole = false;
         const auto madeWhole = [&whole] {
             whole = true;
@@ -286,8 +283,8 @@ std::optional<QString> moveToFreeName(const QString &from, const std::function<Q
         if (movePath(from, to, error, madeWhole)) {
             return to;
         }
-        // A move that failed before it started leaves nothing of its own at to: what stands there
-        // now came meanwhile, and the next name is tried.
+        // A move stopped before to was whole leaves nothing of its own there: what stands at to
+        // was there, or came while the move ran, and stays; the next name is tried.
         if (whole || !pathExists(to)) {
             return std::nullopt;
         }

@@ -34,8 +34,8 @@ bool removePathNoFollow(const QString &path, QString *error);
 bool movePath(const QString &from, const QString &to, QString *error, const std::function<bool()> &settled);
 
 // Moves from (see movePath) to the first of candidate(0), candidate(1), ... at which nothing
-// stands: what stands at any of them is never replaced, also where it appeared while the move ran.
-// The path it went to; nothing, with error set, when the move failed.
+// stands: each is tried in turn, and what stands at one, also where it came while the move ran,
+// is never replaced. The path it went to; nothing, with error set, when the move failed.
 std::optional<QString> moveToFreeName(const QString &from, const std::function<QString(int)> &candidate,
                                       QString *error);
 
