@@ -440,6 +440,35 @@ TEST_F(GameConfigFilesTest, SettingsChangedWhileTheModsConfigurationIsInSurvive)
     }
 }
 
+// The game changes its settings in two sessions of the mod's configuration: each change is kept
+// in the recovery folder at a name of its own, never over the other, and the log names where each
+// went.
+TEST_F(GameConfigFilesTest, EveryChangeKeptInTheRecoveryFolderStays) {
+    const QString destination = install() + QStringLiteral("/Saved/Engine.ini");
+    const GamePair installed = pair(1, QStringLiteral("Saved/Engine.ini"));
+    const QString recovery = WindowsUtils::getOwnDataDir(QStringLiteral("mod_9/recovered"));
+    test::writeFileBytes(destination, "user's settings");
+    test::writeFileBytes(store(QStringLiteral("Engine.ini")), "list settings");
+    ASSERT_EQ(test::await(copyGameConfigFiles({installed})).first().first.configStateCode, configCopied);
+    test::writeFileBytes(destination, "the game's first change");
+    ASSERT_EQ(test::await(copyGameConfigFiles({installed})).first().first.configStateCode, configCopied);
+    test::writeFileBytes(destination, "the game's second change");
+    EXPECT_TRUE(test::await(restoreUserConfigFiles({installed.first})).isEmpty());
+
+    EXPECT_EQ(test::fileBytes(destination), "user's settings");
+    const QMap<QString, QByteArray> kept = {{QStringLiteral("0/Engine.ini"), "the game's first change"},
+                                            {QStringLiteral("1/Engine.ini"), "the game's second change"}};
+    EXPECT_EQ(test::filesBelow(recovery), kept);
+    const QString lines =
+        (m_logs.todayLines(QStringLiteral("main")) + m_logs.todayLines(QStringLiteral("gameConfig")))
+            .join(QLatin1Char('\n'));
+    for (const QString &name : kept.keys()) {
+        EXPECT_TRUE(lines.contains(QStringLiteral(" was kept in ") + recovery + QLatin1Char('/') + name))
+            << name.toStdString() << "\n"
+            << lines.toStdString();
+    }
+}
+
 // A settings file the user keeps in a synced folder and links into the game's settings folder:
 // while the mod's configuration is in, it replaces the link itself; at the removal the link comes
 // back with its very text, and the synced file is never written, whatever happens in between.

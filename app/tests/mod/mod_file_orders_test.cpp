@@ -239,30 +239,108 @@ TEST_F(ModFileOrdersTest, TheUsersFilesSurviveEveryOrder) {
 }
 
 // The archive places its settings file over the user's own, and the mod rewrites it while the
-// game runs: every end puts the user's file back, and the recovery folder keeps one copy of the
-// mod's, the latest, however many runs there were.
-TEST_F(ModFileOrdersTest, AFileTheModRewritesEveryRunKeepsOneCopy) {
+// game runs: every end puts the user's file back, and the recovery folder keeps the copy of every
+// run, each at a name of its own.
+TEST_F(ModFileOrdersTest, AFileTheModRewritesEveryRunKeepsEveryCopy) {
     QList<test::ZipEntry> entries = test::typicalModEntries();
     entries.append({QStringLiteral("ReShade.ini"), "mod's ini"});
     ASSERT_TRUE(test::writeZip(download(7) + QStringLiteral("/mod"), entries));
     write(QStringLiteral("ReShade.ini"), "user's ini");
-    QByteArray latest;
+    QMap<QString, QByteArray> kept;
     for (int run = 1; run <= 5; ++run) {
         const std::string label = "run " + std::to_string(run);
         ASSERT_TRUE(place(7).isEmpty()) << label;
         EXPECT_EQ(test::fileBytes(at(QStringLiteral("ReShade.ini"))), "mod's ini") << label;
         // The last run leaves the mod's settings as they came.
         if (run < 5) {
-            latest = "settings of " + QByteArray::fromStdString(label);
-            write(QStringLiteral("ReShade.ini"), latest);
+            const QByteArray settings = "settings of " + QByteArray::fromStdString(label);
+            write(QStringLiteral("ReShade.ini"), settings);
+            kept.insert(run == 1 ? QStringLiteral("latest/ReShade.ini")
+                                 : QStringLiteral("latest/ReShade.%1.ini").arg(run),
+                        settings);
         }
         EXPECT_TRUE(remove(7)) << label;
 
         EXPECT_EQ(test::fileBytes(at(QStringLiteral("ReShade.ini"))), "user's ini") << label;
-        EXPECT_EQ(filesBelow(download(7) + QLatin1Char('/') + kModRecoveryName),
-                  (QMap<QString, QByteArray>{{QStringLiteral("latest/ReShade.ini"), latest}}))
-            << label;
+        EXPECT_EQ(filesBelow(download(7) + QLatin1Char('/') + kModRecoveryName), kept) << label;
         expectNothingOfOursLeft(label);
+    }
+}
+
+// A file of the mod's name changes while the game runs in two runs of one folder, or in two
+// folders of one game: the first is kept in the recovery folder under its name, every later one
+// under a numbered name of its own (passing over one the user put there), never over an earlier
+// copy, and the log names where each went.
+TEST_F(ModFileOrdersTest, NothingKeptInTheRecoveryFolderIsReplaced) {
+    const test::TempLogFolder logs;
+    const QString second = m_install + QStringLiteral("/bin64");
+    const QByteArray usersNew = "user's new dxgi, put over the mod's";
+    const QByteArray appended = "MZ mod loader, appended by the loader";
+    const QByteArray appendedThere = "MZ mod loader, appended in the other folder";
+    const QByteArray usersCopy = "a copy the user made in the recovery folder";
+    const QString recovery = download(7) + QLatin1Char('/') + kModRecoveryName;
+    // One run of the game: the mod goes into folders, what each gets written while the game runs,
+    // and the removals of the game's end.
+    const auto runOnce = [this](const QStringList &folders, const QList<QByteArray> &written) {
+        ModPlacementJob placing = jobOf(7);
+        placing.targets.clear();
+        for (const QString &folder : folders) {
+            placing.targets.append({folder, m_install, QStringLiteral("Foo.exe")});
+        }
+        ASSERT_TRUE(placeModFiles(placing).isEmpty());
+        for (qsizetype each = 0; each < folders.size(); ++each) {
+            test::writeFileBytes(folders[each] + QStringLiteral("/dxgi.dll"), written[each]);
+        }
+        for (const QString &folder : folders) {
+            EXPECT_TRUE(removePlacedModFiles(download(7), folder, m_install));
+        }
+    };
+    const struct {
+        const char *label;
+        std::function<void()> runs;
+        QMap<QString, QByteArray> kept;
+    } cases[] = {
+        {"two runs of one folder",
+         [&] {
+             runOnce({m_folder}, {usersNew});
+             runOnce({m_folder}, {appended});
+         },
+         {{QStringLiteral("latest/dxgi.dll"), usersNew}, {QStringLiteral("latest/dxgi.2.dll"), appended}}},
+        {"two folders of one game in one run",
+         [&] {
+             runOnce({m_folder, second}, {appended, appendedThere});
+         },
+         {{QStringLiteral("latest/dxgi.dll"), appended},
+          {QStringLiteral("latest/dxgi.2.dll"), appendedThere}}},
+        {"a numbered name the user took in between",
+         [&] {
+             runOnce({m_folder}, {usersNew});
+             test::writeFileBytes(recovery + QStringLiteral("/latest/dxgi.2.dll"), usersCopy);
+             runOnce({m_folder}, {appended});
+         },
+         {{QStringLiteral("latest/dxgi.dll"), usersNew},
+          {QStringLiteral("latest/dxgi.2.dll"), usersCopy},
+          {QStringLiteral("latest/dxgi.3.dll"), appended}}},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.label);
+        reset();
+        QDir().mkpath(second);
+        write(QStringLiteral("dxgi.dll"), "user's own dxgi");
+
+        each.runs();
+
+        EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "user's own dxgi");
+        EXPECT_EQ(filesBelow(recovery), each.kept);
+        const QString lines = logs.todayLines(QStringLiteral("main")).join(QLatin1Char('\n'));
+        for (auto kept = each.kept.cbegin(); kept != each.kept.cend(); ++kept) {
+            if (kept.value() != usersCopy) {
+                EXPECT_TRUE(lines.contains(QStringLiteral(" was kept in ") + recovery + QLatin1Char('/') +
+                                           kept.key()))
+                    << kept.key().toStdString();
+            }
+        }
+        expectNothingOfOursLeft(each.label);
     }
 }
 

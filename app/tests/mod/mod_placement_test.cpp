@@ -507,7 +507,34 @@ TEST_F(ModPlacementTest, AMoveNeverReplacesWhatStandsAtItsTarget) {
             EXPECT_EQ(test::fileBytes(to), "put back by another") << label;
             EXPECT_EQ(test::fileBytes(folder ? from + QStringLiteral("/x.fx") : from), "the user's item")
                 << label;
+
+            // Moved to a free name instead: the first numbered one nothing stands at.
+            test::writeFileBytes(base + QStringLiteral("/target.2"), "kept earlier");
+            const std::optional<QString> moved = moveToFreeName(
+                from, [&to](int number) { return number == 0 ? to : numberedName(to, number + 1); }, &error);
+            EXPECT_EQ(moved, base + QStringLiteral("/target.3")) << label;
+            EXPECT_EQ(test::fileBytes(folder ? *moved + QStringLiteral("/x.fx") : *moved), "the user's item")
+                << label;
+            EXPECT_FALSE(pathExists(from)) << label;
+            EXPECT_EQ(test::fileBytes(to), "put back by another") << label;
+            EXPECT_EQ(test::fileBytes(base + QStringLiteral("/target.2")), "kept earlier") << label;
+            QDir(base).removeRecursively();
         }
+    }
+}
+
+// A later copy's name: its number goes before the suffix of the file's name, never into a folder's.
+TEST(NumberedName, GoesBeforeTheSuffixOfTheFileName) {
+    const std::pair<const char *, const char *> names[] = {
+        {"/d/latest/dxgi.dll", "/d/latest/dxgi.2.dll"},
+        {"/d/latest/reshade-shaders/Shaders/depth.fx", "/d/latest/reshade-shaders/Shaders/depth.2.fx"},
+        {"/d/latest/README", "/d/latest/README.2"},
+        {"/d/lat.est/README", "/d/lat.est/README.2"},
+        {"/d/latest/.hidden", "/d/latest/.hidden.2"},
+        {"/d/latest/archive.tar.gz", "/d/latest/archive.tar.2.gz"},
+    };
+    for (const auto &[name, numbered] : names) {
+        EXPECT_EQ(numberedName(QString::fromLatin1(name), 2), QString::fromLatin1(numbered)) << name;
     }
 }
 

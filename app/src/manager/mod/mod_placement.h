@@ -54,9 +54,11 @@ QSet<QString> generatorModTagFile(const QStringList &installPaths, const QString
 // the user's moved files come back; a record whose folder cannot be seen stays, and the removal
 // is not done. Without a record at the folder's path, the mod's own files go only where something
 // ties the folder to us (see takeOutOwnFiles), then the version file; nothing is touched when
-// another game's placing holds the folder. True when everything is done; not when the journal
-// could not be read or a stash no record names was found, whose files went to the recovery folder
-// while the mod's files may be left.
+// another game's placing holds the folder. True when everything is done, also where the user's
+// files went to the recovery folder on the way (a file in the way of their own, a record whose
+// folder moved or was made again): the mod's files are out. Not when the journal could not be
+// read or a stash no record names was found, whose files went to the recovery folder while the
+// mod's files may be left.
 bool removePlacedModFiles(const QString &downloadDir, const QString &folder, const QString &installPath);
 
 // Whether a game runs, as far as the machine can tell.

@@ -7,7 +7,6 @@
 #include "utils/file/bounded_read.h"
 #include "utils/file/file_identity.h"
 #include "utils/file/file_sha256.h"
-#include "utils/http/file_download.h"
 #include "utils/log/fe_log.h"
 #include "utils/windows/host_path.h"
 #include "utils/windows/windows_name_index.h"
@@ -22,6 +21,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 namespace stelo {
 namespace {
@@ -47,25 +48,36 @@ bool isOurs(const QString &folder, const QString &path, const QString &sha256) {
            fileSha256(path) == sha256;
 }
 
-// Keeps the file at name in "recovered/latest" under the name we placed it as, in place of the
-// copy an earlier run kept there: a file the mod rewrites every run (its settings) leaves one
-// copy, not one per run.
+// A path below the download folder's recovery folder.
+QString recoveryPath(const QString &downloadDir, const QString &name) {
+    return pathBelow(pathBelow(downloadDir, kModRecoveryName), name);
+}
+
+// Moves from into the recovery folder, to the first of candidate(0), candidate(1), ... that
+// nothing stands at: what the recovery folder keeps is never replaced. The path it went to;
+// nothing (logged) when it stays.
+std::optional<QString> keepAside(const QString &from, const std::function<QString(int)> &candidate) {
+    QString error;
+    std::optional<QString> to = moveToFreeName(from, candidate, &error);
+    if (!to) {
+        log.w(kModFilesTag, QStringLiteral("keep %1 in the recovery folder error").arg(from), error);
+    }
+    return to;
+}
+
+// Keeps the file at name in "recovered/latest" under the name we placed it as, or, where an
+// earlier copy holds that name (a file the mod rewrites every run, the same name changed in
+// another folder of the game), under its first free numbered form: "dxgi.2.dll", "dxgi.3.dll".
 bool keepLatestCopy(const QString &downloadDir, const QString &folder, const QString &name,
                     const QString &placedName) {
     const QString from = pathBelow(folder, name);
-    const QString to =
-        pathBelow(pathBelow(pathBelow(downloadDir, kModRecoveryName), kModLatestRecoveryName), placedName);
-    QString part;
-    for (int attempt = 0; part.isEmpty() || pathExists(part); ++attempt) {
-        part = QStringLiteral("%1.%2.part").arg(to).arg(attempt);
+    const QString first = recoveryPath(downloadDir, pathBelow(kModLatestRecoveryName, placedName));
+    const std::optional<QString> to = keepAside(
+        from, [&first](int number) { return number == 0 ? first : numberedName(first, number + 1); });
+    if (to) {
+        log.w(kModFilesTag, QStringLiteral("the changed %1 was kept in %2").arg(from, *to));
     }
-    QString error;
-    if (!movePath(from, part, &error, [] { return true; }) || !renameReplacing(part, to, &error)) {
-        log.w(kModFilesTag, QStringLiteral("keep %1 in %2 error").arg(from, to), error);
-        return false;
-    }
-    log.w(kModFilesTag, QStringLiteral("the latest %1 was kept in %2").arg(from, to));
-    return true;
+    return to.has_value();
 }
 
 // Takes the file standing at name, where we placed placed, out of the record's folder: ours goes;
@@ -175,17 +187,13 @@ void removeStrayParts(const PlacedFolder &record) {
 // such name yet.
 bool recover(const QString &downloadDir, const QString &folder, const QString &name) {
     const QString from = pathBelow(folder, name);
-    QString to;
-    for (int slot = 0; to.isEmpty() || pathExists(to); ++slot) {
-        to = pathBelow(pathBelow(pathBelow(downloadDir, kModRecoveryName), QString::number(slot)), name);
+    const std::optional<QString> to = keepAside(from, [&downloadDir, &name](int slot) {
+        return recoveryPath(downloadDir, pathBelow(QString::number(slot), name));
+    });
+    if (to) {
+        log.w(kModFilesTag, QStringLiteral("the user's %1 was kept in %2").arg(from, *to));
     }
-    QString error;
-    if (!movePath(from, to, &error, [] { return true; })) {
-        log.w(kModFilesTag, QStringLiteral("keep %1 in %2 error").arg(from, to), error);
-        return false;
-    }
-    log.w(kModFilesTag, QStringLiteral("the user's %1 was kept in %2").arg(from, to));
-    return true;
+    return to.has_value();
 }
 
 // Whether file's bytes begin those of whole: its copy, or one a crash cut short.
@@ -500,33 +508,22 @@ QString folderOnDisk(const QString &folder) {
     return found && QFileInfo(*found).isDir() ? *found : QString();
 }
 
-// The first "recovered/<n>" of the download folder that nothing stands at.
-QString freshRecoverySlot(const QString &downloadDir) {
-    const QString recovery = pathBelow(downloadDir, kModRecoveryName);
-    for (int slot = 0;; ++slot) {
-        const QString path = pathBelow(recovery, QString::number(slot));
-        if (!pathExists(path)) {
-            return path;
-        }
-    }
-}
-
-// Moves something of ours that cannot be read or used any more (a stash, a journal) whole into a
-// recovery slot of its own; why says in the log line why it went.
+// Moves something of ours that cannot be read or used any more (a stash, a journal) whole into
+// the recovery folder, a stash into a numbered slot of its own, the journal into the first slot
+// that has none yet; why says in the log line why it went.
 bool setAside(const QString &downloadDir, const QString &name, const QString &why) {
     const QString from = pathBelow(downloadDir, name);
     if (!pathExists(from)) {
         return true;
     }
-    const QString slot = freshRecoverySlot(downloadDir);
-    const QString to = name == kModJournalName ? pathBelow(slot, name) : slot;
-    QString error;
-    if (!movePath(from, to, &error, [] { return true; })) {
-        log.w(kModFilesTag, QStringLiteral("keep %1 in %2 error").arg(from, to), error);
-        return false;
+    const std::optional<QString> to = keepAside(from, [&downloadDir, &name](int slot) {
+        const QString path = recoveryPath(downloadDir, QString::number(slot));
+        return name == kModJournalName ? pathBelow(path, name) : path;
+    });
+    if (to) {
+        log.w(kModFilesTag, QStringLiteral("%1 was kept in %2, %3").arg(from, *to, why));
     }
-    log.w(kModFilesTag, QStringLiteral("%1 was kept in %2, %3").arg(from, to, why));
-    return true;
+    return to.has_value();
 }
 
 // A record whose folder is gone from its path (found elsewhere by its identity, or another folder

@@ -18,7 +18,7 @@ namespace stelo {
 // crash left beside the record's names, and puts the user's moved files back. Where something
 // the user put or changed stands at the name of a moved file, it goes to the recovery folder
 // beside the journal first, and the log says where; a file we placed that changed while the game
-// ran goes there too, wherever it stands, and keeps only its latest copy there. What was written
+// ran goes there too, wherever it stands, never over a copy kept earlier. What was written
 // into the folders we created, or at the folder's top, while the mod was in and is no file of its
 // archive stays, and the log names it. A record whose folder cannot be seen (a drive not mounted)
 // changes nothing and stays with its stash until the folder is seen again or found elsewhere. A
@@ -38,10 +38,10 @@ bool settleRecord(const QString &downloadDir, ModJournal &journal, const QString
 bool takeOutOwnFiles(const QString &downloadDir, ModJournal &journal, const QString &folder,
                      const QString &installPath, const QList<PlacedFile> &known);
 
-// The journal of a download folder, once whatever no readable record names is set aside, each in
-// a recovery slot of its own and logged: a journal that cannot be read (its bytes kept for
-// support), and every stash folder no record names (its journal was damaged, or deleted to get
-// going), so that the user's files in it are found there and a new stash never lands on it.
+// The journal of a download folder, once whatever no readable record names is set aside, each at
+// a name of its own in the recovery folder and logged: a journal that cannot be read (its bytes
+// kept for support), and every stash folder no record names (its journal was damaged, or deleted
+// to get going), so that the user's files in it are found there and a new stash never lands on it.
 // Nothing when a journal that cannot be read cannot be moved aside either. keptInRecovery (when
 // given) says whether anything was set aside.
 std::optional<ModJournal> openModJournal(const QString &downloadDir, bool *keptInRecovery = nullptr);
@@ -51,8 +51,8 @@ bool keepInRecovery(const QString &downloadDir, const QString &folder, const QSt
 
 // "recovered" below the download folder.
 inline const QString kModRecoveryName = QStringLiteral("recovered");
-// The folder below it that holds the latest copy of each placed file that changed while its game
-// ran.
+// The folder below it that holds the copies of placed files that changed while their game ran:
+// the first under the name we placed it as, each later one of that name numbered ("dxgi.2.dll").
 inline const QString kModLatestRecoveryName = QStringLiteral("latest");
 
 } // namespace stelo

@@ -271,6 +271,33 @@ bool movePath(const QString &from, const QString &to, QString *error, const std:
     return move->finish(error);
 }
 
+std::optional<QString> moveToFreeName(const QString &from, const std::function<QString(int)> &candidate,
+                                      QString *error) {
+    for (int number = 0;; ++number) {
+        const QString to = candidate(number);
+        bool whole = false;
+        const auto madeWhole = [&whole] {
+            whole = true;
+            return true;
+        };
+        if (movePath(from, to, error, madeWhole)) {
+            return to;
+        }
+        // A move stopped before to was whole leaves nothing of its own there: what stands at to
+        // was there, or came while the move ran, and stays; the next name is tried.
+        if (whole || !pathExists(to)) {
+            return std::nullopt;
+        }
+    }
+}
+
+QString numberedName(const QString &path, int number) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype at = dot > slash + 1 ? dot : path.size();
+    return path.left(at) + QLatin1Char('.') + QString::number(number) + path.mid(at);
+}
+
 bool openBeside(const QString &target, QFile &out) {
     for (int attempt = 0; attempt < kBesideAttempts; ++attempt) {
         out.setFileName(QStringLiteral("%1.%2.part").arg(target).arg(attempt));

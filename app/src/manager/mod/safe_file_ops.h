@@ -33,6 +33,15 @@ bool removePathNoFollow(const QString &path, QString *error);
 // to is.
 bool movePath(const QString &from, const QString &to, QString *error, const std::function<bool()> &settled);
 
+// Moves from (see movePath) to the first of candidate(0), candidate(1), ... at which nothing
+// stands: each is tried in turn, and what stands at one, also where it came while the move ran,
+// is never replaced. The path it went to; nothing, with error set, when the move failed.
+std::optional<QString> moveToFreeName(const QString &from, const std::function<QString(int)> &candidate,
+                                      QString *error);
+
+// path with number put before the suffix of its file name: "a/dxgi.2.dll", "a/README.2".
+QString numberedName(const QString &path, int number);
+
 // A move made in the steps of movePath, so that the moves of many items are recorded with one
 // write: start makes to whole, and once the move is recorded finish deletes from; when it
 // cannot be recorded, takeBack undoes it. The crash points are those of movePath.
