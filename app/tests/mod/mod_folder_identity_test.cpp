@@ -16,6 +16,7 @@
 #include "support/qt_printers.h"
 #include "support/small_disk.h"
 #include "support/temp_log_folder.h"
+#include "utils/file/file_identity.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -205,6 +206,22 @@ TEST_F(ModFolderIdentityTest, TheGamesFolderIsKnownAfterACrashOrAFailureAtEveryS
          [this] {
              ASSERT_TRUE(placeModFiles(job()).isEmpty());
              ASSERT_TRUE(generatorModTagFile({m_install}, QStringLiteral("3")).isEmpty());
+             test::writeFileBytes(at(QStringLiteral("addon/x.addon")), "settings saved by the add-on");
+             crashAtMove(MoveStep::whole);
+             EXPECT_THROW(remove(), StepCrash);
+         }},
+        {"killed while the game-end removal keeps a changed mod file, the folder recorded as it was "
+         "before the placing",
+         {},
+         [this] {
+             // As versions that took the identity only before the first write recorded it.
+             const QString before = folderIdentityOf(m_folder);
+             ASSERT_TRUE(placeModFiles(job()).isEmpty());
+             ASSERT_TRUE(generatorModTagFile({m_install}, QStringLiteral("3")).isEmpty());
+             std::optional<ModJournal> journal = loadModJournal(m_download);
+             ASSERT_TRUE(journal && journal->folders.size() == 1);
+             journal->folders.first().identity = before;
+             ASSERT_TRUE(saveModJournal(m_download, *journal));
              test::writeFileBytes(at(QStringLiteral("addon/x.addon")), "settings saved by the add-on");
              crashAtMove(MoveStep::whole);
              EXPECT_THROW(remove(), StepCrash);
