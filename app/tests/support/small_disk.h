@@ -14,6 +14,7 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 
 namespace stelo::test {
 
@@ -46,6 +47,14 @@ public:
     bool resize(qint64 bytes) {
         return m_mounted && ::mount(nullptr, m_folder.constData(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV,
                                     sizeOption(bytes).constData()) == 0;
+    }
+
+    // Leaves no room on the disk: its size becomes what it holds (never nothing, which tmpfs
+    // takes for no limit).
+    bool fill() {
+        struct statvfs disk {};
+        return m_mounted && ::statvfs(m_folder.constData(), &disk) == 0 && disk.f_blocks > disk.f_bfree &&
+               resize(static_cast<qint64>(disk.f_blocks - disk.f_bfree) * static_cast<qint64>(disk.f_frsize));
     }
 
 private:

@@ -125,13 +125,33 @@ QCoro::Task<QList<GamePair>> copyModFilesForMod(qint64 version, qint64 gameId, Q
         }
     }
     QList<GamePair> failed;
+    QList<GamePair> placed;
     QStringList tagPaths;
     for (qsizetype index = 0; index < pairs.size(); ++index) {
         if (failedIndexes.contains(index)) {
             failed.append(pairs.at(index));
         } else if (!pairs.at(index).second.installPath.value_or(QString()).isEmpty()) {
+            placed.append(pairs.at(index));
             tagPaths.append(*pairs.at(index).second.installPath);
         }
+    }
+    const QString versionText = QString::number(version);
+    auto writeVersionFiles = [versionText](const QStringList &paths) {
+        return generatorModTagFile(paths, versionText);
+    };
+    const QSet<QString> versionFailures =
+        co_await _compute(writeVersionFiles, tagPaths, QStringLiteral("modTag"));
+    // Without its version file a placing is not known ours once its folder's identity changes: it
+    // is taken back as a failed step is.
+    QList<GamePair> untagged;
+    for (const GamePair &pair : placed) {
+        if (versionFailures.contains(*pair.second.installPath)) {
+            untagged.append(pair);
+        }
+    }
+    if (!untagged.isEmpty()) {
+        co_await removeModFilesOfPairs(untagged);
+        failed.append(untagged);
     }
     if (failed.isEmpty()) {
         log.d(kModFilesTag, QStringLiteral("_copyModFilesForMod modId: %1, success").arg(gameId));
@@ -142,13 +162,6 @@ QCoro::Task<QList<GamePair>> copyModFilesForMod(qint64 version, qint64 gameId, Q
                                     return pair.second.installPath.value_or(QString());
                                 })));
     }
-    const QString versionText = QString::number(version);
-    auto writeVersionFiles = [versionText](const QStringList &paths) {
-        return generatorModTagFile(paths, versionText);
-    };
-    const QSet<QString> versionFailures =
-        co_await _compute(writeVersionFiles, tagPaths, QStringLiteral("modTag"));
-    Q_UNUSED(versionFailures)
     co_return failed;
 }
 

@@ -18,7 +18,8 @@ namespace stelo {
 std::optional<QString> modPathOf(const GamePair &pair);
 
 // Unpacks the game's archive into the pairs' mod folders and writes the version file of each
-// pair that did not fail; returns the failed pairs. placedAt is recorded with each folder.
+// pair that did not fail; a pair whose version file cannot be written is taken back and fails
+// too. Returns the failed pairs. placedAt is recorded with each folder.
 QCoro::Task<QList<GamePair>> copyModFilesForMod(qint64 version, qint64 gameId, QList<GamePair> pairs,
                                                 LaunchTime placedAt);
 

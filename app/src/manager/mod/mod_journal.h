@@ -58,8 +58,10 @@ struct PlacedFolder {
     QStringList stashed;
     // Empty in journals written before it was recorded.
     PlacedGame game{};
-    // The folder's identity on disk when the record was made (see folderIdentityOf): what knows
-    // the folder again once it moved. Empty in journals written before it was recorded.
+    // The folder's identity on disk (see folderIdentityOf), taken when the record is made and
+    // again once our first write has landed in the folder (an overlay copies it up then, with a
+    // new birth time): what knows the folder again once it moved. Empty in journals written
+    // before it was recorded.
     QString identity{};
     // When the placing ran (milliseconds since the epoch) and the prefix of the instance that
     // placed it, so that a start in the first moments of the game's launch leaves it; 0 and ""

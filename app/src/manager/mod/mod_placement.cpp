@@ -260,6 +260,32 @@ PlacedFolder freshRecord(const QString &gameId, const PlacementTarget &target, c
     return record;
 }
 
+// Takes the identity the record's folder has now, once our own write has landed in it: an overlay
+// gives a lower folder a new birth time at the first write into it. True when it changed.
+bool retakeIdentity(PlacedFolder &record) {
+    const QString identity = folderIdentityOf(record.folder);
+    if (identity.isEmpty() || identity == record.identity) {
+        return false;
+    }
+    record.identity = identity;
+    return true;
+}
+
+// Makes our first write into a fresh record's folder, one that adds nothing (see touchFolder), and
+// records the identity the folder has after it before anything moves: every later step, and the
+// settle after a crash or a failure, is judged against it. A crash before that record leaves
+// nothing moved.
+bool recordIdentityOnceWritten(const QString &downloadDir, ModJournal &journal, const QString &folder) {
+    PlacedFolder *record = journal.find(folder);
+    if (!touchFolder(record->folder)) {
+        log.w(kModFilesTag, QStringLiteral("the times of %1 cannot be set: its identity is taken again "
+                                           "after the files are placed")
+                                .arg(record->folder));
+    }
+    retakeIdentity(*record);
+    return saveModJournal(downloadDir, journal);
+}
+
 // Whether the journal fits at every write of this placing. While a folder's items move, the
 // folders before it are placed and those after it wait; the journal is longest once all of the
 // folder's items are recorded in its stash and its state is still the longer "displacing".
@@ -321,8 +347,10 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
         return failed.unite(QSet<QString>(fresh.begin(), fresh.end()));
     }
     for (const QString &folder : fresh) {
-        if (moveItemsAside(job.downloadDir, *journal, folder)) {
+        if (recordIdentityOnceWritten(job.downloadDir, *journal, folder) &&
+            moveItemsAside(job.downloadDir, *journal, folder)) {
             journal->find(folder)->state = PlacedFolder::State::placed;
+            retakeIdentity(*journal->find(folder));
             if (saveModJournal(job.downloadDir, *journal)) {
                 continue;
             }
@@ -342,6 +370,23 @@ QList<PlacedFile> archiveFilesFor(const QString &downloadDir, const QString &fol
     return holdsAModItem(folder) && QFileInfo::exists(archive)
                ? hashModArchive(archive).value_or(QList<PlacedFile>())
                : QList<PlacedFile>();
+}
+
+// Records again the identity of each folder the extraction wrote into, where the write changed it.
+void recordIdentitiesAfterExtraction(const QString &downloadDir, const QStringList &folders) {
+    std::optional<ModJournal> journal = loadModJournal(downloadDir);
+    if (!journal) {
+        return;
+    }
+    bool changed = false;
+    for (const QString &folder : folders) {
+        PlacedFolder *record = journal->find(folder);
+        changed = (record != nullptr && retakeIdentity(*record)) || changed;
+    }
+    if (changed && !saveModJournal(downloadDir, *journal)) {
+        log.w(kModFilesTag, QStringLiteral("the identity of %1 after placing cannot be recorded")
+                                .arg(folders.join(QStringLiteral(", "))));
+    }
 }
 
 // Takes a failed folder back to how the user left it: the extraction already removed what it
@@ -382,6 +427,8 @@ QStringList placeModFiles(const ModPlacementJob &job) {
     for (const QString &folder : extractFailed) {
         settleFailedFolder(job.downloadDir, folder);
     }
+    toExtract.removeIf([&extractFailed](const QString &folder) { return extractFailed.contains(folder); });
+    recordIdentitiesAfterExtraction(job.downloadDir, toExtract);
     failed.unite(extractFailed);
     QStringList result;
     for (const QString &folder : folders) {

@@ -642,7 +642,14 @@ bool settleRecord(const QString &downloadDir, ModJournal &journal, const QString
             downloadDir, journal, *record,
             QStringLiteral("the folder %1 they were moved from was made again").arg(record->folder));
     }
-    record->identity = *identity;
+    // Known ours now by our placing still standing in it, the folder is known by its identity
+    // alone once our files are out: recorded before anything is taken out.
+    if (*identity != record->identity) {
+        record->identity = *identity;
+        if (!saveModJournal(downloadDir, journal)) {
+            return false;
+        }
+    }
     removeStrayParts(*record);
     if (record->state == PlacedFolder::State::placed) {
         const std::optional<QDateTime> placingEnd = placingEndOf(record->installPath);

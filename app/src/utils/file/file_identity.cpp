@@ -46,6 +46,10 @@ QString folderIdentityOf(const QString &path) {
     return identity;
 }
 
+bool touchFolder(const QString &path) {
+    return !path.isEmpty() && ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0) == 0;
+}
+
 bool identityTiesAlone(const QString &identity) {
     return identity.count(QLatin1Char(':')) == 3;
 }

@@ -31,6 +31,12 @@ bool removeIfSameFile(const QString &path, const FileIdentity &identity);
 // leads to, as one text; "" when no folder is there.
 QString folderIdentityOf(const QString &path);
 
+// Sets the times of the folder at path to now: a change of the folder itself that adds nothing to
+// it. Overlayfs copies a lower folder up, with a new birth time, at the first change to it; an
+// identity taken after this holds while we write into the folder. False when the times cannot be
+// set.
+bool touchFolder(const QString &path);
+
 // Whether an identity tells its folder from every other folder that was or will be on its disk:
 // it carries a birth time. File systems without one give a freed inode number to the next new
 // folder at once, and some number their inodes anew at each mount.
