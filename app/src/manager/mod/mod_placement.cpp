@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <filesystem>
@@ -276,9 +277,10 @@ bool fitsWhileMoving(ModJournal journal, const QStringList &fresh) {
 }
 
 // Records and moves aside the user's files of every folder, after settling what an earlier
-// placing left there. Returns the folders that cannot be placed safely.
+// placing left there, and gives the number of the parts each folder's record names. Returns the
+// folders that cannot be placed safely.
 QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveEntry> &entries,
-                             const QList<PlacedFile> &files) {
+                             const QList<PlacedFile> &files, QHash<QString, int> *partNumbers) {
     QSet<QString> failed;
     QStringList fresh;
     std::optional<ModJournal> journal = openModJournal(job.downloadDir);
@@ -296,12 +298,19 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
         WindowsNameIndex names(folder);
         const QStringList items = displacedItems(names, folder, entries);
         const ItemNames itemNames(items);
-        if (!entriesStayInside(names, folder, entriesOutsideItems(entries, itemNames))) {
+        const std::optional<int> partNumber = freePartNumber(names, entries);
+        if (!partNumber) {
+            log.w(kModFilesTag,
+                  QStringLiteral("placing in %1 refused, every part's name is taken").arg(folder));
+        }
+        if (!partNumber || !entriesStayInside(names, folder, entriesOutsideItems(entries, itemNames))) {
             failed.insert(folder);
             continue;
         }
         journal->folders.append(freshRecord(job.gameId, target, journal->freeStash(job.downloadDir), items,
                                             files, createdDirs(names, entries, itemNames)));
+        journal->folders.last().partNumber = *partNumber;
+        partNumbers->insert(folder, *partNumber);
         journal->folders.last().placedAtMs = job.placedAtMs;
         journal->folders.last().placedAtBootMs = job.placedAtBootMs;
         journal->folders.last().bootId = job.bootId;
@@ -344,6 +353,24 @@ QList<PlacedFile> archiveFilesFor(const QString &downloadDir, const QString &fol
                : QList<PlacedFile>();
 }
 
+// Once our files are in the folders, no part of them is ours to delete any more: a file at such a
+// name from then on is the user's.
+void recordFilesIn(const QString &downloadDir, const QStringList &folders) {
+    std::optional<ModJournal> journal = loadModJournal(downloadDir);
+    bool changed = false;
+    for (const QString &folder : folders) {
+        PlacedFolder *record = journal ? journal->find(folder) : nullptr;
+        if (record != nullptr && record->partNumber >= 0) {
+            record->partNumber = -1;
+            changed = true;
+        }
+    }
+    if (changed && !saveModJournal(downloadDir, *journal)) {
+        log.w(kModFilesTag, QStringLiteral("the placing journal of %1 still names the parts of %2")
+                                .arg(downloadDir, folders.join(QStringLiteral(", "))));
+    }
+}
+
 // Takes a failed folder back to how the user left it: the extraction already removed what it
 // wrote there; our earlier files go and the user's come back.
 void settleFailedFolder(const QString &downloadDir, const QString &folder) {
@@ -370,18 +397,21 @@ QStringList placeModFiles(const ModPlacementJob &job) {
     }
     QSet<QString> failed;
     QStringList toExtract = folders;
+    QHash<QString, int> partNumbers;
     const ModArchiveListing listing = listModArchive(job.archive);
     if (listing.readable && listing.safe) {
         const std::optional<QList<PlacedFile>> files = hashModArchive(job.archive);
-        failed = files ? prepareFolders(job, listing.entries, *files)
+        failed = files ? prepareFolders(job, listing.entries, *files, &partNumbers)
                        : QSet<QString>(folders.begin(), folders.end());
         toExtract.removeIf([&failed](const QString &folder) { return failed.contains(folder); });
     }
     const QSet<QString> extractFailed =
-        toExtract.isEmpty() ? QSet<QString>() : extractModFilesIsolate(job.archive, toExtract);
+        toExtract.isEmpty() ? QSet<QString>() : extractModFilesIsolate(job.archive, toExtract, partNumbers);
     for (const QString &folder : extractFailed) {
         settleFailedFolder(job.downloadDir, folder);
     }
+    toExtract.removeIf([&extractFailed](const QString &folder) { return extractFailed.contains(folder); });
+    recordFilesIn(job.downloadDir, toExtract);
     failed.unite(extractFailed);
     QStringList result;
     for (const QString &folder : folders) {
