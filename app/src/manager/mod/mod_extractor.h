@@ -61,12 +61,12 @@ std::optional<int> freePartNumber(WindowsNameIndex &names, const QList<ModArchiv
 
 // Writes every entry below each folder, matching names in their case on disk, each through the
 // part of the folder's number in partNumbers (one is picked by freePartNumber where none is
-// given), never over something standing at that name; returns the folders that failed. A folder that fails (a
-// write error, an entry leading out through a link) keeps nothing this run wrote into it. An archive that
-// cannot be read or decoded is deleted (the file read, never one renamed to its name since), fails every
-// folder and leaves nothing written; so does one that unpacks to more than it may, counted as it is written
-// into each folder. One with an unsafe entry fails every folder and nothing is written. The caller holds the
-// mod files lock.
+// given), never over something standing at that name; returns the folders that failed. A folder
+// that fails (a write error, an entry leading out through a link) keeps nothing this run wrote
+// into it. An archive that cannot be read or decoded is deleted (the file read, never one renamed
+// to its name since), fails every folder and leaves nothing written; so does one that unpacks to
+// more than it may, counted as it is written into each folder. One with an unsafe entry fails
+// every folder and nothing is written. The caller holds the mod files lock.
 QSet<QString> extractModFilesIsolate(const QString &archive, const QStringList &folders,
                                      const QHash<QString, int> &partNumbers = {});
 
