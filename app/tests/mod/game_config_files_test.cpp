@@ -902,6 +902,77 @@ TEST_F(GameConfigFilesTest, AUsersFileNamedLikeAPartIsNotTakenForOurs) {
     }
 }
 
+// Files of the user's named as a copy's part would be stand beside a destination that a record
+// names, made before the first copy or while the list's settings are in: a second copy and the
+// removal leave every one of them. A part of ours that a crash inside the second copy or inside
+// the removal left among them was named by the record before it was written, and goes alone.
+TEST_F(GameConfigFilesTest, AUsersFileNamedLikeAPartStaysOnceARecordNamesItsDestination) {
+    struct Crash {};
+    const QString folder = install() + QStringLiteral("/Saved");
+    const QString destination = folder + QStringLiteral("/Engine.ini");
+    const QString copy = store(QStringLiteral("Engine.ini")) + kConfigCopySeparator + destination;
+    const GamePair installed = pair(1, QStringLiteral("Saved/Engine.ini"));
+    const QMap<QString, QByteArray> usersParts = {
+        {QStringLiteral("Engine.ini.1.part"), "user's backup of the settings"},
+        {QStringLiteral("ENGINE.INI.0.part"), "another program's file"},
+        {QStringLiteral("engine.ini.2.PART"), "the user's notes"},
+    };
+    // Our part beside the destination is the first number no file of the user's has, in any case.
+    const QString ours = QStringLiteral("Engine.ini.3.part");
+    const auto writeUsersParts = [&] {
+        for (auto part = usersParts.cbegin(); part != usersParts.cend(); ++part) {
+            test::writeFileBytes(folder + QLatin1Char('/') + part.key(), part.value());
+        }
+    };
+    // A crash once the first part beside the destination holds every byte.
+    const auto crashBesideTheDestination = [&] {
+        setPartWrittenHook([&](const QString &part) {
+            if (part.startsWith(destination + QLatin1Char('.'))) {
+                throw Crash{};
+            }
+        });
+    };
+    enum class Order { before, whileIn, crashInTheSecondCopy, crashInTheRemoval };
+    for (const Order order :
+         {Order::before, Order::whileIn, Order::crashInTheSecondCopy, Order::crashInTheRemoval}) {
+        SCOPED_TRACE(static_cast<int>(order));
+        QDir(install()).removeRecursively();
+        QDir(WindowsUtils::getOwnDataDir(QStringLiteral("mod_9"))).removeRecursively();
+        test::writeFileBytes(destination, "user's settings");
+        test::writeFileBytes(store(QStringLiteral("Engine.ini")), "list settings 1");
+        if (order == Order::before) {
+            writeUsersParts();
+        }
+        ASSERT_EQ(copyGameConfigTexts({copy}), QStringList());
+        if (order != Order::before) {
+            writeUsersParts();
+        }
+
+        test::writeFileBytes(store(QStringLiteral("Engine.ini")), "list settings 2");
+        if (order == Order::crashInTheSecondCopy) {
+            crashBesideTheDestination();
+            EXPECT_THROW(copyGameConfigTexts({copy}), Crash);
+            setPartWrittenHook({});
+            EXPECT_EQ(test::fileBytes(folder + QLatin1Char('/') + ours), "list settings 2");
+        }
+        EXPECT_EQ(copyGameConfigTexts({copy}), QStringList());
+        EXPECT_EQ(test::fileBytes(destination), "list settings 2");
+        if (order == Order::crashInTheRemoval) {
+            crashBesideTheDestination();
+            EXPECT_THROW(test::await(restoreUserConfigFiles({installed.first})), Crash);
+            setPartWrittenHook({});
+            EXPECT_EQ(test::fileBytes(folder + QLatin1Char('/') + ours), "user's settings");
+        }
+        EXPECT_TRUE(test::await(restoreUserConfigFiles({installed.first})).isEmpty());
+
+        QMap<QString, QByteArray> expected = usersParts;
+        expected.insert(QStringLiteral("Engine.ini"), "user's settings");
+        EXPECT_EQ(test::filesBelow(folder), expected);
+        EXPECT_EQ(ownFiles().keys().filter(QStringLiteral(".json")), QStringList()) << "no record stays";
+        EXPECT_EQ(ownFiles().keys().filter(QStringLiteral("recovered")), QStringList());
+    }
+}
+
 TEST_F(GameConfigFilesTest, UpdateTakesTheNewVersionOnlyAfterAGoodDownload) {
     GamePair installed = pair(1, QStringLiteral("Engine.ini"));
     installed.first.configVersion = 1;

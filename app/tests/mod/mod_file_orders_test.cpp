@@ -511,5 +511,81 @@ TEST_F(ModFileOrdersTest, APartLeftByACrashGoesWhenSettling) {
     }
 }
 
+// Files of the user's named as our parts would be, beside the mod's names (in any case) and beside
+// the version file, stand before the placing or are made while the mod is in: the next start's
+// placing and the removal leave every one of them and take every byte of the mod out. A part of
+// ours that a crash left among them (its number named by the record before it was written, or
+// the version file's bytes) goes alone.
+TEST_F(ModFileOrdersTest, AUsersFileNamedLikeAPartIsNotTakenForOurs) {
+    const QMap<QString, QByteArray> users = {
+        {QStringLiteral("bin/dxgi.dll"), "user's own dxgi"},
+        {QStringLiteral("bin/dxgi.dll.0.part"), "user's backup of the loader"},
+        {QStringLiteral("bin/DXGI.DLL.1.PART"), "another program's file"},
+        {QStringLiteral("bin/addon/x.addon.0.part"), "user's addon backup"},
+        {QStringLiteral("bin/reshade-shaders/Shaders/depth.fx.0.part"), "user's shader draft"},
+        {QStringLiteral("modVersion.st.0.part"), "user's notes"},
+    };
+    const auto writeUsers = [this, &users](bool parts) {
+        for (auto file = users.cbegin(); file != users.cend(); ++file) {
+            if (parts == file.key().endsWith(QStringLiteral("part"), Qt::CaseInsensitive)) {
+                test::writeFileBytes(m_install + QLatin1Char('/') + file.key(), file.value());
+            }
+        }
+    };
+    const auto start = [this] {
+        if (place(7).isEmpty()) {
+            EXPECT_TRUE(generatorModTagFile({m_install}, QStringLiteral("3")).isEmpty());
+        }
+    };
+    struct Order {
+        std::string label;
+        bool partsWhileIn = false;
+        // The part of ours the first start is stopped at by a crash ("" for none), once it holds
+        // every byte, and those bytes.
+        QString crashAt{};
+        QByteArray ours{};
+    };
+    const QList<Order> orders = {
+        {"made before the placing"},
+        {"made while the mod is in", true},
+        {"a crash at the loader's part", false, QStringLiteral("bin/dxgi.dll.2.part"), "MZ mod loader"},
+        {"a crash at the version file's part", false, QStringLiteral("modVersion.st.1.part"), "{version: 3}"},
+    };
+    for (const Order &order : orders) {
+        SCOPED_TRACE(order.label);
+        reset();
+        writeUsers(false);
+        if (!order.partsWhileIn) {
+            writeUsers(true);
+        }
+        const QString crashAt = m_install + QLatin1Char('/') + order.crashAt;
+        setPartWrittenHook([&crashAt](const QString &part) {
+            if (part == crashAt) {
+                throw Crash{};
+            }
+        });
+        if (order.crashAt.isEmpty()) {
+            start();
+        } else {
+            EXPECT_THROW(start(), Crash);
+            EXPECT_EQ(test::fileBytes(crashAt), order.ours);
+        }
+        setPartWrittenHook({});
+        if (order.partsWhileIn) {
+            writeUsers(true);
+        }
+
+        start();
+        EXPECT_EQ(test::fileBytes(at(QStringLiteral("dxgi.dll"))), "MZ mod loader");
+        EXPECT_TRUE(remove(7));
+
+        EXPECT_EQ(filesBelow(m_install), users);
+        EXPECT_EQ(recovered(), QList<QByteArray>());
+        for (const int game : {7, 8}) {
+            EXPECT_FALSE(QFileInfo::exists(download(game) + QLatin1Char('/') + kModJournalName));
+        }
+    }
+}
+
 } // namespace
 } // namespace stelo

@@ -249,8 +249,8 @@ TEST_F(ModJournalSizeTest, ACrashAtAnyStepOfABatchOfMovesLosesNothing) {
 }
 
 // A placing the journal could hold once placed but not while its items move (the record's state
-// is longer then) is refused before anything moves: around the boundary, each padding of another
-// game folder's record either places and takes out whole, or moves nothing at all.
+// is longer then, and it names its parts) is refused before anything moves: around the boundary, each padding
+// of another game folder's record either places and takes out whole, or moves nothing at all.
 TEST_F(ModJournalSizeTest, APlacingIsRefusedBeforeAnythingMovesWhereAnyJournalItWritesWouldNotFit) {
     constexpr qsizetype kJournalLimit = 4 * 1024 * 1024;
     const QString other = m_dir.path() + QStringLiteral("/Games/Other/bin");
@@ -273,7 +273,7 @@ TEST_F(ModJournalSizeTest, APlacingIsRefusedBeforeAnythingMovesWhereAnyJournalIt
     ASSERT_TRUE(removePlacedModFiles(m_download, m_folder, m_install));
 
     QList<qsizetype> refused;
-    for (qsizetype padding = fullPadding - 6; padding <= fullPadding + 1; ++padding) {
+    for (qsizetype padding = fullPadding - 16; padding <= fullPadding + 1; ++padding) {
         SCOPED_TRACE(padding - fullPadding);
         ASSERT_TRUE(saveModJournal(m_download, otherRecord(padding)));
         const QByteArray before = journalBytes(m_download);
@@ -293,8 +293,9 @@ TEST_F(ModJournalSizeTest, APlacingIsRefusedBeforeAnythingMovesWhereAnyJournalIt
         EXPECT_EQ(test::filesBelow(m_folder), (QMap<QString, QByteArray>{{QStringLiteral("dxgi.dll"), own}}));
         EXPECT_FALSE(QFileInfo::exists(m_download + QLatin1Char('/') + kModRecoveryName));
     }
-    // "displacing" is four bytes longer than "placed".
-    EXPECT_EQ(refused, (QList<qsizetype>{-3, -2, -1, 0, 1}));
+    // "displacing" is four bytes longer than "placed", and the number of the parts, recorded until
+    // the files are in, takes ten more (',"parts":0').
+    EXPECT_EQ(refused, (QList<qsizetype>{-13, -12, -11, -10, -9, -8, -7, -6, -5, -4, -3, -2, -1, 0, 1}));
 }
 
 } // namespace

@@ -66,20 +66,20 @@ QString refusalAt(const QString &destination) {
     return {};
 }
 
-// Writes a whole copy of source beside destination, with the permissions of a file standing
-// there, and gives the part's name; "" with error set (and no part left) when it failed.
-QString writeCopyBeside(const QString &source, const QString &destination, QString *error) {
+// Writes a whole copy of source at part beside destination, with the permissions of a file
+// standing there; false with error set (and no part left) when it failed.
+bool writeCopyBeside(const QString &source, const QString &destination, const QString &part, QString *error) {
     const QFileInfo existing(destination);
     const bool plainFile = existing.isFile() && !existing.isSymLink();
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         *error = in.errorString();
-        return {};
+        return false;
     }
     QFile out;
-    if (!openBeside(destination, out)) {
+    if (!openPart(part, out)) {
         *error = out.errorString();
-        return {};
+        return false;
     }
     while (error->isEmpty() && !in.atEnd()) {
         const QByteArray chunk = in.read(kCopyChunk);
@@ -97,10 +97,10 @@ QString writeCopyBeside(const QString &source, const QString &destination, QStri
     }
     out.close();
     if (!error->isEmpty()) {
-        QFile::remove(out.fileName());
-        return {};
+        QFile::remove(part);
+        return false;
     }
-    return out.fileName();
+    return true;
 }
 
 // Renames a part written beside destination into place; the part goes when it cannot.
@@ -112,11 +112,23 @@ QString commitCopy(const QString &part, const QString &destination) {
     return error;
 }
 
-// Writes a copy of source beside destination and renames it into place (see refusalAt).
-QString copyReplacing(const QString &source, const QString &destination) {
+// Writes a copy of source at part beside destination and renames it into place (see refusalAt).
+QString copyReplacing(const QString &source, const QString &destination, const QString &part) {
     QString error = refusalAt(destination);
-    const QString part = error.isEmpty() ? writeCopyBeside(source, destination, &error) : QString();
-    return part.isEmpty() ? error : commitCopy(part, destination);
+    if (error.isEmpty() && writeCopyBeside(source, destination, part, &error)) {
+        error = commitCopy(part, destination);
+    }
+    return error;
+}
+
+QString noFreePart(const QString &target) {
+    return QStringLiteral("no part's name is free beside %1").arg(target);
+}
+
+// The same into our own folder, where every part is ours.
+QString copyIntoOwnFolder(const QString &source, const QString &target) {
+    const std::optional<int> number = freePartNumber(target);
+    return number ? copyReplacing(source, target, partName(target, *number)) : noFreePart(target);
 }
 
 // The user's own configuration files that a first copy replaced are kept per game and per
@@ -128,9 +140,10 @@ QString copyReplacing(const QString &source, const QString &destination) {
 // record at its new place and keeps the user's file there. Two games that copy to one
 // destination (one game under two launchers) keep the user's file once: the later game's record
 // is "shared", and the first game out hands what it keeps to a game still in, so the last one
-// out puts it back. Records from before stand beside the stored copy
-// ("<platform>_<id>/<name>.user.json") and are read the same way; records of earlier versions
-// have no hash.
+// out puts it back. A copy or a restore names the part it writes beside the destination in the
+// record before it writes it, so that what a crash leaves there is known ours. Records from
+// before stand beside the stored copy ("<platform>_<id>/<name>.user.json") and are read the same
+// way; records of earlier versions have no hash and name no part.
 const QString kKeptFolder = QStringLiteral("user_config");
 const QString kRecordSuffix = QStringLiteral(".user.json");
 
@@ -144,6 +157,9 @@ struct KeptConfig {
     QString link{};
     // Another game's record of the destination keeps what the user had there.
     bool shared = false;
+    // The number of the part (see partName) a copy or a restore is writing beside destination;
+    // -1 when none is.
+    int part = -1;
 };
 
 // The game's folder of a stored copy "<mod_<gameId>>/<platform>_<id>/<name>", or of a record
@@ -177,6 +193,8 @@ std::optional<KeptConfig> readRecord(const QString &recordPath, QString *error) 
                       record.value(QStringLiteral("copied")).toString(),
                       record.value(QStringLiteral("link")).toString(),
                       record.value(QStringLiteral("shared")).toBool()};
+    const int part = record.value(QStringLiteral("part")).toInt(-1);
+    config.part = part >= 0 && part < kPartNumbers ? part : -1;
     if (config.destination.isEmpty()) {
         *error = QStringLiteral("unreadable record %1").arg(recordPath);
         return std::nullopt;
@@ -241,6 +259,9 @@ QString writeRecord(const KeptConfig &config) {
     }
     if (config.shared) {
         json.insert(QStringLiteral("shared"), true);
+    }
+    if (config.part >= 0) {
+        json.insert(QStringLiteral("part"), config.part);
     }
     record.write(QJsonDocument(json).toJson(QJsonDocument::Compact));
     return record.commit() ? QString() : record.errorString();
@@ -311,23 +332,26 @@ bool originalStands(const KeptConfig &record) {
     return sameBytes(record.destination, keptPathOf(record.recordPath));
 }
 
-// Keeps what stands at destination aside and writes the destination's record, with the hash of
-// the copy about to be made; "" when done. A link is kept as its text; a file is copied, and the
-// record is written only after the kept file is complete.
-QString keepUsersFile(const QString &gameFolder, const QString &destination, const QString &copied) {
-    const QString recordPath = recordPathFor(gameFolder, destination);
-    if (!QDir().mkpath(QFileInfo(recordPath).path())) {
-        return QStringLiteral("cannot make %1").arg(QFileInfo(recordPath).path());
+QString makeRecordFolder(const KeptConfig &record) {
+    const QString folder = QFileInfo(record.recordPath).path();
+    return QDir().mkpath(folder) ? QString() : QStringLiteral("cannot make %1").arg(folder);
+}
+
+// Keeps what stands at the destination aside and writes the first copy's record (with the hash
+// of the copy and the part about to be made); "" when done. A link is kept as its text; a file is
+// copied, and the record is written only after the kept file is complete.
+QString keepUsersFile(KeptConfig &record) {
+    QString error = makeRecordFolder(record);
+    if (!error.isEmpty()) {
+        return error;
     }
-    const std::optional<QString> link = linkText(destination);
-    const bool existed = link || QFileInfo(destination).isFile();
-    if (existed && !link) {
-        const QString error = copyReplacing(destination, keptPathOf(recordPath));
-        if (!error.isEmpty()) {
-            return error;
-        }
+    const std::optional<QString> link = linkText(record.destination);
+    record.kept = link || QFileInfo(record.destination).isFile();
+    record.link = link.value_or(QString());
+    if (record.kept && !link) {
+        error = copyIntoOwnFolder(record.destination, keptPathOf(record.recordPath));
     }
-    return writeRecord({recordPath, destination, existed, copied, link.value_or(QString())});
+    return error.isEmpty() ? writeRecord(record) : error;
 }
 
 // Whether what stands at destination is the user's: a link, or a file whose bytes are none of
@@ -365,25 +389,71 @@ QString forget(const KeptConfig &record) {
 
 // The record of the first copy of a game into a destination that another game's copy holds: what
 // the user kept there is that game's to put back.
-QString joinOtherGames(const QString &gameFolder, const QString &destination, const QString &copied) {
-    const QString recordPath = recordPathFor(gameFolder, destination);
-    if (!QDir().mkpath(QFileInfo(recordPath).path())) {
-        return QStringLiteral("cannot make %1").arg(QFileInfo(recordPath).path());
-    }
-    KeptConfig record{recordPath, destination, false, copied};
+QString joinOtherGames(KeptConfig &record) {
     record.shared = true;
+    const QString error = makeRecordFolder(record);
+    return error.isEmpty() ? writeRecord(record) : error;
+}
+
+void removeLeftPart(const QString &part) {
+    if (QFile::remove(part)) {
+        log.d(kModConfigTag, QStringLiteral("removed the part a crash left, ") + part);
+    }
+}
+
+// Deletes what a crash inside a copy of ours left beside a kept file in our own folder: plain
+// files under a part's name.
+void removeOwnParts(const QString &kept) {
+    for (const QString &part : partsBeside(kept)) {
+        const QFileInfo info(part);
+        if (info.isFile() && !info.isSymLink()) {
+            removeLeftPart(part);
+        }
+    }
+}
+
+// Deletes what a crash inside a copy or a restore left beside the record's destination, and
+// forgets the part the record names; "" when done. Ours there is the part the record named before
+// it was written (a plain file, or the user's link being put back), and a link under any part's
+// name that holds the text of the user's link the record keeps: it holds nothing that the link
+// put back does not. Anything else under a part's name is the user's and stays.
+QString removeLeftParts(KeptConfig &record) {
+    const QString named =
+        record.part >= 0 ? QFileInfo(partName(record.destination, record.part)).fileName() : QString();
+    for (const QString &part : partsBeside(record.destination)) {
+        const QFileInfo info(part);
+        const bool userLink = info.isSymLink() && !record.link.isEmpty() && linkText(part) == record.link;
+        const bool namedFile = info.isFile() && !info.isSymLink() && !named.isEmpty() &&
+                               info.fileName().compare(named, Qt::CaseInsensitive) == 0;
+        if (userLink || namedFile) {
+            removeLeftPart(part);
+        }
+    }
+    if (record.part < 0) {
+        return {};
+    }
+    record.part = -1;
     return writeRecord(record);
 }
 
-// Deletes what a crash inside a copy left beside path: plain files under a part's name, and links
-// holding link (ours, made to put the user's link back); anything else there stays.
-void removeLeftParts(const QString &path, const QString &link = {}) {
-    for (const QString &part : partsBeside(path)) {
-        const QFileInfo info(part);
-        const bool ours = info.isSymLink() ? !link.isEmpty() && linkText(part) == link : info.isFile();
-        if (ours && QFile::remove(part)) {
-            log.d(kModConfigTag, QStringLiteral("removed the part a crash left, ") + part);
-        }
+// Names a free part beside the record's destination in the record before it is written; "" when
+// done.
+QString namePart(KeptConfig &record) {
+    const std::optional<int> number = freePartNumber(record.destination);
+    if (!number) {
+        return noFreePart(record.destination);
+    }
+    record.part = *number;
+    return writeRecord(record);
+}
+
+// Forgets the part of a write that did not go in (and took its part away).
+void forgetPart(KeptConfig record) {
+    record.part = -1;
+    const QString error = writeRecord(record);
+    if (!error.isEmpty()) {
+        log.w(kModConfigTag, QStringLiteral("write gameConfig record %1 error").arg(record.recordPath),
+              error);
     }
 }
 
@@ -402,10 +472,9 @@ void dropNewRecord(const QString &gameFolder, const QString &destination) {
 // Writes the part of a copy of source over destination, then moves the user's change standing
 // there aside when changed, and renames the part into place.
 QString placeCopy(const QString &gameFolder, const QString &source, const QString &destination,
-                  bool changed) {
+                  const QString &part, bool changed) {
     QString error;
-    const QString part = writeCopyBeside(source, destination, &error);
-    if (part.isEmpty()) {
+    if (!writeCopyBeside(source, destination, part, &error)) {
         return error;
     }
     if (changed) {
@@ -423,8 +492,8 @@ QString placeCopy(const QString &gameFolder, const QString &source, const QStrin
 // game joining another's copy, moves the file that the user or the game changed since into the
 // recovery folder first (the very file or link kept aside for the removal needs no second copy
 // there). A copy that would be refused is refused before anything moves, and the record a first
-// copy wrote goes again when the copy did not go in. Parts that a crash inside an earlier copy
-// left go first: beside the destination only where a record names it.
+// copy wrote goes again when the copy did not go in. What a crash inside an earlier copy left goes
+// first: beside the destination, only what a record of it shows ours (see removeLeftParts).
 QString copyConfig(const QString &source, const QString &destination) {
     const QString gameFolder = gameFolderOf(source);
     QString error = refusalAt(destination);
@@ -435,47 +504,67 @@ QString copyConfig(const QString &source, const QString &destination) {
     if (!copied) {
         return QStringLiteral("cannot read %1").arg(source);
     }
-    std::optional<KeptConfig> record = recordOf(gameFolder, destination, &error);
-    const QList<KeptConfig> others =
+    const std::optional<KeptConfig> record = recordOf(gameFolder, destination, &error);
+    QList<KeptConfig> all =
         error.isEmpty() ? otherGamesRecordsOf(gameFolder, destination, &error) : QList<KeptConfig>();
+    const bool othersHold = !all.isEmpty();
+    if (record) {
+        all.append(*record);
+    }
+    for (qsizetype index = 0; error.isEmpty() && index < all.size(); ++index) {
+        error = removeLeftParts(all[index]);
+    }
     if (!error.isEmpty()) {
         return error;
     }
-    // A part beside the destination is ours only where a record names it: a copy writes its
-    // record before its part.
-    if (record || !others.isEmpty()) {
-        removeLeftParts(destination);
-    }
-    removeLeftParts(keptPathOf(recordPathFor(gameFolder, destination)));
-    const QList<KeptConfig> all = record ? QList<KeptConfig>(others) << *record : others;
+    const QString recordPath = recordPathFor(gameFolder, destination);
+    removeOwnParts(keptPathOf(recordPath));
     const bool changed = !all.isEmpty() && usersFileAt(destination, copiedBy(all) << *copied) &&
                          std::none_of(all.begin(), all.end(), &originalStands);
-    if (!record) {
-        error = others.isEmpty() ? keepUsersFile(gameFolder, destination, *copied)
-                                 : joinOtherGames(gameFolder, destination, *copied);
+    const std::optional<int> part = freePartNumber(destination);
+    if (!part) {
+        return noFreePart(destination);
+    }
+    KeptConfig written = record ? all.last() : KeptConfig{recordPath, destination, false, *copied};
+    written.part = *part;
+    if (record) {
+        error = writeRecord(written);
+    } else {
+        error = othersHold ? joinOtherGames(written) : keepUsersFile(written);
     }
     if (error.isEmpty()) {
-        error = placeCopy(gameFolder, source, destination, changed);
+        error = placeCopy(gameFolder, source, destination, partName(destination, *part), changed);
     }
     if (!error.isEmpty()) {
-        if (!record) {
+        if (record) {
+            forgetPart(written);
+        } else {
             dropNewRecord(gameFolder, destination);
         }
         return error;
     }
-    if (record && record->copied != *copied) {
-        record->copied = *copied;
-        error = writeRecord(*record);
-    }
-    return error;
+    written.copied = *copied;
+    written.part = -1;
+    return writeRecord(written);
 }
 
-QString putOriginalBack(const KeptConfig &record) {
-    if (record.link.isEmpty()) {
-        return copyReplacing(keptPathOf(record.recordPath), record.destination);
+// Writes what the record keeps beside its destination, under a part that the record names first,
+// and renames it into place; the part is forgotten again when it did not go in.
+QString putOriginalBack(KeptConfig record) {
+    QString error = namePart(record);
+    if (!error.isEmpty()) {
+        return error;
     }
-    QString error;
-    return placeLinkBeside(record.destination, record.link, &error) ? QString() : error;
+    const QString part = partName(record.destination, record.part);
+    if (record.link.isEmpty()) {
+        error = copyReplacing(keptPathOf(record.recordPath), record.destination, part);
+    } else {
+        placeLinkBeside(record.destination, record.link, part, &error);
+    }
+    if (!error.isEmpty()) {
+        forgetPart(record);
+    }
+    return error;
 }
 
 // Whether the record kept, as the user's file, a copy of ours whose hash is hash: versions
@@ -512,7 +601,7 @@ QString handOver(const KeptConfig &record, const QList<KeptConfig> &others) {
     if (takes) {
         if (record.kept && record.link.isEmpty()) {
             const QString error =
-                copyReplacing(keptPathOf(record.recordPath), keptPathOf(receiver.recordPath));
+                copyIntoOwnFolder(keptPathOf(record.recordPath), keptPathOf(receiver.recordPath));
             if (!error.isEmpty()) {
                 return error;
             }
@@ -546,10 +635,12 @@ QString handOver(const KeptConfig &record, const QList<KeptConfig> &others) {
 // copy holds the destination, the record hands over to that game instead. A record without its
 // kept file was left by a crash after the file went back, when the kept file went before its
 // record: it only goes.
-QString restoreRecord(const KeptConfig &record) {
-    removeLeftParts(record.destination, record.link);
-    removeLeftParts(keptPathOf(record.recordPath));
-    QString error;
+QString restoreRecord(KeptConfig record) {
+    QString error = removeLeftParts(record);
+    if (!error.isEmpty()) {
+        return error;
+    }
+    removeOwnParts(keptPathOf(record.recordPath));
     const QList<KeptConfig> others =
         otherGamesRecordsOf(gameFolderOf(record.recordPath), record.destination, &error);
     if (!error.isEmpty()) {

@@ -163,6 +163,8 @@ struct FolderUnpack {
     QStringList created;
     qint64 budget;
     std::vector<char> buffer;
+    // The number of the parts its files are written to.
+    int partNumber = 0;
 };
 
 bool createFolder(FolderUnpack &unpack, const QString &dir) {
@@ -185,7 +187,7 @@ EntryError writeFileEntry(QuaZip &zip, FolderUnpack &unpack, const QString &targ
         return writeFailed(QStringLiteral("a folder stands where the file goes"));
     }
     QFile out;
-    if (!openBeside(target, out)) {
+    if (!openPart(partName(target, unpack.partNumber), out)) {
         return writeFailed(out.errorString());
     }
     EntryError error = copyEntryBytes(zip, out, unpack.buffer, unpack.budget);
@@ -399,7 +401,16 @@ std::optional<QList<PlacedFile>> hashModArchive(const QString &archive) {
     return files;
 }
 
-QSet<QString> extractModFilesIsolate(const QString &archive, const QStringList &folders) {
+std::optional<int> freePartNumber(WindowsNameIndex &names, const QList<ModArchiveEntry> &entries) {
+    return firstFreePartNumber([&](int number) {
+        return std::any_of(entries.begin(), entries.end(), [&](const ModArchiveEntry &entry) {
+            return !entry.isDir && !names.variants(partName(entry.name, number)).isEmpty();
+        });
+    });
+}
+
+QSet<QString> extractModFilesIsolate(const QString &archive, const QStringList &folders,
+                                     const QHash<QString, int> &partNumbers) {
     log.d(kModRepoTag, QStringLiteral("_extractModFilesIsolate from %1 to [%2]")
                            .arg(archive, folders.join(QStringLiteral(", "))));
     QSet<QString> failed;
@@ -437,10 +448,18 @@ QSet<QString> extractModFilesIsolate(const QString &archive, const QStringList &
             continue;
         }
         FolderUnpack unpack(folder, opened.unpackLimit());
-        if (!entriesStayInside(unpack.names, folder, listing.entries)) {
+        const std::optional<int> partNumber = partNumbers.contains(folder)
+                                                  ? partNumbers.value(folder)
+                                                  : freePartNumber(unpack.names, listing.entries);
+        if (!partNumber) {
+            log.w(kModRepoTag, QStringLiteral("_extractModFilesIsolate due %1, error").arg(folder),
+                  QStringLiteral("every part's name is taken"));
+        }
+        if (!partNumber || !entriesStayInside(unpack.names, folder, listing.entries)) {
             failed.insert(folder);
             continue;
         }
+        unpack.partNumber = *partNumber;
         bool folderFailed = false;
         QString readError;
         const bool readable = extractInto(zip, listing.entries, unpack, folderFailed, readError);

@@ -8,6 +8,7 @@
 #include "utils/file/file_identity.h"
 #include "utils/windows/windows_name_index.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -53,14 +54,21 @@ std::optional<QList<PlacedFile>> hashModArchive(const QString &archive);
 // nothing may be written into that folder.
 bool entriesStayInside(WindowsNameIndex &names, const QString &folder, const QList<ModArchiveEntry> &entries);
 
-// Writes every entry below each folder, matching names in their case on disk; returns the folders
-// that failed. A folder that fails (a write error, an entry leading out through a link) keeps
-// nothing this run wrote into it. An archive that cannot be read or decoded is deleted (the file
-// read, never one renamed to its name since), fails every folder and leaves nothing written; so
-// does one that unpacks to more than it may, counted as it is written into each folder. One with
-// an unsafe entry fails every folder and nothing is written. The caller holds the mod files
-// lock.
-QSet<QString> extractModFilesIsolate(const QString &archive, const QStringList &folders);
+// The lowest part number (see partName) at which nothing stands, in any case, beside any file of
+// entries in names' folder: the number of the parts an unpacking into the folder writes, which
+// its record names before the first is written. Nothing when every number is taken.
+std::optional<int> freePartNumber(WindowsNameIndex &names, const QList<ModArchiveEntry> &entries);
+
+// Writes every entry below each folder, matching names in their case on disk, each through the
+// part of the folder's number in partNumbers (one is picked by freePartNumber where none is
+// given), never over something standing at that name; returns the folders that failed. A folder
+// that fails (a write error, an entry leading out through a link) keeps nothing this run wrote
+// into it. An archive that cannot be read or decoded is deleted (the file read, never one renamed
+// to its name since), fails every folder and leaves nothing written; so does one that unpacks to
+// more than it may, counted as it is written into each folder. One with an unsafe entry fails
+// every folder and nothing is written. The caller holds the mod files lock.
+QSet<QString> extractModFilesIsolate(const QString &archive, const QStringList &folders,
+                                     const QHash<QString, int> &partNumbers = {});
 
 // Where an archive is judged unreadable and the file read is not removed yet; none is set
 // otherwise. Tests put another file at its name there, as a download renaming into place would.

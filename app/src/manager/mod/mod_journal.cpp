@@ -163,6 +163,9 @@ QJsonObject toJson(const PlacedFolder &record, FileLists &lists) {
         object.insert(QStringLiteral("placedAtBoot"), record.placedAtBootMs);
         object.insert(QStringLiteral("bootId"), record.bootId);
     }
+    if (record.partNumber >= 0) {
+        object.insert(QStringLiteral("parts"), record.partNumber);
+    }
     addPlaced(object, record, lists);
     return object;
 }
@@ -189,6 +192,10 @@ std::optional<PlacedFolder> fromJson(const QJsonObject &object, const QList<QLis
     record.prefix = object.value(QStringLiteral("prefix")).toString();
     record.placedAtBootMs = object.value(QStringLiteral("placedAtBoot")).toInteger();
     record.bootId = object.value(QStringLiteral("bootId")).toString();
+    record.partNumber = object.value(QStringLiteral("parts")).toInt(-1);
+    if (record.partNumber < -1 || record.partNumber >= kPartNumbers) {
+        return std::nullopt;
+    }
     if (!resolveInside(QStringLiteral("r"), record.stash)) {
         return std::nullopt;
     }

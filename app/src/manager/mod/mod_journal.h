@@ -81,6 +81,11 @@ struct PlacedFolder {
     QList<PlacedFile> placedFiles{};
     QStringList placedDirs{};
     bool legacy = false;
+    // The number of the parts ("<name>.<n>.part") that the placing writes its files to before
+    // renaming them into place, recorded before the first is written: while it is recorded, a
+    // part of that number beside a placed name is what a crash left of ours. -1 once the files
+    // are in, and in journals written before it was recorded.
+    int partNumber = -1;
 
     bool operator==(const PlacedFolder &) const = default;
 };

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace stelo {
 
 QString modFolderName(qint64 gameId) {
@@ -64,6 +66,17 @@ QByteArray modVersionFileContent(const QString &versionText) {
 bool isModVersionFileContent(const QByteArray &bytes) {
     static const QRegularExpression content(QStringLiteral("^\\{version: \\d+\\}$"));
     return content.match(QString::fromUtf8(bytes)).hasMatch();
+}
+
+bool beginsModVersionFileContent(const QByteArray &bytes) {
+    const QByteArray head = modVersionFileContent(QString()).chopped(1);
+    if (bytes.size() <= head.size()) {
+        return !bytes.isEmpty() && head.startsWith(bytes);
+    }
+    const QByteArray number = bytes.mid(head.size());
+    return bytes.startsWith(head) &&
+           (isModVersionFileContent(bytes) ||
+            std::all_of(number.begin(), number.end(), [](char each) { return each >= '0' && each <= '9'; }));
 }
 
 } // namespace stelo

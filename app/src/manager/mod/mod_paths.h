@@ -52,4 +52,8 @@ QByteArray modVersionFileContent(const QString &versionText);
 // Whether bytes are what modVersionFileContent writes for some version number.
 bool isModVersionFileContent(const QByteArray &bytes);
 
+// Whether bytes, one at least, begin what modVersionFileContent writes for some version number:
+// that file whole, or a write of it cut short.
+bool beginsModVersionFileContent(const QByteArray &bytes);
+
 } // namespace stelo

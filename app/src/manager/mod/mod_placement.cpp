@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <filesystem>
@@ -302,9 +303,10 @@ bool fitsWhileMoving(ModJournal journal, const QStringList &fresh) {
 }
 
 // Records and moves aside the user's files of every folder, after settling what an earlier
-// placing left there. Returns the folders that cannot be placed safely.
+// placing left there, and gives the number of the parts each folder's record names. Returns the
+// folders that cannot be placed safely.
 QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveEntry> &entries,
-                             const QList<PlacedFile> &files) {
+                             const QList<PlacedFile> &files, QHash<QString, int> *partNumbers) {
     QSet<QString> failed;
     QStringList fresh;
     std::optional<ModJournal> journal = openModJournal(job.downloadDir);
@@ -322,12 +324,19 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
         WindowsNameIndex names(folder);
         const QStringList items = displacedItems(names, folder, entries);
         const ItemNames itemNames(items);
-        if (!entriesStayInside(names, folder, entriesOutsideItems(entries, itemNames))) {
+        const std::optional<int> partNumber = freePartNumber(names, entries);
+        if (!partNumber) {
+            log.w(kModFilesTag,
+                  QStringLiteral("placing in %1 refused, every part's name is taken").arg(folder));
+        }
+        if (!partNumber || !entriesStayInside(names, folder, entriesOutsideItems(entries, itemNames))) {
             failed.insert(folder);
             continue;
         }
         journal->folders.append(freshRecord(job.gameId, target, journal->freeStash(job.downloadDir), items,
                                             files, createdDirs(names, entries, itemNames)));
+        journal->folders.last().partNumber = *partNumber;
+        partNumbers->insert(folder, *partNumber);
         journal->folders.last().placedAtMs = job.placedAtMs;
         journal->folders.last().placedAtBootMs = job.placedAtBootMs;
         journal->folders.last().bootId = job.bootId;
@@ -372,8 +381,10 @@ QList<PlacedFile> archiveFilesFor(const QString &downloadDir, const QString &fol
                : QList<PlacedFile>();
 }
 
-// Records again the identity of each folder the extraction wrote into, where the write changed it.
-void recordIdentitiesAfterExtraction(const QString &downloadDir, const QStringList &folders) {
+// Records what the extraction changed in each folder it wrote into, in one journal write: the
+// identity the write may have given the folder (overlay copy-up), and that no part of our files is
+// ours to delete any more, since a file at such a name from then on is the user's.
+void recordFilesIn(const QString &downloadDir, const QStringList &folders) {
     std::optional<ModJournal> journal = loadModJournal(downloadDir);
     if (!journal) {
         return;
@@ -381,11 +392,18 @@ void recordIdentitiesAfterExtraction(const QString &downloadDir, const QStringLi
     bool changed = false;
     for (const QString &folder : folders) {
         PlacedFolder *record = journal->find(folder);
-        changed = (record != nullptr && retakeIdentity(*record)) || changed;
+        if (record == nullptr) {
+            continue;
+        }
+        changed = retakeIdentity(*record) || changed;
+        if (record->partNumber >= 0) {
+            record->partNumber = -1;
+            changed = true;
+        }
     }
     if (changed && !saveModJournal(downloadDir, *journal)) {
-        log.w(kModFilesTag, QStringLiteral("the identity of %1 after placing cannot be recorded")
-                                .arg(folders.join(QStringLiteral(", "))));
+        log.w(kModFilesTag, QStringLiteral("the placing journal of %1 cannot record the files placed in %2")
+                                .arg(downloadDir, folders.join(QStringLiteral(", "))));
     }
 }
 
@@ -415,20 +433,21 @@ QStringList placeModFiles(const ModPlacementJob &job) {
     }
     QSet<QString> failed;
     QStringList toExtract = folders;
+    QHash<QString, int> partNumbers;
     const ModArchiveListing listing = listModArchive(job.archive);
     if (listing.readable && listing.safe) {
         const std::optional<QList<PlacedFile>> files = hashModArchive(job.archive);
-        failed = files ? prepareFolders(job, listing.entries, *files)
+        failed = files ? prepareFolders(job, listing.entries, *files, &partNumbers)
                        : QSet<QString>(folders.begin(), folders.end());
         toExtract.removeIf([&failed](const QString &folder) { return failed.contains(folder); });
     }
     const QSet<QString> extractFailed =
-        toExtract.isEmpty() ? QSet<QString>() : extractModFilesIsolate(job.archive, toExtract);
+        toExtract.isEmpty() ? QSet<QString>() : extractModFilesIsolate(job.archive, toExtract, partNumbers);
     for (const QString &folder : extractFailed) {
         settleFailedFolder(job.downloadDir, folder);
     }
     toExtract.removeIf([&extractFailed](const QString &folder) { return extractFailed.contains(folder); });
-    recordIdentitiesAfterExtraction(job.downloadDir, toExtract);
+    recordFilesIn(job.downloadDir, toExtract);
     failed.unite(extractFailed);
     QStringList result;
     for (const QString &folder : folders) {

@@ -142,44 +142,47 @@ bool takeOurFilesOut(const QString &downloadDir, const PlacedFolder &record, QSt
     return true;
 }
 
-// Deletes the "<name>.<n>.part" files that a crash while writing left beside names (relative to
-// folder, in any case); links and folders of that form are not ours and stay.
-void removeStrayParts(const QString &folder, const QStringList &names) {
-    const QRegularExpression partName(QStringLiteral("^(.+)\\.\\d+\\.part$"));
-    QHash<QString, QSet<QString>> byParent;
-    for (const QString &name : names) {
-        const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
-        byParent[slash < 0 ? QString() : name.left(slash)].insert(name.mid(slash + 1).toLower());
+void removeLeftPart(const QString &part) {
+    if (QFile::remove(part)) {
+        log.d(kModFilesTag, QStringLiteral("removed the part a crash left, ") + part);
     }
-    WindowsNameIndex folders(folder);
-    for (auto parent = byParent.cbegin(); parent != byParent.cend(); ++parent) {
-        const QStringList dirs =
-            parent.key().isEmpty() ? QStringList{QString()} : folders.variants(parent.key());
-        for (const QString &dir : dirs) {
-            const QString path = dir.isEmpty() ? folder : pathBelow(folder, dir);
-            if (!QFileInfo(path).isDir() || !isInsideFolder(folder, path)) {
-                continue;
-            }
-            for (const QString &entry : QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-                const QRegularExpressionMatch match = partName.match(entry);
-                const QString part = pathBelow(path, entry);
-                if (match.hasMatch() && parent.value().contains(match.captured(1).toLower()) &&
-                    !QFileInfo(part).isSymLink() && QFile::remove(part)) {
-                    log.d(kModFilesTag, QStringLiteral("removed the part a crash left, ") + part);
-                }
-            }
+}
+
+// Deletes the parts of our version file that a crash while it was written left in installPath:
+// plain files under its part's name, in any case, whose bytes begin a version file's. Anything
+// else there is the user's and stays.
+void removeVersionFileParts(const QString &installPath) {
+    if (installPath.isEmpty()) {
+        return;
+    }
+    for (const QString &part : partsBeside(pathBelow(installPath, kModVersionFileName))) {
+        const std::optional<QByteArray> bytes =
+            QFileInfo(part).isSymLink() ? std::nullopt : readFileBounded(part, kMaxVersionFileBytes);
+        if (bytes && beginsModVersionFileContent(*bytes)) {
+            removeLeftPart(part);
         }
     }
 }
 
+// Deletes the parts that a crash while our files went in left beside them: plain files inside
+// the folder named, in any case, "<name>.<n>.part" for a placed name and the number the record
+// named before the first was written. Anything else of that form is the user's and stays, and so
+// does everything beside the files of a record that names no number (its files went in whole, or
+// its journal is older). The version file's parts go as well (see removeVersionFileParts).
 void removeStrayParts(const PlacedFolder &record) {
-    QStringList names = record.items + modItemNames();
-    for (const PlacedFile &placed : record.placedFiles) {
-        names.append(placed.name);
+    removeVersionFileParts(record.installPath);
+    if (record.partNumber < 0) {
+        return;
     }
-    removeStrayParts(record.folder, names);
-    if (!record.installPath.isEmpty()) {
-        removeStrayParts(record.installPath, {kModVersionFileName});
+    WindowsNameIndex names(record.folder);
+    for (const PlacedFile &placed : record.placedFiles) {
+        for (const QString &name : names.variants(partName(placed.name, record.partNumber))) {
+            const QString part = pathBelow(record.folder, name);
+            const QFileInfo info(part);
+            if (info.isFile() && !info.isSymLink() && isInsideFolder(record.folder, info.path())) {
+                removeLeftPart(part);
+            }
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <filesystem>
 #include <system_error>
@@ -20,8 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kBesideAttempts = 100;
-static_assert(kMostPartSuffixUnits == sizeof(".99.part") - 1 && kBesideAttempts <= 100);
+static_assert(kMostPartSuffixUnits == sizeof(".99.part") - 1 && kPartNumbers <= 100);
 
 std::function<void(MoveStep)> &moveStepHook() {
     static std::function<void(MoveStep)> hook;
@@ -298,10 +298,37 @@ QString numberedName(const QString &path, int number) {
     return path.left(at) + QLatin1Char('.') + QString::number(number) + path.mid(at);
 }
 
+QString partName(const QString &target, int number) {
+    return QStringLiteral("%1.%2.part").arg(target).arg(number);
+}
+
+std::optional<int> firstFreePartNumber(const std::function<bool(int)> &taken) {
+    for (int number = 0; number < kPartNumbers; ++number) {
+        if (!taken(number)) {
+            return number;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> freePartNumber(const QString &target) {
+    QSet<QString> standing;
+    for (const QString &part : partsBeside(target)) {
+        standing.insert(QFileInfo(part).fileName().toCaseFolded());
+    }
+    const QString name = QFileInfo(target).fileName();
+    return firstFreePartNumber(
+        [&](int number) { return standing.contains(partName(name, number).toCaseFolded()); });
+}
+
+bool openPart(const QString &part, QFile &out) {
+    out.setFileName(part);
+    return out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+}
+
 bool openBeside(const QString &target, QFile &out) {
-    for (int attempt = 0; attempt < kBesideAttempts; ++attempt) {
-        out.setFileName(QStringLiteral("%1.%2.part").arg(target).arg(attempt));
-        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    for (int number = 0; number < kPartNumbers; ++number) {
+        if (openPart(partName(target, number), out)) {
             return true;
         }
     }
@@ -347,25 +374,18 @@ bool writeFileBeside(const QString &path, const QByteArray &bytes, QString *erro
     return true;
 }
 
-bool placeLinkBeside(const QString &path, const QString &text, QString *error) {
+bool placeLinkBeside(const QString &path, const QString &text, const QString &part, QString *error) {
     std::error_code code;
-    for (int attempt = 0; attempt < kBesideAttempts; ++attempt) {
-        const QString part = QStringLiteral("%1.%2.part").arg(path).arg(attempt);
-        fs::create_symlink(toPath(text), toPath(part), code);
-        if (code == std::errc::file_exists) {
-            continue;
-        }
-        if (code) {
-            break;
-        }
-        if (!commitBeside(part, path, error)) {
-            fs::remove(toPath(part), code);
-            return false;
-        }
-        return true;
+    fs::create_symlink(toPath(text), toPath(part), code);
+    if (code) {
+        setError(error, code);
+        return false;
     }
-    setError(error, code);
-    return false;
+    if (!commitBeside(part, path, error)) {
+        fs::remove(toPath(part), code);
+        return false;
+    }
+    return true;
 }
 
 std::optional<QString> linkText(const QString &path) {

@@ -70,6 +70,21 @@ private:
 
 // The most units a part's name adds to its target's: ".99.part".
 inline constexpr int kMostPartSuffixUnits = 8;
+// The numbers a part beside one target may have: 0 to 99.
+inline constexpr int kPartNumbers = 100;
+
+// "<target>.<number>.part": where a write beside target goes before it is renamed into place.
+QString partName(const QString &target, int number);
+
+// The lowest part number for which taken is false; nothing when every one is taken. A writer that
+// records its part's name before it writes it picks the number here.
+std::optional<int> firstFreePartNumber(const std::function<bool(int number)> &taken);
+
+// The lowest part number whose part nothing stands at beside target, in any case.
+std::optional<int> freePartNumber(const QString &target);
+
+// Opens a new file at part for writing; never opens an existing file or a link.
+bool openPart(const QString &part, QFile &out);
 
 // Opens a new file beside target (in its folder, a name that nothing uses yet) for writing, so
 // that it can be renamed into place once whole; never opens an existing file or a link.
@@ -87,9 +102,9 @@ QStringList partsBeside(const QString &target);
 // never written through, and a failure leaves path as it was.
 bool writeFileBeside(const QString &path, const QByteArray &bytes, QString *error);
 
-// Makes a symbolic link holding text beside path and renames it into place: what stands at path
-// (a file or a link, never a folder) is replaced, not written through.
-bool placeLinkBeside(const QString &path, const QString &text, QString *error);
+// Makes a symbolic link holding text at part (see partName) and renames it into place at path:
+// what stands at path (a file or a link, never a folder) is replaced, not written through.
+bool placeLinkBeside(const QString &path, const QString &text, const QString &part, QString *error);
 
 // The text a symbolic link at path holds, as it was made; nothing when path is no link.
 std::optional<QString> linkText(const QString &path);
