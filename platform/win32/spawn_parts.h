@@ -44,7 +44,7 @@ private:
 enum class ProgramLookup {
     // The program is the path given.
     Exact,
-    // A name without a slash is looked up in the PATH of the environment handed over.
+    // A name without a slash is looked up in the PATH of this process.
     InPath,
 };
 
