@@ -90,6 +90,30 @@ TEST(OwnedProcessTest, EndingItEndsAllThatItsProgramStartedWhereverThoseWent) {
     }
 }
 
+// A child test's own owned process, started under the parent test's mark, is the parent's too:
+// a child that aborts or hangs leaves nothing of its own running once the parent ends it.
+TEST(OwnedProcessTest, WhatAnOwnedProgramStartsUnderItsOwnOwnerIsEndedWithIt) {
+    test::OwnedProcess parent;
+    parent.start(QStringLiteral("/bin/bash"),
+                 {QStringLiteral("-c"), QStringLiteral("printf %s \"$STELO_TEST_OWNER\"; exec sleep 600")});
+    ASSERT_TRUE(parent.waitForReadyRead(test::kFramesWaitMs));
+    const QString parentMark = QString::fromUtf8(parent.readAllStandardOutput());
+    ASSERT_FALSE(parentMark.isEmpty());
+
+    auto child = std::make_unique<test::OwnedProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("STELO_TEST_OWNER"), parentMark);
+    child->setProcessEnvironment(environment);
+    child->start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(child->waitForStarted(test::kFramesWaitMs));
+    const std::vector<Seen> started = seen({static_cast<pid_t>(child->processId())});
+    ASSERT_TRUE(test::eventually([&] { return parent.processes().size() == 2; }));
+
+    EXPECT_TRUE(parent.endAll());
+    EXPECT_FALSE(running(started.front()));
+    child.reset();
+}
+
 TEST(OwnedProcessTest, ItsProgramMeetsNoSessionBusUnlessOneIsNamed) {
     for (const QString &named : {QString(), QStringLiteral("unix:path=/run/a-test-bus")}) {
         test::OwnedProcess program;

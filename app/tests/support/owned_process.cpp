@@ -10,10 +10,10 @@
 
 #include <atomic>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace stelo::test {
@@ -21,11 +21,18 @@ namespace {
 
 constexpr char kMarkVariable[] = "STELO_TEST_OWNER";
 
-// The environment a process was started with, each entry followed by its NUL; empty for one that
-// has ended (a zombie's is gone) or that is not ours to read.
-std::string environmentOf(const QString &pid) {
-    std::ifstream file("/proc/" + pid.toStdString() + "/environ", std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+// The marks a process was started with: the owners it was started under, the outermost first
+// (a child test's owned process carries its parent test's mark too). None for a process that has
+// ended (a zombie's environment is gone) or that is not ours to read.
+QStringList marksOf(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    const std::string prefix = std::string(kMarkVariable) + '=';
+    for (std::string entry; std::getline(file, entry, '\0');) {
+        if (entry.rfind(prefix, 0) == 0) {
+            return QString::fromStdString(entry.substr(prefix.size())).split(QLatin1Char(':'));
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -54,25 +61,39 @@ void OwnedProcess::mark() {
     if (environment.isEmpty()) {
         environment = QProcessEnvironment::systemEnvironment();
     }
-    environment.insert(QString::fromLatin1(kMarkVariable), m_mark);
+    // Added to an inherited mark, so that the owner of this test's own process finds it too.
+    const QString inherited = environment.value(QString::fromLatin1(kMarkVariable));
+    environment.insert(QString::fromLatin1(kMarkVariable),
+                       inherited.isEmpty() ? m_mark : inherited + QLatin1Char(':') + m_mark);
     withNoSessionBusUnlessNamed(environment);
     setProcessEnvironment(environment);
 }
 
 std::vector<pid_t> OwnedProcess::processes() const {
-    // Whole entries only: one mark is not the start of another.
-    const std::string entry = std::string(1, '\0') + kMarkVariable + '=' + m_mark.toStdString() + '\0';
     const pid_t self = ::getpid();
     std::vector<pid_t> found;
     for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool number = false;
         const pid_t pid = name.toInt(&number);
-        if (number && pid != self &&
-            (std::string(1, '\0') + environmentOf(name)).find(entry) != std::string::npos) {
+        if (number && pid != self && marksOf(pid).contains(m_mark)) {
             found.push_back(pid);
         }
     }
     return found;
+}
+
+// Through a descriptor of the process, checked for the mark once it is held: a pid found in the
+// listing may have ended and been given to another process since. (The system calls are made
+// directly: this C library's header declares their wrappers without C linkage.)
+void OwnedProcess::killMarked(pid_t pid) const {
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (process < 0) {
+        return;
+    }
+    if (marksOf(pid).contains(m_mark)) {
+        ::syscall(SYS_pidfd_send_signal, process, SIGKILL, nullptr, 0);
+    }
+    ::close(process);
 }
 
 bool OwnedProcess::endAll() {
@@ -81,7 +102,7 @@ bool OwnedProcess::endAll() {
     while (!ended && !deadline.hasExpired()) {
         const std::vector<pid_t> alive = processes();
         for (const pid_t pid : alive) {
-            ::kill(pid, SIGKILL);
+            killMarked(pid);
         }
         ended = alive.empty();
         if (!ended) {

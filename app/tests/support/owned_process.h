@@ -40,6 +40,7 @@ public:
 
 private:
     void mark();
+    void killMarked(pid_t pid) const;
 
     QString m_mark;
 };

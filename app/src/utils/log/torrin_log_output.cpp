@@ -56,8 +56,9 @@ int openLogFile(const QString &path) {
     return fd;
 }
 
-// spdlog's own file sink opens its file with fopen, which cannot ask for close-on-exec: this one
-// keeps the same appending stream, flushed when asked, on a descriptor opened by openLogFile.
+// The system's compiled spdlog opens its file sink's file with a plain fopen "ab", without
+// close-on-exec: this sink keeps the same appending stream, flushed when asked, on a descriptor
+// opened by openLogFile.
 class LogFileSink final : public spdlog::sinks::base_sink<spdlog::details::null_mutex> {
 public:
     explicit LogFileSink(const QString &path)
