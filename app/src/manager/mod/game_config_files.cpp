@@ -263,8 +263,8 @@ QString writeRecord(const KeptConfig &config) {
     if (config.part >= 0) {
         json.insert(QStringLiteral("part"), config.part);
     }
-    record.write(QJsonDocument(json).toJson(QJsonDocument::Compact));
-    return record.commit() ? QString() : record.errorString();
+    return commitWhole(record, QJsonDocument(json).toJson(QJsonDocument::Compact)) ? QString()
+                                                                                   : record.errorString();
 }
 
 bool sameDestination(const QString &one, const QString &other) {

@@ -511,18 +511,36 @@ QString folderOnDisk(const QString &folder) {
     return found && QFileInfo(*found).isDir() ? *found : QString();
 }
 
+// The recovery folder's slot the journal at from goes into: a numbered folder made for it alone,
+// so that it never joins what an earlier slot keeps (the user's files at their names, which the
+// user may copy back into the game whole). The path it went to; nothing (logged) when it stays.
+std::optional<QString> keepJournalAside(const QString &downloadDir, const QString &from) {
+    QString error;
+    const std::optional<QString> slot = makeFreeFolder(
+        [&downloadDir](int slot) { return recoveryPath(downloadDir, QString::number(slot)); }, &error);
+    const QString to = slot ? pathBelow(*slot, kModJournalName) : QString();
+    if (slot && movePath(from, to, &error, [] { return true; })) {
+        return to;
+    }
+    if (slot) {
+        QDir().rmdir(*slot);
+    }
+    log.w(kModFilesTag, QStringLiteral("keep %1 in the recovery folder error").arg(from), error);
+    return std::nullopt;
+}
+
 // Moves something of ours that cannot be read or used any more (a stash, a journal) whole into
-// the recovery folder, a stash into a numbered slot of its own, the journal into the first slot
-// that has none yet; why says in the log line why it went.
+// a numbered slot of the recovery folder of its own; why says in the log line why it went.
 bool setAside(const QString &downloadDir, const QString &name, const QString &why) {
     const QString from = pathBelow(downloadDir, name);
     if (!pathExists(from)) {
         return true;
     }
-    const std::optional<QString> to = keepAside(from, [&downloadDir, &name](int slot) {
-        const QString path = recoveryPath(downloadDir, QString::number(slot));
-        return name == kModJournalName ? pathBelow(path, name) : path;
-    });
+    const std::optional<QString> to = name == kModJournalName
+                                          ? keepJournalAside(downloadDir, from)
+                                          : keepAside(from, [&downloadDir](int slot) {
+                                                return recoveryPath(downloadDir, QString::number(slot));
+                                            });
     if (to) {
         log.w(kModFilesTag, QStringLiteral("%1 was kept in %2, %3").arg(from, *to, why));
     }
