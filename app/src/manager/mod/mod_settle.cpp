@@ -142,12 +142,6 @@ bool takeOurFilesOut(const QString &downloadDir, const PlacedFolder &record, QSt
     return true;
 }
 
-void removeLeftPart(const QString &part) {
-    if (QFile::remove(part)) {
-        log.d(kModFilesTag, QStringLiteral("removed the part a crash left, ") + part);
-    }
-}
-
 // Deletes the parts of our version file that a crash while it was written left in installPath:
 // plain files under its part's name, in any case, whose bytes begin a version file's. Anything
 // else there is the user's and stays.
@@ -159,7 +153,7 @@ void removeVersionFileParts(const QString &installPath) {
         const std::optional<QByteArray> bytes =
             QFileInfo(part).isSymLink() ? std::nullopt : readFileBounded(part, kMaxVersionFileBytes);
         if (bytes && beginsModVersionFileContent(*bytes)) {
-            removeLeftPart(part);
+            removeLeftPart(part, kModFilesTag);
         }
     }
 }
@@ -180,7 +174,7 @@ void removeStrayParts(const PlacedFolder &record) {
             const QString part = pathBelow(record.folder, name);
             const QFileInfo info(part);
             if (info.isFile() && !info.isSymLink() && isInsideFolder(record.folder, info.path())) {
-                removeLeftPart(part);
+                removeLeftPart(part, kModFilesTag);
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "manager/mod/safe_file_ops.h"
 
 #include "utils/http/file_download.h"
+#include "utils/log/fe_log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -371,6 +372,12 @@ QStringList partsBeside(const QString &target) {
         }
     }
     return parts;
+}
+
+void removeLeftPart(const QString &part, const QString &tag) {
+    if (QFile::remove(part)) {
+        log.d(tag, QStringLiteral("removed the part a crash left, ") + part);
+    }
 }
 
 bool writeFileBeside(const QString &path, const QByteArray &bytes, QString *error) {

@@ -104,6 +104,9 @@ bool commitBeside(const QString &part, const QString &target, QString *error);
 // writing leaves parts there, and they are listed for whoever knows which of them are its own.
 QStringList partsBeside(const QString &target);
 
+// Deletes a part that a crash left (see partsBeside), logged under tag when it went.
+void removeLeftPart(const QString &part, const QString &tag);
+
 // Writes bytes beside path and renames them into place: a link standing at path is replaced,
 // never written through, and a failure leaves path as it was.
 bool writeFileBeside(const QString &path, const QByteArray &bytes, QString *error);
