@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <thread>
+#include <utility>
 
 namespace stelo {
 namespace {
@@ -270,7 +271,8 @@ TEST_F(ModFileOrdersTest, AFileTheModRewritesEveryRunKeepsEveryCopy) {
 // A file of the mod's name changes while the game runs in two runs of one folder, or in two
 // folders of one game: the first is kept in the recovery folder under its name, every later one
 // under a numbered name of its own (passing over one the user put there), never over an earlier
-// copy, and the log names where each went.
+// copy; a journal that cannot be read goes into a numbered folder of its own, never among the
+// user's files set aside before; and the log names where each went.
 TEST_F(ModFileOrdersTest, NothingKeptInTheRecoveryFolderIsReplaced) {
     const test::TempLogFolder logs;
     const QString second = m_install + QStringLiteral("/bin64");
@@ -278,6 +280,7 @@ TEST_F(ModFileOrdersTest, NothingKeptInTheRecoveryFolderIsReplaced) {
     const QByteArray appended = "MZ mod loader, appended by the loader";
     const QByteArray appendedThere = "MZ mod loader, appended in the other folder";
     const QByteArray usersCopy = "a copy the user made in the recovery folder";
+    const QByteArray setAsideBefore = "user's dxgi, set aside with a stash no record named";
     const QString recovery = download(7) + QLatin1Char('/') + kModRecoveryName;
     // One run of the game: the mod goes into folders, what each gets written while the game runs,
     // and the removals of the game's end.
@@ -321,6 +324,15 @@ TEST_F(ModFileOrdersTest, NothingKeptInTheRecoveryFolderIsReplaced) {
          {{QStringLiteral("latest/dxgi.dll"), usersNew},
           {QStringLiteral("latest/dxgi.2.dll"), usersCopy},
           {QStringLiteral("latest/dxgi.3.dll"), appended}}},
+        {"a journal that cannot be read, where a stash was set aside before",
+         [&] {
+             test::writeFileBytes(recovery + QStringLiteral("/0/dxgi.dll"), setAsideBefore);
+             test::writeFileBytes(download(7) + QLatin1Char('/') + kModJournalName, "no journal");
+             runOnce({m_folder}, {usersNew});
+         },
+         {{QStringLiteral("0/dxgi.dll"), setAsideBefore},
+          {QStringLiteral("1/") + kModJournalName, "no journal"},
+          {QStringLiteral("latest/dxgi.dll"), usersNew}}},
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.label);
@@ -334,7 +346,7 @@ TEST_F(ModFileOrdersTest, NothingKeptInTheRecoveryFolderIsReplaced) {
         EXPECT_EQ(filesBelow(recovery), each.kept);
         const QString lines = logs.todayLines(QStringLiteral("main")).join(QLatin1Char('\n'));
         for (auto kept = each.kept.cbegin(); kept != each.kept.cend(); ++kept) {
-            if (kept.value() != usersCopy) {
+            if (kept.value() != usersCopy && kept.value() != setAsideBefore) {
                 EXPECT_TRUE(lines.contains(QStringLiteral(" was kept in ") + recovery + QLatin1Char('/') +
                                            kept.key()))
                     << kept.key().toStdString();
@@ -544,19 +556,30 @@ TEST_F(ModFileOrdersTest, AUsersFileNamedLikeAPartIsNotTakenForOurs) {
         // every byte, and those bytes.
         QString crashAt{};
         QByteArray ours{};
+        // Made once the first start has picked its parts' number, while it moves the user's files
+        // aside: that start fails at the loader's part.
+        bool partsWhilePlacing = false;
     };
     const QList<Order> orders = {
         {"made before the placing"},
         {"made while the mod is in", true},
         {"a crash at the loader's part", false, QStringLiteral("bin/dxgi.dll.2.part"), "MZ mod loader"},
         {"a crash at the version file's part", false, QStringLiteral("modVersion.st.1.part"), "{version: 3}"},
+        {"made while the user's files are moved aside", false, {}, {}, true},
     };
     for (const Order &order : orders) {
         SCOPED_TRACE(order.label);
         reset();
         writeUsers(false);
-        if (!order.partsWhileIn) {
+        if (!order.partsWhileIn && !order.partsWhilePlacing) {
             writeUsers(true);
+        }
+        if (order.partsWhilePlacing) {
+            setMoveStepHook([&writeUsers, written = false](MoveStep) mutable {
+                if (!std::exchange(written, true)) {
+                    writeUsers(true);
+                }
+            });
         }
         const QString crashAt = m_install + QLatin1Char('/') + order.crashAt;
         setPartWrittenHook([&crashAt](const QString &part) {
@@ -564,13 +587,16 @@ TEST_F(ModFileOrdersTest, AUsersFileNamedLikeAPartIsNotTakenForOurs) {
                 throw Crash{};
             }
         });
-        if (order.crashAt.isEmpty()) {
+        if (order.partsWhilePlacing) {
+            EXPECT_EQ(place(7), QStringList{m_folder});
+        } else if (order.crashAt.isEmpty()) {
             start();
         } else {
             EXPECT_THROW(start(), Crash);
             EXPECT_EQ(test::fileBytes(crashAt), order.ours);
         }
         setPartWrittenHook({});
+        setMoveStepHook({});
         if (order.partsWhileIn) {
             writeUsers(true);
         }

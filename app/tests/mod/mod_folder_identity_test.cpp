@@ -238,6 +238,17 @@ TEST_F(ModFolderIdentityTest, TheGamesFolderIsKnownAfterACrashOrAFailureAtEveryS
              setPartWrittenHook([this](const QString &) { ASSERT_TRUE(m_gameDisk->fill()); });
              EXPECT_EQ(placeModFiles(job()), QStringList{m_folder});
          }},
+        {"the data disk fills once the archive is unpacked, before its record",
+         {false, true},
+         [this] {
+             ASSERT_TRUE(m_dataDisk->resize(16 << 20));
+             setPartWrittenHook([this](const QString &part) {
+                 if (part.contains(QStringLiteral("x.addon"))) {
+                     ASSERT_TRUE(m_dataDisk->fill());
+                 }
+             });
+             EXPECT_EQ(placeModFiles(job()), QStringList{m_folder});
+         }},
         {"the data disk fills while the user's files are copied aside",
          {false, true},
          [this] {

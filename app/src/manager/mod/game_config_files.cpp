@@ -263,8 +263,8 @@ QString writeRecord(const KeptConfig &config) {
     if (config.part >= 0) {
         json.insert(QStringLiteral("part"), config.part);
     }
-    record.write(QJsonDocument(json).toJson(QJsonDocument::Compact));
-    return record.commit() ? QString() : record.errorString();
+    return commitWhole(record, QJsonDocument(json).toJson(QJsonDocument::Compact)) ? QString()
+                                                                                   : record.errorString();
 }
 
 bool sameDestination(const QString &one, const QString &other) {
@@ -395,19 +395,13 @@ QString joinOtherGames(KeptConfig &record) {
     return error.isEmpty() ? writeRecord(record) : error;
 }
 
-void removeLeftPart(const QString &part) {
-    if (QFile::remove(part)) {
-        log.d(kModConfigTag, QStringLiteral("removed the part a crash left, ") + part);
-    }
-}
-
 // Deletes what a crash inside a copy of ours left beside a kept file in our own folder: plain
 // files under a part's name.
 void removeOwnParts(const QString &kept) {
     for (const QString &part : partsBeside(kept)) {
         const QFileInfo info(part);
         if (info.isFile() && !info.isSymLink()) {
-            removeLeftPart(part);
+            removeLeftPart(part, kModConfigTag);
         }
     }
 }
@@ -426,7 +420,7 @@ QString removeLeftParts(KeptConfig &record) {
         const bool namedFile = info.isFile() && !info.isSymLink() && !named.isEmpty() &&
                                info.fileName().compare(named, Qt::CaseInsensitive) == 0;
         if (userLink || namedFile) {
-            removeLeftPart(part);
+            removeLeftPart(part, kModConfigTag);
         }
     }
     if (record.part < 0) {

@@ -310,7 +310,7 @@ bool saveModJournal(const QString &downloadDir, const ModJournal &journal) {
         return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !commitWhole(file, bytes)) {
         log.w(kModFilesTag, QStringLiteral("placing journal not written, ") + path, file.errorString());
         return false;
     }

@@ -365,6 +365,8 @@ QSet<QString> prepareFolders(const ModPlacementJob &job, const QList<ModArchiveE
             }
             journal->find(folder)->state = PlacedFolder::State::displacing;
         }
+        // Nothing was written under the part's name: what stands there now is not ours.
+        journal->find(folder)->partNumber = -1;
         settleRecord(job.downloadDir, *journal, folder);
         failed.insert(folder);
     }
@@ -383,11 +385,12 @@ QList<PlacedFile> archiveFilesFor(const QString &downloadDir, const QString &fol
 
 // Records what the extraction changed in each folder it wrote into, in one journal write: the
 // identity the write may have given the folder (overlay copy-up), and that no part of our files is
-// ours to delete any more, since a file at such a name from then on is the user's.
-void recordFilesIn(const QString &downloadDir, const QStringList &folders) {
+// ours to delete any more, since a file at such a name from then on is the user's. Returns the
+// folders whose record could not be written.
+QStringList recordFilesIn(const QString &downloadDir, const QStringList &folders) {
     std::optional<ModJournal> journal = loadModJournal(downloadDir);
     if (!journal) {
-        return;
+        return folders;
     }
     bool changed = false;
     for (const QString &folder : folders) {
@@ -404,14 +407,22 @@ void recordFilesIn(const QString &downloadDir, const QStringList &folders) {
     if (changed && !saveModJournal(downloadDir, *journal)) {
         log.w(kModFilesTag, QStringLiteral("the placing journal of %1 cannot record the files placed in %2")
                                 .arg(downloadDir, folders.join(QStringLiteral(", "))));
+        return folders;
     }
+    return {};
 }
 
 // Takes a failed folder back to how the user left it: the extraction already removed what it
-// wrote there; our earlier files go and the user's come back.
+// wrote there; our earlier files go and the user's come back. The parts it wrote are gone, so a
+// file at a part's name is not ours.
 void settleFailedFolder(const QString &downloadDir, const QString &folder) {
     std::optional<ModJournal> journal = loadModJournal(downloadDir);
-    if (journal && journal->find(folder) != nullptr && !settleRecord(downloadDir, *journal, folder)) {
+    PlacedFolder *record = journal ? journal->find(folder) : nullptr;
+    if (record == nullptr) {
+        return;
+    }
+    record->partNumber = -1;
+    if (!settleRecord(downloadDir, *journal, folder)) {
         log.w(kModFilesTag, QStringLiteral("settle failed placing in %1 error").arg(folder));
     }
 }
@@ -441,13 +452,17 @@ QStringList placeModFiles(const ModPlacementJob &job) {
                        : QSet<QString>(folders.begin(), folders.end());
         toExtract.removeIf([&failed](const QString &folder) { return failed.contains(folder); });
     }
-    const QSet<QString> extractFailed =
+    QSet<QString> extractFailed =
         toExtract.isEmpty() ? QSet<QString>() : extractModFilesIsolate(job.archive, toExtract, partNumbers);
+    toExtract.removeIf([&extractFailed](const QString &folder) { return extractFailed.contains(folder); });
+    // A placing whose record cannot be written is taken back, as any other step that cannot be
+    // recorded is.
+    for (const QString &folder : recordFilesIn(job.downloadDir, toExtract)) {
+        extractFailed.insert(folder);
+    }
     for (const QString &folder : extractFailed) {
         settleFailedFolder(job.downloadDir, folder);
     }
-    toExtract.removeIf([&extractFailed](const QString &folder) { return extractFailed.contains(folder); });
-    recordFilesIn(job.downloadDir, toExtract);
     failed.unite(extractFailed);
     QStringList result;
     for (const QString &folder : folders) {

@@ -142,12 +142,6 @@ bool takeOurFilesOut(const QString &downloadDir, const PlacedFolder &record, QSt
     return true;
 }
 
-void removeLeftPart(const QString &part) {
-    if (QFile::remove(part)) {
-        log.d(kModFilesTag, QStringLiteral("removed the part a crash left, ") + part);
-    }
-}
-
 // Deletes the parts of our version file that a crash while it was written left in installPath:
 // plain files under its part's name, in any case, whose bytes begin a version file's. Anything
 // else there is the user's and stays.
@@ -159,7 +153,7 @@ void removeVersionFileParts(const QString &installPath) {
         const std::optional<QByteArray> bytes =
             QFileInfo(part).isSymLink() ? std::nullopt : readFileBounded(part, kMaxVersionFileBytes);
         if (bytes && beginsModVersionFileContent(*bytes)) {
-            removeLeftPart(part);
+            removeLeftPart(part, kModFilesTag);
         }
     }
 }
@@ -180,7 +174,7 @@ void removeStrayParts(const PlacedFolder &record) {
             const QString part = pathBelow(record.folder, name);
             const QFileInfo info(part);
             if (info.isFile() && !info.isSymLink() && isInsideFolder(record.folder, info.path())) {
-                removeLeftPart(part);
+                removeLeftPart(part, kModFilesTag);
             }
         }
     }
@@ -511,18 +505,36 @@ QString folderOnDisk(const QString &folder) {
     return found && QFileInfo(*found).isDir() ? *found : QString();
 }
 
+// The recovery folder's slot the journal at from goes into: a numbered folder made for it alone,
+// so that it never joins what an earlier slot keeps (the user's files at their names, which the
+// user may copy back into the game whole). The path it went to; nothing (logged) when it stays.
+std::optional<QString> keepJournalAside(const QString &downloadDir, const QString &from) {
+    QString error;
+    const std::optional<QString> slot = makeFreeFolder(
+        [&downloadDir](int slot) { return recoveryPath(downloadDir, QString::number(slot)); }, &error);
+    const QString to = slot ? pathBelow(*slot, kModJournalName) : QString();
+    if (slot && movePath(from, to, &error, [] { return true; })) {
+        return to;
+    }
+    if (slot) {
+        QDir().rmdir(*slot);
+    }
+    log.w(kModFilesTag, QStringLiteral("keep %1 in the recovery folder error").arg(from), error);
+    return std::nullopt;
+}
+
 // Moves something of ours that cannot be read or used any more (a stash, a journal) whole into
-// the recovery folder, a stash into a numbered slot of its own, the journal into the first slot
-// that has none yet; why says in the log line why it went.
+// a numbered slot of the recovery folder of its own; why says in the log line why it went.
 bool setAside(const QString &downloadDir, const QString &name, const QString &why) {
     const QString from = pathBelow(downloadDir, name);
     if (!pathExists(from)) {
         return true;
     }
-    const std::optional<QString> to = keepAside(from, [&downloadDir, &name](int slot) {
-        const QString path = recoveryPath(downloadDir, QString::number(slot));
-        return name == kModJournalName ? pathBelow(path, name) : path;
-    });
+    const std::optional<QString> to = name == kModJournalName
+                                          ? keepJournalAside(downloadDir, from)
+                                          : keepAside(from, [&downloadDir](int slot) {
+                                                return recoveryPath(downloadDir, QString::number(slot));
+                                            });
     if (to) {
         log.w(kModFilesTag, QStringLiteral("%1 was kept in %2, %3").arg(from, *to, why));
     }

@@ -1,6 +1,7 @@
 #include "manager/mod/safe_file_ops.h"
 
 #include "utils/http/file_download.h"
+#include "utils/log/fe_log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -291,6 +292,21 @@ std::optional<QString> moveToFreeName(const QString &from, const std::function<Q
     }
 }
 
+std::optional<QString> makeFreeFolder(const std::function<QString(int)> &candidate, QString *error) {
+    for (int number = 0;; ++number) {
+        const QString folder = candidate(number);
+        std::error_code code;
+        fs::create_directories(toPath(folder).parent_path(), code);
+        if (!code && ::mkdir(toPath(folder).c_str(), 0700) == 0) {
+            return folder;
+        }
+        if (code || errno != EEXIST) {
+            setError(error, code ? code : std::error_code(errno, std::generic_category()));
+            return std::nullopt;
+        }
+    }
+}
+
 QString numberedName(const QString &path, int number) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
@@ -358,6 +374,12 @@ QStringList partsBeside(const QString &target) {
     return parts;
 }
 
+void removeLeftPart(const QString &part, const QString &tag) {
+    if (QFile::remove(part)) {
+        log.d(tag, QStringLiteral("removed the part a crash left, ") + part);
+    }
+}
+
 bool writeFileBeside(const QString &path, const QByteArray &bytes, QString *error) {
     QFile out;
     if (!openBeside(path, out)) {
@@ -372,6 +394,10 @@ bool writeFileBeside(const QString &path, const QByteArray &bytes, QString *erro
         return false;
     }
     return true;
+}
+
+bool commitWhole(QSaveFile &file, const QByteArray &bytes) {
+    return file.write(bytes) == bytes.size() && file.flush() && file.commit();
 }
 
 bool placeLinkBeside(const QString &path, const QString &text, const QString &part, QString *error) {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +39,11 @@ bool movePath(const QString &from, const QString &to, QString *error, const std:
 // is never replaced. The path it went to; nothing, with error set, when the move failed.
 std::optional<QString> moveToFreeName(const QString &from, const std::function<QString(int)> &candidate,
                                       QString *error);
+
+// Makes a new folder at the first of candidate(0), candidate(1), ... at which nothing stands:
+// what stands at one is never taken for it. The folder made; nothing, with error set, when none
+// could be made.
+std::optional<QString> makeFreeFolder(const std::function<QString(int)> &candidate, QString *error);
 
 // path with number put before the suffix of its file name: "a/dxgi.2.dll", "a/README.2".
 QString numberedName(const QString &path, int number);
@@ -98,9 +104,17 @@ bool commitBeside(const QString &part, const QString &target, QString *error);
 // writing leaves parts there, and they are listed for whoever knows which of them are its own.
 QStringList partsBeside(const QString &target);
 
+// Deletes a part that a crash left (see partsBeside), logged under tag when it went.
+void removeLeftPart(const QString &part, const QString &tag);
+
 // Writes bytes beside path and renames them into place: a link standing at path is replaced,
 // never written through, and a failure leaves path as it was.
 bool writeFileBeside(const QString &path, const QByteArray &bytes, QString *error);
+
+// Writes bytes into file, open for writing, and commits it only once every byte has reached the
+// disk: a full disk may take part of them, or fail only at the flush that the commit runs and
+// does not check. Nothing is committed otherwise.
+bool commitWhole(QSaveFile &file, const QByteArray &bytes);
 
 // Makes a symbolic link holding text at part (see partName) and renames it into place at path:
 // what stands at path (a file or a link, never a folder) is replaced, not written through.
