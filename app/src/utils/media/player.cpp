@@ -193,6 +193,7 @@ QCoro::Task<> Player::open(Playlist playlist, bool play) {
     // first item.
     const bool inList = playlist.index >= 0 && playlist.index < playlist.medias.size();
     const QString start = QString::number(inList ? playlist.index : 0);
+    m_sendingOpen = true;
     const auto property = [this](const QString &name, const QString &value) {
         return [this, name, value](quint64 reply) {
             return sendProperty(name, value, reply);
@@ -212,8 +213,6 @@ QCoro::Task<> Player::open(Playlist playlist, bool play) {
     if (!co_await sendOpenSteps(generation, std::move(steps))) {
         co_return;
     }
-    // Before the first item goes in, so every index libmpv reports from now on is one of this list.
-    m_playlist = playlist;
     steps.clear();
     for (const Media &media : playlist.medias) {
         steps.push_back(command({QStringLiteral("loadfile"), media.uri, QStringLiteral("append")}));
@@ -221,7 +220,17 @@ QCoro::Task<> Player::open(Playlist playlist, bool play) {
     if (!playlist.medias.isEmpty()) {
         steps.push_back(command({QStringLiteral("playlist-play-index"), start}));
     }
-    co_await sendOpenSteps(generation, std::move(steps));
+    if (!co_await sendOpenSteps(generation, std::move(steps))) {
+        co_return;
+    }
+    // While the items went in one by one, a new core's start-up may have picked one of a list not
+    // yet whole; what libmpv reported meanwhile was no index of this list.
+    m_sendingOpen = false;
+    m_playlist = std::move(playlist);
+    if (!m_playlist.medias.isEmpty()) {
+        m_playlist.index = start.toInt();
+        emit playlistChanged(m_playlist);
+    }
 }
 
 QCoro::Task<bool> Player::sendOpenSteps(quint64 generation, std::vector<std::function<bool(quint64)>> steps) {
@@ -318,6 +327,7 @@ QCoro::Task<> Player::stop() {
     // Not announced as a playlist change: whoever stops is done with the playlist, and with an
     // open still sending its steps.
     ++m_openGeneration;
+    m_sendingOpen = false;
     sendCommand({QStringLiteral("stop")});
     m_playlist = {};
     co_return;
@@ -419,7 +429,7 @@ void Player::onPropertyChange(const mpv_event_property &property) {
     const bool present = property.format != MPV_FORMAT_NONE && property.data != nullptr;
     if (name == "playlist-pos") {
         const qint64 index = present ? *static_cast<int64_t *>(property.data) : -1;
-        if (index >= 0 && index < m_playlist.medias.size()) {
+        if (!m_sendingOpen && index >= 0 && index < m_playlist.medias.size() && index != m_playlist.index) {
             m_playlist.index = static_cast<int>(index);
             emit playlistChanged(m_playlist);
         }

@@ -174,6 +174,8 @@ private:
     SuspendedWaiters m_readyWaiters;
     // The newest open; an older one sends no further step.
     quint64 m_openGeneration = 0;
+    // An open is sending its steps: the index libmpv reports is none of the player's list.
+    bool m_sendingOpen = false;
     // The reply libmpv owes to the step sent last, 0 when it owes none; and the last reply asked for.
     quint64 m_awaitedReply = 0;
     quint64 m_lastReply = 0;
