@@ -21,9 +21,7 @@ bool fill(SharedLibrary &library, MpvFunctions &functions) {
         STELO_RESOLVE_FUNCTION(library, functions, mpv_wakeup) &&
         STELO_RESOLVE_FUNCTION(library, functions, mpv_get_property) &&
         STELO_RESOLVE_FUNCTION(library, functions, mpv_free_node_contents) &&
-        STELO_RESOLVE_FUNCTION(library, functions, mpv_command) &&
         STELO_RESOLVE_FUNCTION(library, functions, mpv_command_async) &&
-        STELO_RESOLVE_FUNCTION(library, functions, mpv_set_property) &&
         STELO_RESOLVE_FUNCTION(library, functions, mpv_set_property_async) &&
         STELO_RESOLVE_FUNCTION(library, functions, mpv_render_context_create) &&
         STELO_RESOLVE_FUNCTION(library, functions, mpv_render_context_set_update_callback) &&

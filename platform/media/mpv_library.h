@@ -27,9 +27,7 @@ struct MpvFunctions {
     decltype(&::mpv_wakeup) mpv_wakeup;
     decltype(&::mpv_get_property) mpv_get_property;
     decltype(&::mpv_free_node_contents) mpv_free_node_contents;
-    decltype(&::mpv_command) mpv_command;
     decltype(&::mpv_command_async) mpv_command_async;
-    decltype(&::mpv_set_property) mpv_set_property;
     decltype(&::mpv_set_property_async) mpv_set_property_async;
     decltype(&::mpv_render_context_create) mpv_render_context_create;
     decltype(&::mpv_render_context_set_update_callback) mpv_render_context_set_update_callback;

@@ -112,6 +112,30 @@ TEST_F(PlayerTest, AClipNamedWithALineBreakPlaysAsNamed) {
     EXPECT_NEAR(static_cast<double>(player.duration()), 2000.0, 150.0);
 }
 
+// The first open is still waiting for libmpv's reply to its first step when the second begins: the
+// first sends nothing more, and the list, index and pause are the second's.
+TEST_F(PlayerTest, OfTwoOpensInQuickSuccessionTheLaterWins) {
+    Player player(m_silent);
+    QSignalSpy idle(&player, &Player::coreIdle);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle.count() == 1; }, test::kFramesWaitMs));
+    QCoro::Task<> first = player.open(twoClips(0));
+    const QStringList later{s_second, s_first, s_second};
+    test::await(player.open({{{later[0], {}}, {later[1], {}}, {later[2], {}}}, 2}, false));
+    test::await(std::move(first));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return player.getProperty(QStringLiteral("playlist-count")).toInt() == later.size() &&
+                   player.getProperty(QStringLiteral("playlist-pos")).toInt() == 2;
+        },
+        test::kFramesWaitMs));
+    for (int i = 0; i < later.size(); ++i) {
+        EXPECT_EQ(player.getProperty(QStringLiteral("playlist/%1/filename").arg(i)).toString(), later[i]);
+    }
+    EXPECT_TRUE(player.getProperty(QStringLiteral("pause")).toBool());
+    EXPECT_EQ(player.count(), later.size());
+    EXPECT_EQ(player.index(), 2);
+}
+
 TEST_F(PlayerTest, LoopModeStartsAgainWithTheFirstItemAfterTheLast) {
     Player player(m_silent);
     QList<int> indexes;
@@ -171,7 +195,8 @@ TEST_F(PlayerTest, LibmpvErrorsArriveAsLogMessages) {
     Player player(m_silent);
     QSignalSpy messages(&player, &Player::logMessage);
     test::await(player.open({{{s_folder->path() + QStringLiteral("/missing.mp4"), {}}}, 0}));
-    ASSERT_TRUE(messages.wait(10000));
+    // The failure may arrive while the open still waits for libmpv's replies.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 10000));
 }
 
 } // namespace

@@ -141,6 +141,7 @@ Player::Player(PlayerCore core, QObject *parent)
 
 Player::~Player() {
     m_readyWaiters.end();
+    m_replyWaiters.end();
     emit released(m_handle);
     PlayerRegistry::remove(m_handle);
     m_wakeup->detach();
@@ -167,21 +168,21 @@ QCoro::Task<> Player::waitUntilReady() {
     }
 }
 
-void Player::wakeReadyWaiters() {
-    // In a later turn of the loop, after the event that made the player ready.
+void Player::wakeLater(SuspendedWaiters &waiters) {
     QMetaObject::invokeMethod(
-        this, [this] { m_readyWaiters.wakeAll(); }, Qt::QueuedConnection);
+        this, [&waiters] { waiters.wakeAll(); }, Qt::QueuedConnection);
 }
 
 void Player::setVideoOutputPending(bool pending) {
     m_videoOutputPending = pending;
     if (!pending) {
         emit videoOutputSettled();
-        wakeReadyWaiters();
+        wakeLater(m_readyWaiters);
     }
 }
 
 QCoro::Task<> Player::open(Playlist playlist, bool play) {
+    const quint64 generation = ++m_openGeneration;
     QPointer<Player> self(this);
     co_await waitUntilReady();
     if (!self) {
@@ -192,19 +193,72 @@ QCoro::Task<> Player::open(Playlist playlist, bool play) {
     // first item.
     const bool inList = playlist.index >= 0 && playlist.index < playlist.medias.size();
     const QString start = QString::number(inList ? playlist.index : 0);
-    sendProperty(QStringLiteral("pause"), play ? QStringLiteral("no") : QStringLiteral("yes"),
-                 Wait::untilDone);
+    m_sendingOpen = true;
+    const auto property = [this](const QString &name, const QString &value) {
+        return [this, name, value](quint64 reply) {
+            return sendProperty(name, value, reply);
+        };
+    };
+    const auto command = [this](const QStringList &arguments) {
+        return [this, arguments](quint64 reply) {
+            return sendCommand(arguments, reply);
+        };
+    };
+    std::vector<std::function<bool(quint64)>> steps;
+    steps.push_back(property(QStringLiteral("pause"), play ? QStringLiteral("no") : QStringLiteral("yes")));
     // A new core says it is idle before its start-up has picked the item to play first; that pick
     // may come after these commands, and it takes playlist-start.
-    sendProperty(QStringLiteral("playlist-start"), start, Wait::untilDone);
-    sendCommand({QStringLiteral("stop")}, Wait::untilDone);
+    steps.push_back(property(QStringLiteral("playlist-start"), start));
+    steps.push_back(command({QStringLiteral("stop")}));
+    if (!co_await sendOpenSteps(generation, std::move(steps))) {
+        co_return;
+    }
+    steps.clear();
     for (const Media &media : playlist.medias) {
-        sendCommand({QStringLiteral("loadfile"), media.uri, QStringLiteral("append")}, Wait::untilDone);
+        steps.push_back(command({QStringLiteral("loadfile"), media.uri, QStringLiteral("append")}));
     }
     if (!playlist.medias.isEmpty()) {
-        sendCommand({QStringLiteral("playlist-play-index"), start}, Wait::untilDone);
+        steps.push_back(command({QStringLiteral("playlist-play-index"), start}));
     }
+    if (!co_await sendOpenSteps(generation, std::move(steps))) {
+        co_return;
+    }
+    // While the items went in one by one, a new core's start-up may have picked one of a list not
+    // yet whole; what libmpv reported meanwhile was no index of this list.
+    m_sendingOpen = false;
     m_playlist = std::move(playlist);
+    if (!m_playlist.medias.isEmpty()) {
+        m_playlist.index = start.toInt();
+        emit playlistChanged(m_playlist);
+    }
+}
+
+QCoro::Task<bool> Player::sendOpenSteps(quint64 generation, std::vector<std::function<bool(quint64)>> steps) {
+    for (const std::function<bool(quint64)> &send : steps) {
+        while (m_awaitedReply != 0) {
+            co_await waitForReply();
+        }
+        if (generation != m_openGeneration) {
+            co_return false;
+        }
+        const quint64 reply = ++m_lastReply;
+        if (send(reply)) {
+            m_awaitedReply = reply;
+            while (m_awaitedReply == reply) {
+                co_await waitForReply();
+            }
+        }
+    }
+    co_return generation == m_openGeneration;
+}
+
+QCoro::Task<> Player::waitForReply() {
+    const OwnerGuard guard(this);
+    co_await m_replyWaiters.wait();
+    // Ended by the destructor, or woken after a waiter before this one destroyed the player.
+    if (!guard.alive() || m_replyWaiters.ended()) {
+        throw OwnerGone{};
+    }
 }
 
 QCoro::Task<> Player::play() {
@@ -270,7 +324,10 @@ QCoro::Task<> Player::setPlaylistMode(PlaylistMode mode) {
 }
 
 QCoro::Task<> Player::stop() {
-    // Not announced as a playlist change: whoever stops is done with the playlist.
+    // Not announced as a playlist change: whoever stops is done with the playlist, and with an
+    // open still sending its steps.
+    ++m_openGeneration;
+    m_sendingOpen = false;
     sendCommand({QStringLiteral("stop")});
     m_playlist = {};
     co_return;
@@ -296,7 +353,7 @@ QVariant Player::getProperty(const QString &name) const {
     return value;
 }
 
-void Player::sendCommand(const QStringList &arguments, Wait wait) {
+bool Player::sendCommand(const QStringList &arguments, quint64 reply) {
     std::vector<QByteArray> texts;
     texts.reserve(arguments.size());
     std::vector<const char *> argv;
@@ -305,26 +362,24 @@ void Player::sendCommand(const QStringList &arguments, Wait wait) {
         argv.push_back(texts.back().constData());
     }
     argv.push_back(nullptr);
-    const int error = wait == Wait::untilDone ? m_api->mpv_command(m_mpv, argv.data())
-                                              : m_api->mpv_command_async(m_mpv, 0, argv.data());
+    const int error = m_api->mpv_command_async(m_mpv, reply, argv.data());
     if (error < 0) {
         emit logMessage(arguments.join(QLatin1Char(' ')) + QStringLiteral(": ") +
                         QString::fromUtf8(m_api->mpv_error_string(error)));
     }
+    return error >= 0;
 }
 
-void Player::sendProperty(const QString &name, const QString &value, Wait wait) {
+bool Player::sendProperty(const QString &name, const QString &value, quint64 reply) {
     const QByteArray key = name.toUtf8();
     QByteArray text = value.toUtf8();
     char *data = text.data();
-    const int error =
-        wait == Wait::untilDone
-            ? m_api->mpv_set_property(m_mpv, key.constData(), MPV_FORMAT_STRING, &data)
-            : m_api->mpv_set_property_async(m_mpv, 0, key.constData(), MPV_FORMAT_STRING, &data);
+    const int error = m_api->mpv_set_property_async(m_mpv, reply, key.constData(), MPV_FORMAT_STRING, &data);
     if (error < 0) {
         emit logMessage(name + QLatin1Char('=') + value + QStringLiteral(": ") +
                         QString::fromUtf8(m_api->mpv_error_string(error)));
     }
+    return error >= 0;
 }
 
 void Player::drainEvents() {
@@ -350,6 +405,10 @@ void Player::drainEvents() {
                 emit logMessage(QStringLiteral("request failed: ") +
                                 QString::fromUtf8(m_api->mpv_error_string(event->error)));
             }
+            if (self && event->reply_userdata != 0 && event->reply_userdata == m_awaitedReply) {
+                m_awaitedReply = 0;
+                wakeLater(m_replyWaiters);
+            }
             break;
         case MPV_EVENT_END_FILE: {
             const auto *end = static_cast<mpv_event_end_file *>(event->data);
@@ -370,7 +429,7 @@ void Player::onPropertyChange(const mpv_event_property &property) {
     const bool present = property.format != MPV_FORMAT_NONE && property.data != nullptr;
     if (name == "playlist-pos") {
         const qint64 index = present ? *static_cast<int64_t *>(property.data) : -1;
-        if (index >= 0 && index < m_playlist.medias.size()) {
+        if (!m_sendingOpen && index >= 0 && index < m_playlist.medias.size() && index != m_playlist.index) {
             m_playlist.index = static_cast<int>(index);
             emit playlistChanged(m_playlist);
         }
@@ -383,7 +442,7 @@ void Player::onPropertyChange(const mpv_event_property &property) {
         if (m_idle && !m_started) {
             m_started = true;
             emit coreIdle();
-            wakeReadyWaiters();
+            wakeLater(m_readyWaiters);
         }
     } else if (name == "time-pos") {
         const qint64 position = present ? toMilliseconds(*static_cast<double *>(property.data)) : 0;

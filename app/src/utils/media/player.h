@@ -2,8 +2,9 @@
 
 // The video player over libmpv's client API. libmpv runs its own threads; its events are drained
 // on the UI thread, where every signal of this object is emitted. Commands are sent without
-// waiting for libmpv (their failures arrive as log lines), except the steps of opening a playlist,
-// which libmpv must take in the order they are sent. While a video output is being made for
+// waiting for libmpv (their failures arrive as log lines). libmpv may run such calls in any order,
+// so each step of opening a playlist is sent once libmpv replied to the step before; the UI
+// thread never waits for a reply. While a video output is being made for
 // the player, opening media and changing the loop mode wait until that has ended, so playback does
 // not start before the picture has somewhere to go.
 
@@ -17,7 +18,9 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 struct mpv_handle;
 struct mpv_event_property;
@@ -136,12 +139,17 @@ private:
     // Until libmpv's core has started and gone idle, a playlist would be taken over by its own
     // start-up; then while a video output is being made.
     QCoro::Task<> waitUntilReady();
-    void wakeReadyWaiters();
-    // Whether a call returns once libmpv has run it: libmpv may run calls that do not wait in any
-    // order.
-    enum class Wait { no, untilDone };
-    void sendCommand(const QStringList &arguments, Wait wait = Wait::no);
-    void sendProperty(const QString &name, const QString &value, Wait wait = Wait::no);
+    // Wakes the waiters in a later turn of the loop, after the event that woke them.
+    void wakeLater(SuspendedWaiters &waiters);
+    // Sends the steps of the open of that generation, each once libmpv replied to the step before,
+    // and completes when libmpv replied to the last. False, sending no further step, once a newer
+    // open began.
+    QCoro::Task<bool> sendOpenSteps(quint64 generation, std::vector<std::function<bool(quint64)>> steps);
+    // Until libmpv replied to a step of an open; throws OwnerGone when the player went meanwhile.
+    QCoro::Task<> waitForReply();
+    // Whether libmpv took the call; a failure is logged. A reply of 0 is awaited by nobody.
+    bool sendCommand(const QStringList &arguments, quint64 reply = 0);
+    bool sendProperty(const QString &name, const QString &value, quint64 reply = 0);
     void drainEvents();
     void onPropertyChange(const mpv_event_property &property);
     void updatePlaying();
@@ -164,6 +172,14 @@ private:
     QString m_subtitle;
     bool m_videoOutputPending = false;
     SuspendedWaiters m_readyWaiters;
+    // The newest open; an older one sends no further step.
+    quint64 m_openGeneration = 0;
+    // An open is sending its steps: the index libmpv reports is none of the player's list.
+    bool m_sendingOpen = false;
+    // The reply libmpv owes to the step sent last, 0 when it owes none; and the last reply asked for.
+    quint64 m_awaitedReply = 0;
+    quint64 m_lastReply = 0;
+    SuspendedWaiters m_replyWaiters;
 };
 
 } // namespace stelo
