@@ -210,10 +210,6 @@ QCoro::Task<> Player::open(Playlist playlist, bool play) {
     // may come after these commands, and it takes playlist-start.
     steps.push_back(property(QStringLiteral("playlist-start"), start));
     steps.push_back(command({QStringLiteral("stop")}));
-    if (!co_await sendOpenSteps(generation, std::move(steps))) {
-        co_return;
-    }
-    steps.clear();
     for (const Media &media : playlist.medias) {
         steps.push_back(command({QStringLiteral("loadfile"), media.uri, QStringLiteral("append")}));
     }
