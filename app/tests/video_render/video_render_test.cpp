@@ -3,6 +3,7 @@
 // Each check writes its screenshot into build/<preset>/screens/.
 
 #include "ui/widget/video/native_video_controller.h"
+#include "ui/widget/video/texture_frames.h"
 #include "ui/widget/video/video_controller.h"
 #include "ui/widget/video/video_texture_item.h"
 #include "ui/widget/zcontainer/z_container_manager.h"
@@ -24,9 +25,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 
 Q_IMPORT_QML_PLUGIN(SteloPlugin)
 
@@ -287,6 +290,31 @@ TEST_F(VideoRenderTest, NewPicturesAreShownWithoutSynchronisingTheScene) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return texture->framesShown() >= shownBefore + kPictures; },
                                 test::kFramesWaitMs));
     EXPECT_LT(syncs->load(), kPictures / 4) << "pictures shown: " << texture->framesShown() - shownBefore;
+}
+
+// The render thread draws the scene as it stands until the next sync takes a gone surface's node
+// away: the frames it draws meanwhile, with new pictures coming, reach nothing of the surface.
+TEST_F(VideoRenderTest, FramesDrawnAfterTheSurfaceWentBeforeTheNextSyncReachNothingOfIt) {
+    Player player(m_silent);
+    showSurface({{"id", 2}, {"is3D", false}, {"videoWidth", 640}, {"videoHeight", 360}}, &player);
+    test::await(player.setPlaylistMode(PlaylistMode::loop));
+    test::await(player.open({{{s_green, {}}}, 0}));
+    VideoTextureItem *texture = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            texture = m_window->findChild<VideoTextureItem *>(QStringLiteral("videoTexture"));
+            return texture != nullptr && texture->framesShown() > 0;
+        },
+        test::kFramesWaitMs));
+    delete texture;
+    // The UI thread takes no event meanwhile, so the scene is not synchronised: each frame is one
+    // the render thread draws for a new picture.
+    for (int frame = 0; frame < 10; ++frame) {
+        TextureFrames::repaint(m_window.get());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(waitForPicture(
+        "surface_gone", [](const QImage &picture) { return near(picture.pixel(320, 180), Qt::white); }));
 }
 
 TEST_F(VideoRenderTest, ZRootDrawsItsSubtreeForEachEyeAndInputIsNotMoved) {

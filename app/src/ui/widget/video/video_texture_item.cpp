@@ -8,6 +8,8 @@
 #include <QSGTexture>
 #include <QtQuick/qsgtexture_platform.h>
 
+#include <utility>
+
 namespace stelo {
 
 // Fetches the texture's current picture before each frame and fits it into the item. The picture's
@@ -15,9 +17,9 @@ namespace stelo {
 // batches, and an image node's material without a texture cannot be compared.
 class VideoTextureNode : public QSGNode {
 public:
-    VideoTextureNode(QQuickWindow *window, std::atomic<int> *framesShown)
+    VideoTextureNode(QQuickWindow *window, std::shared_ptr<std::atomic<int>> framesShown)
         : m_window(window)
-        , m_framesShown(framesShown)
+        , m_framesShown(std::move(framesShown))
         , m_background(window->createRectangleNode()) {
         setFlag(UsePreprocess);
         m_background->setColor(Qt::black);
@@ -95,7 +97,7 @@ private:
     }
 
     QQuickWindow *m_window;
-    std::atomic<int> *m_framesShown;
+    std::shared_ptr<std::atomic<int>> m_framesShown;
     QSGRectangleNode *m_background;
     QSGImageNode *m_picture = nullptr;
     qint64 m_id = -1;
@@ -147,7 +149,7 @@ void VideoTextureItem::itemChange(ItemChange change, const ItemChangeData &value
 QSGNode *VideoTextureItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) {
     auto *node = static_cast<VideoTextureNode *>(oldNode);
     if (node == nullptr) {
-        node = new VideoTextureNode(window(), &m_framesShown);
+        node = new VideoTextureNode(window(), m_framesShown);
     }
     node->setTarget(m_textureId, size());
     return node;

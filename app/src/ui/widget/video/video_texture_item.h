@@ -10,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <atomic>
+#include <memory>
 
 namespace stelo {
 
@@ -25,7 +26,7 @@ public:
     qint64 textureId() const { return m_textureId; }
     void setTextureId(qint64 id);
     // Pictures drawn into the texture that this item has shown so far.
-    Q_INVOKABLE int framesShown() const { return m_framesShown; }
+    Q_INVOKABLE int framesShown() const { return *m_framesShown; }
 
 signals:
     void textureIdChanged();
@@ -36,7 +37,9 @@ protected:
 
 private:
     qint64 m_textureId = -1;
-    std::atomic<int> m_framesShown = 0;
+    // Shared with the node: the render thread may draw a frame of the scene as it stands after
+    // the item has gone, until the next sync takes the node away.
+    std::shared_ptr<std::atomic<int>> m_framesShown = std::make_shared<std::atomic<int>>(0);
 };
 
 } // namespace stelo
