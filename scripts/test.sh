@@ -5,6 +5,7 @@
 # process in a shuffled order with a fixed seed (ctest label "whole_program").
 # While one preset's tests run, which leave most of the cores waiting on timers, windows and Wine,
 # the next preset builds beside them at a lower priority; its output follows the tests' output.
+# When a test fails, the lines that tell why come again at the very end.
 # STELO_TEST_PRESETS="ci" runs only the first; STELO_ASAN_ALL=1 also runs each test on its own
 # under the sanitizers.
 set -euo pipefail
@@ -56,4 +57,9 @@ for index in "${!presets[@]}"; do
         finish_build "$build_pid" "$build_log" || exit 1
     fi
 done
+if [ "$status" -ne 0 ]; then
+    # Last, where a log that keeps only the end of this output still shows why.
+    echo "== why the failed tests failed"
+    python3 scripts/failed-tests.py "${presets[@]/#/build/}" || true
+fi
 exit $status
