@@ -93,7 +93,7 @@ def main():
             continue
         with log.open(errors="replace") as file:
             for name, result, output in tests(file):
-                if result == "Test Passed.":
+                if result.startswith("Test Pass"):
                     continue
                 print(f"== failed in {folder}: {name}: {result}")
                 for line in symbolized(excerpt(output or [])):
