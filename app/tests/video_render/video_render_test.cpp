@@ -358,6 +358,26 @@ TEST_F(VideoRenderTest, ZRootTurnedOnAgainDrawsItsSubtreeAsItIsNow) {
     }));
 }
 
+// A z-root taken out of the window and put back (its nodes went with the scene it left) draws
+// both eyes again.
+TEST_F(VideoRenderTest, ZRootPutBackIntoTheWindowDrawsForEachEyeAgain) {
+    const int top = 400 + 100;
+    ZContainerManager::getInstance().setEnableZ(true);
+    auto *root = m_window->findChild<QQuickItem *>(QStringLiteral("zroot"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(waitForPicture("zroot_before_leaving", [&](const QImage &picture) {
+        return near(picture.pixel(25, top), Qt::red) && near(picture.pixel(225, top), Qt::red);
+    }));
+    root->setParentItem(nullptr);
+    EXPECT_TRUE(waitForPicture("zroot_gone", [&](const QImage &picture) {
+        return near(picture.pixel(25, top), Qt::white) && near(picture.pixel(225, top), Qt::white);
+    }));
+    root->setParentItem(m_window->contentItem());
+    EXPECT_TRUE(waitForPicture("zroot_back", [&](const QImage &picture) {
+        return near(picture.pixel(25, top), Qt::red) && near(picture.pixel(225, top), Qt::red);
+    }));
+}
+
 // Each eye shows the subtree squeezed to half the width, pixel for pixel (two columns averaged into
 // one), wherever in the z-root its content lies: nothing cut off, nothing shifted.
 TEST_F(VideoRenderTest, ZRootEyesShowTheWholeSubtreeSqueezedWhereverItsContentMoves) {

@@ -152,6 +152,8 @@ QSGNode *RenderZRoot::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) {
             std::make_unique<ZRootLayer>(ZRootLayer{m_enableZ, m_translateRightEye, size(), part, nullptr});
     }
     m_layer->part = part;
+    // The node the scene holds now: none once this item has left a scene, whose nodes went with it.
+    m_layer->engineLayer = static_cast<ZRootEngineLayer *>(oldNode);
     QSGTexture *content = nullptr;
     if (m_enableZ && m_layerSource && m_layerSource->isTextureProvider()) {
         content = m_layerSource->textureProvider()->texture();
