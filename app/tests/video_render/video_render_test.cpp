@@ -143,6 +143,22 @@ protected:
         m_window->property("surfaceLoader").value<QObject *>()->setProperty("active", false);
     }
 
+    // The green clip played in a loop on the surface until its first picture is shown; the surface's
+    // picture item, or null when none was shown within the frames bound.
+    VideoTextureItem *playGreenUntilShown(Player &player) {
+        showSurface({{"id", 2}, {"is3D", false}, {"videoWidth", 640}, {"videoHeight", 360}}, &player);
+        test::await(player.setPlaylistMode(PlaylistMode::loop));
+        test::await(player.open({{{s_green, {}}}, 0}));
+        VideoTextureItem *texture = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                texture = m_window->findChild<VideoTextureItem *>(QStringLiteral("videoTexture"));
+                return texture != nullptr && texture->framesShown() > 0;
+            },
+            test::kFramesWaitMs);
+        return shown ? texture : nullptr;
+    }
+
     static bool near(QRgb pixel, QColor colour) {
         return std::abs(qRed(pixel) - colour.red()) < 40 && std::abs(qGreen(pixel) - colour.green()) < 40 &&
                std::abs(qBlue(pixel) - colour.blue()) < 40;
@@ -270,16 +286,8 @@ TEST_F(VideoRenderTest, AnItemOpenedPausedShowsItsOwnFirstPicture) {
 // progress.
 TEST_F(VideoRenderTest, NewPicturesAreShownWithoutSynchronisingTheScene) {
     Player player(m_silent);
-    showSurface({{"id", 2}, {"is3D", false}, {"videoWidth", 640}, {"videoHeight", 360}}, &player);
-    test::await(player.setPlaylistMode(PlaylistMode::loop));
-    test::await(player.open({{{s_green, {}}}, 0}));
-    VideoTextureItem *texture = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            texture = m_window->findChild<VideoTextureItem *>(QStringLiteral("videoTexture"));
-            return texture != nullptr && texture->framesShown() > 0;
-        },
-        15000));
+    VideoTextureItem *const texture = playGreenUntilShown(player);
+    ASSERT_NE(texture, nullptr);
     // Counted on the render thread; the window may sync again after this test.
     const auto syncs = std::make_shared<std::atomic<int>>(0);
     QObject::connect(
@@ -296,16 +304,8 @@ TEST_F(VideoRenderTest, NewPicturesAreShownWithoutSynchronisingTheScene) {
 // away: the frames it draws meanwhile, with new pictures coming, reach nothing of the surface.
 TEST_F(VideoRenderTest, FramesDrawnAfterTheSurfaceWentBeforeTheNextSyncReachNothingOfIt) {
     Player player(m_silent);
-    showSurface({{"id", 2}, {"is3D", false}, {"videoWidth", 640}, {"videoHeight", 360}}, &player);
-    test::await(player.setPlaylistMode(PlaylistMode::loop));
-    test::await(player.open({{{s_green, {}}}, 0}));
-    VideoTextureItem *texture = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            texture = m_window->findChild<VideoTextureItem *>(QStringLiteral("videoTexture"));
-            return texture != nullptr && texture->framesShown() > 0;
-        },
-        test::kFramesWaitMs));
+    VideoTextureItem *const texture = playGreenUntilShown(player);
+    ASSERT_NE(texture, nullptr);
     delete texture;
     // The UI thread takes no event meanwhile, so the scene is not synchronised: each frame is one
     // the render thread draws for a new picture.
