@@ -194,12 +194,9 @@ TEST_F(Windows3DMediaRepoTest, FilesWithoutAVideoAreStoredWithoutSizeOrPicture) 
 
 // MediaInfo never ends on the damaged file and grows while it reads, and opening a FIFO waits for
 // a writer: the add still ends, with both under "Undefined format", the FIFO never opened for
-// reading, and this process no larger.
+// reading, and this process no larger. The reader's limits are the application's own: a shorter
+// time would leave too little for the ordinary file's read, which includes a new reader's start.
 TEST_F(Windows3DMediaRepoTest, FilesTheReadersCannotFinishAreListedAsUndefinedFormat) {
-    Windows3DMediaServices shortLimits = services();
-    shortLimits.mediaReader.probeLimits.baseMs = 3000;
-    repo = std::make_unique<Windows3DMediaRepo>(shortLimits);
-    ASSERT_TRUE(test::await(repo->init()));
     const QString ordinary = video(QStringLiteral("ordinary.mov"), QStringLiteral("160x90"));
     const QString damaged = test::makeEndlessEditListVideo(videos() + QStringLiteral("/damaged.mov"));
     ASSERT_FALSE(damaged.isEmpty());

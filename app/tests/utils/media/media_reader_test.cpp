@@ -86,18 +86,23 @@ protected:
 // MediaInfo never ends on the damaged file and grows while it reads: the reader is stopped at
 // whichever limit comes first, an ordinary file of the same size is read under the same limits,
 // and the next file is read by a reader started again. The damaged file with a hole of 1 TiB at its
-// end holds no more than the small one: its time is the base.
+// end holds no more than the small one: its time is the base. The time limit is the application's
+// own base: the ordinary file's time includes the start of a new reader, which under the
+// sanitizers on a loaded machine took more than two seconds.
 TEST_F(MediaReaderTest, AProbeThatNeverEndsIsStoppedAtItsLimit) {
     const QString sparse = test::makeEndlessEditListVideo(dir.filePath(QStringLiteral("sparse.mov")));
     ASSERT_EQ(::truncate(QFile::encodeName(sparse).constData(), 1024 * 1024 * kMiB), 0);
+    const qint64 baseMs = MediaReader{}.probeLimits.baseMs;
     const struct {
         MediaReaderLimits limits;
         QString file;
         QString reason;
     } cases[] = {
-        {{3000, 0, 4096 * kMiB}, damaged, QStringLiteral("took longer than 3000 ms")},
+        {{baseMs, 0, 4096 * kMiB}, damaged, QStringLiteral("took longer than %1 ms").arg(baseMs)},
         {{test::kFramesWaitMs, 0, 160 * kMiB}, damaged, QStringLiteral("held more than 160 MiB")},
-        {{2000, 16, 4096 * kMiB, test::kFramesWaitMs}, sparse, QStringLiteral("took longer than 2000 ms")},
+        {{baseMs, 16, 4096 * kMiB, test::kFramesWaitMs},
+         sparse,
+         QStringLiteral("took longer than %1 ms").arg(baseMs)},
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.reason.toStdString());
