@@ -18,6 +18,7 @@ from pathlib import Path
 
 # Lines of one kind kept for a test, at most.
 MAX_ASSERTIONS = 3
+MAX_ASSERTION_LINES = 8
 MAX_FRAMES = 6
 MAX_LAST_LINES = 4
 ASSERTION = re.compile(r"^\S+:\d+: Failure$")
@@ -58,9 +59,13 @@ def excerpt(output):
     while index < len(output):
         line = output[index]
         if ASSERTION.match(line) and assertions < MAX_ASSERTIONS:
+            # The assertion, its values, its message and its traces, up to GoogleTest's next line.
             assertions += 1
-            lines.extend(output[index : index + 4])
-            index += 4
+            end = index + 1
+            while end < len(output) and end - index <= MAX_ASSERTION_LINES and not output[end].startswith("["):
+                end += 1
+            lines.extend(output[index:end])
+            index = end
             continue
         if SANITIZER.search(line) or CRASH.match(line) or FAILED_NAME.match(line):
             lines.append(line)
@@ -71,7 +76,8 @@ def excerpt(output):
             lines.append(line)
             frames += 1
         index += 1
-    tail = [line for line in output[-MAX_LAST_LINES:] if line not in lines]
+    tail = [line for line in output if line.strip()][-MAX_LAST_LINES:]
+    tail = [line for line in tail if line not in lines]
     return lines + (["  ... its last lines:"] + tail if tail else [])
 
 
