@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <signal.h>
 #include <sys/types.h>
@@ -37,10 +38,19 @@ std::pair<QByteArray, char> statOf(pid_t pid) {
     return fields.size() > 19 ? std::pair{fields[19], fields[0].at(0)} : std::pair<QByteArray, char>{};
 }
 
-// Still running: there, the same process, and not a zombie waiting for its parent.
+// Still running: there, the same process, and neither a zombie waiting for its parent nor dead
+// and being taken away.
 bool running(const Seen &seen) {
     const auto [start, state] = statOf(seen.pid);
-    return start == seen.start && state != 'Z';
+    return start == seen.start && state != 'Z' && state != 'X';
+}
+
+// Whether every process is a sleep by now: the shells between have forked, run their programs and
+// gone.
+bool allSleep(const std::vector<pid_t> &pids) {
+    return std::all_of(pids.begin(), pids.end(), [](pid_t pid) {
+        return test::fileBytes(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed() == "sleep";
+    });
 }
 
 std::vector<Seen> seen(const std::vector<pid_t> &pids) {
@@ -70,7 +80,10 @@ TEST(OwnedProcessTest, EndingItEndsAllThatItsProgramStartedWhereverThoseWent) {
         auto program = std::make_unique<test::OwnedProcess>();
         program->start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), kForkingProgram});
         ASSERT_TRUE(program->waitForStarted(test::kFramesWaitMs));
-        ASSERT_TRUE(test::eventually([&] { return program->processes().size() == 3; }));
+        ASSERT_TRUE(test::eventually([&] {
+            const std::vector<pid_t> processes = program->processes();
+            return processes.size() == 3 && allSleep(processes);
+        }));
         const std::vector<Seen> started = seen(program->processes());
         if (c.stopped) {
             for (const Seen &process : started) {

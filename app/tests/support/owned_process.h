@@ -40,9 +40,14 @@ public:
 
 private:
     void mark();
-    void killMarked(pid_t pid) const;
+    // The processes that carry the mark; whole is false when a process's marks could not be read
+    // for now (between the two halves of an exec, or on its way out).
+    std::vector<pid_t> scan(bool &whole) const;
+    int killMarked(pid_t pid) const;
 
     QString m_mark;
+    // When the program was last started, in clock ticks since boot.
+    long long m_markedAt = 0;
 };
 
 } // namespace stelo::test
