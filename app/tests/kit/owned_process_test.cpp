@@ -103,6 +103,23 @@ TEST(OwnedProcessTest, EndingItEndsAllThatItsProgramStartedWhereverThoseWent) {
     }
 }
 
+// Before its first start an owned process has nothing to end, even while a program runs with no
+// environment at all, from which no look can read marks.
+TEST(OwnedProcessTest, OneNeverStartedHasNothingToEndBesideAProgramWithoutEnvironment) {
+    QProcess bare;
+    bare.start(QStringLiteral("/usr/bin/env"),
+               {QStringLiteral("-i"), QStringLiteral("/bin/sleep"), QStringLiteral("600")});
+    ASSERT_TRUE(bare.waitForStarted(test::kFramesWaitMs));
+    ASSERT_TRUE(test::eventually([&] {
+        return test::fileBytes(QStringLiteral("/proc/%1/comm").arg(bare.processId())).trimmed() == "sleep";
+    }));
+    test::OwnedProcess never;
+    EXPECT_TRUE(never.processes().empty());
+    EXPECT_TRUE(never.endAll());
+    bare.kill();
+    bare.waitForFinished(test::kFramesWaitMs);
+}
+
 // A child test's own owned process, started under the parent test's mark, is the parent's too:
 // a child that aborts or hangs leaves nothing of its own running once the parent ends it.
 TEST(OwnedProcessTest, WhatAnOwnedProgramStartsUnderItsOwnOwnerIsEndedWithIt) {

@@ -16,6 +16,7 @@
 
 #include <sys/types.h>
 
+#include <limits>
 #include <vector>
 
 namespace stelo::test {
@@ -46,8 +47,8 @@ private:
     int killMarked(pid_t pid) const;
 
     QString m_mark;
-    // When the program was last started, in clock ticks since boot.
-    long long m_markedAt = 0;
+    // When the program was last started, in clock ticks since boot; never, before its first start.
+    long long m_markedAt = std::numeric_limits<long long>::max();
 };
 
 } // namespace stelo::test
