@@ -41,6 +41,7 @@ echo "== preset ${presets[0]}: build"
 cmake --build --preset "${presets[0]}" -j "$jobs"
 
 status=0
+tested=()
 for index in "${!presets[@]}"; do
     preset=${presets[$index]}
     next=${presets[$((index + 1))]:-}
@@ -51,15 +52,22 @@ for index in "${!presets[@]}"; do
         nice -n 10 cmake --build --preset "$next" -j "$jobs" >"$build_log" 2>&1 &
         build_pid=$!
     fi
+    tested+=("build/$preset")
     run_tests "$preset" || status=1
     if [ -n "$build_pid" ]; then
         echo "== preset $next: build output"
-        finish_build "$build_pid" "$build_log" || exit 1
+        if ! finish_build "$build_pid" "$build_log"; then
+            echo "== preset $next: the build failed; its tests do not run"
+            status=1
+            break
+        fi
     fi
 done
 if [ "$status" -ne 0 ]; then
     # Last, where a log that keeps only the end of this output still shows why.
     echo "== why the failed tests failed"
-    python3 scripts/failed-tests.py "${presets[@]/#/build/}" || true
+    python3 scripts/failed-tests.py "${tested[@]}" || true
+    echo "== free disk space"
+    df -h . /tmp || true
 fi
 exit $status
